@@ -1,0 +1,131 @@
+// Renders a fixed test signal through every registered case and prints real-time factors.
+// Usage: nimbral_bench [substring-filter] [--seconds N]
+
+#include "bench/Bench.h"
+
+#include <juce_events/juce_events.h>
+
+#include <chrono>
+#include <cstdio>
+#include <ctime>
+#include <vector>
+
+namespace nimbral::bench
+{
+namespace
+{
+struct Case
+{
+    std::string name;
+    SubjectFactory factory;
+    bool mono, stereo;
+};
+
+std::vector<Case>& registry()
+{
+    static std::vector<Case> cases;
+    return cases;
+}
+
+struct LambdaSubject final : Subject
+{
+    std::function<void (double, int, int)> onPrepare;
+    std::function<void (juce::AudioBuffer<float>&)> onProcess;
+    void prepare (double r, int c, int b) override     { onPrepare (r, c, b); }
+    void process (juce::AudioBuffer<float>& b) override { onProcess (b); }
+};
+
+// A guitar-like test signal: decaying plucked chords over a little noise, deterministic.
+juce::AudioBuffer<float> makeTestSignal (int channels, int samples, double rate)
+{
+    juce::AudioBuffer<float> b (channels, samples);
+    juce::Random random (42);
+    const double notes[] = { 82.41, 110.0, 146.83, 196.0, 246.94, 329.63 };
+    const int noteLength = (int) (rate * 0.5);
+
+    for (int i = 0; i < samples; ++i)
+    {
+        const int n = i / noteLength;
+        const double t = (i % noteLength) / rate;
+        const double f = notes[n % 6];
+        double v = 0.0;
+        for (int h = 1; h <= 6; ++h)
+            v += std::sin (juce::MathConstants<double>::twoPi * f * h * t) / h;
+        v *= 0.4 * std::exp (-3.0 * t);
+        v += 0.001 * (random.nextFloat() * 2.0 - 1.0);
+        for (int ch = 0; ch < channels; ++ch)
+            b.setSample (ch, i, (float) (ch == 0 ? v : v * 0.97));
+    }
+    return b;
+}
+
+double cpuSeconds()
+{
+    return (double) std::clock() / CLOCKS_PER_SEC;
+}
+
+double run (const Case& c, int channels, double seconds)
+{
+    constexpr double rate = 48000.0;
+    constexpr int block = 256;
+    const int total = (int) (rate * seconds);
+    auto signal = makeTestSignal (channels, total, rate);
+    auto subject = c.factory();
+    subject->prepare (rate, channels, block);
+
+    juce::AudioBuffer<float> buffer (channels, block);
+    const double start = cpuSeconds();
+    for (int pos = 0; pos + block <= total; pos += block)
+    {
+        for (int ch = 0; ch < channels; ++ch)
+            buffer.copyFrom (ch, 0, signal, ch, pos, block);
+        subject->process (buffer);
+    }
+    const double used = juce::jmax (1.0e-9, cpuSeconds() - start);
+    return seconds / used;
+}
+}
+
+Registration::Registration (std::string name, SubjectFactory factory, bool mono, bool stereo)
+{
+    registry().push_back ({ std::move (name), std::move (factory), mono, stereo });
+}
+
+std::unique_ptr<Subject> makeSubject (std::function<void (double, int, int)> prepare,
+                                      std::function<void (juce::AudioBuffer<float>&)> process)
+{
+    auto s = std::make_unique<LambdaSubject>();
+    s->onPrepare = std::move (prepare);
+    s->onProcess = std::move (process);
+    return s;
+}
+}
+
+int main (int argc, char** argv)
+{
+    juce::ScopedJuceInitialiser_GUI juceInit;
+    using namespace nimbral::bench;
+
+    std::string filter;
+    double seconds = 60.0;
+    for (int i = 1; i < argc; ++i)
+    {
+        const std::string arg = argv[i];
+        if (arg == "--seconds" && i + 1 < argc)
+            seconds = std::atof (argv[++i]);
+        else
+            filter = arg;
+    }
+
+    std::printf ("%-48s %12s %12s\n", "case (48 kHz, block 256)", "mono RTF", "stereo RTF");
+    for (const auto& c : registry())
+    {
+        if (! filter.empty() && c.name.find (filter) == std::string::npos)
+            continue;
+        const double mono = c.mono ? run (c, 1, seconds) : 0.0;
+        const double stereo = c.stereo ? run (c, 2, seconds) : 0.0;
+        std::printf ("%-48s %12.1f %12.1f\n", c.name.c_str(), mono, stereo);
+        std::fflush (stdout);
+    }
+    return 0;
+}

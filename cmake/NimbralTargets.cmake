@@ -1,0 +1,188 @@
+# Helpers that keep every area and product to a few lines of CMake.
+#
+# Sources are gathered by glob from an area's folder; files under a "tests/" sub-folder
+# become that area's test executable, so adding a file never needs a CMake edit.
+
+set(NIMBRAL_ROOT "${CMAKE_SOURCE_DIR}")
+
+# Gather the .cpp/.h files of a folder, leaving out its tests/ and bench/ sub-folders and
+# any file given in EXCLUDE.
+function(nimbral_collect_sources out dir)
+    cmake_parse_arguments(A "" "" "EXCLUDE" ${ARGN})
+    file(GLOB_RECURSE found CONFIGURE_DEPENDS RELATIVE "${dir}" "${dir}/*.cpp" "${dir}/*.h")
+    list(FILTER found EXCLUDE REGEX "(^|/)(tests|bench)/")
+    foreach(ex IN LISTS A_EXCLUDE)
+        list(FILTER found EXCLUDE REGEX "(^|/)${ex}$")
+    endforeach()
+    list(TRANSFORM found PREPEND "${dir}/")
+    set(${out} ${found} PARENT_SCOPE)
+endfunction()
+
+# nimbral_add_library(<name> [LINK libs...])
+# A static library from every source in the calling folder, includes rooted at the repo.
+function(nimbral_add_library name)
+    cmake_parse_arguments(A "" "" "LINK;EXCLUDE" ${ARGN})
+    nimbral_collect_sources(srcs "${CMAKE_CURRENT_SOURCE_DIR}" EXCLUDE ${A_EXCLUDE})
+    if(NOT srcs)
+        # An area with no code yet still gives a linkable target.
+        set(srcs "${NIMBRAL_ROOT}/cmake/empty.cpp")
+    endif()
+    add_library(${name} STATIC ${srcs})
+    target_include_directories(${name} PUBLIC "${NIMBRAL_ROOT}")
+    target_link_libraries(${name} PUBLIC nimbral_juce ${A_LINK})
+    target_compile_options(${name} PRIVATE -Wall -Wextra -Wno-unused-parameter)
+endfunction()
+
+# nimbral_add_test(<name> SOURCES ... | DIR <folder>  [LINK libs...] [DEPENDS targets...]
+#                  [DEFINITIONS defs...])
+# A GoogleTest executable registered with CTest. The shared test main gives every test a
+# temporary HOME and a JUCE message thread.
+function(nimbral_add_test name)
+    if(NOT NIMBRAL_BUILD_TESTS)
+        return()
+    endif()
+    cmake_parse_arguments(A "" "DIR" "SOURCES;LINK;DEPENDS;DEFINITIONS" ${ARGN})
+    set(srcs ${A_SOURCES})
+    if(A_DIR)
+        file(GLOB_RECURSE dir_srcs CONFIGURE_DEPENDS "${A_DIR}/*.cpp" "${A_DIR}/*.h")
+        list(APPEND srcs ${dir_srcs})
+    endif()
+    if(NOT srcs)
+        return()
+    endif()
+    add_executable(${name} ${srcs})
+    target_link_libraries(${name} PRIVATE nimbral_testsupport ${A_LINK})
+    target_compile_definitions(${name} PRIVATE ${A_DEFINITIONS})
+    if(A_DEPENDS)
+        add_dependencies(${name} ${A_DEPENDS})
+    endif()
+    gtest_discover_tests(${name}
+        DISCOVERY_MODE PRE_TEST
+        DISCOVERY_TIMEOUT 60
+        PROPERTIES TIMEOUT 600 LABELS ${name})
+endfunction()
+
+# Tests of a framework area: <area>/tests/*.cpp -> <library>_tests.
+function(nimbral_add_area_tests library)
+    cmake_parse_arguments(A "" "" "LINK" ${ARGN})
+    if(EXISTS "${CMAKE_CURRENT_SOURCE_DIR}/tests")
+        nimbral_add_test(${library}_tests DIR "${CMAKE_CURRENT_SOURCE_DIR}/tests"
+            LINK ${library} ${A_LINK})
+    endif()
+endfunction()
+
+# nimbral_add_product(<Target>
+#     PRODUCT_NAME "<name shown to hosts>"  PLUGIN_CODE <4 chars>
+#     FORMATS VST3 [Standalone]
+#     [LINK libs...] [ENTRY <file>] [CUSTOM_STANDALONE]
+#     [IS_MIDI_EFFECT] [NEEDS_MIDI_INPUT])
+#
+# Builds <Target>_code (every source of the product folder except the entry file and tests),
+# the JUCE plug-in targets, and <Target>_tests from the tests/ sub-folder. The tests get
+# NIMBRAL_VST3_PATH, the path to the built bundle's binary, and build after the bundle.
+function(nimbral_add_product target)
+    cmake_parse_arguments(A "CUSTOM_STANDALONE;NEEDS_MIDI_INPUT"
+        "PRODUCT_NAME;PLUGIN_CODE;ENTRY;VERSION" "FORMATS;LINK" ${ARGN})
+    if(NOT A_ENTRY)
+        set(A_ENTRY PluginEntry.cpp)
+    endif()
+    if(NOT A_VERSION)
+        set(A_VERSION ${PROJECT_VERSION})
+    endif()
+
+    nimbral_add_library(${target}_code LINK nimbral_processor nimbral_ui nimbral_dsp ${A_LINK}
+        EXCLUDE ${A_ENTRY})
+
+    juce_add_plugin(${target}
+        PRODUCT_NAME "${A_PRODUCT_NAME}"
+        COMPANY_NAME "Nimbral DSP"
+        COMPANY_WEBSITE ""
+        BUNDLE_ID "com.nimbral.${target}"
+        MANUFACTURER_CODE Nmbr
+        PLUGIN_CODE ${A_PLUGIN_CODE}
+        VERSION ${A_VERSION}
+        FORMATS ${A_FORMATS}
+        IS_SYNTH FALSE
+        NEEDS_MIDI_INPUT $<BOOL:${A_NEEDS_MIDI_INPUT}>
+        NEEDS_MIDI_OUTPUT FALSE
+        IS_MIDI_EFFECT FALSE
+        EDITOR_WANTS_KEYBOARD_FOCUS TRUE
+        COPY_PLUGIN_AFTER_BUILD FALSE
+        VST3_CATEGORIES Fx)
+
+    target_sources(${target} PRIVATE "${CMAKE_CURRENT_SOURCE_DIR}/${A_ENTRY}")
+    target_link_libraries(${target} PRIVATE ${target}_code)
+    target_compile_definitions(${target} PUBLIC
+        JUCE_JACK_CLIENT_NAME="${A_PRODUCT_NAME}"
+        JUCE_USE_CUSTOM_PLUGIN_STANDALONE_APP=$<BOOL:${A_CUSTOM_STANDALONE}>)
+
+    if(EXISTS "${CMAKE_CURRENT_SOURCE_DIR}/tests" AND TARGET ${target}_VST3)
+        nimbral_add_test(${target}_tests DIR "${CMAKE_CURRENT_SOURCE_DIR}/tests"
+            LINK ${target}_code
+            DEPENDS ${target}_VST3
+            DEFINITIONS NIMBRAL_VST3_PATH="$<TARGET_FILE:${target}_VST3>")
+    endif()
+
+    set_property(GLOBAL APPEND PROPERTY NIMBRAL_PRODUCT_LIBS ${target}_code)
+endfunction()
+
+# Embed files produced by a generator tool at build time.
+# nimbral_generated_binary_data(<target> NAMESPACE <ns> TOOL <exe-target> OUTPUTS <names...>
+#                               [ARGS ...])
+# The tool is run as `<tool> <output-dir> [ARGS...]` and must write every named output.
+function(nimbral_generated_binary_data target)
+    cmake_parse_arguments(A "" "NAMESPACE;TOOL;HEADER" "OUTPUTS;ARGS;EXTRA_SOURCES" ${ARGN})
+    set(outdir "${CMAKE_CURRENT_BINARY_DIR}/${target}_generated")
+    set(files)
+    foreach(o IN LISTS A_OUTPUTS)
+        list(APPEND files "${outdir}/${o}")
+    endforeach()
+    add_custom_command(OUTPUT ${files}
+        COMMAND ${CMAKE_COMMAND} -E make_directory "${outdir}"
+        COMMAND $<TARGET_FILE:${A_TOOL}> "${outdir}" ${A_ARGS}
+        DEPENDS ${A_TOOL}
+        COMMENT "Generating ${target} resources"
+        VERBATIM)
+    if(NOT A_HEADER)
+        set(A_HEADER "${A_NAMESPACE}.h")
+    endif()
+    juce_add_binary_data(${target} NAMESPACE ${A_NAMESPACE} HEADER_NAME ${A_HEADER}
+        SOURCES ${files} ${A_EXTRA_SOURCES})
+    set_target_properties(${target} PROPERTIES POSITION_INDEPENDENT_CODE ON)
+endfunction()
+
+# No target but nimbral_juce may link a juce::juce_* module directly: doing so builds and runs
+# but silently compiles that module a second time. The plug-in client wrappers are the
+# exception JUCE itself adds.
+function(nimbral_check_juce_linkage)
+    get_property(dirs DIRECTORY "${CMAKE_SOURCE_DIR}" PROPERTY SUBDIRECTORIES)
+    set(all_dirs "${CMAKE_SOURCE_DIR}")
+    while(dirs)
+        list(POP_FRONT dirs d)
+        list(APPEND all_dirs "${d}")
+        get_property(sub DIRECTORY "${d}" PROPERTY SUBDIRECTORIES)
+        list(APPEND dirs ${sub})
+    endwhile()
+    foreach(d IN LISTS all_dirs)
+        get_property(targets DIRECTORY "${d}" PROPERTY BUILDSYSTEM_TARGETS)
+        foreach(t IN LISTS targets)
+            if(t STREQUAL "nimbral_juce")
+                continue()
+            endif()
+            get_target_property(type ${t} TYPE)
+            if(type STREQUAL "INTERFACE_LIBRARY" OR type STREQUAL "UTILITY")
+                continue()
+            endif()
+            get_target_property(libs ${t} LINK_LIBRARIES)
+            if(NOT libs)
+                continue()
+            endif()
+            foreach(l IN LISTS libs)
+                if(l MATCHES "^juce::juce_(audio|core|data|dsp|events|graphics|gui|opengl|osc|cryptography|analytics|box2d|video|product)"
+                   AND NOT l MATCHES "^juce::juce_audio_plugin_client")
+                    message(FATAL_ERROR "${t} links ${l} directly; link nimbral_juce instead")
+                endif()
+            endforeach()
+        endforeach()
+    endforeach()
+endfunction()

@@ -1,0 +1,27 @@
+#!/usr/bin/env bash
+# Installs what the build needs from Debian 12's packages and builds every deliverable
+# (VST3 bundles, standalone programs, tests, benchmark) into ./build.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+
+packages=(
+    build-essential cmake ninja-build ccache pkg-config
+    juce-modules-source libjack-jackd2-dev libfftw3-dev
+    libgtest-dev libgmock-dev
+    fonts-roboto-unhinted fonts-dejavu-core
+    xvfb xauth
+)
+
+missing=()
+for p in "${packages[@]}"; do
+    dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
+done
+
+if [ ${#missing[@]} -gt 0 ]; then
+    SUDO=""
+    [ "$(id -u)" -eq 0 ] || SUDO="sudo"
+    $SUDO apt-get update
+    DEBIAN_FRONTEND=noninteractive $SUDO apt-get install -y --no-install-recommends "${missing[@]}"
+fi
+
+exec scripts/build.sh

@@ -1,0 +1,6 @@
+#include "TestGainProcessor.h"
+
+juce::AudioProcessor* JUCE_CALLTYPE createPluginFilter()
+{
+    return new TestGainProcessor();
+}

@@ -1,0 +1,35 @@
+#include "TestGainProcessor.h"
+
+TestGainProcessor::TestGainProcessor()
+    : AudioProcessor (BusesProperties().withInput ("Input", juce::AudioChannelSet::stereo())
+                                       .withOutput ("Output", juce::AudioChannelSet::stereo())),
+      parameters (*this, nullptr, "PARAMETERS",
+                  { std::make_unique<juce::AudioParameterFloat> (juce::ParameterID { "gain", 1 }, "Gain",
+                                                                 juce::NormalisableRange<float> (0.0f, 2.0f), 1.0f) })
+{
+}
+
+bool TestGainProcessor::isBusesLayoutSupported (const BusesLayout& layout) const
+{
+    const auto out = layout.getMainOutputChannelSet();
+    return (out == juce::AudioChannelSet::mono() || out == juce::AudioChannelSet::stereo())
+        && layout.getMainInputChannelSet().size() <= 2;
+}
+
+void TestGainProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer&)
+{
+    buffer.applyGain (parameters.getRawParameterValue ("gain")->load());
+}
+
+void TestGainProcessor::getStateInformation (juce::MemoryBlock& dest)
+{
+    if (auto xml = parameters.copyState().createXml())
+        copyXmlToBinary (*xml, dest);
+}
+
+void TestGainProcessor::setStateInformation (const void* data, int size)
+{
+    if (auto xml = getXmlFromBinary (data, size))
+        if (xml->hasTagName ("PARAMETERS"))
+            parameters.replaceState (juce::ValueTree::fromXml (*xml));
+}

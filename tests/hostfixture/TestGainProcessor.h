@@ -1,0 +1,32 @@
+#pragma once
+
+#include <juce_audio_processors/juce_audio_processors.h>
+
+/** A stereo gain with one parameter and its value in the state: the smallest plug-in that
+    exercises the host helper. */
+class TestGainProcessor final : public juce::AudioProcessor
+{
+public:
+    TestGainProcessor();
+
+    void prepareToPlay (double, int) override {}
+    void releaseResources() override {}
+    bool isBusesLayoutSupported (const BusesLayout&) const override;
+    void processBlock (juce::AudioBuffer<float>&, juce::MidiBuffer&) override;
+
+    juce::AudioProcessorEditor* createEditor() override { return new juce::GenericAudioProcessorEditor (*this); }
+    bool hasEditor() const override                     { return true; }
+    const juce::String getName() const override         { return "Nimbral Test Gain"; }
+    bool acceptsMidi() const override                   { return false; }
+    bool producesMidi() const override                  { return false; }
+    double getTailLengthSeconds() const override        { return 0.0; }
+    int getNumPrograms() override                       { return 1; }
+    int getCurrentProgram() override                    { return 0; }
+    void setCurrentProgram (int) override {}
+    const juce::String getProgramName (int) override    { return {}; }
+    void changeProgramName (int, const juce::String&) override {}
+    void getStateInformation (juce::MemoryBlock&) override;
+    void setStateInformation (const void*, int) override;
+
+    juce::AudioProcessorValueTreeState parameters;
+};
