@@ -11,4 +11,4 @@ export CCACHE_MAXSIZE="${CCACHE_MAXSIZE:-8G}"
 if [ ! -f build/build.ninja ]; then
     cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=Release
 fi
-cmake --build build -j "$(nproc)"
+cmake --build build -j "${NIMBRAL_JOBS:-$(nproc)}" ${NIMBRAL_TARGETS:+--target $NIMBRAL_TARGETS}
