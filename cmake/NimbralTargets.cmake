@@ -186,3 +186,12 @@ function(nimbral_check_juce_linkage)
         endforeach()
     endforeach()
 endfunction()
+
+# nimbral_add_generator(<name> SOURCES ...): a resource generator executable for the build
+# machine, with the impulse-response generator library (tools/irgen) and JUCE linked.
+function(nimbral_add_generator name)
+    cmake_parse_arguments(A "" "" "SOURCES;LINK" ${ARGN})
+    add_executable(${name} ${A_SOURCES})
+    target_include_directories(${name} PRIVATE "${NIMBRAL_ROOT}")
+    target_link_libraries(${name} PRIVATE nimbral_irgen ${A_LINK})
+endfunction()
