@@ -13,10 +13,10 @@ BrontakFiltersProcessor::BrontakFiltersProcessor (juce::AudioProcessorValueTreeS
 void BrontakFiltersProcessor::prepareProcessor (const juce::dsp::ProcessSpec& spec)
 {
     sampleRate = spec.sampleRate;
-    prepareIIRFilterWithCoefficients (characterCut, spec, peakType, 500.0f, -(amount + 3.0f), 0.7f);
-    prepareIIRFilterWithCoefficients (characterShelf, spec, highShelfType, 2000.0f, amount, 1.0f);
-    prepareIIRFilterWithCoefficients (gentleShelf, spec, highShelfType, 1000.0f, -10.0f, 0.7f);
-    prepareIIRFilterWithCoefficients (brightShelf, spec, highShelfType, 3000.0f, 10.0f, 0.7f);
+    prepareIIRFilterWithCoefficients (characterCut, spec, IIRFilterType::peak, 500.0f, -(amount + 3.0f), 0.7f);
+    prepareIIRFilterWithCoefficients (characterShelf, spec, IIRFilterType::highShelf, 2000.0f, amount, 1.0f);
+    prepareIIRFilterWithCoefficients (gentleShelf, spec, IIRFilterType::highShelf, 1000.0f, -10.0f, 0.7f);
+    prepareIIRFilterWithCoefficients (brightShelf, spec, IIRFilterType::highShelf, 3000.0f, 10.0f, 0.7f);
     initialiseFromParameters();
 }
 
@@ -29,21 +29,21 @@ void BrontakFiltersProcessor::connectParameters()
 
 void BrontakFiltersProcessor::updateCharacterFilters()
 {
-    setIIRFilterCoefficients (characterCut, peakType, sampleRate, 500.0f, -(amount + 3.0f), 0.7f);
-    setIIRFilterCoefficients (characterShelf, highShelfType, sampleRate, 2000.0f, amount, 1.0f);
+    setIIRFilterCoefficients (characterCut, IIRFilterType::peak, sampleRate, 500.0f, -(amount + 3.0f), 0.7f);
+    setIIRFilterCoefficients (characterShelf, IIRFilterType::highShelf, sampleRate, 2000.0f, amount, 1.0f);
 }
 
 void BrontakFiltersProcessor::initialiseFromParameters()
 {
-    amount = brontakAmount.lastValue = brontakAmount.get();
+    amount = takeCurrentValue (brontakAmount);
     updateCharacterFilters();
 }
 
 void BrontakFiltersProcessor::updateFromParameters()
 {
-    if (brontakAmount.changed())
+    if (brontakAmount.hasChanged())
     {
-        amount = brontakAmount.lastValue;
+        amount = brontakAmount.get();
         updateCharacterFilters();
     }
 }
@@ -52,16 +52,18 @@ void BrontakFiltersProcessor::process (const juce::dsp::ProcessContextReplacing<
 {
     updateFromParameters();
 
+    const auto& block = context.getOutputBlock();
+
     if (amount > 0.0f)
     {
-        characterCut.process (context);
-        characterShelf.process (context);
+        processIIRFilter (characterCut, block);
+        processIIRFilter (characterShelf, block);
     }
 
     if (gentle->load() > 0.5f)
-        gentleShelf.process (context);
+        processIIRFilter (gentleShelf, block);
 
     if (bright->load() > 0.5f)
-        brightShelf.process (context);
+        processIIRFilter (brightShelf, block);
 }
 }

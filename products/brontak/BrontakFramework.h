@@ -4,43 +4,47 @@
 //
 // PENDING: the framework's own versions (framework/dsp, framework/processor) have not landed
 // yet. Until they do, this header carries minimal forms with the framework's names and
-// behaviour; when they land, these are deleted and replaced by using-declarations of the
-// framework's classes, and no stage changes.
+// signatures; when they land, it includes the framework's headers instead, and no stage
+// changes.
 
 #include <juce_audio_processors/juce_audio_processors.h>
 #include <juce_dsp/juce_dsp.h>
 
 namespace brontak
 {
-/** A stage's binding of one parameter: the tree's raw atomic value and the value seen at the
-    last per-block comparison. Audio thread after connect(). */
+inline float decibelsToGainOrSilence (float decibels) noexcept
+{
+    return decibels > -100.0f ? std::pow (10.0f, decibels * 0.05f) : 0.0f;
+}
+
 struct ConnectedParameter
 {
     std::atomic<float>* value = nullptr;
     float lastValue = 0.0f;
     juce::String parameterID;
 
-    void connect (const juce::String& id, std::atomic<float>* raw)
+    void connect (const juce::String& id, std::atomic<float>* rawValue)
     {
         parameterID = id;
-        value = raw;
-        lastValue = raw != nullptr ? raw->load() : 0.0f;
+        value = rawValue;
+        if (value != nullptr)
+            lastValue = value->load (std::memory_order_relaxed);
     }
 
-    float get() const noexcept { return value != nullptr ? value->load() : lastValue; }
-
-    /** True once when the raw value differs from the last one seen; takes the new value. */
-    bool changed() noexcept
+    bool hasChanged() noexcept
     {
-        const auto now = get();
+        if (value == nullptr)
+            return false;
+        const auto now = value->load (std::memory_order_relaxed);
         if (now == lastValue)
             return false;
         lastValue = now;
         return true;
     }
+
+    float get() const noexcept { return lastValue; }
 };
 
-/** A DSP stage bound to the parameter tree by parameter ID. */
 class ParameterConnectedProcessor : public juce::dsp::ProcessorBase
 {
 public:
@@ -54,36 +58,52 @@ public:
     virtual void updateFromParameters() = 0;
 };
 
-using IIRFilterBank = juce::dsp::ProcessorDuplicator<juce::dsp::IIR::Filter<float>, juce::dsp::IIR::Coefficients<float>>;
+struct IIRFilterBank : juce::dsp::ProcessorDuplicator<juce::dsp::IIR::Filter<float>, juce::dsp::IIR::Coefficients<float>>
+{
+    size_t preparedChannels = 0;
+};
 
-enum IIRFilterType { highPassType = 0, lowShelfType = 1, peakType = 2, highShelfType = 3, lowPassType = 4 };
+namespace IIRFilterType
+{
+enum : int { highPass = 0, lowShelf = 1, peak = 2, highShelf = 3, lowPass = 4 };
+}
 
 inline void prepareIIRFilter (IIRFilterBank& bank, const juce::dsp::ProcessSpec& spec)
 {
     bank.reset();
     bank.prepare (spec);
+    bank.preparedChannels = spec.numChannels;
 }
 
 inline void setIIRFilterCoefficients (IIRFilterBank& bank, int type, double sampleRate, float frequency,
-                                      float gainDb, float q)
+                                      float gainDecibels, float q) noexcept
 {
     if (sampleRate < 1000.0)
         return;
 
     using C = juce::dsp::IIR::Coefficients<float>;
-    const float gain = gainDb > -100.0f ? std::pow (10.0f, gainDb * 0.05f) : 0.0f;
+    const float gain = decibelsToGainOrSilence (gainDecibels);
     const float f = juce::jmin (frequency, (float) (sampleRate * 0.5));
     C::Ptr c;
     switch (type)
     {
-        case highPassType:  c = C::makeHighPass (sampleRate, f, q); break;
-        case lowShelfType:  c = C::makeLowShelf (sampleRate, f, q, gain); break;
-        case peakType:      c = C::makePeakFilter (sampleRate, f, q, gain); break;
-        case highShelfType: c = C::makeHighShelf (sampleRate, f, q, gain); break;
-        case lowPassType:   c = C::makeLowPass (sampleRate, f, q); break;
+        case IIRFilterType::highPass:  c = C::makeHighPass (sampleRate, f, q); break;
+        case IIRFilterType::lowShelf:  c = C::makeLowShelf (sampleRate, f, q, gain); break;
+        case IIRFilterType::peak:      c = C::makePeakFilter (sampleRate, f, q, gain); break;
+        case IIRFilterType::highShelf: c = C::makeHighShelf (sampleRate, f, q, gain); break;
+        case IIRFilterType::lowPass:   c = C::makeLowPass (sampleRate, f, q); break;
         default: return;
     }
     *bank.state = *c;
+}
+
+inline void processIIRFilter (IIRFilterBank& bank, const juce::dsp::AudioBlock<float>& block) noexcept
+{
+    const auto channels = juce::jmin (block.getNumChannels(), bank.preparedChannels);
+    if (channels == 0)
+        return;
+    auto b = block.getSubsetChannelBlock (0, channels);
+    bank.process (juce::dsp::ProcessContextReplacing<float> (b));
 }
 
 inline void prepareIIRFilterWithCoefficients (IIRFilterBank& bank, const juce::dsp::ProcessSpec& spec, int type,
@@ -93,56 +113,40 @@ inline void prepareIIRFilterWithCoefficients (IIRFilterBank& bank, const juce::d
     setIIRFilterCoefficients (bank, type, spec.sampleRate, frequency, gainDb, q);
 }
 
-/** Ramps the block from the stored gain to the target and stores the target. */
-inline void applyBlockGainRamp (juce::dsp::AudioBlock<float> block, float target, float& stored)
+inline void resizeAndClearBuffer (juce::AudioBuffer<float>& buffer, int numChannels, int numSamples)
 {
-    const auto n = block.getNumSamples();
-    if (target != stored)
-    {
-        for (size_t ch = 0; ch < block.getNumChannels(); ++ch)
-        {
-            auto* d = block.getChannelPointer (ch);
-            const float step = (target - stored) / (float) n;
-            for (size_t i = 0; i < n; ++i)
-                d[i] *= stored + (float) i * step;
-        }
-    }
-    else if (stored != 1.0f)
-    {
-        block.multiplyBy (stored);
-    }
-    stored = target;
-}
-
-inline void applyBlockGainDecibels (juce::dsp::AudioBlock<float> block, float gainDb)
-{
-    block.multiplyBy (gainDb > -100.0f ? juce::Decibels::decibelsToGain (gainDb, -100.0f) : 0.0f);
-}
-
-/** Sizes the buffer without keeping content (only ever grows its allocation) and clears it. */
-inline void resizeAndClearBuffer (juce::AudioBuffer<float>& buffer, int samples, int channels)
-{
-    if (buffer.getNumSamples() != samples || buffer.getNumChannels() != channels)
-        buffer.setSize (channels, samples, false, false, true);
+    if (buffer.getNumSamples() != numSamples || buffer.getNumChannels() != numChannels)
+        buffer.setSize (numChannels, numSamples, false, false, true);
     buffer.clear();
 }
 
-inline void copyFirstTwoChannels (juce::AudioBuffer<float>& destination, const juce::AudioBuffer<float>& source)
+inline void copyFirstTwoChannels (juce::AudioBuffer<float>& destination, const juce::AudioBuffer<float>& source) noexcept
 {
-    const int n = destination.getNumSamples();
-    for (int ch = 0; ch < juce::jmin (2, destination.getNumChannels(), source.getNumChannels()); ++ch)
+    const int n = juce::jmin (destination.getNumSamples(), source.getNumSamples());
+    for (int ch = 0; ch < juce::jmin (2, destination.getNumChannels()); ++ch)
     {
-        if (source.hasBeenCleared())
-            destination.clear (ch, 0, n);
+        if (source.hasBeenCleared() || ch >= source.getNumChannels())
+            destination.clear (ch, 0, destination.getNumSamples());
         else
             destination.copyFrom (ch, 0, source, ch, 0, n);
     }
 }
 
-inline void addFirstTwoChannels (juce::AudioBuffer<float>& destination, const juce::AudioBuffer<float>& source)
+inline void addFirstTwoChannels (juce::AudioBuffer<float>& destination, const juce::AudioBuffer<float>& source) noexcept
 {
-    const int n = destination.getNumSamples();
+    const int n = juce::jmin (destination.getNumSamples(), source.getNumSamples());
     for (int ch = 0; ch < juce::jmin (2, destination.getNumChannels(), source.getNumChannels()); ++ch)
         destination.addFrom (ch, 0, source, ch, 0, n);
+}
+}
+
+namespace brontak
+{
+/** Takes the parameter's current value as the last one seen and returns it (for the
+    initialisation step, where every value is read whether it moved or not). */
+inline float takeCurrentValue (ConnectedParameter& parameter) noexcept
+{
+    parameter.hasChanged();
+    return parameter.get();
 }
 }

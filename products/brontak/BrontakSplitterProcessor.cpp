@@ -104,24 +104,23 @@ void BrontakSplitterProcessor::connectParameters()
 
 void BrontakSplitterProcessor::initialiseFromParameters()
 {
-    lowCrossover.lastValue = lowCrossover.get();
-    highCrossover.lastValue = highCrossover.get();
+    const float low = takeCurrentValue (lowCrossover), high = takeCurrentValue (highCrossover);
 
     for (auto* s : { &bandSplitter, &bypassSplitter })
     {
-        s->setLowCrossover (lowCrossover.lastValue);
-        s->setHighCrossover (highCrossover.lastValue);
+        s->setLowCrossover (low);
+        s->setHighCrossover (high);
     }
 }
 
 void BrontakSplitterProcessor::updateFromParameters()
 {
-    if (lowCrossover.changed())
+    if (lowCrossover.hasChanged())
         for (auto* s : { &bandSplitter, &bypassSplitter })
-            s->setLowCrossover (lowCrossover.lastValue);
+            s->setLowCrossover (lowCrossover.get());
 
-    if (highCrossover.changed())
+    if (highCrossover.hasChanged())
         for (auto* s : { &bandSplitter, &bypassSplitter })
-            s->setHighCrossover (highCrossover.lastValue);
+            s->setHighCrossover (highCrossover.get());
 }
 }
