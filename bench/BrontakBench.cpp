@@ -12,7 +12,7 @@ namespace
 {
 void setParameter (brontak::BrontakProcessor& p, const juce::String& id, float value)
 {
-    if (auto* param = p.parameters.getParameter (id))
+    if (auto* param = p.getParameterTree().getParameter (id))
         param->setValueNotifyingHost (param->convertTo0to1 (value));
 }
 

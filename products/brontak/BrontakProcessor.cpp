@@ -15,22 +15,23 @@ juce::dsp::AudioBlock<float> blockOf (juce::AudioBuffer<float>& buffer)
 
 BrontakProcessor::BrontakProcessor()
     : NimbralLegacyUpdatedProcessor ("Brontak", createParameterLayout()),
-      inputStage (parameters),
-      preampStage (parameters),
-      sagSlewStage (parameters),
-      toneStackStage (parameters),
-      filtersStage (parameters),
-      splitterStage (parameters),
-      bassStage (parameters),
-      midStage (parameters),
-      mixerStage (parameters),
-      cabStage (parameters, 9.0f),
-      outputStage (parameters)
+      inputStage (getParameterTree()),
+      preampStage (getParameterTree()),
+      sagSlewStage (getParameterTree()),
+      toneStackStage (getParameterTree()),
+      filtersStage (getParameterTree()),
+      splitterStage (getParameterTree()),
+      bassStage (getParameterTree()),
+      midStage (getParameterTree()),
+      mixerStage (getParameterTree()),
+      cabStage (getParameterTree(), 9.0f),
+      outputStage (getParameterTree())
 {
     externalIRStore.buffers.add (&userImpulseResponseBuffer);
 
-    monoSwitch = parameters.getRawParameterValue (ParameterIDs::mono);
-    bassPreampBypass = parameters.getRawParameterValue (ParameterIDs::bassPreampBypass);
+    auto& tree = getParameterTree();
+    monoSwitch = tree.getRawParameterValue (ParameterIDs::mono);
+    bassPreampBypass = tree.getRawParameterValue (ParameterIDs::bassPreampBypass);
 }
 
 BrontakProcessor::~BrontakProcessor() = default;
@@ -43,13 +44,8 @@ std::array<ParameterConnectedProcessor*, 11> BrontakProcessor::stagesInOrder() n
 
 void BrontakProcessor::prepareToPlay (double sampleRate, int maximumBlockSize)
 {
-    const int numInputs = getTotalNumInputChannels(), numOutputs = getTotalNumOutputChannels();
-
-    tunerSampleRate = (int) sampleRate;
-    monoAvailable = numInputs > 1;
-
-    processSpec = { sampleRate, (juce::uint32) juce::jmax (1, maximumBlockSize),
-                    (juce::uint32) juce::jmax (1, numInputs, numOutputs) };
+    prepareFrameworkState (sampleRate, juce::jmax (1, maximumBlockSize));
+    processSpec.numChannels = juce::jmax ((juce::uint32) 1, processSpec.numChannels);
 
     // Scratch buffers are sized per block; growing them to the largest block here keeps that
     // sizing free of allocation on the audio thread.
@@ -167,8 +163,7 @@ void BrontakProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::Mid
     for (int ch = numInputs; ch < juce::jmin (numOutputs, buffer.getNumChannels()); ++ch)
         buffer.clear (ch, 0, n);
 
-    for (const auto metadata : midi)
-        handleMidiLearnMessage (metadata.getMessage());
+    handleMidiLearnMessages (midi);
 
     collectTunerSamples (buffer);
 

@@ -52,8 +52,18 @@ public:
         return layouts.getMainOutputChannels() <= 2 && layouts.getMainInputChannels() <= 2;
     }
 
-    void handleMidiLearnMessage (const juce::MidiMessage&) {}
-    void collectTunerSamples (juce::AudioBuffer<float>&) {}
+    void prepareFrameworkState (double sampleRate, int maximumBlockSize)
+    {
+        tunerSampleRate = (int) sampleRate;
+        monoAvailable = getTotalNumInputChannels() > 1;
+        processSpec = { sampleRate, (juce::uint32) maximumBlockSize,
+                        (juce::uint32) juce::jmax (getTotalNumInputChannels(), getTotalNumOutputChannels()) };
+    }
+
+    void handleMidiLearnMessages (const juce::MidiBuffer&) noexcept {}
+    void collectTunerSamples (juce::AudioBuffer<float>&) noexcept {}
+
+    juce::AudioProcessorValueTreeState& getParameterTree() noexcept { return parameters; }
 
     juce::UndoManager undoManager;
     juce::AudioProcessorValueTreeState parameters;

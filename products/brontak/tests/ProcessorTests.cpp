@@ -12,7 +12,7 @@ namespace
 {
 void set (BrontakProcessor& p, const juce::String& id, float value)
 {
-    auto* param = p.parameters.getParameter (id);
+    auto* param = p.getParameterTree().getParameter (id);
     ASSERT_NE (param, nullptr) << id;
     param->setValueNotifyingHost (param->convertTo0to1 (value));
 }
