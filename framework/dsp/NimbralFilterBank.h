@@ -44,8 +44,8 @@ void prepareIIRFilter (IIRFilterBank& bank, const juce::dsp::ProcessSpec& spec);
       least 2 Hz. High- and low-pass ignore the gain.
     - gain: dB; -100 dB and below is a factor of 0 (a peak then uses -100 dB instead, as a
       zero-gain peak has no finite coefficients).
-    - Requests that cannot give a stable filter (non-finite values, Q or frequency not
-      above 0) are ignored like a rate below 1000 Hz.
+    - Requests that have no finite design (non-finite values or gain factors, Q not above 0, a high- or
+      low-pass at 0 Hz or below) are ignored like a rate below 1000 Hz.
 */
 void setIIRFilterCoefficients (IIRFilterBank& bank, int type, double sampleRate,
                                float frequency, float gainDecibels, float q) noexcept;
