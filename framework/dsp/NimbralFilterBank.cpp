@@ -15,7 +15,7 @@ void prepareIIRFilter (IIRFilterBank& bank, const juce::dsp::ProcessSpec& spec)
         bank.state->coefficients.ensureStorageAllocated (8);
 }
 
-void setIIRFilterCoefficients (IIRFilterBank& bank, int type, double sampleRate,
+void setIIRFilterCoefficients (IIRFilterDuplicator& bank, int type, double sampleRate,
                                float frequency, float gainDecibels, float q) noexcept
 {
     using Design = juce::dsp::IIR::ArrayCoefficients<float>;

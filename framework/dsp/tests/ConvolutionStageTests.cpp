@@ -45,6 +45,17 @@ void settle (ConvolutionStage& stage, int block = 256)
         dsptest::renderStage (stage, silence, block);
     }
 }
+
+/** What the stage plays for a unit click once its loader has caught up. */
+juce::AudioBuffer<float> settledClickResponse (ConvolutionStage& stage, int block = 128)
+{
+    settle (stage, block);
+    juce::AudioBuffer<float> click (2, block);
+    click.clear();
+    click.setSample (0, 0, 1.0f);
+    dsptest::renderStage (stage, click, block);
+    return click;
+}
 }
 
 TEST (ImpulseResponseMix, GainLaws)
@@ -193,11 +204,7 @@ TEST (IRMixingConvolutionStage, MixChangesReachTheConvolutionWithoutAllocating)
     }
 
     // The last mix (0.99: mostly the end response, a 3-sample delay) is what plays.
-    settle (stage, 128);
-    juce::AudioBuffer<float> click (2, 128);
-    click.clear();
-    click.setSample (0, 0, 1.0f);
-    dsptest::renderStage (stage, click, 128);
+    const auto click = settledClickResponse (stage);
     EXPECT_GT (std::abs (click.getSample (0, 3)), 20.0f * std::abs (click.getSample (0, 1)));
 }
 
@@ -223,11 +230,7 @@ TEST (ConvolutionStage, SubmittedResponseFromAnotherThreadIsHeard)
         EXPECT_EQ (counter.count(), 0u);
     }
 
-    settle (stage, 128);
-    juce::AudioBuffer<float> click (2, 128);
-    click.clear();
-    click.setSample (0, 0, 1.0f);
-    dsptest::renderStage (stage, click, 128);
+    const auto click = settledClickResponse (stage);
     EXPECT_NEAR (click.getSample (0, 9), 0.125f, 1.0e-4f);
     EXPECT_NEAR (click.getSample (0, 0), 0.0f, 1.0e-4f);
 }
