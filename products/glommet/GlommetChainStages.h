@@ -74,6 +74,12 @@ struct SlewLimiter
     std::array<float, 2> state {};
 };
 
+/** The treble drive t = 1.9 x "trebleGain" (computed in double, kept as float). */
+inline float trebleDrive (float trebleGain) noexcept
+{
+    return (float) ((double) trebleGain * 1.9);
+}
+
 /** The slew limiter runs except for drive model 1 at a treble drive t (1.9 x "trebleGain")
     of 10 or less. */
 inline bool slewLimiterRuns (int model, float t) noexcept

@@ -168,7 +168,7 @@ void NimbralBassAudioProcessor::processChain (juce::AudioBuffer<float>& buffer, 
     const bool hot = isOn (raw.hotDrive), melt = isOn (raw.meltDrive), brute = isOn (raw.bruteDrive);
     const bool hq = isOn (raw.hQValue);
     const int model = (int) valueOf (raw.driveModel);
-    const float t = (float) ((double) valueOf (raw.trebleGain) * 1.9);
+    const float t = trebleDrive (valueOf (raw.trebleGain));
     const float u = hot ? t + 20.0f : t;
     const DriveSettings drive { decibelsToGainOrSilence (u), decibelsToGainOrSilence (u / 2.0f), brute, hq };
     const float halfT = t / 2.0f;

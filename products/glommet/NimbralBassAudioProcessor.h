@@ -95,7 +95,7 @@ public:
     bool hasNewPresets = false;
     juce::StringArray presetNames { "Primal", "Godzilla", "Lambskin", "Djent God", "Piri Piri",
                                     "Alligator", "CoreZone", "Lemur", "Red Zeppelin", "Symbiotic" };
-    juce::StringArray newPresetNames { juce::CharPointer_UTF8 ("D\xc3\xa4ngle"), "Grind" };
+    juce::StringArray newPresetNames { juce::String (juce::CharPointer_UTF8 ("D\xc3\xa4ngle")), juce::String ("Grind") };
     juce::StringArray userPresetNames;
     int selectedPresetId = 0;
 
