@@ -2,7 +2,7 @@
 // state's product attributes (fine tune, user impulse responses) and their round trip in the
 // "DA2!" envelope, refusal of broken blobs, concurrent save and load, and the MIDI map.
 
-#include "products/corvald/processor/NimbralProcessorBase.h"
+#include "products/corvald/tests/BareCorvald.h"
 
 #include "framework/ui/state/StateBlob.h"
 
@@ -20,26 +20,9 @@ namespace
 {
 using pelmark::NimbralProcessorBase;
 
-/** The base with no stages: enough to be a complete AudioProcessor. */
-struct BareCorvald : NimbralProcessorBase
-{
-    void prepareToPlay (double rate, int block) override { prepareFrameworkState (rate, block); }
-    void releaseResources() override {}
-    void processBlock (juce::AudioBuffer<float>&, juce::MidiBuffer& midi) override { handleMidiLearnMessages (midi); }
-    juce::AudioProcessorEditor* createEditor() override { return nullptr; }
-    void parameterChanged (const juce::String&, float) override {}
-};
-
-void setPlain (NimbralProcessorBase& p, const juce::String& id, float value)
-{
-    auto* param = p.getParameterTree().getParameter (id);
-    param->setValueNotifyingHost (param->convertTo0to1 (value));
-}
-
-float plain (NimbralProcessorBase& p, const juce::String& id)
-{
-    return p.getParameterTree().getRawParameterValue (id)->load();
-}
+using corvaldtest::BareCorvald;
+using corvaldtest::plain;
+using corvaldtest::setPlain;
 
 juce::MemoryBlock hostState (NimbralProcessorBase& p)
 {
