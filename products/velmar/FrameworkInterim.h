@@ -5,7 +5,6 @@
 // Kept in their own namespace so they can never collide with the framework's classes.
 
 #include <juce_audio_processors/juce_audio_processors.h>
-#include <juce_dsp/juce_dsp.h>
 
 #include <memory>
 #include <vector>
@@ -18,45 +17,9 @@ void addFloatParameter (ParameterList&, const juce::String& id, const juce::Stri
                         juce::NormalisableRange<float> range, float defaultValue);
 void addBoolParameter (ParameterList&, const juce::String& id, const juce::String& name, bool defaultValue);
 
-/** Linear ramp over the block from `stored` to `target`; stores the target. */
-void applyBlockGainRamp (const juce::dsp::AudioBlock<float>& block, float target, float& stored) noexcept;
-
 /** The state blob: "DA2!", a 32-bit little-endian length, UTF-8 XML and a zero. */
 void writeStateBlob (const juce::XmlElement&, juce::MemoryBlock& destination);
 std::unique_ptr<juce::XmlElement> readStateBlob (const void* data, int sizeInBytes);
-
-float asymmetricSoftClip (float x) noexcept;
-
-/** The drive stage without impulse-response stages: 8x oversampled gain, shaper, make-up. */
-class NimbralDistortion : public juce::dsp::ProcessorBase
-{
-public:
-    NimbralDistortion();
-    ~NimbralDistortion() override = default;
-
-    void prepare (const juce::dsp::ProcessSpec&) override {}
-    void process (const juce::dsp::ProcessContextReplacing<float>&) override;
-    void reset() override;
-    virtual void loadImpulseResponses() {}
-    virtual float updateMakeUpGain();
-
-    void configure (const juce::dsp::ProcessSpec&);
-    void setDrive (float d);
-
-    float getDrive() const noexcept       { return drive; }
-    float getMakeUpGain() const noexcept  { return makeUpGain; }
-    float getPreGain() const noexcept     { return (drive + 1.0f) * preGainScale; }
-
-protected:
-    float drive = 1.0f, makeUpGain = 1.0f, maxDrive = 40.0f, makeUpDepth = 0.8f;
-    double sampleRate = 44100.0;
-    juce::uint32 numChannels = 2;
-    std::unique_ptr<juce::dsp::Oversampling<float>> oversampler;
-    float preGainScale = 200.0f;
-    bool preStageOn = true, postStageOn = true, makeUpOn = true;
-    bool constantBlockGains = false;
-    float preGainState = 0.0f, makeUpState = 1.0f;
-};
 
 /** The reduced processor base: bus description, name, program and MIDI answers. */
 class NimbralLegacyUpdatedProcessor : public juce::AudioProcessor

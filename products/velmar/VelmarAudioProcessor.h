@@ -43,7 +43,6 @@ public:
 
 private:
     static void raisePeak (std::atomic<float>& peak, std::atomic<bool>& newPeak, float magnitude) noexcept;
-    void processDriveStage (int numSamples) noexcept;
     void setDriveShelf() noexcept;
     void foldIntoMono (juce::AudioBuffer<float>& buffer, int numSamples) const noexcept;
 
@@ -63,7 +62,6 @@ private:
     std::array<float, velmar::numBands> lastBandGains {};
 
     double currentSampleRate = 44100.0;
-    int preparedBlockSize = 0;
 
     std::atomic<float>* onValue = nullptr;
     std::atomic<float>* driveValue = nullptr;

@@ -34,7 +34,7 @@ void EQ::setBandGain (int band, float settingDecibels)
 void EQ::updateBand (size_t band)
 {
     // Below a 1000 Hz rate the band keeps its previous coefficients.
-    if (auto c = makeSectionCoefficients (SectionType::peak, sampleRate, bandFrequencies[band], bandGains[band], bandQs[band]))
+    if (const auto c = designIIRCoefficients (IIRFilterType::peak, sampleRate, bandFrequencies[band], bandGains[band], bandQs[band]))
         bandFilters.setSection (band, *c);
 }
 
@@ -55,7 +55,7 @@ Preamp::Preamp()
     preStageOn = false;
     postStageOn = false;
     makeUpOn = true;
-    constantBlockGains = true;
+    gainRamps = false;
 }
 
 float Preamp::updateMakeUpGain()
