@@ -130,6 +130,10 @@ endfunction()
 # nimbral_generated_binary_data(<target> NAMESPACE <ns> TOOL <exe-target> OUTPUTS <names...>
 #                               [ARGS ...])
 # The tool is run as `<tool> <output-dir> [ARGS...]` and must write every named output.
+# JUCE's juce_add_binary_data cannot take these files: it wants them to exist at configure
+# time and re-embeds only when its list of files changes. So the embedding step (JUCE's
+# juceaide, one .cpp per file plus the header) runs here, after the generator and whenever a
+# generated file changes.
 function(nimbral_generated_binary_data target)
     cmake_parse_arguments(A "" "NAMESPACE;TOOL;HEADER" "OUTPUTS;ARGS;EXTRA_SOURCES" ${ARGN})
     set(outdir "${CMAKE_CURRENT_BINARY_DIR}/${target}_generated")
@@ -146,8 +150,37 @@ function(nimbral_generated_binary_data target)
     if(NOT A_HEADER)
         set(A_HEADER "${A_NAMESPACE}.h")
     endif()
-    juce_add_binary_data(${target} NAMESPACE ${A_NAMESPACE} HEADER_NAME ${A_HEADER}
-        SOURCES ${files} ${A_EXTRA_SOURCES})
+
+    set(inputs ${files})
+    foreach(extra IN LISTS A_EXTRA_SOURCES)
+        get_filename_component(extra "${extra}" ABSOLUTE BASE_DIR "${CMAKE_CURRENT_SOURCE_DIR}")
+        list(APPEND inputs "${extra}")
+    endforeach()
+
+    set(codedir "${CMAKE_CURRENT_BINARY_DIR}/${target}_code")
+    file(MAKE_DIRECTORY "${codedir}")
+    set(list_file "${codedir}/input_file_list")
+    list(JOIN inputs "\n" list_text)
+    # Rewritten only when it changes, so that a reconfigure does not re-embed everything.
+    file(WRITE "${list_file}.new" "${list_text}\n")
+    configure_file("${list_file}.new" "${list_file}" COPYONLY)
+
+    set(code_files)
+    list(LENGTH inputs count)
+    foreach(index RANGE 1 ${count})
+        list(APPEND code_files "${codedir}/BinaryData${index}.cpp")
+    endforeach()
+    list(APPEND code_files "${codedir}/${A_HEADER}")
+
+    add_custom_command(OUTPUT ${code_files}
+        COMMAND juce::juceaide binarydata "${A_NAMESPACE}" "${A_HEADER}" "${codedir}" "${list_file}"
+        DEPENDS "${list_file}" ${inputs}
+        COMMENT "Embedding ${target} resources"
+        VERBATIM)
+
+    add_library(${target} STATIC ${code_files})
+    target_include_directories(${target} INTERFACE "${codedir}")
+    target_compile_features(${target} PRIVATE cxx_std_17)
     set_target_properties(${target} PROPERTIES POSITION_INDEPENDENT_CODE ON)
 endfunction()
 
