@@ -128,12 +128,11 @@ endfunction()
 
 # Embed files produced by a generator tool at build time.
 # nimbral_generated_binary_data(<target> NAMESPACE <ns> TOOL <exe-target> OUTPUTS <names...>
-#                               [ARGS ...])
-# The tool is run as `<tool> <output-dir> [ARGS...]` and must write every named output.
-# JUCE's juce_add_binary_data cannot take these files: it wants them to exist at configure
-# time and re-embeds only when its list of files changes. So the embedding step (JUCE's
-# juceaide, one .cpp per file plus the header) runs here, after the generator and whenever a
-# generated file changes.
+#                               [ARGS ...] [HEADER <name.h>] [EXTRA_SOURCES <files...>])
+# The tool is run as `<tool> <output-dir> [ARGS...]` and must write every named output. The
+# outputs do not exist when CMake configures, so this does what juce_add_binary_data does
+# (which insists on existing files) with the generated files as dependencies: a changed
+# generator regenerates and re-embeds them.
 function(nimbral_generated_binary_data target)
     cmake_parse_arguments(A "" "NAMESPACE;TOOL;HEADER" "OUTPUTS;ARGS;EXTRA_SOURCES" ${ARGN})
     set(outdir "${CMAKE_CURRENT_BINARY_DIR}/${target}_generated")
@@ -157,29 +156,27 @@ function(nimbral_generated_binary_data target)
         list(APPEND inputs "${extra}")
     endforeach()
 
-    set(codedir "${CMAKE_CURRENT_BINARY_DIR}/${target}_code")
-    file(MAKE_DIRECTORY "${codedir}")
-    set(list_file "${codedir}/input_file_list")
-    list(JOIN inputs "\n" list_text)
-    # Rewritten only when it changes, so that a reconfigure does not re-embed everything.
-    file(WRITE "${list_file}.new" "${list_text}\n")
-    configure_file("${list_file}.new" "${list_file}" COPYONLY)
-
-    set(code_files)
+    set(code_dir "${CMAKE_CURRENT_BINARY_DIR}/juce_binarydata_${target}/JuceLibraryCode")
+    file(MAKE_DIRECTORY "${code_dir}")
     list(LENGTH inputs count)
+    set(code)
     foreach(index RANGE 1 ${count})
-        list(APPEND code_files "${codedir}/BinaryData${index}.cpp")
+        list(APPEND code "${code_dir}/BinaryData${index}.cpp")
     endforeach()
-    list(APPEND code_files "${codedir}/${A_HEADER}")
+    list(APPEND code "${code_dir}/${A_HEADER}")
 
-    add_custom_command(OUTPUT ${code_files}
-        COMMAND juce::juceaide binarydata "${A_NAMESPACE}" "${A_HEADER}" "${codedir}" "${list_file}"
-        DEPENDS "${list_file}" ${inputs}
+    set(input_list "${code_dir}/input_file_list")
+    string(JOIN "\n" input_text ${inputs})
+    file(WRITE "${input_list}" "${input_text}\n")
+
+    add_custom_command(OUTPUT ${code}
+        COMMAND juce::juceaide binarydata "${A_NAMESPACE}" "${A_HEADER}" "${code_dir}" "${input_list}"
+        DEPENDS ${inputs} "${input_list}"
         COMMENT "Embedding ${target} resources"
         VERBATIM)
 
-    add_library(${target} STATIC ${code_files})
-    target_include_directories(${target} INTERFACE "${codedir}")
+    add_library(${target} STATIC ${code})
+    target_include_directories(${target} INTERFACE "${code_dir}")
     target_compile_features(${target} PRIVATE cxx_std_17)
     set_target_properties(${target} PROPERTIES POSITION_INDEPENDENT_CODE ON)
 endfunction()
