@@ -252,6 +252,19 @@ TEST (NimbralPopupWindow, QuitButtonSizeFollowsTheParent)
     ProbePopup alone;
     alone.setFloatBounds (0.0f, 0.0f, 200.0f, 100.0f);
     EXPECT_FLOAT_EQ (alone.quitButton.floatWidth, 6.0f);
+
+    // The older generation sizes the cross from the parent's height whatever its shape.
+    struct OlderPopup : NimbralPopupWindow
+    {
+        OlderPopup() { quitButtonFollowsTallParentWidth = false; }
+    };
+
+    juce::Component tall;
+    tall.setBounds (0, 0, 600, 1000);
+    OlderPopup older;
+    tall.addAndMakeVisible (older);
+    older.setFloatBounds (0.0f, 0.0f, 400.0f, 300.0f);
+    EXPECT_FLOAT_EQ (older.quitButton.floatWidth, 40.0f);
 }
 
 TEST (NimbralPopupWindow, PaintsItsRoundedBackground)
