@@ -1,0 +1,654 @@
+#include "products/tessaro/processor/LatencyAndNonUniformConvolution.h"
+
+#include "products/tessaro/processor/PartitionedConvolver.h"
+
+#include <juce_audio_formats/juce_audio_formats.h>
+
+#include <mutex>
+#include <numeric>
+#include <vector>
+
+namespace tessaro
+{
+namespace convolution_detail
+{
+std::atomic<int> enginesBuilt { 0 };
+
+using Command = juce::dsp::FixedSizeFunction<400, void()>;
+
+/** Single-producer, single-consumer queue of commands. */
+class CommandLane
+{
+public:
+    explicit CommandLane (int size) : fifo (size), storage ((size_t) size) {}
+
+    bool push (Command& command) noexcept
+    {
+        if (fifo.getFreeSpace() == 0)
+            return false;
+        const auto writer = fifo.write (1);
+        storage[(size_t) (writer.blockSize1 != 0 ? writer.startIndex1 : writer.startIndex2)] = std::move (command);
+        return true;
+    }
+
+    /** Runs the oldest command; false when there is none. */
+    bool runOne()
+    {
+        if (fifo.getNumReady() == 0)
+            return false;
+        const auto reader = fifo.read (1);
+        auto& command = storage[(size_t) (reader.blockSize1 != 0 ? reader.startIndex1 : reader.startIndex2)];
+        command();
+        command = nullptr;
+        return true;
+    }
+
+private:
+    juce::AbstractFifo fifo;
+    std::vector<Command> storage;
+};
+
+/** The loader thread. Loads arrive from the loading thread, retired engines from the audio
+    thread; each has its own lane so that neither producer waits for the other. */
+class BackgroundMessageQueue : public juce::Thread
+{
+public:
+    explicit BackgroundMessageQueue (int entries)
+        : juce::Thread ("LatencyAndNonUniformConvolution background loader"), loads (entries), disposals (entries) {}
+
+    bool pushLoad (Command& c) noexcept        { return loads.push (c); }
+    bool pushDisposal (Command& c) noexcept    { return disposals.push (c); }
+
+    /** Runs everything queued (prepare calls this so the newest response is ready). */
+    void runAll()
+    {
+        const juce::ScopedLock sl (runLock);
+        while (disposals.runOne() || loads.runOne()) {}
+    }
+
+private:
+    void run() override
+    {
+        while (! threadShouldExit())
+        {
+            bool ran = false;
+            {
+                const juce::ScopedLock sl (runLock);
+                ran = disposals.runOne() || loads.runOne();
+            }
+            if (! ran)
+                wait (10);
+        }
+    }
+
+    juce::CriticalSection runLock;
+    CommandLane loads, disposals;
+};
+
+//==============================================================================
+/** One response, all channels: a head and up to two tail stages per channel. */
+class MultiStageEngine
+{
+public:
+    MultiStageEngine (const juce::AudioBuffer<float>& response, bool isLoadedResponse, int channels, int maximumBlock,
+                      int storedLatency, int storedHead)
+        : irSize (isLoadedResponse ? response.getNumSamples() : 0),
+          maxBlock (juce::jmax (1, maximumBlock)),
+          latency (storedLatency == 0 ? 0 : juce::nextPowerOfTwo (juce::jmax (maxBlock, storedLatency))),
+          inputCopy (channels, maxBlock),
+          delayed (1, maxBlock)
+    {
+        ++enginesBuilt;
+        const bool zeroDelay = storedLatency == 0;
+        const int headBlock = juce::jmax (16, juce::nextPowerOfTwo (juce::jmax (maxBlock, latency)));
+        const int length = response.getNumSamples();
+        const int headLength = storedHead == 0 ? length : juce::jmin (length, storedHead);
+
+        struct Span { int offset, length, block; };
+        std::vector<Span> tails;
+        if (headLength < length)
+        {
+            // A stage of block B at offset O is exactly aligned after a delay of
+            // O + latency - B samples; the first tail uses the largest block that allows.
+            const int firstBlock = prevPowerOfTwo (headLength + latency);
+            const int secondBlock = 4 * firstBlock;
+            if (length > 2 * secondBlock)
+            {
+                tails.push_back ({ headLength, secondBlock - headLength, firstBlock });
+                tails.push_back ({ secondBlock, length - secondBlock, secondBlock });
+            }
+            else
+                tails.push_back ({ headLength, length - headLength, firstBlock });
+        }
+
+        for (int ch = 0; ch < channels; ++ch)
+        {
+            const float* samples = response.getReadPointer (juce::jmin (ch, response.getNumChannels() - 1));
+            auto& c = perChannel.emplace_back();
+            c.head = std::make_unique<PartitionedConvolver> (samples, headLength, headBlock, zeroDelay);
+            for (const auto& t : tails)
+            {
+                auto& stage = c.tails.emplace_back();
+                stage.convolver = std::make_unique<PartitionedConvolver> (samples + t.offset, t.length, t.block, false);
+                stage.delay.assign ((size_t) (t.offset + latency - t.block), 0.0f);
+            }
+        }
+    }
+
+    void reset() noexcept
+    {
+        for (auto& c : perChannel)
+        {
+            c.head->reset();
+            for (auto& t : c.tails)
+            {
+                t.convolver->reset();
+                std::fill (t.delay.begin(), t.delay.end(), 0.0f);
+                t.delayPosition = 0;
+            }
+        }
+    }
+
+    /** Input and output may be the same memory. */
+    void process (const juce::dsp::AudioBlock<const float>& input, juce::dsp::AudioBlock<float>& output) noexcept
+    {
+        const auto channels = juce::jmin (perChannel.size(), input.getNumChannels(), output.getNumChannels());
+        const auto total = (int) juce::jmin (input.getNumSamples(), output.getNumSamples());
+
+        for (int start = 0; start < total; start += maxBlock)
+        {
+            const int n = juce::jmin (maxBlock, total - start);
+            for (size_t ch = 0; ch < channels; ++ch)
+            {
+                auto* in = inputCopy.getWritePointer ((int) ch);
+                juce::FloatVectorOperations::copy (in, input.getChannelPointer (ch) + start, n);
+                auto* out = output.getChannelPointer (ch) + start;
+                juce::FloatVectorOperations::clear (out, n);
+
+                auto& c = perChannel[ch];
+                c.head->processAdding (in, out, n);
+                for (auto& t : c.tails)
+                {
+                    const float* source = in;
+                    if (! t.delay.empty())
+                    {
+                        auto* d = delayed.getWritePointer (0);
+                        const int size = (int) t.delay.size();
+                        for (int i = 0; i < n; ++i)
+                        {
+                            d[i] = t.delay[(size_t) t.delayPosition];
+                            t.delay[(size_t) t.delayPosition] = in[i];
+                            t.delayPosition = t.delayPosition + 1 == size ? 0 : t.delayPosition + 1;
+                        }
+                        source = d;
+                    }
+                    t.convolver->processAdding (source, out, n);
+                }
+            }
+        }
+
+        for (auto ch = channels; ch < output.getNumChannels(); ++ch)
+            output.getSingleChannelBlock (ch).copyFrom (output.getSingleChannelBlock (0));
+    }
+
+    int getIRSize() const noexcept     { return irSize; }
+    int getLatency() const noexcept    { return latency; }
+    int getNumTailStages() const noexcept { return perChannel.empty() ? 0 : (int) perChannel[0].tails.size(); }
+
+private:
+    static int prevPowerOfTwo (int n) noexcept
+    {
+        const int next = juce::nextPowerOfTwo (n);
+        return next == n ? n : next / 2;
+    }
+
+    struct Tail
+    {
+        std::unique_ptr<PartitionedConvolver> convolver;
+        std::vector<float> delay;
+        int delayPosition = 0;
+    };
+    struct Channel
+    {
+        std::unique_ptr<PartitionedConvolver> head;
+        std::vector<Tail> tails;
+    };
+
+    const int irSize, maxBlock, latency;
+    std::vector<Channel> perChannel;
+    juce::AudioBuffer<float> inputCopy, delayed;
+};
+
+//==============================================================================
+juce::AudioBuffer<float> fixNumChannels (const juce::AudioBuffer<float>& buffer, juce::dsp::Convolution::Stereo stereo)
+{
+    const int channels = juce::jmin (buffer.getNumChannels(), stereo == juce::dsp::Convolution::Stereo::yes ? 2 : 1);
+    juce::AudioBuffer<float> result (juce::jmax (1, channels), juce::jmax (1, buffer.getNumSamples()));
+    result.clear();
+    if (channels == 0 || buffer.getNumSamples() == 0)
+        result.setSample (0, 0, 1.0f);   // nothing to convolve with: a unit impulse, as JUCE does
+    else
+        for (int ch = 0; ch < channels; ++ch)
+            result.copyFrom (ch, 0, buffer, ch, 0, buffer.getNumSamples());
+    return result;
+}
+
+// Drops leading and trailing samples below -80 dB (over all channels).
+juce::AudioBuffer<float> trimImpulseResponse (const juce::AudioBuffer<float>& buffer)
+{
+    const float threshold = juce::Decibels::decibelsToGain (-80.0f);
+    const int n = buffer.getNumSamples();
+    int first = n, last = -1;
+    for (int ch = 0; ch < buffer.getNumChannels(); ++ch)
+    {
+        const float* d = buffer.getReadPointer (ch);
+        for (int i = 0; i < n; ++i)
+            if (std::abs (d[i]) >= threshold) { first = juce::jmin (first, i); break; }
+        for (int i = n - 1; i >= 0; --i)
+            if (std::abs (d[i]) >= threshold) { last = juce::jmax (last, i); break; }
+    }
+    if (last < first)
+    {
+        juce::AudioBuffer<float> silent (buffer.getNumChannels(), 1);
+        silent.clear();
+        return silent;
+    }
+    juce::AudioBuffer<float> result (buffer.getNumChannels(), last - first + 1);
+    for (int ch = 0; ch < buffer.getNumChannels(); ++ch)
+        result.copyFrom (ch, 0, buffer, ch, first, result.getNumSamples());
+    return result;
+}
+
+void normaliseImpulseResponse (juce::AudioBuffer<float>& buffer)
+{
+    float maxEnergy = 0.0f;
+    for (int ch = 0; ch < buffer.getNumChannels(); ++ch)
+    {
+        const float* d = buffer.getReadPointer (ch);
+        maxEnergy = juce::jmax (maxEnergy, std::accumulate (d, d + buffer.getNumSamples(), 0.0f,
+                                                            [] (float sum, float s) { return sum + s * s; }));
+    }
+    if (maxEnergy >= 1.0e-8f)
+        buffer.applyGain (0.125f / std::sqrt (maxEnergy));
+}
+
+juce::AudioBuffer<float> resampleImpulseResponse (const juce::AudioBuffer<float>& buffer, double sourceRate, double destRate)
+{
+    if (sourceRate == destRate || sourceRate <= 0.0 || destRate <= 0.0)
+        return buffer;
+
+    const double ratio = sourceRate / destRate;
+    juce::AudioBuffer<float> original (buffer);
+    juce::MemoryAudioSource memorySource (original, false);
+    juce::ResamplingAudioSource resampler (&memorySource, false, buffer.getNumChannels());
+    const int finalSize = juce::roundToInt (juce::jmax (1.0, buffer.getNumSamples() / ratio));
+    resampler.setResamplingRatio (ratio);
+    resampler.prepareToPlay (finalSize, sourceRate);
+    juce::AudioBuffer<float> result (buffer.getNumChannels(), finalSize);
+    resampler.getNextAudioBlock ({ &result, 0, finalSize });
+    return result;
+}
+
+struct BufferWithSampleRate
+{
+    juce::AudioBuffer<float> buffer;
+    double sampleRate = 0.0;
+    bool isValid() const noexcept { return sampleRate > 0.0 && buffer.getNumSamples() > 0; }
+};
+
+BufferWithSampleRate loadStreamToBuffer (std::unique_ptr<juce::InputStream> stream, size_t maxLength)
+{
+    juce::AudioFormatManager manager;
+    manager.registerBasicFormats();
+    std::unique_ptr<juce::AudioFormatReader> reader (manager.createReaderFor (std::move (stream)));
+    if (reader == nullptr || reader->sampleRate <= 0.0 || reader->lengthInSamples <= 0 || reader->numChannels == 0)
+        return {};
+
+    auto length = (juce::int64) reader->lengthInSamples;
+    if (maxLength > 0)
+        length = juce::jmin (length, (juce::int64) maxLength);
+    length = juce::jmin (length, (juce::int64) (reader->sampleRate * LatencyAndNonUniformConvolution::maximumResponseSeconds));
+
+    BufferWithSampleRate result { { juce::jlimit (1, 2, (int) reader->numChannels), (int) length }, reader->sampleRate };
+    result.buffer.clear();
+    reader->read (&result.buffer, 0, (int) length, 0, true, result.buffer.getNumChannels() > 1);
+    return result;
+}
+
+//==============================================================================
+/** Builds engines from the newest response and process spec; the audio thread takes the
+    finished engine without waiting (a try-lock that simply fails while one is being made). */
+class EngineFactory
+{
+public:
+    EngineFactory (int storedLatency, int storedHead) : latency (storedLatency), headSize (storedHead)
+    {
+        impulseResponse.setSize (1, 1);
+        impulseResponse.setSample (0, 0, 1.0f);
+    }
+
+    void setProcessSpec (const juce::dsp::ProcessSpec& spec)
+    {
+        const std::lock_guard<std::mutex> lock (mutex);
+        processSpec = spec;
+        setEngine (makeEngine());
+    }
+
+    void setImpulseResponse (BufferWithSampleRate&& source, juce::dsp::Convolution::Stereo stereo,
+                             juce::dsp::Convolution::Trim trim, juce::dsp::Convolution::Normalise normalise)
+    {
+        if (! source.isValid())
+            return;   // unreadable input changes nothing
+
+        const std::lock_guard<std::mutex> lock (mutex);
+        wantsNormalise = normalise;
+        originalSampleRate = source.sampleRate;
+        auto corrected = fixNumChannels (source.buffer, stereo);
+        impulseResponse = trim == juce::dsp::Convolution::Trim::yes ? trimImpulseResponse (corrected) : corrected;
+        hasLoadedResponse = true;
+        setEngine (makeEngine());
+    }
+
+    std::unique_ptr<MultiStageEngine> takeEngine() noexcept
+    {
+        const juce::SpinLock::ScopedTryLockType lock (engineLock);
+        return lock.isLocked() ? std::move (engine) : nullptr;
+    }
+
+private:
+    void setEngine (std::unique_ptr<MultiStageEngine> e)
+    {
+        std::unique_ptr<MultiStageEngine> replaced;
+        {
+            const juce::SpinLock::ScopedLockType lock (engineLock);
+            replaced = std::move (engine);
+            engine = std::move (e);
+        }
+    }
+
+    std::unique_ptr<MultiStageEngine> makeEngine()
+    {
+        auto resampled = resampleImpulseResponse (impulseResponse, originalSampleRate, processSpec.sampleRate);
+        if (wantsNormalise == juce::dsp::Convolution::Normalise::yes)
+            normaliseImpulseResponse (resampled);
+        else
+            resampled.applyGain ((float) (originalSampleRate / processSpec.sampleRate));
+
+        const int channels = juce::jlimit (1, 2, (int) processSpec.numChannels);
+        return std::make_unique<MultiStageEngine> (resampled, hasLoadedResponse, channels, (int) processSpec.maximumBlockSize,
+                                                   latency, headSize);
+    }
+
+    juce::dsp::ProcessSpec processSpec { 44100.0, 128, 2 };
+    juce::AudioBuffer<float> impulseResponse;   // a unit impulse until the first load
+    bool hasLoadedResponse = false;
+    double originalSampleRate = 44100.0;
+    juce::dsp::Convolution::Normalise wantsNormalise = juce::dsp::Convolution::Normalise::no;
+    const int latency, headSize;
+
+    juce::SpinLock engineLock;
+    std::unique_ptr<MultiStageEngine> engine;
+    std::mutex mutex;
+};
+}
+
+using namespace convolution_detail;
+
+//==============================================================================
+class LatencyAndNonUniformConvolutionEngineQueue
+    : public std::enable_shared_from_this<LatencyAndNonUniformConvolutionEngineQueue>
+{
+public:
+    LatencyAndNonUniformConvolutionEngineQueue (BackgroundMessageQueue& q, int latency, int head)
+        : queue (q), factory (latency, head) {}
+
+    template <typename Fn>
+    void callLater (Fn&& fn)
+    {
+        // The newest request wins: one that could not be queued is replaced by this one.
+        pendingCommand = [weak = std::weak_ptr<LatencyAndNonUniformConvolutionEngineQueue> (shared_from_this()),
+                          callback = std::forward<Fn> (fn)]() mutable
+        {
+            if (auto self = weak.lock())
+                callback (self->factory);
+        };
+        postPendingCommand();
+    }
+
+    /** Called by the loading thread only (loads and prepare), never by the audio thread. */
+    void postPendingCommand()
+    {
+        if (pendingCommand != nullptr && queue.pushLoad (pendingCommand))
+            pendingCommand = nullptr;
+    }
+
+    void prepare (const juce::dsp::ProcessSpec& spec)  { factory.setProcessSpec (spec); }
+    std::unique_ptr<MultiStageEngine> takeEngine()     { return factory.takeEngine(); }
+
+private:
+    BackgroundMessageQueue& queue;
+    EngineFactory factory;
+    Command pendingCommand;
+};
+
+//==============================================================================
+LatencyAndNonUniformConvolutionMessageQueue::LatencyAndNonUniformConvolutionMessageQueue (int entries)
+    : queue (std::make_unique<BackgroundMessageQueue> (entries))
+{
+    queue->startThread();
+}
+
+LatencyAndNonUniformConvolutionMessageQueue::~LatencyAndNonUniformConvolutionMessageQueue()
+{
+    queue->stopThread (-1);
+}
+
+//==============================================================================
+int LatencyAndNonUniformConvolution::storedSize (int requested) noexcept
+{
+    return requested <= 0 ? 0 : juce::jmax (64, juce::nextPowerOfTwo (requested));
+}
+
+int LatencyAndNonUniformConvolution::latencyFor (int latencyInSamples, int maximumBlockSize) noexcept
+{
+    const int stored = storedSize (latencyInSamples);
+    return stored == 0 ? 0 : juce::nextPowerOfTwo (juce::jmax (maximumBlockSize, stored));
+}
+
+int LatencyAndNonUniformConvolution::getEnginesBuilt() noexcept  { return enginesBuilt.load(); }
+
+LatencyAndNonUniformConvolution::LatencyAndNonUniformConvolution (int latencyInSamples, int headSizeInSamples)
+    : messageQueue (1000),
+      engineQueue (std::make_shared<LatencyAndNonUniformConvolutionEngineQueue> (messageQueue.getQueue(),
+                                                                                 storedSize (latencyInSamples),
+                                                                                 storedSize (headSizeInSamples)))
+{
+    crossfade.setCurrentAndTargetValue (1.0f);
+}
+
+LatencyAndNonUniformConvolution::~LatencyAndNonUniformConvolution()
+{
+    // Engines are freed here, on the owner's thread, after the loader can no longer run
+    // anything for this instance.
+    engineQueue.reset();
+}
+
+void LatencyAndNonUniformConvolution::prepare (const juce::dsp::ProcessSpec& spec)
+{
+    sampleRate = spec.sampleRate;
+    const auto channels = (int) juce::jmin (spec.numChannels, 2u);
+    for (auto* gains : { &dryGain, &wetGain })
+        for (auto& g : *gains)
+            g.reset (spec.sampleRate, 0.05);
+    dryBuffer.setSize (juce::jmax (1, channels), (int) spec.maximumBlockSize);
+    dryBuffer.clear();
+
+    crossfade.reset (spec.sampleRate, 0.05);
+    crossfade.setCurrentAndTargetValue (1.0f);
+    crossfadeGains.setSize (1, (int) spec.maximumBlockSize);
+    previousOutput.setSize ((int) spec.numChannels, (int) spec.maximumBlockSize);
+
+    engineQueue->postPendingCommand();
+    messageQueue.getQueue().runAll();
+    engineQueue->prepare (spec);
+    if (auto fresh = engineQueue->takeEngine())
+        currentEngine = std::move (fresh);
+    previousEngine = nullptr;
+    isActive = true;
+}
+
+void LatencyAndNonUniformConvolution::reset() noexcept
+{
+    dryBuffer.clear();
+    crossfade.setCurrentAndTargetValue (1.0f);
+    if (currentEngine != nullptr)
+        currentEngine->reset();
+    disposeOf (std::move (previousEngine));
+}
+
+void LatencyAndNonUniformConvolution::disposeOf (std::unique_ptr<MultiStageEngine> engine) noexcept
+{
+    if (engine == nullptr)
+        return;
+    Command command = [e = std::move (engine)]() mutable { e = nullptr; };
+    if (! messageQueue.getQueue().pushDisposal (command))
+        command();   // queue full: free it here rather than leak it
+}
+
+void LatencyAndNonUniformConvolution::installPendingEngine() noexcept
+{
+    if (auto fresh = engineQueue->takeEngine())
+    {
+        disposeOf (std::move (previousEngine));
+        previousEngine = std::move (currentEngine);
+        currentEngine = std::move (fresh);
+        crossfade.setCurrentAndTargetValue (1.0f);
+        crossfade.setTargetValue (0.0f);
+    }
+}
+
+void LatencyAndNonUniformConvolution::processWet (const juce::dsp::AudioBlock<const float>& input,
+                                                  juce::dsp::AudioBlock<float>& output) noexcept
+{
+    if (previousEngine == nullptr)
+        installPendingEngine();
+    if (currentEngine == nullptr)
+        return;
+
+    if (! crossfade.isSmoothing())
+    {
+        currentEngine->process (input, output);
+        return;
+    }
+
+    // Fade from the previous engine (gain 1 -> 0) to the current one.
+    const int n = (int) input.getNumSamples();
+    auto* gains = crossfadeGains.getWritePointer (0);
+    for (int i = 0; i < n; ++i)
+        gains[i] = crossfade.getNextValue();
+
+    juce::dsp::AudioBlock<float> previous (previousOutput.getArrayOfWritePointers(), output.getNumChannels(), (size_t) n);
+    previous.clear();
+    if (previousEngine != nullptr)
+        previousEngine->process (input, previous);
+    else
+        previous.copyFrom (input);
+
+    currentEngine->process (input, output);
+    for (size_t ch = 0; ch < output.getNumChannels(); ++ch)
+    {
+        auto* out = output.getChannelPointer (ch);
+        const auto* old = previous.getChannelPointer (ch);
+        for (int i = 0; i < n; ++i)
+            out[i] = out[i] * (1.0f - gains[i]) + old[i] * gains[i];
+    }
+
+    if (! crossfade.isSmoothing())
+        disposeOf (std::move (previousEngine));
+}
+
+void LatencyAndNonUniformConvolution::processSamples (const juce::dsp::AudioBlock<const float>& input,
+                                                      juce::dsp::AudioBlock<float>& output, bool isBypassed) noexcept
+{
+    if (! isActive)
+        return;
+
+    jassert (input.getNumChannels() == output.getNumChannels());
+    const auto channels = juce::jmin (input.getNumChannels(), (size_t) dryBuffer.getNumChannels());
+    const auto n = juce::jmin (input.getNumSamples(), output.getNumSamples());
+
+    if (dryGain[0].isSmoothing())
+    {
+        juce::dsp::AudioBlock<float> dry (dryBuffer.getArrayOfWritePointers(), channels, n);
+        dry.copyFrom (input);
+        for (size_t ch = 0; ch < channels; ++ch)
+            dryGain[ch].applyGain (dry.getChannelPointer (ch), (int) n);
+        processWet (input, output);
+        for (size_t ch = 0; ch < channels; ++ch)
+            wetGain[ch].applyGain (output.getChannelPointer (ch), (int) n);
+        output += dry;
+        return;
+    }
+
+    if (! currentIsBypassed)
+        processWet (input, output);
+
+    if (isBypassed != currentIsBypassed)
+    {
+        currentIsBypassed = isBypassed;
+        for (size_t ch = 0; ch < channels; ++ch)
+        {
+            dryGain[ch].setCurrentAndTargetValue (isBypassed ? 0.0f : 1.0f);
+            dryGain[ch].setTargetValue (isBypassed ? 1.0f : 0.0f);
+            wetGain[ch].setCurrentAndTargetValue (isBypassed ? 1.0f : 0.0f);
+            wetGain[ch].setTargetValue (isBypassed ? 0.0f : 1.0f);
+        }
+    }
+}
+
+void LatencyAndNonUniformConvolution::loadImpulseResponse (const void* sourceData, size_t sourceDataSize, Stereo stereo,
+                                                           Trim trim, size_t size, Normalise normalise)
+{
+    engineQueue->callLater ([sourceData, sourceDataSize, stereo, trim, size, normalise] (EngineFactory& f)
+    {
+        f.setImpulseResponse (loadStreamToBuffer (std::make_unique<juce::MemoryInputStream> (sourceData, sourceDataSize, false), size),
+                              stereo, trim, normalise);
+    });
+}
+
+void LatencyAndNonUniformConvolution::loadImpulseResponse (const juce::File& file, Stereo stereo, Trim trim, size_t size,
+                                                           Normalise normalise)
+{
+    engineQueue->callLater ([file, stereo, trim, size, normalise] (EngineFactory& f)
+    {
+        f.setImpulseResponse (loadStreamToBuffer (std::make_unique<juce::FileInputStream> (file), size), stereo, trim, normalise);
+    });
+}
+
+void LatencyAndNonUniformConvolution::loadImpulseResponse (juce::AudioBuffer<float>&& buffer, double bufferSampleRate,
+                                                           Stereo stereo, Trim trim, Normalise normalise)
+{
+    engineQueue->callLater ([b = std::move (buffer), bufferSampleRate, stereo, trim, normalise] (EngineFactory& f) mutable
+    {
+        f.setImpulseResponse ({ std::move (b), bufferSampleRate }, stereo, trim, normalise);
+    });
+}
+
+int LatencyAndNonUniformConvolution::getCurrentIRSize() const noexcept
+{
+    return currentEngine != nullptr ? currentEngine->getIRSize() : 0;
+}
+
+int LatencyAndNonUniformConvolution::getLatency() const noexcept
+{
+    return currentEngine != nullptr ? currentEngine->getLatency() : 0;
+}
+}
+
+namespace tessaro
+{
+int LatencyAndNonUniformConvolution::getNumTailStages() const noexcept
+{
+    return currentEngine != nullptr ? currentEngine->getNumTailStages() : 0;
+}
+}

@@ -1,0 +1,211 @@
+#include "products/tessaro/processor/LatencyAndNonUniformConvolution.h"
+
+#include "tests/support/AllocationCounter.h"
+#include "tests/support/Signals.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <thread>
+
+namespace
+{
+using tessaro::LatencyAndNonUniformConvolution;
+using Conv = LatencyAndNonUniformConvolution;
+
+juce::AudioBuffer<float> randomResponse (int length, int seed)
+{
+    juce::AudioBuffer<float> ir (1, length);
+    juce::Random random (seed);
+    for (int i = 0; i < length; ++i)   // decaying noise, like a room
+        ir.setSample (0, i, (random.nextFloat() * 2.0f - 1.0f) * std::exp (-3.0f * (float) i / (float) length));
+    return ir;
+}
+
+void loadPlain (Conv& c, const juce::AudioBuffer<float>& ir, double rate)
+{
+    juce::AudioBuffer<float> copy (ir);
+    c.loadImpulseResponse (std::move (copy), rate, Conv::Stereo::yes, Conv::Trim::no, Conv::Normalise::no);
+}
+
+// Renders in blocks whose sizes cycle through `blocks` (each at most the prepared maximum).
+void render (Conv& c, juce::AudioBuffer<float>& signal, const std::vector<int>& blocks)
+{
+    for (int pos = 0, k = 0; pos < signal.getNumSamples(); ++k)
+    {
+        const int n = juce::jmin (blocks[(size_t) k % blocks.size()], signal.getNumSamples() - pos);
+        juce::dsp::AudioBlock<float> block (signal.getArrayOfWritePointers(), (size_t) signal.getNumChannels(), (size_t) pos, (size_t) n);
+        c.process (juce::dsp::ProcessContextReplacing<float> (block));
+        pos += n;
+    }
+}
+
+double directFir (const juce::AudioBuffer<float>& x, int channel, const juce::AudioBuffer<float>& ir, int n)
+{
+    double sum = 0.0;
+    for (int k = 0; k < ir.getNumSamples() && k <= n; ++k)
+        sum += (double) ir.getSample (0, k) * x.getSample (channel, n - k);
+    return sum;
+}
+
+TEST (LatencyAndNonUniformConvolution, StoredSizesAndLatencyRule)
+{
+    EXPECT_EQ (Conv::storedSize (32), 64);
+    EXPECT_EQ (Conv::storedSize (4096), 4096);
+    EXPECT_EQ (Conv::storedSize (100), 128);
+    EXPECT_EQ (Conv::storedSize (0), 0);
+    EXPECT_EQ (Conv::storedSize (-5), 0);
+
+    for (const auto [block, latency] : { std::pair { 512, 512 }, { 100, 128 }, { 32, 64 }, { 1, 64 }, { 2048, 2048 } })
+    {
+        Conv c (32, 4096);
+        c.prepare ({ 48000.0, (juce::uint32) block, 2 });
+        EXPECT_EQ (c.getLatency(), latency) << block;
+        EXPECT_EQ (Conv::latencyFor (32, block), latency) << block;
+    }
+}
+
+// The engine's output equals a direct FIR of the response, delayed by exactly the reported
+// latency, for head-only, head-and-tail and three-stage layouts and uneven host blocks.
+TEST (LatencyAndNonUniformConvolution, MatchesDirectFirDelayedByItsLatency)
+{
+    const struct { int irLength, maxBlock, tails; std::vector<int> blocks; } cases[] = {
+        { 100, 256, 0, { 256 } },
+        { 3000, 512, 0, { 512, 100, 7 } },
+        { 9000, 128, 1, { 128, 1, 64, 33 } },
+        { 40000, 256, 2, { 256, 200 } },
+        { 40000, 2048, 2, { 2048, 1000 } },
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (juce::String (c.irLength) + " taps, max block " + juce::String (c.maxBlock));
+        const auto ir = randomResponse (c.irLength, c.irLength);
+        Conv conv (32, 4096);
+        loadPlain (conv, ir, 48000.0);
+        conv.prepare ({ 48000.0, (juce::uint32) c.maxBlock, 2 });
+        ASSERT_EQ (conv.getCurrentIRSize(), c.irLength);
+        EXPECT_EQ (conv.getNumTailStages(), c.tails);
+        const int latency = conv.getLatency();
+        ASSERT_EQ (latency, Conv::latencyFor (32, c.maxBlock));
+
+        const int length = c.irLength + latency + 3000;
+        auto input = nimbral::test::makeNoise (2, length, 0.5f, 7);
+        auto output = input;
+        render (conv, output, c.blocks);
+
+        juce::Random pick (3);
+        double worst = 0.0;
+        for (int i = 0; i < 300; ++i)
+        {
+            const int n = i < 50 ? i : pick.nextInt (length);   // the first samples must be silent
+            for (int ch = 0; ch < 2; ++ch)
+            {
+                const double expected = n >= latency ? directFir (input, ch, ir, n - latency) : 0.0;
+                worst = std::max (worst, std::abs (expected - (double) output.getSample (ch, n)));
+            }
+        }
+        EXPECT_LT (worst, 2.0e-4);
+    }
+}
+
+TEST (LatencyAndNonUniformConvolution, ZeroLatencyRunsOnTime)
+{
+    const auto ir = randomResponse (6000, 11);
+    Conv conv (0, 1024);
+    loadPlain (conv, ir, 44100.0);
+    conv.prepare ({ 44100.0, 256, 1 });
+    EXPECT_EQ (conv.getLatency(), 0);
+    auto input = nimbral::test::makeNoise (1, 9000, 0.5f, 2);
+    auto output = input;
+    render (conv, output, { 256, 31 });
+    for (int n : { 0, 1, 255, 1023, 1024, 4000, 8999 })
+        EXPECT_NEAR (output.getSample (0, n), directFir (input, 0, ir, n), 2.0e-4) << n;
+}
+
+TEST (LatencyAndNonUniformConvolution, PassesAudioUntilPreparedAndReportsNoResponse)
+{
+    Conv conv (32, 4096);
+    EXPECT_EQ (conv.getCurrentIRSize(), 0);
+    EXPECT_EQ (conv.getLatency(), 0);
+    auto signal = nimbral::test::makeNoise (2, 512, 0.5f);
+    const auto original = signal;
+    render (conv, signal, { 512 });
+    for (int ch = 0; ch < 2; ++ch)
+        for (int i = 0; i < 512; ++i)
+            ASSERT_EQ (signal.getSample (ch, i), original.getSample (ch, i));
+
+    conv.prepare ({ 48000.0, 512, 2 });
+    EXPECT_EQ (conv.getCurrentIRSize(), 0);
+}
+
+TEST (LatencyAndNonUniformConvolution, DamagedFileDataKeepsThePreviousResponse)
+{
+    const auto ir = randomResponse (500, 5);
+    Conv conv (32, 4096);
+    loadPlain (conv, ir, 48000.0);
+    conv.prepare ({ 48000.0, 256, 2 });
+    ASSERT_EQ (conv.getCurrentIRSize(), 500);
+
+    juce::MemoryBlock garbage (2000);
+    juce::Random r (1);
+    for (size_t i = 0; i < garbage.getSize(); ++i)
+        garbage[i] = (char) r.nextInt (256);
+    conv.loadImpulseResponse (garbage.getData(), garbage.getSize(), Conv::Stereo::yes, Conv::Trim::no, 0);
+    conv.loadImpulseResponse (juce::File ("/nonexistent/room.wav"), Conv::Stereo::yes, Conv::Trim::no, 0);
+    conv.prepare ({ 48000.0, 256, 2 });
+    EXPECT_EQ (conv.getCurrentIRSize(), 500);
+}
+
+// A response loaded while audio runs is installed by the audio thread without allocating,
+// crossfaded in, and then sounds alone.
+TEST (LatencyAndNonUniformConvolution, NewResponseIsCrossfadedInWithoutAllocating)
+{
+    constexpr double rate = 48000.0;
+    Conv conv (32, 4096);
+    juce::AudioBuffer<float> first (1, 1);
+    first.setSample (0, 0, 1.0f);
+    loadPlain (conv, first, rate);
+    conv.prepare ({ rate, 256, 2 });
+
+    juce::AudioBuffer<float> second (1, 20);
+    second.clear();
+    second.setSample (0, 10, 0.5f);   // half as loud, ten samples later
+    loadPlain (conv, second, rate);
+
+    auto block = nimbral::test::makeSine (2, 256, rate, 441.0, 0.5f);
+    size_t allocations = 0;
+    const std::vector<int> blocks { 256 };
+    for (int i = 0; i < 400 && conv.getCurrentIRSize() != 20; ++i)
+    {
+        auto b = block;
+        nimbral::test::ScopedAllocationCounter counter;
+        render (conv, b, blocks);
+        allocations += counter.count();
+        std::this_thread::sleep_for (std::chrono::milliseconds (1));
+    }
+    ASSERT_EQ (conv.getCurrentIRSize(), 20);
+    EXPECT_EQ (allocations, 0u);
+
+    // After the 50 ms fade only the new response sounds: a steady 441 Hz tone at half level.
+    auto tone = nimbral::test::makeSine (2, 48000, rate, 441.0, 0.5f);
+    render (conv, tone, { 256 });
+    const float tailPeak = [&] { float p = 0; for (int i = 24000; i < 48000; ++i) p = std::max (p, std::abs (tone.getSample (0, i))); return p; }();
+    EXPECT_NEAR (tailPeak, 0.25f, 0.005f);
+}
+
+TEST (LatencyAndNonUniformConvolution, DestroyingWithLoadsQueuedBuildsNothingFurther)
+{
+    const int before = Conv::getEnginesBuilt();
+    int atDestruction = 0;
+    {
+        Conv conv (32, 4096);
+        conv.prepare ({ 48000.0, 256, 2 });
+        for (int i = 0; i < 6; ++i)
+            loadPlain (conv, randomResponse (48000 * 3, i), 48000.0);
+        atDestruction = Conv::getEnginesBuilt();
+    }
+    // At most the engine that was being built when the owner went away.
+    EXPECT_LE (Conv::getEnginesBuilt() - atDestruction, 1);
+    EXPECT_LT (Conv::getEnginesBuilt() - before, 1 + 6);
+}
+}
