@@ -23,11 +23,17 @@ std::optional<std::array<float, 6>> designIIRCoefficients (int type, double samp
     if (sampleRate < 1000.0 || ! std::isfinite (sampleRate))
         return std::nullopt;
 
-    if (! std::isfinite (frequency) || ! std::isfinite (gainDecibels) || ! std::isfinite (q)
-        || q <= 0.0f || frequency <= 0.0f)
+    if (! std::isfinite (frequency) || ! std::isfinite (gainDecibels) || ! std::isfinite (q) || q <= 0.0f)
+        return std::nullopt;
+
+    // High- and low-pass have no finite design at 0 Hz (shelves and peaks raise it to 2 Hz).
+    if (frequency <= 0.0f && (type == IIRFilterType::highPass || type == IIRFilterType::lowPass))
         return std::nullopt;
 
     auto gainFactor = decibelsToGainOrSilence (gainDecibels);
+
+    if (! std::isfinite (gainFactor))
+        return std::nullopt;
     frequency = juce::jmin (frequency, (float) (sampleRate * 0.5));
 
     switch (type)
@@ -44,7 +50,7 @@ std::optional<std::array<float, 6>> designIIRCoefficients (int type, double samp
     }
 }
 
-void setIIRFilterCoefficients (IIRFilterBank& bank, int type, double sampleRate,
+void setIIRFilterCoefficients (IIRFilterDuplicator& bank, int type, double sampleRate,
                                float frequency, float gainDecibels, float q) noexcept
 {
     if (bank.state == nullptr)
