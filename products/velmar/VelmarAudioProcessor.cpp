@@ -1,6 +1,7 @@
 #include "products/velmar/VelmarAudioProcessor.h"
 
 #include "framework/dsp/NimbralDspBlocks.h"
+#include "framework/ui/state/StateBlob.h"
 
 namespace
 {
@@ -16,7 +17,7 @@ constexpr float driveShelfDecibels (float drive) noexcept  { return -drive / 4.0
 }
 
 VelmarAudioProcessor::VelmarAudioProcessor()
-    : NimbralLegacyUpdatedProcessor ("Velmar"),
+    : NimbralLegacyUpdatedProcessor (Form::busesOnly ("Velmar")),
       parameters (*this, nullptr, "PARAMETERS", velmar::createParameterLayout())
 {
     onValue = parameters.getRawParameterValue (velmar::onParameterID);
@@ -193,15 +194,18 @@ void VelmarAudioProcessor::getStateInformation (juce::MemoryBlock& destination)
     if (auto xml = state.createXml())
     {
         xml->setAttribute ("uiWidth", editorWidth.load());
-        velmar::interim::writeStateBlob (*xml, destination);
+        nimbral::StateBlob::write (*xml, destination);
     }
 }
 
 void VelmarAudioProcessor::setStateInformation (const void* data, int sizeInBytes)
 {
-    const auto xml = velmar::interim::readStateBlob (data, sizeInBytes);
+    if (data == nullptr || sizeInBytes <= 0)
+        return;
 
-    if (xml == nullptr || ! xml->hasTagName (parameters.state.getType()) || ! allParameterValuesFinite (*xml))
+    const auto xml = nimbral::StateBlob::readWithRoot (data, (size_t) sizeInBytes, parameters.state.getType().toString());
+
+    if (xml == nullptr || ! allParameterValuesFinite (*xml))
         return;
 
     editorWidth = xml->getIntAttribute ("uiWidth", 700);
