@@ -24,7 +24,12 @@ void EQ::prepareBands (const juce::dsp::ProcessSpec& spec)
 
 void EQ::setBandGain (int band, float settingDecibels)
 {
-    jassert (juce::isPositiveAndBelow (band, numBands));
+    if (! juce::isPositiveAndBelow (band, numBands))
+    {
+        jassertfalse;
+        return;
+    }
+
     const auto shape = bandShapeFor (settingDecibels);
     bandGains[(size_t) band] = shape.gainDecibels;
     bandQs[(size_t) band] = shape.q;
@@ -43,7 +48,6 @@ void EQ::process (const juce::dsp::ProcessContextReplacing<float>& context)
     if (! enabled)
         return;
 
-    jassert (context.getInputBlock().getChannelPointer (0) == context.getOutputBlock().getChannelPointer (0));
     bandFilters.process (context.getOutputBlock());
 }
 
