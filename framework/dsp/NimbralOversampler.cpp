@@ -59,6 +59,16 @@ struct NimbralOversampler::Stage
             std::fill (b.begin(), b.end(), 0.0f);
     }
 
+    // Both channels go through each section before the next, so their recursions overlap.
+    template <size_t Channels>
+    static void runChain (const float* c, int from, int to, std::array<ChainState, maxChannels>& states,
+                          float (&x)[Channels]) noexcept
+    {
+        for (int k = from; k < to; ++k)
+            for (size_t ch = 0; ch < Channels; ++ch)
+                x[ch] = allpass (c[k], states[ch][(size_t) k], x[ch]);
+    }
+
     template <size_t Channels>
     void processUp (const float* const* in, size_t n) noexcept
     {
@@ -71,13 +81,8 @@ struct NimbralOversampler::Stage
             for (size_t ch = 0; ch < Channels; ++ch)
                 a[ch] = b[ch] = in[ch][i];
 
-            for (int k = 0; k < direct; ++k)
-                for (size_t ch = 0; ch < Channels; ++ch)
-                    a[ch] = allpass (c[k], upState[ch][(size_t) k], a[ch]);
-
-            for (int k = direct; k < total; ++k)
-                for (size_t ch = 0; ch < Channels; ++ch)
-                    b[ch] = allpass (c[k], upState[ch][(size_t) k], b[ch]);
+            runChain (c, 0, direct, upState, a);
+            runChain (c, direct, total, upState, b);
 
             for (size_t ch = 0; ch < Channels; ++ch)
             {
@@ -107,13 +112,8 @@ struct NimbralOversampler::Stage
                 b[ch] = buffer[ch][(i << 1) + 1];
             }
 
-            for (int k = 0; k < direct; ++k)
-                for (size_t ch = 0; ch < Channels; ++ch)
-                    a[ch] = allpass (c[k], downState[ch][(size_t) k], a[ch]);
-
-            for (int k = direct; k < total; ++k)
-                for (size_t ch = 0; ch < Channels; ++ch)
-                    b[ch] = allpass (c[k], downState[ch][(size_t) k], b[ch]);
+            runChain (c, 0, direct, downState, a);
+            runChain (c, direct, total, downState, b);
 
             for (size_t ch = 0; ch < Channels; ++ch)
             {
