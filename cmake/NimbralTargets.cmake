@@ -128,8 +128,11 @@ endfunction()
 
 # Embed files produced by a generator tool at build time.
 # nimbral_generated_binary_data(<target> NAMESPACE <ns> TOOL <exe-target> OUTPUTS <names...>
-#                               [ARGS ...])
-# The tool is run as `<tool> <output-dir> [ARGS...]` and must write every named output.
+#                               [ARGS ...] [HEADER <name.h>] [EXTRA_SOURCES <files...>])
+# The tool is run as `<tool> <output-dir> [ARGS...]` and must write every named output. The
+# outputs do not exist when CMake configures, so this does what juce_add_binary_data does
+# (which insists on existing files) with the generated files as dependencies: a changed
+# generator regenerates and re-embeds them.
 function(nimbral_generated_binary_data target)
     cmake_parse_arguments(A "" "NAMESPACE;TOOL;HEADER" "OUTPUTS;ARGS;EXTRA_SOURCES" ${ARGN})
     set(outdir "${CMAKE_CURRENT_BINARY_DIR}/${target}_generated")
@@ -146,8 +149,35 @@ function(nimbral_generated_binary_data target)
     if(NOT A_HEADER)
         set(A_HEADER "${A_NAMESPACE}.h")
     endif()
-    juce_add_binary_data(${target} NAMESPACE ${A_NAMESPACE} HEADER_NAME ${A_HEADER}
-        SOURCES ${files} ${A_EXTRA_SOURCES})
+
+    set(inputs ${files})
+    foreach(extra IN LISTS A_EXTRA_SOURCES)
+        get_filename_component(extra "${extra}" ABSOLUTE BASE_DIR "${CMAKE_CURRENT_SOURCE_DIR}")
+        list(APPEND inputs "${extra}")
+    endforeach()
+
+    set(code_dir "${CMAKE_CURRENT_BINARY_DIR}/juce_binarydata_${target}/JuceLibraryCode")
+    file(MAKE_DIRECTORY "${code_dir}")
+    list(LENGTH inputs count)
+    set(code)
+    foreach(index RANGE 1 ${count})
+        list(APPEND code "${code_dir}/BinaryData${index}.cpp")
+    endforeach()
+    list(APPEND code "${code_dir}/${A_HEADER}")
+
+    set(input_list "${code_dir}/input_file_list")
+    string(JOIN "\n" input_text ${inputs})
+    file(WRITE "${input_list}" "${input_text}\n")
+
+    add_custom_command(OUTPUT ${code}
+        COMMAND juce::juceaide binarydata "${A_NAMESPACE}" "${A_HEADER}" "${code_dir}" "${input_list}"
+        DEPENDS ${inputs} "${input_list}"
+        COMMENT "Embedding ${target} resources"
+        VERBATIM)
+
+    add_library(${target} STATIC ${code})
+    target_include_directories(${target} INTERFACE "${code_dir}")
+    target_compile_features(${target} PRIVATE cxx_std_17)
     set_target_properties(${target} PROPERTIES POSITION_INDEPENDENT_CODE ON)
 endfunction()
 

@@ -1,0 +1,60 @@
+// The whole Brontak processor, stereo at 48 kHz, at its default settings and at the heaviest
+// ones (both octaves, drive model with hot drive and the bass bypass split, every filter,
+// both band stages working).
+
+#include "bench/Bench.h"
+
+#include "products/brontak/BrontakProcessor.h"
+
+#include <memory>
+
+namespace
+{
+void setParameter (brontak::BrontakProcessor& p, const juce::String& id, float value)
+{
+    if (auto* param = p.getParameterTree().getParameter (id))
+        param->setValueNotifyingHost (param->convertTo0to1 (value));
+}
+
+nimbral::bench::SubjectFactory brontakCase (bool heaviest)
+{
+    return [heaviest]
+    {
+        auto processor = std::make_shared<brontak::BrontakProcessor>();
+
+        if (heaviest)
+        {
+            namespace id = brontak::ParameterIDs;
+            for (auto [parameterId, value] : { std::pair { &id::octaverLowAmount, 100.0f }, { &id::octaverHighAmount, 100.0f },
+                                               { &id::preampClean, 0.0f }, { &id::preampGain, 15.0f },
+                                               { &id::preampHotDrive, 1.0f }, { &id::preampMix, 70.0f },
+                                               { &id::bassPreampBypass, 1.0f }, { &id::toneStackLow, 6.0f },
+                                               { &id::toneStackHigh, -4.0f }, { &id::brontakAmount, 5.0f },
+                                               { &id::gentle, 1.0f }, { &id::bright, 1.0f },
+                                               { &id::bassGrowl, 6.0f }, { &id::midGrowl, 6.0f },
+                                               { &id::bassMaximizer, 5.0f }, { &id::midMaximizer, 5.0f },
+                                               { &id::outputLimiterThreshold, -12.0f } })
+                setParameter (*processor, *parameterId, value);
+        }
+
+        return nimbral::bench::makeSubject (
+            [processor] (double rate, int channels, int block)
+            {
+                juce::AudioProcessor::BusesLayout layout;
+                layout.inputBuses.add (juce::AudioChannelSet::canonicalChannelSet (channels));
+                layout.outputBuses.add (juce::AudioChannelSet::canonicalChannelSet (channels));
+                processor->setBusesLayout (layout);
+                processor->setRateAndBufferSizeDetails (rate, block);
+                processor->prepareToPlay (rate, block);
+            },
+            [processor] (juce::AudioBuffer<float>& buffer)
+            {
+                juce::MidiBuffer midi;
+                processor->processBlock (buffer, midi);
+            });
+    };
+}
+}
+
+NIMBRAL_BENCH ("Brontak: default settings", brontakCase (false), false, true);
+NIMBRAL_BENCH ("Brontak: heaviest settings", brontakCase (true), false, true);

@@ -1,0 +1,153 @@
+#pragma once
+
+// Impulse-response stages over JUCE's convolution: one response (ConvolutionStage), or
+// three responses crossfaded by one mix value (IRMixingConvolutionStage), which the drive
+// stages move with their drive so the tone follows the amount of distortion.
+
+#include "framework/dsp/NimbralBufferHandOver.h"
+
+#include <juce_dsp/juce_dsp.h>
+
+/** One impulse response convolved in place, with the level correction of responses that
+    were resampled away from 44100 Hz and an optional extra output gain.
+
+    Owners write the public fields directly. After changing `impulseResponse` they call
+    `loadImpulseResponse` or set `irPending`; a pending response is handed to the
+    convolution at the start of the next `process`. The convolution builds its engine on its
+    own background thread and crossfades to it without blocking `process`.
+
+    Real time: a hand-over inside `process` moves a spare buffer, allocated beforehand by a
+    background thread, to the convolution (which keeps it), so the audio thread does not
+    allocate. Should no spare be ready, the response waits for the next block.
+
+    Threads: `prepare`/`prepareAndLoad` where the owner prepares, never during `process`;
+    `process`, `reset` and owner changes between blocks on the audio thread;
+    `submitImpulseResponse` on one other thread (for example a message-thread timer).
+*/
+class ConvolutionStage : public juce::dsp::Convolution
+{
+public:
+    /** Zero latency, the given non-uniform head size and a loader queue of its own (the
+        reverb uses a head of 4096 samples). */
+    explicit ConvolutionStage (juce::dsp::Convolution::NonUniform headSize);
+
+    /** Resets and prepares the convolution, takes the spec's channels (stereo when more
+        than one) and rate, sets the rate compensation when the rate is not 44100 Hz, and
+        marks the response for hand-over at the next block. */
+    void prepare (const juce::dsp::ProcessSpec& spec);
+
+    /** As `prepare`, but hands the response over at once, before preparing the
+        convolution. */
+    void prepareAndLoad (const juce::dsp::ProcessSpec& spec);
+
+    /** Hands a copy of `impulseResponse` (at `irSampleRate`, stereo as `stereo` says, not
+        trimmed, normalised) to the convolution and clears `irPending`. The copy is a spare
+        buffer when one is ready; otherwise it is allocated on the calling thread. An empty
+        response is handed over as one silent sample. */
+    void loadImpulseResponse();
+
+    /** Does nothing while disabled. Otherwise: hands over a pending or submitted response,
+        convolves (once prepared), then applies the rate compensation (rates other than
+        44100 Hz, when `rateCompensationOn`) and the extra gain (when `extraGainOn`). */
+    void process (const juce::dsp::ProcessContextReplacing<float>& context) noexcept;
+
+    /** From one non-audio thread: queues a finished response (at `responseSampleRate`) for
+        the next `process`, which hands it to the convolution without allocating. It does
+        not change `impulseResponse`, which a later prepare hands over again. On success
+        `response` is swapped for an empty buffer (or one the audio thread finished with,
+        freed with it); false when the queue is full, the buffer untouched. */
+    bool submitImpulseResponse (juce::AudioBuffer<float>& response, double responseSampleRate) noexcept;
+
+    using juce::dsp::Convolution::reset;
+
+    /** Level correction in dB for a rate: 0.5 x max(-100, 20 log10 (44100 / rate)). */
+    static float rateCompensationFor (double sampleRate) noexcept;
+
+    bool enabled = true;                 // process does nothing when false
+    bool irPending = false;              // impulseResponse goes to the convolution before the next block
+    bool extraGainOn = false;
+    float extraGainDb = 1.0f;            // extra output gain after the convolution
+    float rateCompensationDb = 1.0f;     // set by the prepare operations (rates other than 44100 Hz)
+    bool stereo = false;                 // the response is handed over as stereo
+    double sampleRate = 44100.0;         // the rate the stage was prepared for
+    double irSampleRate = 44100.0;       // the rate of the samples in impulseResponse
+    juce::AudioBuffer<float> impulseResponse { 1, 1024 };
+
+    /** Option: apply the rate compensation. The older forms of the drive stages (Tessaro,
+        Glommet) and the unified preamp of Mr Corvald leave it off. */
+    bool rateCompensationOn = true;
+
+protected:
+    /** JUCE's default convolution (zero latency, uniform partitions), for the mixing stage. */
+    ConvolutionStage();
+
+private:
+    struct Submission
+    {
+        juce::AudioBuffer<float> buffer;
+        double sampleRate = 44100.0;
+    };
+
+    void storeSpec (const juce::dsp::ProcessSpec& spec);
+    bool handOver (bool mayAllocate) noexcept;
+    void processChunk (const juce::dsp::AudioBlock<float>& block) noexcept;
+
+    size_t maximumBlockSize = 0, preparedChannels = 0;
+    SpareBufferPool spares { 4 };
+    HandOverQueue<Submission> submissions { 2 };
+    Submission incoming;
+    juce::AudioBuffer<float> outgoing;
+};
+
+//==============================================================================
+/** A ConvolutionStage whose response is a crossfade of three responses, start, mid and
+    end, by `mix` (0.01 to 0.99 in practice; see `mixImpulseResponses`).
+
+    Owners fill the three responses (usually with `readEmbeddedWav` at the running rate,
+    with `irSampleRate` set to that rate), set `mix` and call `updateMixedImpulseResponse`.
+
+    Real time: re-mixing writes into the stage's own response buffer, which keeps its
+    memory, so a mix change on the audio thread allocates nothing once the stage has been
+    prepared with responses of the same size.
+*/
+class IRMixingConvolutionStage : public ConvolutionStage
+{
+public:
+    IRMixingConvolutionStage();
+
+    /** `impulseResponse` = the crossfade of start, mid and end by `mix`; marks it pending
+        so the next block hands it over (owners that must hear it at once call
+        `loadImpulseResponse` right after). */
+    void updateMixedImpulseResponse() noexcept;
+
+    /** Two-input form (Mr Corvald's cabinet): `impulseResponse` = a x (1 - x) + b x x over
+        a's length and channels (b counts as silence past its end and in channels it
+        lacks); marks it pending. */
+    void updateMixedImpulseResponse (const juce::AudioBuffer<float>& a, const juce::AudioBuffer<float>& b,
+                                     float x) noexcept;
+
+    juce::AudioBuffer<float> startResponse { 1, 1024 }, midResponse { 1, 1024 }, endResponse { 1, 1024 };
+    float mix = 0.1f;
+};
+
+//==============================================================================
+/** The three gains of a crossfade at mix m (d = 2m): start max(0.01, 1 - d), mid
+    clamp(1 - |d - 1|, 0.01, 0.98), end max(0.01, d - 1). No gain reaches zero, so every
+    response always contributes a little; at m = 0.5 they are 0.01, 0.98 and 0.01. */
+struct ImpulseResponseMixGains
+{
+    float start, mid, end;
+};
+ImpulseResponseMixGains impulseResponseMixGains (float mix) noexcept;
+
+/** Writes the crossfade into `destination`: the scaled start response (its channels and
+    length) with the first n samples of channel 0 of the scaled mid and end responses added
+    into channel 0, n being the shortest of the three lengths. A response marked clear adds
+    nothing. Reuses the destination's memory when it is large enough. */
+void mixImpulseResponsesInto (juce::AudioBuffer<float>& destination, const juce::AudioBuffer<float>& start,
+                              const juce::AudioBuffer<float>& mid, const juce::AudioBuffer<float>& end,
+                              float mix) noexcept;
+
+/** The same crossfade as a new buffer (allocates). */
+juce::AudioBuffer<float> mixImpulseResponses (const juce::AudioBuffer<float>& start, const juce::AudioBuffer<float>& mid,
+                                              const juce::AudioBuffer<float>& end, float mix);

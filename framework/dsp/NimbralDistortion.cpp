@@ -1,0 +1,162 @@
+#include "framework/dsp/NimbralDistortion.h"
+
+#include "framework/dsp/NimbralDspBlocks.h"
+
+NimbralDistortion::NimbralDistortion (int oversamplingOrder)
+    : oversampler (2, (size_t) juce::jlimit (1, 4, oversamplingOrder),
+                   juce::dsp::Oversampling<float>::filterHalfBandPolyphaseIIR, true, false)
+{
+}
+
+NimbralDistortion::~NimbralDistortion() = default;
+
+float NimbralDistortion::updateMakeUpGain()
+{
+    const auto k = std::tanh (5.0f * drive / maxDrive) * makeUpDepth;
+    makeUpGain = 1.0f - k;
+    return k;
+}
+
+void NimbralDistortion::configure (const juce::dsp::ProcessSpec& spec)
+{
+    numChannels = spec.numChannels;
+    sampleRate = spec.sampleRate;
+    maximumBlockSize = spec.maximumBlockSize;
+
+    oversampler.initProcessing (spec.maximumBlockSize);
+
+    if (preStageOn)
+        preStage.irSampleRate = sampleRate;
+    if (postStageOn)
+        postStage.irSampleRate = sampleRate;
+
+    loadImpulseResponses();
+
+    if (preStageOn)
+        preStage.prepare (spec);
+    if (postStageOn)
+        postStage.prepare (spec);
+
+    loadImpulseResponses();
+
+    updateMakeUpGain();
+    setImpulseResponseMix (juce::jlimit (0.01f, 0.99f, drive / maxDrive));
+
+    prepareIIRFilter (brightLowShelf, spec);
+    prepareIIRFilter (brightHighShelf, spec);
+    prepareIIRFilter (volumeShelf, spec);
+    configured = true;
+    designToneFilters();
+    designVolumeShelf();
+}
+
+void NimbralDistortion::setDrive (float newDrive)
+{
+    drive = newDrive;
+    updateMakeUpGain();
+    setImpulseResponseMix (juce::jlimit (0.01f, 0.99f, newDrive / maxDrive));
+
+    if (configured)
+        designToneFilters();
+}
+
+void NimbralDistortion::setImpulseResponseMix (float newMix)
+{
+    irMix = newMix;
+
+    if (preStageOn)
+    {
+        preStage.mix = newMix;
+        preStage.updateMixedImpulseResponse();
+    }
+
+    if (postStageOn)
+    {
+        postStage.mix = newMix;
+        postStage.updateMixedImpulseResponse();
+    }
+}
+
+void NimbralDistortion::setVolume (float value)
+{
+    volume = value / volumeDivisor;
+
+    if (configured)
+        designVolumeShelf();
+}
+
+void NimbralDistortion::designToneFilters() noexcept
+{
+    const auto t = drive / maxDrive;
+    setIIRFilterCoefficients (brightLowShelf, IIRFilterType::lowShelf, sampleRate,
+                              300.0f + 100.0f * t, -2.0f - 10.0f * t, 0.5f);
+    setIIRFilterCoefficients (brightHighShelf, IIRFilterType::highShelf, sampleRate,
+                              1400.0f - 200.0f * t, 2.5f + 3.0f * t, 0.45f - 0.3f * t);
+}
+
+void NimbralDistortion::designVolumeShelf() noexcept
+{
+    setIIRFilterCoefficients (volumeShelf, IIRFilterType::highShelf, sampleRate, 1000.0f, -1.0f - 8.0f * volume, 0.5f);
+}
+
+float NimbralDistortion::getLatencyInSamples() const noexcept
+{
+    return oversampler.getLatencyInSamples();
+}
+
+void NimbralDistortion::reset()
+{
+    oversampler.reset();
+
+    if (preStageOn)
+        preStage.reset();
+    if (postStageOn)
+        postStage.reset();
+}
+
+void NimbralDistortion::process (const juce::dsp::ProcessContextReplacing<float>& context)
+{
+    const juce::ScopedNoDenormals noDenormals;
+    const auto& block = context.getOutputBlock();
+    const auto channels = juce::jmin (block.getNumChannels(), (size_t) numChannels, (size_t) 2);
+
+    if (channels == 0 || ! configured)
+        return;
+
+    forEachSubBlock (block.getSubsetChannelBlock (0, channels), maximumBlockSize,
+                     [this] (const juce::dsp::AudioBlock<float>& b) { processChunk (b); });
+}
+
+void NimbralDistortion::processChunk (const juce::dsp::AudioBlock<float>& block) noexcept
+{
+    auto b = block;
+    const juce::dsp::ProcessContextReplacing<float> context (b);
+
+    if (preStageOn)
+        preStage.process (context);
+
+    if (toneFiltersOn)
+        processIIRFilter (brightLowShelf, block);
+
+    auto up = oversampler.processSamplesUp (block).getSubsetChannelBlock (0, block.getNumChannels());
+
+    const auto preTarget = (drive + 1.0f) * preGainScale;
+    const BlockGain pre { gainRamps ? preGainState : preTarget, preTarget };
+    const BlockGain post { gainRamps ? makeUpState : makeUpGain, makeUpGain };
+    shapeBlock (up, waveshaper.functionToUse, pre, makeUpOn ? &post : nullptr);
+    preGainState = preTarget;
+
+    if (makeUpOn)
+        makeUpState = makeUpGain;
+
+    oversampler.processSamplesDown (b);
+
+    if (postStageOn)
+        postStage.process (context);
+
+    if (toneFiltersOn)
+        processIIRFilter (brightHighShelf, block);
+
+    if (volumeFilterOn)
+        processIIRFilter (volumeShelf, block);
+}

@@ -1,0 +1,64 @@
+#include "framework/dsp/NimbralFilterBank.h"
+
+#include "framework/dsp/NimbralDspBlocks.h"
+
+#include <cmath>
+
+void prepareIIRFilter (IIRFilterBank& bank, const juce::dsp::ProcessSpec& spec)
+{
+    bank.reset();
+    bank.prepare (spec);
+    bank.preparedChannels = spec.numChannels;
+
+    // Room for any design, so later coefficient changes never allocate.
+    if (bank.state != nullptr)
+        bank.state->coefficients.ensureStorageAllocated (8);
+}
+
+void setIIRFilterCoefficients (IIRFilterBank& bank, int type, double sampleRate,
+                               float frequency, float gainDecibels, float q) noexcept
+{
+    using Design = juce::dsp::IIR::ArrayCoefficients<float>;
+
+    if (sampleRate < 1000.0 || ! std::isfinite (sampleRate))
+        return;
+
+    if (! std::isfinite (frequency) || ! std::isfinite (gainDecibels) || ! std::isfinite (q)
+        || q <= 0.0f || frequency <= 0.0f)
+        return;
+
+    auto gainFactor = decibelsToGainOrSilence (gainDecibels);
+    frequency = juce::jmin (frequency, (float) (sampleRate * 0.5));
+
+    std::array<float, 6> c;
+
+    switch (type)
+    {
+        case IIRFilterType::highPass:  c = Design::makeHighPass (sampleRate, frequency, q); break;
+        case IIRFilterType::lowShelf:  c = Design::makeLowShelf (sampleRate, frequency, q, gainFactor); break;
+        case IIRFilterType::peak:
+            // The peak's design divides by sqrt(gain factor).
+            gainFactor = juce::jmax (gainFactor, 1.0e-5f);
+            c = Design::makePeakFilter (sampleRate, frequency, q, gainFactor);
+            break;
+        case IIRFilterType::highShelf: c = Design::makeHighShelf (sampleRate, frequency, q, gainFactor); break;
+        case IIRFilterType::lowPass:   c = Design::makeLowPass (sampleRate, frequency, q); break;
+        default: return;
+    }
+
+    if (bank.state == nullptr)
+        return;
+
+    *bank.state = c;
+}
+
+void processIIRFilter (IIRFilterBank& bank, const juce::dsp::AudioBlock<float>& block) noexcept
+{
+    const auto channels = juce::jmin (block.getNumChannels(), bank.preparedChannels);
+
+    if (channels == 0)
+        return;
+
+    auto b = block.getSubsetChannelBlock (0, channels);
+    bank.process (juce::dsp::ProcessContextReplacing<float> (b));
+}

@@ -1,0 +1,87 @@
+#include "framework/dsp/PelmarkScreamer.h"
+
+#include "framework/dsp/NimbralDspBlocks.h"
+#include "framework/dsp/NimbralEmbeddedWav.h"
+
+#include "NimbralFrameworkIR.h"
+
+PelmarkOverdrive::PelmarkOverdrive()
+{
+    maxDrive = 24.0f;
+    drive = 0.0f;
+    updateMakeUpGain();
+    preGainScale = 100.0f;
+    makeUpOn = false;
+}
+
+void PelmarkOverdrive::loadImpulseResponses()
+{
+    namespace ir = NimbralFrameworkIR;
+    const auto preRate = preStage.irSampleRate;
+    const auto postRate = postStage.irSampleRate;
+
+    for (auto* b : { &preStage.startResponse, &preStage.midResponse, &preStage.endResponse })
+        readEmbeddedWav (ir::overdrive_pre_wav, (size_t) ir::overdrive_pre_wavSize, *b, preRate, wavFormat);
+
+    readEmbeddedWav (ir::overdrive_post_low_wav, (size_t) ir::overdrive_post_low_wavSize, postStage.startResponse, postRate, wavFormat);
+    readEmbeddedWav (ir::overdrive_post_neutral_wav, (size_t) ir::overdrive_post_neutral_wavSize, postStage.midResponse, postRate, wavFormat);
+    readEmbeddedWav (ir::overdrive_post_high_wav, (size_t) ir::overdrive_post_high_wavSize, postStage.endResponse, postRate, wavFormat);
+
+    preStage.updateMixedImpulseResponse();
+    preStage.loadImpulseResponse();
+    postStage.updateMixedImpulseResponse();
+    postStage.loadImpulseResponse();
+}
+
+//==============================================================================
+void PelmarkScreamer::configure (const juce::dsp::ProcessSpec& spec)
+{
+    overdrive.configure (spec);
+    sampleRate = spec.sampleRate;
+
+    for (auto* f : { &lowCut, &tonePeak, &lowShelf, &lowPeak, &highPeak, &highShelf })
+        prepareIIRFilter (*f, spec);
+
+    setIIRFilterCoefficients (lowCut, IIRFilterType::lowShelf, sampleRate, 250.0f, -18.0f, 0.8f);
+    updateTonePeak();
+    setIIRFilterCoefficients (lowShelf, IIRFilterType::lowShelf, sampleRate, 30.0f, 5.0f, 0.9f);
+    setIIRFilterCoefficients (lowPeak, IIRFilterType::peak, sampleRate, 175.0f, 1.0f, 1.0f);
+    setIIRFilterCoefficients (highPeak, IIRFilterType::peak, sampleRate, 6000.0f, -4.0f, 0.6f);
+    setIIRFilterCoefficients (highShelf, IIRFilterType::highShelf, sampleRate, 12000.0f, 12.0f, 0.7f);
+
+    if (resetToneOnConfigure)
+    {
+        toneQ = 0.0f;
+        toneFrequency = 0.0f;
+        toneGain = 0.0f;
+        updateTonePeak();
+    }
+}
+
+void PelmarkScreamer::updateTonePeak() noexcept
+{
+    setIIRFilterCoefficients (tonePeak, IIRFilterType::peak, sampleRate,
+                              3000.0f + toneFrequency, toneGain - 5.0f, toneQ / 120.0f + 0.5f);
+}
+
+void PelmarkScreamer::process (const juce::dsp::ProcessContextReplacing<float>& context)
+{
+    if (! enabled)
+        return;
+
+    const auto& block = context.getOutputBlock();
+
+    processIIRFilter (lowCut, block);
+    overdrive.process (context);
+
+    for (auto* f : { &tonePeak, &lowShelf, &lowPeak, &highPeak, &highShelf })
+        processIIRFilter (*f, block);
+
+    if (outputLevelDb != 0.0f)
+        applyBlockGainDecibels (block, outputLevelDb);
+}
+
+void PelmarkScreamer::reset()
+{
+    overdrive.reset();
+}

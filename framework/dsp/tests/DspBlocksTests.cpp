@@ -1,0 +1,193 @@
+#include <gtest/gtest.h>
+
+#include "framework/dsp/NimbralDspBlocks.h"
+#include "framework/dsp/NimbralFilterBank.h"
+#include "framework/dsp/tests/DspTestHelpers.h"
+#include "tests/support/AllocationCounter.h"
+
+using nimbral::test::ScopedAllocationCounter;
+
+namespace
+{
+juce::AudioBuffer<float> ones (int channels, int samples)
+{
+    juce::AudioBuffer<float> b (channels, samples);
+    for (int ch = 0; ch < channels; ++ch)
+        juce::FloatVectorOperations::fill (b.getWritePointer (ch), 1.0f, samples);
+    return b;
+}
+}
+
+TEST (BlockGainRamp, RampsFromStoredGainAndStoresTarget)
+{
+    struct Case { float stored, target; std::vector<float> expected; };
+    const Case cases[] {
+        { 0.5f, 1.0f, { 0.5f, 0.625f, 0.75f, 0.875f } },
+        { 1.0f, 0.0f, { 1.0f, 0.75f, 0.5f, 0.25f } },
+        { 0.5f, 0.5f, { 0.5f, 0.5f, 0.5f, 0.5f } },   // unchanged: a plain multiply
+        { 1.0f, 1.0f, { 1.0f, 1.0f, 1.0f, 1.0f } },   // unchanged unity: untouched
+    };
+
+    for (const auto& c : cases)
+    {
+        auto b = ones (2, 4);
+        auto stored = c.stored;
+        applyBlockGainRamp (juce::dsp::AudioBlock<float> (b), c.target, stored);
+        EXPECT_EQ (stored, c.target);
+
+        for (int ch = 0; ch < 2; ++ch)
+            for (int k = 0; k < 4; ++k)
+                EXPECT_FLOAT_EQ (b.getSample (ch, k), c.expected[(size_t) k]) << c.stored << " -> " << c.target;
+    }
+
+    // The next block with the same target continues at the target.
+    auto b = ones (1, 4);
+    float stored = 0.5f;
+    applyBlockGainRamp (juce::dsp::AudioBlock<float> (b), 1.0f, stored);
+    auto next = ones (1, 4);
+    applyBlockGainRamp (juce::dsp::AudioBlock<float> (next), 1.0f, stored);
+    for (int k = 0; k < 4; ++k)
+        EXPECT_EQ (next.getSample (0, k), 1.0f);
+}
+
+TEST (BlockGainDecibels, ScalesOrSilences)
+{
+    const std::pair<float, float> cases[] { { 0.0f, 1.0f }, { 6.0f, 1.9952623f }, { -20.0f, 0.1f }, { -100.0f, 0.0f }, { -150.0f, 0.0f } };
+
+    for (auto [db, gain] : cases)
+    {
+        auto b = ones (2, 8);
+        applyBlockGainDecibels (juce::dsp::AudioBlock<float> (b), db);
+        EXPECT_NEAR (b.getSample (1, 7), gain, 1.0e-6f) << db;
+    }
+}
+
+TEST (DryWetMixer, ZeroMixKeepsDryAndLaterMixRampsFromLastWetGain)
+{
+    DryWetMixer mixer;
+    mixer.setMixWithoutRamp (0.5f);
+
+    auto dry = ones (2, 4), wet = ones (2, 4);
+    mixer.process (dry, wet);            // no ramp: 0.5 + 0.5
+    EXPECT_FLOAT_EQ (dry.getSample (1, 0), 1.0f);
+
+    mixer.mix = 0.0f;
+    dry = ones (2, 4);
+    wet = ones (2, 4);
+    mixer.process (dry, wet);
+    EXPECT_EQ (dry.getSample (0, 3), 1.0f);
+    EXPECT_EQ (mixer.lastWetGain, 0.5f);
+
+    // Back to 1.0: the wet ramp starts at the last wet gain used (0.5), not at 0.
+    mixer.mix = 1.0f;
+    dry.clear();
+    wet = ones (2, 4);
+    mixer.process (dry, wet);
+    const float wetRamp[] { 0.5f, 0.625f, 0.75f, 0.875f };
+    for (int k = 0; k < 4; ++k)
+        EXPECT_FLOAT_EQ (dry.getSample (1, k), wetRamp[k]);
+    EXPECT_EQ (mixer.lastWetGain, 1.0f);
+    EXPECT_EQ (mixer.lastDryGain, 0.0f);
+}
+
+TEST (ConnectedParameter, ReportsEachChangeOnce)
+{
+    std::atomic<float> raw { 0.25f };
+    ConnectedParameter p;
+    p.connect ("drive", &raw);
+    EXPECT_EQ (p.get(), 0.25f);
+    EXPECT_FALSE (p.hasChanged());
+
+    raw = 0.75f;
+    EXPECT_TRUE (p.hasChanged());
+    EXPECT_EQ (p.get(), 0.75f);
+    EXPECT_FALSE (p.hasChanged());
+
+    ConnectedParameter unknown;
+    unknown.connect ("missing", nullptr);
+    EXPECT_FALSE (unknown.hasChanged());
+}
+
+TEST (BufferRoutines, CopyAddAndResize)
+{
+    juce::AudioBuffer<float> cleared (2, 8);
+    cleared.clear();
+    auto dest = ones (2, 8);
+    copyFirstTwoChannels (dest, cleared);
+    EXPECT_EQ (dest.getMagnitude (0, 8), 0.0f);
+
+    // A mono source fills channel 0 and leaves no stale audio in channel 1.
+    dest = ones (2, 8);
+    auto mono = ones (1, 8);
+    mono.applyGain (0.5f);
+    copyFirstTwoChannels (dest, mono);
+    EXPECT_EQ (dest.getSample (0, 7), 0.5f);
+    EXPECT_EQ (dest.getMagnitude (1, 0, 8), 0.0f);
+
+    addFirstTwoChannels (dest, ones (2, 4));   // a shorter source adds over its length only
+    EXPECT_EQ (dest.getSample (1, 3), 1.0f);
+    EXPECT_EQ (dest.getSample (1, 4), 0.0f);
+
+    juce::AudioBuffer<float> b;
+    resizeAndClearBuffer (b, 2, 512);
+    {
+        ScopedAllocationCounter counter;
+        resizeAndClearBuffer (b, 1, 256);
+        resizeAndClearBuffer (b, 2, 512);
+        EXPECT_EQ (counter.count(), 0u);
+    }
+    EXPECT_EQ (b.getNumChannels(), 2);
+    EXPECT_EQ (b.getNumSamples(), 512);
+}
+
+TEST (FilterBank, DesignRulesAndSilentDefault)
+{
+    const auto spec = dsptest::spec (48000.0, 64);
+    auto signal = dsptest::sine (2, 64, 48000.0, 1000.0);
+
+    IIRFilterBank fresh;
+    prepareIIRFilter (fresh, spec);
+    auto b = signal;
+    processIIRFilter (fresh, juce::dsp::AudioBlock<float> (b));
+    EXPECT_EQ (b.getMagnitude (0, 64), 0.0f) << "never-set coefficients are silent";
+
+    auto coefficientsOf = [] (IIRFilterBank& bank) { return bank.state->coefficients; };
+
+    // Above half the rate the frequency is half the rate.
+    IIRFilterBank above, atNyquist;
+    setIIRFilterCoefficients (above, IIRFilterType::lowShelf, 48000.0, 30000.0f, 6.0f, 0.7f);
+    setIIRFilterCoefficients (atNyquist, IIRFilterType::lowShelf, 48000.0, 24000.0f, 6.0f, 0.7f);
+    EXPECT_EQ (coefficientsOf (above), coefficientsOf (atNyquist));
+
+    // -100 dB: a shelf's gain factor is 0 (numerator zero); a peak stays finite.
+    IIRFilterBank shelf, peak;
+    setIIRFilterCoefficients (shelf, IIRFilterType::lowShelf, 48000.0, 500.0f, -100.0f, 0.7f);
+    setIIRFilterCoefficients (peak, IIRFilterType::peak, 48000.0, 500.0f, -120.0f, 0.7f);
+    for (int i = 0; i < 3; ++i)
+        EXPECT_EQ (coefficientsOf (shelf)[i], 0.0f);
+    for (auto c : coefficientsOf (peak))
+        EXPECT_TRUE (std::isfinite (c));
+
+    // Ignored requests keep the old coefficients: rate below 1000 Hz, unknown type, bad Q.
+    IIRFilterBank kept;
+    setIIRFilterCoefficients (kept, IIRFilterType::peak, 48000.0, 1000.0f, 3.0f, 1.0f);
+    const auto before = coefficientsOf (kept);
+    setIIRFilterCoefficients (kept, IIRFilterType::peak, 800.0, 100.0f, -3.0f, 1.0f);
+    setIIRFilterCoefficients (kept, 7, 48000.0, 100.0f, -3.0f, 1.0f);
+    setIIRFilterCoefficients (kept, IIRFilterType::peak, 48000.0, 100.0f, -3.0f, 0.0f);
+    setIIRFilterCoefficients (kept, IIRFilterType::highPass, 48000.0, std::nanf (""), 0.0f, 0.7f);
+    EXPECT_EQ (coefficientsOf (kept), before);
+
+    // Once prepared, new coefficients never allocate and reach every channel.
+    IIRFilterBank live;
+    prepareIIRFilter (live, spec);
+    {
+        ScopedAllocationCounter counter;
+        setIIRFilterCoefficients (live, IIRFilterType::highShelf, 48000.0, 2000.0f, -6.0f, 0.7f);
+        b = signal;
+        processIIRFilter (live, juce::dsp::AudioBlock<float> (b));
+        EXPECT_EQ (counter.count(), 0u);
+    }
+    EXPECT_GT (b.getMagnitude (1, 0, 64), 0.0f);
+    EXPECT_EQ (b.getSample (0, 40), b.getSample (1, 40));
+}

@@ -1,0 +1,241 @@
+#include <gtest/gtest.h>
+
+#include "framework/dsp/utilities/OverlappingFFTProcessor.h"
+#include "framework/dsp/utilities/PitchShiftProcessor.h"
+#include "tests/support/AllocationCounter.h"
+#include "tests/support/ProcessorHarness.h"
+#include "tests/support/Signals.h"
+
+#include <cmath>
+#include <memory>
+
+using namespace nimbral;
+using namespace nimbral::test;
+
+namespace
+{
+/** The bare engine with its empty frame step, counting frames. */
+struct CountingFFTProcessor final : OverlappingFFTProcessor
+{
+    explicit CountingFFTProcessor (int order) : OverlappingFFTProcessor (order) {}
+    void processFrame (int) noexcept override { ++frames; }
+    int frames = 0;
+};
+
+void renderEngine (OverlappingFFTProcessor& engine, juce::AudioBuffer<float>& signal, int blockSize)
+{
+    renderBlocks (signal, blockSize, [&] (juce::AudioBuffer<float>& block)
+    {
+        juce::dsp::AudioBlock<float> b (block);
+        engine.process (b, b);
+    });
+}
+
+template <typename Shifter>
+void renderShifter (Shifter& shifter, juce::AudioBuffer<float>& signal, int blockSize)
+{
+    renderBlocks (signal, blockSize, [&] (juce::AudioBuffer<float>& block)
+    {
+        juce::dsp::AudioBlock<float> b (block);
+        shifter.process (juce::dsp::ProcessContextReplacing<float> (b));
+    });
+}
+
+/** Share of a segment's energy within a few bins of a frequency (Hann-windowed spectrum). */
+double energyShareNear (const juce::AudioBuffer<float>& signal, int start, double rate, double frequency)
+{
+    constexpr int order = 14, size = 1 << order;
+    juce::dsp::FFT fft (order);
+    std::vector<float> data (2 * size, 0.0f);
+    for (int i = 0; i < size; ++i)
+        data[(size_t) i] = signal.getSample (0, start + i) * (0.5f - 0.5f * std::cos (juce::MathConstants<float>::twoPi * (float) i / (float) size));
+    fft.performFrequencyOnlyForwardTransform (data.data(), true);
+
+    const int centre = (int) std::lround (frequency * size / rate);
+    double near = 0.0, total = 0.0;
+    for (int k = 1; k <= size / 2; ++k)
+    {
+        const double e = (double) data[(size_t) k] * data[(size_t) k];
+        total += e;
+        if (std::abs (k - centre) <= 3)
+            near += e;
+    }
+    return total > 0.0 ? near / total : 0.0;
+}
+
+/** One of the three shifters of the bass octaver, chosen at run time. */
+struct AnyShifter
+{
+    const char* name;
+    std::function<std::unique_ptr<PhaseVocoderPitchShifter>()> make;
+};
+
+const AnyShifter shifters[] = {
+    { "octave down, 2^11", [] { return std::make_unique<PitchShiftProcessor1<11>> (0.5); } },
+    { "octave down, 2^12", [] { return std::make_unique<PitchShiftProcessor1<12>> (0.5); } },
+    { "octave up, 2^9", [] { return std::make_unique<PitchShiftProcessor2> (2.0); } },
+};
+}
+
+TEST (OverlappingFFTProcessor, EmptyFrameStepDelaysInputByFrameLessOneAtAnyBlockSize)
+{
+    constexpr int order = 11, n = 1 << order, hop = n / 8;
+    const auto input = makeNoise (2, 6 * n, 0.5f, 7);
+
+    // The sum of the eight windows (Hann over N - 1, times 0.25) overlapping each position
+    // within a hop: close to 1.
+    std::vector<double> windowSum ((size_t) hop, 0.0);
+    for (int r = 0; r < hop; ++r)
+    {
+        for (int k = 0; k < n / hop; ++k)
+            windowSum[(size_t) r] += 0.25 * (0.5 - 0.5 * std::cos (juce::MathConstants<double>::twoPi * (r + k * hop) / (n - 1)));
+        ASSERT_NEAR (windowSum[(size_t) r], 1.0, 0.01);
+    }
+
+    for (const int block : { 1, 7, 64, 256, 1024, 2048 })
+    {
+        CountingFFTProcessor engine (order);
+        engine.prepare (block, 2, 2);
+        auto signal = input;
+        renderEngine (engine, signal, block);
+
+        SCOPED_TRACE (testing::Message() << "block " << block);
+        EXPECT_EQ (engine.getLatencyInSamples(), n - 1);
+        EXPECT_EQ (signal.getMagnitude (0, 0, n - 1), 0.0f) << "the first N - 1 samples are silent";
+
+        for (int ch = 0; ch < 2; ++ch)
+            for (int i = 2 * n; i < signal.getNumSamples(); ++i)
+            {
+                const int source = i - (n - 1);
+                const auto expected = input.getSample (ch, source) * windowSum[(size_t) (source % hop)];
+                ASSERT_NEAR (signal.getSample (ch, i), expected, 1.0e-5) << "sample " << i;
+            }
+    }
+}
+
+TEST (OverlappingFFTProcessor, RunsAFrameOnceNSamplesArrivedThenEveryHop)
+{
+    constexpr int order = 11, n = 1 << order, hop = n / 8;
+
+    // Blocks shorter than a hop, exactly a hop, longer than a frame, and longer than the
+    // prepared maximum (cut into pieces).
+    for (const int block : { 1, 100, hop, hop + 1, n, 5000 })
+    {
+        CountingFFTProcessor engine (order);
+        engine.prepare (juce::jmin (block, 4096), 1, 1);
+        juce::AudioBuffer<float> buffer (1, block);
+        int seen = 0;
+
+        for (int call = 0; call < 40 && seen < 6 * n; ++call)
+        {
+            buffer.clear();
+            juce::dsp::AudioBlock<float> b (buffer);
+            engine.process (b, b);
+            seen += block;
+            const int expectedFrames = seen < n ? 0 : (seen - n) / hop + 1;
+            ASSERT_EQ (engine.frames, expectedFrames) << "block " << block << ", after " << seen << " samples";
+        }
+    }
+}
+
+TEST (OverlappingFFTProcessor, LimitsChannelsAndIsSilentUnprepared)
+{
+    CountingFFTProcessor unprepared (9);
+    auto signal = makeNoise (2, 300);
+    juce::dsp::AudioBlock<float> b (signal);
+    unprepared.process (b, b);
+    EXPECT_EQ (peak (signal), 0.0f);
+
+    CountingFFTProcessor mono (9);
+    mono.prepare (64, 1, 1);
+    auto stereo = makeNoise (2, 2048);
+    renderEngine (mono, stereo, 64);
+    EXPECT_GT (stereo.getMagnitude (0, 1024, 1024), 0.1f);
+    EXPECT_EQ (stereo.getMagnitude (1, 0, 2048), 0.0f) << "an output channel it was not prepared for is cleared";
+}
+
+TEST (PitchShifters, ShiftSteadyTonesByAnOctave)
+{
+    struct Case { const AnyShifter& shifter; double rate; double frequency; double expectedFactor; };
+    const Case cases[] = {
+        // Bass strings and guitar notes an octave down, through the order that each rate uses.
+        { shifters[0], 44100.0, 41.2, 0.5 },  { shifters[0], 44100.0, 55.0, 0.5 },
+        { shifters[0], 44100.0, 110.0, 0.5 }, { shifters[0], 48000.0, 82.41, 0.5 },
+        { shifters[0], 48000.0, 196.0, 0.5 }, { shifters[0], 48000.0, 440.0, 0.5 },
+        { shifters[1], 96000.0, 55.0, 0.5 },  { shifters[1], 96000.0, 110.0, 0.5 },
+        { shifters[1], 96000.0, 329.63, 0.5 },
+        // An octave up needs a few of its short frames' bins per note.
+        { shifters[2], 44100.0, 220.0, 2.0 }, { shifters[2], 48000.0, 440.0, 2.0 },
+        { shifters[2], 48000.0, 880.0, 2.0 }, { shifters[2], 96000.0, 880.0, 2.0 },
+    };
+
+    for (const auto& c : cases)
+    {
+        auto shifter = c.shifter.make();
+        shifter->prepare ({ c.rate, 256, 1 });
+        const int start = 2 * shifter->getFrameSize();
+        auto signal = makeSine (1, start + (1 << 14), c.rate, c.frequency);
+        renderShifter (*shifter, signal, 256);
+
+        SCOPED_TRACE (testing::Message() << c.shifter.name << " at " << c.rate << " Hz, " << c.frequency << " Hz");
+        EXPECT_GT (energyShareNear (signal, start, c.rate, c.frequency * c.expectedFactor), 0.9);
+        EXPECT_GT (signal.getRMSLevel (0, start, 1 << 14), 0.01f);
+    }
+}
+
+TEST (PitchShifters, FiniteAtEveryRateAndBlockSizeWithoutAllocating)
+{
+    for (const auto& s : shifters)
+        for (const double rate : standardRates)
+            for (const int block : standardBlocks)
+            {
+                auto shifter = s.make();
+                shifter->prepare ({ rate, (juce::uint32) block, 2 });
+
+                // Plucked notes, then loud noise, then silence.
+                const int length = (int) (0.25 * rate);
+                auto signal = makePluck (2, length, rate, 98.0);
+                const auto noise = makeNoise (2, length / 3, 1.0f, 3);
+                for (int ch = 0; ch < 2; ++ch)
+                {
+                    signal.copyFrom (ch, length / 3, noise, ch, 0, noise.getNumSamples());
+                    signal.clear (ch, 2 * length / 3, length - 2 * length / 3);
+                }
+
+                std::size_t allocations = 0;
+                renderBlocks (signal, block, [&] (juce::AudioBuffer<float>& b)
+                {
+                    juce::dsp::AudioBlock<float> audio (b);
+                    ScopedAllocationCounter counter;
+                    shifter->process (juce::dsp::ProcessContextReplacing<float> (audio));
+                    allocations += counter.count();
+                });
+
+                SCOPED_TRACE (testing::Message() << s.name << " at " << rate << " Hz, block " << block);
+                EXPECT_EQ (allocations, 0u);
+                EXPECT_TRUE (allFiniteAndNormal (signal));
+                EXPECT_EQ (signal.getMagnitude (0, 0, shifter->getLatencyInSamples()), 0.0f);
+                EXPECT_GT (signal.getMagnitude (0, 0, length), 0.01f);
+                EXPECT_LT (signal.getMagnitude (0, 0, length), 32.0f) << "no runaway (full-scale noise peaks near 13)";
+            }
+}
+
+TEST (PitchShifters, ResetStartsFromSilenceAndResetStateKeepsFramesInFlight)
+{
+    PitchShiftProcessor1<11> shifter;
+    shifter.prepare ({ 48000.0, 512, 1 });
+    const int latency = shifter.getLatencyInSamples();
+
+    auto tone = makeSine (1, 4 * latency, 48000.0, 110.0);
+    renderShifter (shifter, tone, 512);
+
+    auto next = makeSine (1, 1024, 48000.0, 110.0);
+    shifter.resetState();
+    renderShifter (shifter, next, 512);
+    EXPECT_GT (next.getMagnitude (0, 0, 1024), 0.01f) << "frames in flight still come out";
+
+    shifter.reset();
+    auto afterReset = makeSine (1, latency, 48000.0, 110.0);
+    renderShifter (shifter, afterReset, 512);
+    EXPECT_EQ (afterReset.getMagnitude (0, 0, latency), 0.0f);
+}

@@ -1,0 +1,201 @@
+#include "framework/dsp/utilities/OverlappingFFTProcessor.h"
+
+#include <cmath>
+#include <cstring>
+
+namespace nimbral
+{
+OverlappingFFTProcessor::OverlappingFFTProcessor (int fftOrder)
+    : fft (fftOrder),
+      frameSize (1 << fftOrder),
+      hopSize (frameSize / 8),
+      window ((size_t) frameSize)
+{
+    // Hann over N - 1, scaled so that eight overlapping windows sum to about 1.
+    const float scale = 1.0f / (float) ((frameSize / hopSize) / 2);
+    for (int i = 0; i < frameSize; ++i)
+        window[(size_t) i] = (0.5f - 0.5f * std::cos (juce::MathConstants<float>::twoPi * (float) i / (float) (frameSize - 1))) * scale;
+}
+
+void OverlappingFFTProcessor::processFrame (int) noexcept {}
+
+void OverlappingFFTProcessor::prepare (int maximumBlock, int numIn, int numOut)
+{
+    maximumBlockSize = juce::jmax (1, maximumBlock);
+    numInputChannels = juce::jmax (0, numIn);
+    numOutputChannels = juce::jmax (0, numOut);
+
+    const int frameChannels = juce::jmax (numInputChannels, numOutputChannels);
+    frameBuffer.setSize (frameChannels, 2 * frameSize);
+    inputFifo.setSize (numInputChannels, frameSize - 1);
+
+    // Room for one block plus every frame a block can start, each reaching N - 1 beyond.
+    const int framesPerBlock = (maximumBlockSize - 1) / hopSize + 1;
+    outputBuffer.setSize (numOutputChannels, maximumBlockSize + hopSize * (framesPerBlock - 1) + frameSize - 1);
+
+    resetFrames();
+}
+
+void OverlappingFFTProcessor::resetFrames() noexcept
+{
+    frameBuffer.clear();
+    inputFifo.clear();
+    outputBuffer.clear();
+    outputPosition = frameSize - 1;
+    fifoCount = 0;
+    accumulatorEnd = 0;
+}
+
+void OverlappingFFTProcessor::process (const juce::dsp::AudioBlock<const float>& input,
+                                       const juce::dsp::AudioBlock<float>& output) noexcept
+{
+    const int numSamples = (int) juce::jmin (input.getNumSamples(), output.getNumSamples());
+    const int numIn = juce::jmin (numInputChannels, (int) input.getNumChannels());
+    const int numOut = juce::jmin (numOutputChannels, (int) output.getNumChannels());
+
+    if (maximumBlockSize == 0)
+    {
+        output.clear();
+        return;
+    }
+
+    for (int start = 0; start < numSamples; start += maximumBlockSize)
+    {
+        const auto n = (size_t) juce::jmin (maximumBlockSize, numSamples - start);
+        processPiece (input.getSubBlock ((size_t) start, n), output.getSubBlock ((size_t) start, n), numIn, numOut);
+    }
+
+    for (auto ch = (size_t) numOut; ch < output.getNumChannels(); ++ch)
+        output.getSingleChannelBlock (ch).clear();
+    if (output.getNumSamples() > (size_t) numSamples)
+        output.getSubBlock ((size_t) numSamples).clear();
+}
+
+void OverlappingFFTProcessor::processPiece (const juce::dsp::AudioBlock<const float>& input,
+                                            const juce::dsp::AudioBlock<float>& output,
+                                            int numIn, int numOut) noexcept
+{
+    const int numSamples = (int) input.getNumSamples();
+    bool allInFifo = false;
+
+    if (fifoCount > 0)
+    {
+        // Frames that begin in the waiting samples and end in this block.
+        int fifoOffset = 0;
+        while (fifoCount > 0 && numSamples + fifoCount >= frameSize)
+        {
+            loadFrameFromFifoAndBlock (input, numIn, fifoOffset);
+            transformAndAccumulate (numIn, numOut);
+            fifoCount -= hopSize;
+            fifoOffset += hopSize;
+        }
+
+        if (fifoCount > 0)
+        {
+            // Not enough for another frame: keep the rest and append the whole block.
+            for (int ch = 0; ch < numIn; ++ch)
+            {
+                auto* fifo = inputFifo.getWritePointer (ch);
+                std::memmove (fifo, fifo + fifoOffset, sizeof (float) * (size_t) fifoCount);
+                std::memcpy (fifo + fifoCount, input.getChannelPointer ((size_t) ch), sizeof (float) * (size_t) numSamples);
+            }
+            fifoCount += numSamples;
+            allInFifo = true;
+        }
+    }
+
+    if (! allInFifo)
+    {
+        // Frames inside the block; a negative count skips the start of the block.
+        int offset = -fifoCount;
+        while (numSamples - offset >= frameSize)
+        {
+            loadFrameFromBlock (input, numIn, offset);
+            transformAndAccumulate (numIn, numOut);
+            offset += hopSize;
+        }
+
+        fifoCount = numSamples - offset;
+        for (int ch = 0; ch < numIn && fifoCount > 0; ++ch)
+            std::memcpy (inputFifo.getWritePointer (ch), input.getChannelPointer ((size_t) ch) + offset,
+                         sizeof (float) * (size_t) fifoCount);
+    }
+
+    emitOutput (output, numOut, numSamples);
+}
+
+void OverlappingFFTProcessor::loadFrameFromFifoAndBlock (const juce::dsp::AudioBlock<const float>& input,
+                                                         int numIn, int fifoOffset) noexcept
+{
+    const int fromFifo = fifoCount;
+    for (int ch = 0; ch < frameBuffer.getNumChannels(); ++ch)
+    {
+        auto* frame = frameBuffer.getWritePointer (ch);
+        if (ch < numIn)
+        {
+            std::memcpy (frame, inputFifo.getReadPointer (ch) + fifoOffset, sizeof (float) * (size_t) fromFifo);
+            std::memcpy (frame + fromFifo, input.getChannelPointer ((size_t) ch), sizeof (float) * (size_t) (frameSize - fromFifo));
+            juce::FloatVectorOperations::multiply (frame, window.data(), frameSize);
+        }
+        else
+        {
+            juce::FloatVectorOperations::clear (frame, frameSize);
+        }
+    }
+}
+
+void OverlappingFFTProcessor::loadFrameFromBlock (const juce::dsp::AudioBlock<const float>& input,
+                                                  int numIn, int blockOffset) noexcept
+{
+    for (int ch = 0; ch < frameBuffer.getNumChannels(); ++ch)
+    {
+        auto* frame = frameBuffer.getWritePointer (ch);
+        if (ch < numIn)
+            juce::FloatVectorOperations::multiply (frame, input.getChannelPointer ((size_t) ch) + blockOffset, window.data(), frameSize);
+        else
+            juce::FloatVectorOperations::clear (frame, frameSize);
+    }
+}
+
+void OverlappingFFTProcessor::transformAndAccumulate (int numIn, int numOut) noexcept
+{
+    processFrame (juce::jmax (numIn, numOut));
+
+    // The frame's last hop reaches past every earlier frame: copied, not added.
+    const int overlap = frameSize - hopSize;
+    for (int ch = 0; ch < numOut; ++ch)
+    {
+        auto* acc = outputBuffer.getWritePointer (ch) + outputPosition;
+        const auto* frame = frameBuffer.getReadPointer (ch);
+        juce::FloatVectorOperations::add (acc, frame, overlap);
+        std::memcpy (acc + overlap, frame + overlap, sizeof (float) * (size_t) hopSize);
+    }
+
+    accumulatorEnd = outputPosition + frameSize;
+    outputPosition += hopSize;
+}
+
+void OverlappingFFTProcessor::emitOutput (const juce::dsp::AudioBlock<float>& output, int numOut, int numSamples) noexcept
+{
+    const int remaining = accumulatorEnd - numSamples;
+
+    for (int ch = 0; ch < numOut; ++ch)
+    {
+        auto* acc = outputBuffer.getWritePointer (ch);
+        std::memcpy (output.getChannelPointer ((size_t) ch), acc, sizeof (float) * (size_t) numSamples);
+
+        if (remaining > 0)
+        {
+            std::memmove (acc, acc + numSamples, sizeof (float) * (size_t) remaining);
+            juce::FloatVectorOperations::clear (acc + remaining, numSamples);
+        }
+        else
+        {
+            juce::FloatVectorOperations::clear (acc, juce::jmin (accumulatorEnd, numSamples));
+        }
+    }
+
+    accumulatorEnd = juce::jmax (0, remaining);
+    outputPosition -= numSamples;
+}
+}

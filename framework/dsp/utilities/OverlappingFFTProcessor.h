@@ -1,0 +1,65 @@
+#pragma once
+
+#include <juce_dsp/juce_dsp.h>
+
+#include <vector>
+
+namespace nimbral
+{
+/** Short-time Fourier frame engine: cuts the input into Hann-windowed frames of N samples
+    every N / 8 samples, lets a subclass transform each frame in place (processFrame), and
+    overlap-adds the frames into the output. The output lags the input by N - 1 samples;
+    with an empty processFrame it is the input, delayed, times the sum of eight overlapping
+    windows (close to 1).
+
+    Thread: audio thread after prepare (message thread or the owner's prepare). process
+    allocates nothing and takes any block size: blocks longer than the prepared maximum are
+    cut into pieces.
+*/
+class OverlappingFFTProcessor
+{
+public:
+    explicit OverlappingFFTProcessor (int fftOrder);
+    virtual ~OverlappingFFTProcessor() = default;
+
+    /** Sizes every buffer and starts from silence. Allocates. */
+    void prepare (int maximumBlockSize, int numInputChannels, int numOutputChannels);
+
+    /** Input and output may be the same memory. Channels are limited to the prepared counts;
+        output channels beyond them are cleared. */
+    void process (const juce::dsp::AudioBlock<const float>& input, const juce::dsp::AudioBlock<float>& output) noexcept;
+
+    /** Forgets the waiting input and the pending output: as just after prepare. */
+    void resetFrames() noexcept;
+
+    int getFrameSize() const noexcept      { return frameSize; }
+    int getHopSize() const noexcept        { return hopSize; }
+    int getLatencyInSamples() const noexcept { return frameSize - 1; }
+
+protected:
+    /** Transforms the first numChannels channels of frameBuffer in place; each holds the
+        windowed frame in its first N samples and has room for N complex values. Audio thread. */
+    virtual void processFrame (int numChannels) noexcept;
+
+    juce::dsp::FFT fft;
+    const int frameSize;
+    const int hopSize;
+    std::vector<float> window;
+    juce::AudioBuffer<float> frameBuffer;
+    int numInputChannels = 0, numOutputChannels = 0;
+
+private:
+    void processPiece (const juce::dsp::AudioBlock<const float>& input, const juce::dsp::AudioBlock<float>& output,
+                       int numIn, int numOut) noexcept;
+    void loadFrameFromFifoAndBlock (const juce::dsp::AudioBlock<const float>& input, int numIn, int fifoOffset) noexcept;
+    void loadFrameFromBlock (const juce::dsp::AudioBlock<const float>& input, int numIn, int blockOffset) noexcept;
+    void transformAndAccumulate (int numIn, int numOut) noexcept;
+    void emitOutput (const juce::dsp::AudioBlock<float>& output, int numOut, int numSamples) noexcept;
+
+    juce::AudioBuffer<float> inputFifo, outputBuffer;
+    int maximumBlockSize = 0;
+    int outputPosition = 0;    // accumulator index where the next frame starts
+    int fifoCount = 0;         // samples waiting in inputFifo; negative: samples to skip
+    int accumulatorEnd = 0;    // one past the last accumulated sample; zeros beyond
+};
+}

@@ -1,0 +1,56 @@
+#pragma once
+
+// The framework widgets' colour table. One ColourPalette exists per process (per plug-in
+// binary): every holder keeps a SharedColourPalette, the first one builds the table and the
+// last one deletes it. Entries are fixed ARGB values; some named colours are stored with two
+// variants, of which the first is always the active one.
+
+#include <juce_graphics/juce_graphics.h>
+
+#include <vector>
+
+namespace nimbral::ui
+{
+class ColourPalette
+{
+public:
+    /** The table a product's framework widgets use. Each product selects its table once,
+        before its first widget is built; the palette built next follows it. */
+    enum class Table
+    {
+        current,  // 150 entries
+        brontak,  // the current table with entries 9 and 24 clear when read by index
+        corvald   // the 39-entry table of the older generation
+    };
+
+    static void selectTable (Table) noexcept;
+    static Table selectedTable() noexcept;
+
+    static constexpr int currentTableSize = 150;
+
+    ColourPalette();
+    ~ColourPalette();
+
+    /** An entry by index; an index outside the table gives transparent black. */
+    juce::Colour operator[] (int index) const noexcept;
+    int size() const noexcept                   { return (int) entries.size(); }
+    Table getTable() const noexcept             { return table; }
+
+    /** Copies each switchable group's first variant into its active entries and refreshes
+        the named colours. */
+    void applyAlternateSet();
+
+    // The named colours the framework widgets draw with.
+    juce::Colour popupMenuHighlight, popupBackground, text, dimText;
+    juce::Colour buttonFillDown, buttonFillOver, buttonFill, buttonFillDisabled;
+    juce::Colour destructive, confirm, textFieldBackground, textFieldHighlight;
+
+private:
+    const Table table;
+    std::vector<juce::Colour> entries;
+
+    JUCE_DECLARE_NON_COPYABLE (ColourPalette)
+};
+
+using SharedColourPalette = juce::SharedResourcePointer<ColourPalette>;
+}

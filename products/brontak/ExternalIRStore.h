@@ -1,0 +1,37 @@
+#pragma once
+
+#include <juce_audio_formats/juce_audio_formats.h>
+
+#include <functional>
+
+namespace brontak
+{
+/** The user's impulse responses, one entry per slot (this product has one): the file's name
+    and folder, the sample rate of the stored audio and a pointer to the processor's buffer
+    that holds it. Message thread only: the editor's file loaders and the state hooks write
+    it; the audio path never reads it. */
+struct ExternalIRStore
+{
+    ExternalIRStore();
+
+    /** One empty entry per slot: no name or folder, 44100 Hz. */
+    void initialiseSlots();
+
+    /** Records a slot's file and rate, growing the arrays as needed; a negative slot is ignored. */
+    void setExternalIRInfo (int slot, double sampleRate, const juce::String& name, const juce::String& folder);
+
+    /** Writes the buffer's first channel as a mono 16-bit PCM WAV image at the given rate.
+        Nothing is written for an empty buffer or a rate that is not positive (no valid file
+        has one). */
+    void writeSlotAsWav (const juce::AudioBuffer<float>& buffer, juce::MemoryBlock& destination, double sampleRate);
+
+    std::function<void (int slot)> onExternalIRChanged;
+    int slotCount = 1;
+    juce::StringArray names;
+    juce::StringArray folders;
+    juce::Array<double> sampleRates;
+    juce::Array<juce::AudioBuffer<float>*> buffers;
+    juce::WavAudioFormat wavFormat;
+    juce::AudioFormatManager formatManager;
+};
+}

@@ -1,0 +1,140 @@
+#include <gtest/gtest.h>
+
+#include "products/brontak/BrontakProcessor.h"
+#include "tests/support/AllocationCounter.h"
+#include "tests/support/ProcessorHarness.h"
+#include "tests/support/Signals.h"
+
+using namespace brontak;
+using namespace nimbral::test;
+
+namespace
+{
+void set (BrontakProcessor& p, const juce::String& id, float value)
+{
+    auto* param = p.getParameterTree().getParameter (id);
+    ASSERT_NE (param, nullptr) << id;
+    param->setValueNotifyingHost (param->convertTo0to1 (value));
+}
+
+/** Two different tones, so that a lost or doubled channel shows. */
+juce::AudioBuffer<float> stereoTones (int samples, double rate)
+{
+    auto left = makeSine (1, samples, rate, 110.0, 0.2f);
+    auto right = makeSine (1, samples, rate, 330.0, 0.1f);
+    juce::AudioBuffer<float> b (2, samples);
+    b.copyFrom (0, 0, left, 0, 0, samples);
+    b.copyFrom (1, 0, right, 0, 0, samples);
+    return b;
+}
+
+juce::AudioBuffer<float> render (int inputs, int outputs, juce::AudioBuffer<float> signal,
+                                 const std::function<void (BrontakProcessor&)>& configure = {})
+{
+    BrontakProcessor p;
+    if (configure)
+        configure (p);
+    EXPECT_TRUE (prepareWithLayout (p, 48000.0, 256, inputs, outputs));
+    renderProcessor (p, signal, 256);
+    return signal;
+}
+
+void expectSameChannel (const juce::AudioBuffer<float>& a, int channelA, const juce::AudioBuffer<float>& b, int channelB,
+                        float tolerance = 1.0e-5f)
+{
+    ASSERT_EQ (a.getNumSamples(), b.getNumSamples());
+    for (int i = 0; i < a.getNumSamples(); ++i)
+        ASSERT_NEAR (a.getSample (channelA, i), b.getSample (channelB, i), tolerance) << "sample " << i;
+}
+}
+
+TEST (BrontakProcessor, StereoInputIntoMonoOutputCarriesBothChannels)
+{
+    const auto tones = stereoTones (9600, 48000.0);
+    const auto stereo = render (2, 2, tones);
+    const auto mono = render (2, 1, tones);
+
+    auto sum = stereo;
+    sum.addFrom (0, 0, stereo, 1, 0, sum.getNumSamples());
+    expectSameChannel (mono, 0, sum, 0);
+    EXPECT_GT (rms (mono, 0), 0.01f);
+}
+
+TEST (BrontakProcessor, MonoSwitchFoldsTwoInputsAtMinusSixDecibels)
+{
+    const auto tones = stereoTones (9600, 48000.0);
+    const auto folded = render (2, 2, tones, [] (BrontakProcessor& p) { set (p, ParameterIDs::mono, 1.0f); });
+
+    // The same chain fed one channel of (L + R) x 10^-0.3.
+    auto summed = tones;
+    summed.addFrom (0, 0, tones, 1, 0, tones.getNumSamples());
+    summed.applyGain (0, 0, summed.getNumSamples(), std::pow (10.0f, -0.3f));
+    summed.clear (1, 0, summed.getNumSamples());
+    const auto reference = render (1, 2, summed);
+
+    expectSameChannel (folded, 0, reference, 0);
+    expectSameChannel (folded, 1, folded, 0, 0.0f);
+
+    // With a single input channel the switch has nothing to fold.
+    auto single = tones;
+    single.clear (1, 0, single.getNumSamples());
+    const auto monoOn = render (1, 2, single, [] (BrontakProcessor& p) { set (p, ParameterIDs::mono, 1.0f); });
+    const auto monoOff = render (1, 2, single);
+    expectSameChannel (monoOn, 0, monoOff, 0, 0.0f);
+}
+
+TEST (BrontakProcessor, BlockWithoutInputChannelsIsLeftUntouched)
+{
+    BrontakProcessor p;
+    ASSERT_TRUE (prepareWithLayout (p, 44100.0, 64, 0, 2));
+
+    auto buffer = makeNoise (2, 64);
+    const auto before = buffer;
+    juce::MidiBuffer midi;
+    p.processBlock (buffer, midi);
+    expectSameChannel (buffer, 0, before, 0, 0.0f);
+    expectSameChannel (buffer, 1, before, 1, 0.0f);
+}
+
+TEST (BrontakProcessor, ProcessesWithoutAllocatingOnceFirstBlocksHaveRun)
+{
+    for (bool bypassBass : { false, true })
+    {
+        BrontakProcessor p;
+        set (p, ParameterIDs::bassPreampBypass, bypassBass ? 1.0f : 0.0f);
+        ASSERT_TRUE (prepareWithLayout (p, 48000.0, 512, 2, 2));
+
+        auto signal = makePluck (2, 512, 48000.0, 55.0);
+        juce::MidiBuffer midi;
+        for (int i = 0; i < 4; ++i)
+        {
+            auto block = signal;
+            p.processBlock (block, midi);
+        }
+
+        auto block = signal;
+        ScopedAllocationCounter counter;
+        for (int i = 0; i < 8; ++i)
+            p.processBlock (block, midi);
+        EXPECT_EQ (counter.count(), 0u) << "bypass " << bypassBass;
+    }
+}
+
+TEST (BrontakProcessor, BassBypassWithPreampOffSumsTheSplitBackToFullLevel)
+{
+    auto tone = makeSine (2, 24000, 48000.0, 200.0, 0.2f);
+    auto configure = [] (bool bypass)
+    {
+        return [bypass] (BrontakProcessor& p)
+        {
+            set (p, ParameterIDs::preampOn, 0.0f);
+            set (p, ParameterIDs::bassPreampBypass, bypass ? 1.0f : 0.0f);
+        };
+    };
+    const auto split = render (2, 2, tone, configure (true));
+    const auto plain = render (2, 2, tone, configure (false));
+
+    // At the crossover itself the two Linkwitz-Riley halves add back to an all-pass.
+    const int half = tone.getNumSamples() / 2;
+    EXPECT_NEAR (split.getRMSLevel (0, half, half) / plain.getRMSLevel (0, half, half), 1.0f, 0.02f);
+}

@@ -1,0 +1,77 @@
+#pragma once
+
+#include "products/brontak/BrontakParameters.h"
+
+#include <juce_audio_processors/juce_audio_processors.h>
+#include <juce_dsp/juce_dsp.h>
+
+namespace brontak::test
+{
+/** The smallest processor that owns a Brontak parameter tree, so that single stages can be
+    bound and driven without the whole product. */
+class ParameterTreeHost : public juce::AudioProcessor
+{
+public:
+    ParameterTreeHost() : tree (*this, nullptr, "PARAMETERS", createParameterLayout()) {}
+
+    /** Sets a parameter by its real (unnormalised) value, as a host would. */
+    void set (const juce::String& id, float value)
+    {
+        auto* p = tree.getParameter (id);
+        jassert (p != nullptr);
+        p->setValueNotifyingHost (p->convertTo0to1 (value));
+    }
+
+    float raw (const juce::String& id) { return tree.getRawParameterValue (id)->load(); }
+
+    const juce::String getName() const override { return "ParameterTreeHost"; }
+    void prepareToPlay (double, int) override {}
+    void releaseResources() override {}
+    void processBlock (juce::AudioBuffer<float>&, juce::MidiBuffer&) override {}
+    double getTailLengthSeconds() const override { return 0.0; }
+    bool acceptsMidi() const override { return false; }
+    bool producesMidi() const override { return false; }
+    juce::AudioProcessorEditor* createEditor() override { return nullptr; }
+    bool hasEditor() const override { return false; }
+    int getNumPrograms() override { return 1; }
+    int getCurrentProgram() override { return 0; }
+    void setCurrentProgram (int) override {}
+    const juce::String getProgramName (int) override { return {}; }
+    void changeProgramName (int, const juce::String&) override {}
+    void getStateInformation (juce::MemoryBlock&) override {}
+    void setStateInformation (const void*, int) override {}
+
+    juce::AudioProcessorValueTreeState tree;
+};
+
+inline juce::dsp::ProcessSpec specFor (double rate, int block = 512, int channels = 2)
+{
+    return { rate, (juce::uint32) block, (juce::uint32) channels };
+}
+
+/** Runs a replacing-context stage over a whole buffer in blocks. */
+template <typename Stage>
+void processInBlocks (Stage& stage, juce::AudioBuffer<float>& buffer, int blockSize)
+{
+    for (int start = 0; start < buffer.getNumSamples(); start += blockSize)
+    {
+        const int n = juce::jmin (blockSize, buffer.getNumSamples() - start);
+        auto block = juce::dsp::AudioBlock<float> (buffer).getSubBlock ((size_t) start, (size_t) n);
+        stage.process (juce::dsp::ProcessContextReplacing<float> (block));
+    }
+}
+
+/** Level in dB of a steady sine through a stage, measured after its filters settle. */
+template <typename Stage>
+float sineGainDb (Stage& stage, double rate, double frequency, int channels = 1)
+{
+    const int n = (int) rate / 2;
+    juce::AudioBuffer<float> b (channels, n);
+    for (int i = 0; i < n; ++i)
+        for (int c = 0; c < channels; ++c)
+            b.setSample (c, i, 0.25f * (float) std::sin (juce::MathConstants<double>::twoPi * frequency * i / rate));
+    processInBlocks (stage, b, 512);
+    const float level = b.getRMSLevel (0, n / 2, n / 2);
+    return juce::Decibels::gainToDecibels (level / (0.25f / std::sqrt (2.0f)), -200.0f);
+}
+}

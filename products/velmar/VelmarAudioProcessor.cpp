@@ -1,0 +1,228 @@
+#include "products/velmar/VelmarAudioProcessor.h"
+
+namespace
+{
+// Fixed shelving around the drive: the lows are taken down before the equaliser and the
+// drive and given back after them, so the drive works mostly on mids and highs.
+constexpr float shelfQ = 0.7f;
+constexpr float shelf80Hz = 80.0f, shelf80Decibels = 9.0f;
+constexpr float shelf250Hz = 250.0f, shelf250Decibels = 15.0f;
+constexpr float driveShelfHz = 4800.0f;
+
+/** The treble cut that follows the drive: 0 dB at drive 0, -5 dB at full drive (20). */
+constexpr float driveShelfDecibels (float drive) noexcept  { return -drive / 4.0f; }
+
+float decibelsToGain (float decibels) noexcept
+{
+    return decibels > -100.0f ? std::pow (10.0f, decibels * 0.05f) : 0.0f;
+}
+}
+
+VelmarAudioProcessor::VelmarAudioProcessor()
+    : NimbralLegacyUpdatedProcessor ("Velmar"),
+      parameters (*this, nullptr, "PARAMETERS", velmar::createParameterLayout())
+{
+    onValue = parameters.getRawParameterValue (velmar::onParameterID);
+    driveValue = parameters.getRawParameterValue (velmar::driveParameterID);
+    outputLevelValue = parameters.getRawParameterValue (velmar::outLevelParameterID);
+
+    for (size_t band = 0; band < velmar::numBands; ++band)
+        bandValues[band] = parameters.getRawParameterValue (velmar::bandParameterIDs[band]);
+}
+
+VelmarAudioProcessor::~VelmarAudioProcessor() = default;
+
+void VelmarAudioProcessor::prepareToPlay (double sampleRate, int samplesPerBlock)
+{
+    const auto channels = juce::jmax (getTotalNumInputChannels(), getTotalNumOutputChannels());
+    const juce::dsp::ProcessSpec spec { sampleRate, (juce::uint32) juce::jmax (1, samplesPerBlock),
+                                        (juce::uint32) juce::jmax (1, channels) };
+    currentSampleRate = sampleRate;
+    preparedBlockSize = (int) spec.maximumBlockSize;
+
+    using velmar::SectionType;
+    auto setShelf = [sampleRate] (auto& cascade, size_t section, SectionType type, float frequency, float decibels)
+    {
+        if (auto c = velmar::makeSectionCoefficients (type, sampleRate, frequency, decibels, shelfQ))
+            cascade.setSection (section, *c);
+    };
+
+    preShelves.prepare (spec.numChannels);
+    postShelves.prepare (spec.numChannels);
+    setShelf (preShelves, preShelf250, SectionType::lowShelf, shelf250Hz, -shelf250Decibels);
+    setShelf (postShelves, postShelf250, SectionType::lowShelf, shelf250Hz, shelf250Decibels);
+
+    preamp.configure (spec);
+    lastDrive = driveValue->load();
+    preamp.setDrive (lastDrive);
+    setShelf (postShelves, driveShelf, SectionType::highShelf, driveShelfHz, driveShelfDecibels (lastDrive));
+
+    eq.prepareBands (spec);
+    for (size_t band = 0; band < velmar::numBands; ++band)
+    {
+        lastBandGains[band] = bandValues[band]->load();
+        eq.setBandGain ((int) band, lastBandGains[band]);
+    }
+
+    setShelf (preShelves, preShelf80, SectionType::lowShelf, shelf80Hz, -shelf80Decibels);
+    setShelf (postShelves, postShelf80, SectionType::lowShelf, shelf80Hz, shelf80Decibels);
+
+    // The audio thread then only ever shrinks the work buffer within this allocation.
+    workBuffer.setSize ((int) spec.numChannels, preparedBlockSize, false, false, true);
+}
+
+void VelmarAudioProcessor::raisePeak (std::atomic<float>& peak, std::atomic<bool>& newPeak, float magnitude) noexcept
+{
+    if (magnitude > peak.load())
+    {
+        peak.exchange (magnitude);
+        newPeak.exchange (true);
+    }
+}
+
+void VelmarAudioProcessor::setDriveShelf() noexcept
+{
+    if (auto c = velmar::makeSectionCoefficients (velmar::SectionType::highShelf, currentSampleRate, driveShelfHz,
+                                                  driveShelfDecibels (lastDrive), shelfQ))
+        postShelves.setSection (driveShelf, *c);
+}
+
+void VelmarAudioProcessor::processDriveStage (int numSamples) noexcept
+{
+    // The oversampler is sized for the prepared block: a host that sends longer blocks gets
+    // them processed in pieces rather than overrunning it.
+    const int piece = juce::jmax (1, preparedBlockSize);
+    juce::dsp::AudioBlock<float> block (workBuffer);
+
+    for (int start = 0; start < numSamples; start += piece)
+    {
+        auto part = block.getSubBlock ((size_t) start, (size_t) juce::jmin (piece, numSamples - start));
+        preamp.process (juce::dsp::ProcessContextReplacing<float> (part));
+    }
+}
+
+void VelmarAudioProcessor::foldIntoMono (juce::AudioBuffer<float>& buffer, int numSamples) const noexcept
+{
+    // Two input channels into a one-channel output: the host reads channel 0 only, so it
+    // must carry both sides.
+    if (getTotalNumOutputChannels() == 1 && workBuffer.getNumChannels() >= 2)
+        buffer.addFrom (0, 0, buffer, 1, 0, numSamples);
+}
+
+void VelmarAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer&)
+{
+    juce::ScopedNoDenormals noDenormals;
+
+    const int n = buffer.getNumSamples();
+    const int ins = getTotalNumInputChannels();
+    const int outs = getTotalNumOutputChannels();
+
+    if (ins < 1 || outs < 1)
+    {
+        inputPeak.exchange (0.0f);
+        outputPeak.exchange (0.0f);
+        return;
+    }
+
+    for (int ch = ins; ch < outs; ++ch)
+        buffer.clear (ch, 0, n);
+
+    if (n == 0)
+        return;
+
+    workBuffer.setSize (ins, n, false, false, true);
+    workBuffer.clear();
+    workBuffer.copyFrom (0, 0, buffer, 0, 0, n);
+    if (workBuffer.getNumChannels() >= 2)
+        workBuffer.copyFrom (1, 0, buffer, 1, 0, n);
+
+    if (onValue->load() < 0.5f)
+    {
+        const float m = workBuffer.getMagnitude (0, n);
+        raisePeak (inputPeak, inputNewPeak, m);
+        raisePeak (outputPeak, outputNewPeak, m);
+        foldIntoMono (buffer, n);
+        return;
+    }
+
+    raisePeak (inputPeak, inputNewPeak, workBuffer.getMagnitude (0, n));
+
+    for (size_t band = 0; band < velmar::numBands; ++band)
+    {
+        const float value = bandValues[band]->load();
+        if (value != lastBandGains[band])
+        {
+            lastBandGains[band] = value;
+            eq.setBandGain ((int) band, value);
+        }
+    }
+
+    if (const float drive = driveValue->load(); drive != lastDrive)
+    {
+        lastDrive = drive;
+        preamp.setDrive (lastDrive);
+        setDriveShelf();
+    }
+
+    juce::dsp::AudioBlock<float> work (workBuffer);
+    preShelves.process (work);
+    eq.process (juce::dsp::ProcessContextReplacing<float> (work));
+    processDriveStage (n);
+    postShelves.process (work);
+
+    if (const float level = outputLevelValue->load(); level != lastOutputLevel)
+        lastOutputLevel = level;
+
+    float rampGain = decibelsToGain (currentOutputLevel);
+    velmar::interim::applyBlockGainRamp (work, decibelsToGain (lastOutputLevel), rampGain);
+    currentOutputLevel = lastOutputLevel;
+
+    raisePeak (outputPeak, outputNewPeak, workBuffer.getMagnitude (0, n));
+
+    buffer.copyFrom (0, 0, workBuffer, 0, 0, n);
+
+    if (outs >= 2)
+        buffer.copyFrom (1, 0, workBuffer, workBuffer.getNumChannels() >= 2 ? 1 : 0, 0, n);
+    else if (workBuffer.getNumChannels() >= 2)
+        buffer.addFrom (0, 0, workBuffer, 1, 0, n);
+}
+
+juce::AudioProcessorEditor* VelmarAudioProcessor::createEditor()
+{
+    return new juce::GenericAudioProcessorEditor (*this);
+}
+
+namespace
+{
+/** A stored PARAM value that is not a finite number would reach the filters as NaN. */
+bool allParameterValuesFinite (const juce::XmlElement& root)
+{
+    for (auto* param : root.getChildWithTagNameIterator ("PARAM"))
+        if (param->hasAttribute ("value") && ! std::isfinite (param->getDoubleAttribute ("value")))
+            return false;
+
+    return true;
+}
+}
+
+void VelmarAudioProcessor::getStateInformation (juce::MemoryBlock& destination)
+{
+    const auto state = parameters.copyState();
+
+    if (auto xml = state.createXml())
+    {
+        xml->setAttribute ("uiWidth", editorWidth.load());
+        velmar::interim::writeStateBlob (*xml, destination);
+    }
+}
+
+void VelmarAudioProcessor::setStateInformation (const void* data, int sizeInBytes)
+{
+    const auto xml = velmar::interim::readStateBlob (data, sizeInBytes);
+
+    if (xml == nullptr || ! xml->hasTagName (parameters.state.getType()) || ! allParameterValuesFinite (*xml))
+        return;
+
+    editorWidth = xml->getIntAttribute ("uiWidth", 700);
+    parameters.replaceState (juce::ValueTree::fromXml (*xml));
+}

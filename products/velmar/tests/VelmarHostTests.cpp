@@ -1,0 +1,240 @@
+// Velmar loaded as a host loads it: the built VST3 bundle through JUCE's VST3 hosting.
+
+#include <gtest/gtest.h>
+
+#include "products/velmar/VelmarAudioProcessor.h"
+#include "tests/support/PluginHost.h"
+#include "tests/support/Signals.h"
+
+#include <cmath>
+
+using namespace nimbral::test;
+
+namespace
+{
+struct ExpectedParameter
+{
+    const char* id;
+    const char* name;
+    bool isSwitch;
+    float minimum, maximum, step, defaultValue;
+};
+
+// What hosts and saved sessions rely on: IDs, names, ranges, steps and defaults.
+const ExpectedParameter expectedParameters[] = {
+    { "on",        "On",        true,    0.0f,  1.0f, 1.0f, 0.0f },
+    { "drive",     "Drive",     false,   0.0f, 20.0f, 0.1f, 2.0f },
+    { "out-level", "Out Level", false, -48.0f,  6.0f, 0.1f, 0.0f },
+    { "eq-31",     "EQ 31 Hz",  false, -12.0f, 12.0f, 0.1f, 0.0f },
+    { "eq-63",     "EQ 63 Hz",  false, -12.0f, 12.0f, 0.1f, 0.0f },
+    { "eq-125",    "EQ 125 Hz", false, -12.0f, 12.0f, 0.1f, 0.0f },
+    { "eq-250",    "EQ 250 Hz", false, -12.0f, 12.0f, 0.1f, 0.0f },
+    { "eq-500",    "EQ 500 Hz", false, -12.0f, 12.0f, 0.1f, 0.0f },
+    { "eq-1k",     "EQ 1 kHz",  false, -12.0f, 12.0f, 0.1f, 0.0f },
+    { "eq-2k",     "EQ 2 kHz",  false, -12.0f, 12.0f, 0.1f, 0.0f },
+    { "eq-4k",     "EQ 4 kHz",  false, -12.0f, 12.0f, 0.1f, 0.0f },
+    { "eq-8k",     "EQ 8 kHz",  false, -12.0f, 12.0f, 0.1f, 0.0f },
+    { "eq-16k",    "EQ 16 kHz", false, -12.0f, 12.0f, 0.1f, 0.0f },
+};
+
+float normalisedDefault (const ExpectedParameter& p)
+{
+    return p.isSwitch ? p.defaultValue : (p.defaultValue - p.minimum) / (p.maximum - p.minimum);
+}
+
+// A float parameter reaches the host as continuous whatever its interval (the interval is
+// checked in the processor's tree); only switches are stepped.
+int expectedHostSteps (const ExpectedParameter& p)
+{
+    return p.isSwitch ? 2 : juce::AudioProcessor::getDefaultNumParameterSteps();
+}
+
+class VelmarHost : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE (host.isLoaded()) << host.error();
+    }
+
+    void set (const juce::String& id, float plainValue)
+    {
+        for (const auto& p : expectedParameters)
+            if (id == p.id)
+            {
+                auto* parameter = host.findParameter (id);
+                ASSERT_NE (parameter, nullptr) << id;
+                parameter->setValueNotifyingHost (p.isSwitch ? plainValue : (plainValue - p.minimum) / (p.maximum - p.minimum));
+                return;
+            }
+        FAIL() << "unknown parameter " << id;
+    }
+
+    void switchOnWithColour()
+    {
+        set ("on", 1.0f);
+        set ("drive", 12.0f);
+        set ("out-level", -3.0f);
+        set ("eq-125", 7.5f);
+        set ("eq-2k", -9.0f);
+        set ("eq-16k", 12.0f);
+    }
+
+    HostedPlugin host { NIMBRAL_VST3_PATH };
+};
+}
+
+TEST_F (VelmarHost, ParametersMatchTheTableInTheHostAndInTheProcessorsTree)
+{
+    for (const auto& p : expectedParameters)
+    {
+        SCOPED_TRACE (p.id);
+        auto* parameter = host.findParameter (p.id);
+        ASSERT_NE (parameter, nullptr);
+        EXPECT_EQ (parameter->getName (64), juce::String (p.name));
+        EXPECT_NEAR (parameter->getDefaultValue(), normalisedDefault (p), 1.0e-6f);
+        EXPECT_EQ (parameter->getNumSteps(), expectedHostSteps (p));
+    }
+
+    VelmarAudioProcessor processor;
+    const auto& inside = processor.getParameters();
+    ASSERT_EQ (inside.size(), (int) std::size (expectedParameters));
+
+    for (int i = 0; i < inside.size(); ++i)
+    {
+        const auto& p = expectedParameters[i];
+        SCOPED_TRACE (p.id);
+        auto* ranged = dynamic_cast<juce::RangedAudioParameter*> (inside[i]);
+        ASSERT_NE (ranged, nullptr);
+        EXPECT_EQ (ranged->getParameterID(), juce::String (p.id));
+        EXPECT_EQ (ranged->getVersionHint(), 1);
+        EXPECT_EQ (processor.parameters.getParameter (p.id), ranged);
+
+        if (p.isSwitch)
+        {
+            EXPECT_NE (dynamic_cast<juce::AudioParameterBool*> (ranged), nullptr);
+            continue;
+        }
+
+        const auto& range = ranged->getNormalisableRange();
+        EXPECT_FLOAT_EQ (range.start, p.minimum);
+        EXPECT_FLOAT_EQ (range.end, p.maximum);
+        EXPECT_FLOAT_EQ (range.interval, p.step);
+        EXPECT_FLOAT_EQ (range.skew, 1.0f);
+        EXPECT_FLOAT_EQ (processor.parameters.getRawParameterValue (p.id)->load(), p.defaultValue);
+    }
+}
+
+TEST_F (VelmarHost, SilenceInGivesSilenceOutInStandbyAndSwitchedOn)
+{
+    for (const bool on : { false, true })
+    {
+        ASSERT_TRUE (host.prepare (48000.0, 256));
+        switchOnWithColour();
+        set ("on", on ? 1.0f : 0.0f);
+
+        juce::AudioBuffer<float> signal (2, 48000);
+        signal.clear();
+        host.render (signal, 256);
+        EXPECT_EQ (peak (signal), 0.0f) << "on " << on;
+    }
+}
+
+TEST_F (VelmarHost, FullScaleSweepStaysFiniteAndFreeOfDenormals)
+{
+    for (const double rate : { 44100.0, 96000.0 })
+        for (const float drive : { 0.0f, 20.0f })
+        {
+            ASSERT_TRUE (host.prepare (rate, 512));
+            set ("on", 1.0f);
+            set ("drive", drive);
+            set ("out-level", 6.0f);
+            for (const auto* band : { "eq-31", "eq-63", "eq-1k", "eq-16k" })
+                set (band, 12.0f);
+
+            auto signal = makeSweep (2, (int) rate, rate, 1.0f);
+            host.render (signal, 512);
+            EXPECT_TRUE (allFiniteAndNormal (signal)) << rate << " Hz, drive " << drive;
+            EXPECT_GT (peak (signal), 0.01f);
+        }
+}
+
+TEST_F (VelmarHost, SavedStateRestoresParametersAndOutputInAFreshInstance)
+{
+    ASSERT_TRUE (host.prepare (48000.0, 256));
+    switchOnWithColour();
+    const auto state = host.saveState();
+
+    auto reference = makePluck (2, 24000, 48000.0, 110.0, 0.7f);
+    auto first = reference;
+    host.prepare (48000.0, 256);
+    host.render (first, 256);
+
+    HostedPlugin restored (NIMBRAL_VST3_PATH);
+    ASSERT_TRUE (restored.isLoaded()) << restored.error();
+    ASSERT_TRUE (restored.prepare (48000.0, 256));
+    restored.restoreState (state);
+
+    for (const auto& p : expectedParameters)
+        EXPECT_FLOAT_EQ (restored.findParameter (p.id)->getValue(), host.findParameter (p.id)->getValue()) << p.id;
+
+    auto second = reference;
+    restored.prepare (48000.0, 256);
+    restored.render (second, 256);
+
+    for (int ch = 0; ch < 2; ++ch)
+        for (int i = 0; i < second.getNumSamples(); ++i)
+            ASSERT_EQ (second.getSample (ch, i), first.getSample (ch, i)) << "channel " << ch << " sample " << i;
+}
+
+TEST_F (VelmarHost, MonoStereoAndStereoToMonoLayouts)
+{
+    struct Layout { int in, out; };
+    for (const auto layout : { Layout { 1, 1 }, Layout { 1, 2 }, Layout { 2, 2 }, Layout { 2, 1 } })
+    {
+        SCOPED_TRACE (juce::String (layout.in) + " in, " + juce::String (layout.out) + " out");
+        ASSERT_TRUE (host.prepare (44100.0, 128, layout.in, layout.out));
+        switchOnWithColour();
+        auto signal = makePluck (2, 22050, 44100.0, 82.41, 0.5f);
+        host.render (signal, 128);
+        EXPECT_TRUE (allFiniteAndNormal (signal));
+        EXPECT_GT (rms (signal, 0), 1.0e-3f);
+    }
+
+    EXPECT_FALSE (host.prepare (44100.0, 128, 2, 6));
+}
+
+TEST_F (VelmarHost, StereoIntoMonoOutputCarriesBothSides)
+{
+    auto makeInput = []
+    {
+        auto left = makeSine (1, 8192, 44100.0, 220.0, 0.3f);
+        auto right = makeSine (1, 8192, 44100.0, 1375.0, 0.2f);
+        juce::AudioBuffer<float> stereo (2, 8192);
+        stereo.copyFrom (0, 0, left, 0, 0, 8192);
+        stereo.copyFrom (1, 0, right, 0, 0, 8192);
+        return stereo;
+    };
+
+    // Fresh instances for both layouts: each starts from the same state (the output level
+    // fades in on the first block).
+    for (const bool on : { false, true })
+    {
+        SCOPED_TRACE (on ? "switched on" : "standby");
+
+        ASSERT_TRUE (host.prepare (44100.0, 256, 2, 2));
+        switchOnWithColour();
+        set ("on", on ? 1.0f : 0.0f);
+        auto stereo = makeInput();
+        host.render (stereo, 256);
+
+        HostedPlugin monoHost (NIMBRAL_VST3_PATH);
+        ASSERT_TRUE (monoHost.prepare (44100.0, 256, 2, 1));
+        monoHost.restoreState (host.saveState());
+        auto mono = makeInput();
+        monoHost.render (mono, 256);
+
+        for (int i = 0; i < 8192; ++i)
+            ASSERT_NEAR (mono.getSample (0, i), stereo.getSample (0, i) + stereo.getSample (1, i), 1.0e-5f) << "sample " << i;
+    }
+}
