@@ -100,7 +100,7 @@ bool writePreamp5 (const juce::File& dir)
             auto pre = ir::bandPassTone (rate, 2205, 80.0 + 70.0 * t, 7000.0, tilt + 2.0 * t);
             ir::peak (pre, rate, 1200.0, 0.9, 2.0 + 3.0 * t);
             ir::normalisePeak (pre);
-            auto post = ir::bandPassTone (rate, 2205, 70.0, 7500.0 - 3000.0 * t, tilt * 0.5 - 2.0 * t);
+            auto post = ir::bandPassTone (rate, 2205, 70.0, (bright ? 10000.0 : 7500.0) - 3000.0 * t, tilt - 2.0 * t);
             ir::peak (post, rate, 500.0, 0.8, -1.5 * t);
             ir::normalisePeak (post);
 
