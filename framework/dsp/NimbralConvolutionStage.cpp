@@ -108,6 +108,8 @@ void ConvolutionStage::process (const juce::dsp::ProcessContextReplacing<float>&
     if (! enabled)
         return;
 
+    const juce::ScopedNoDenormals noDenormals;
+
     if (irPending)
         handOver (false);
 

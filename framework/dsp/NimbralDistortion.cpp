@@ -87,7 +87,9 @@ void NimbralDistortion::setVolume (float value)
 
 void NimbralDistortion::designToneFilters() noexcept
 {
-    const auto t = drive / maxDrive;
+    // Held to 0..1 like the mix: far above maxDrive the laws give a Q of 0 and below and
+    // shelf gains no filter can have.
+    const auto t = juce::jlimit (0.0f, 1.0f, drive / maxDrive);
     setIIRFilterCoefficients (brightLowShelf, IIRFilterType::lowShelf, sampleRate,
                               300.0f + 100.0f * t, -2.0f - 10.0f * t, 0.5f);
     setIIRFilterCoefficients (brightHighShelf, IIRFilterType::highShelf, sampleRate,

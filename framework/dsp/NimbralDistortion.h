@@ -31,8 +31,8 @@
       virtual for other laws (Velmar's preamp).
     - `preStageOn`, `postStageOn`: a stage switched off is neither prepared nor run.
     - `toneFiltersOn` (Mr Corvald's bright switch): a low shelf after the pre stage and a
-      high shelf after the post stage, designed from t = drive / `maxDrive` at configure
-      and on every drive change: 300 + 100 t Hz, -2 - 10 t dB, Q 0.5 and
+      high shelf after the post stage, designed from t = drive / `maxDrive` (held to 0..1)
+      at configure and on every drive change: 300 + 100 t Hz, -2 - 10 t dB, Q 0.5 and
       1400 - 200 t Hz, 2.5 + 3 t dB, Q 0.45 - 0.3 t.
     - `volumeFilterOn` (Mr Corvald's lead channel): a final high shelf at 1000 Hz, Q 0.5,
       -1 - 8 b dB with b = the value given to `setVolume` / `volumeDivisor`.

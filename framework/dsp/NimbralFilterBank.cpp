@@ -15,7 +15,7 @@ void prepareIIRFilter (IIRFilterBank& bank, const juce::dsp::ProcessSpec& spec)
         bank.state->coefficients.ensureStorageAllocated (8);
 }
 
-void setIIRFilterCoefficients (IIRFilterBank& bank, int type, double sampleRate,
+void setIIRFilterCoefficients (IIRFilterDuplicator& bank, int type, double sampleRate,
                                float frequency, float gainDecibels, float q) noexcept
 {
     using Design = juce::dsp::IIR::ArrayCoefficients<float>;
@@ -23,11 +23,17 @@ void setIIRFilterCoefficients (IIRFilterBank& bank, int type, double sampleRate,
     if (sampleRate < 1000.0 || ! std::isfinite (sampleRate))
         return;
 
-    if (! std::isfinite (frequency) || ! std::isfinite (gainDecibels) || ! std::isfinite (q)
-        || q <= 0.0f || frequency <= 0.0f)
+    if (! std::isfinite (frequency) || ! std::isfinite (gainDecibels) || ! std::isfinite (q) || q <= 0.0f)
+        return;
+
+    // High- and low-pass have no finite design at 0 Hz (shelves and peaks raise it to 2 Hz).
+    if (frequency <= 0.0f && (type == IIRFilterType::highPass || type == IIRFilterType::lowPass))
         return;
 
     auto gainFactor = decibelsToGainOrSilence (gainDecibels);
+
+    if (! std::isfinite (gainFactor))
+        return;
     frequency = juce::jmin (frequency, (float) (sampleRate * 0.5));
 
     std::array<float, 6> c;

@@ -9,8 +9,10 @@
 /** One `juce::dsp::IIR::Filter` per channel, all reading one shared coefficient object
     (`state`). A new bank holds JUCE's all-zero default coefficients and outputs silence
     until its coefficients are set. */
-struct IIRFilterBank : juce::dsp::ProcessorDuplicator<juce::dsp::IIR::Filter<float>,
-                                                      juce::dsp::IIR::Coefficients<float>>
+using IIRFilterDuplicator = juce::dsp::ProcessorDuplicator<juce::dsp::IIR::Filter<float>,
+                                                           juce::dsp::IIR::Coefficients<float>>;
+
+struct IIRFilterBank : IIRFilterDuplicator
 {
     /** Channels the bank was last prepared for; `processIIRFilter` runs no more. */
     size_t preparedChannels = 0;
@@ -36,7 +38,8 @@ void prepareIIRFilter (IIRFilterBank& bank, const juce::dsp::ProcessSpec& spec);
 
 /** Designs a second-order section (the Audio EQ Cookbook formulas as JUCE implements
     them) and copies it into the bank's shared coefficients; filter states stay. Does not
-    allocate, so it may run on the audio thread.
+    allocate once the bank has been prepared, so it may run on the audio thread. Takes any
+    JUCE duplicator of IIR filters.
 
     - type: an `IIRFilterType` code; any other value is ignored.
     - Requests at a sample rate below 1000 Hz are ignored (the old coefficients stay).
@@ -44,10 +47,10 @@ void prepareIIRFilter (IIRFilterBank& bank, const juce::dsp::ProcessSpec& spec);
       least 2 Hz. High- and low-pass ignore the gain.
     - gain: dB; -100 dB and below is a factor of 0 (a peak then uses -100 dB instead, as a
       zero-gain peak has no finite coefficients).
-    - Requests that cannot give a stable filter (non-finite values, Q or frequency not
-      above 0) are ignored like a rate below 1000 Hz.
+    - Requests that have no finite design (non-finite values or gain factors, Q not above 0, a high- or
+      low-pass at 0 Hz or below) are ignored like a rate below 1000 Hz.
 */
-void setIIRFilterCoefficients (IIRFilterBank& bank, int type, double sampleRate,
+void setIIRFilterCoefficients (IIRFilterDuplicator& bank, int type, double sampleRate,
                                float frequency, float gainDecibels, float q) noexcept;
 
 /** Runs the bank over the block in place, one filter per channel; channels beyond those

@@ -69,6 +69,7 @@ void PelmarkScreamer::process (const juce::dsp::ProcessContextReplacing<float>& 
     if (! enabled)
         return;
 
+    const juce::ScopedNoDenormals noDenormals;
     const auto& block = context.getOutputBlock();
 
     processIIRFilter (lowCut, block);

@@ -172,6 +172,7 @@ void OverlappingFFTProcessor::transformAndAccumulate (int numIn, int numOut) noe
     }
 
     accumulatorEnd = outputPosition + frameSize;
+    jassert (outputPosition >= 0 && accumulatorEnd <= outputBuffer.getNumSamples());
     outputPosition += hopSize;
 }
 

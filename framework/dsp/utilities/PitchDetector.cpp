@@ -147,7 +147,7 @@ float PitchDetector::detectPitch (const float* samples)
     }
 
     const float period = periodEstimates[chosen];
-    const float frequency = period > 0.0f ? sampleRate / period : -1.0f;
+    const float frequency = period > 0.0f ? sampleRate.load (std::memory_order_relaxed) / period : -1.0f;
     return frequency > lowestReportedFrequency ? frequency : -1.0f;
 }
 }

@@ -1,0 +1,236 @@
+#include <gtest/gtest.h>
+
+#include "framework/dsp/NimbralConvolutionStage.h"
+#include "framework/dsp/tests/DspTestHelpers.h"
+#include "tests/support/AllocationCounter.h"
+#include "tests/support/Signals.h"
+
+#include <thread>
+
+using nimbral::test::ScopedAllocationCounter;
+
+namespace
+{
+juce::AudioBuffer<float> constant (int samples, float value)
+{
+    juce::AudioBuffer<float> b (1, samples);
+    juce::FloatVectorOperations::fill (b.getWritePointer (0), value, samples);
+    return b;
+}
+
+/** Renders noise through a freshly loaded stage and returns the output. */
+juce::AudioBuffer<float> renderNoise (ConvolutionStage& stage, int samples = 4096, int block = 256)
+{
+    auto signal = nimbral::test::makeNoise (2, samples, 0.5f, 7);
+    dsptest::renderStage (stage, signal, block);
+    return signal;
+}
+
+/** Gives the convolution's loader thread time to build every response handed over and
+    processes enough silence for its crossfades to finish. */
+void settle (ConvolutionStage& stage, int block = 256)
+{
+    juce::AudioBuffer<float> silence (2, block);
+
+    for (int i = 0; i < 60; ++i)
+    {
+        silence.clear();
+        dsptest::renderStage (stage, silence, block);
+        std::this_thread::sleep_for (std::chrono::milliseconds (2));
+    }
+
+    for (int i = 0; i < 44100 / 5 / block; ++i)
+    {
+        silence.clear();
+        dsptest::renderStage (stage, silence, block);
+    }
+}
+
+/** What the stage plays for a unit click once its loader has caught up. */
+juce::AudioBuffer<float> settledClickResponse (ConvolutionStage& stage, int block = 128)
+{
+    settle (stage, block);
+    juce::AudioBuffer<float> click (2, block);
+    click.clear();
+    click.setSample (0, 0, 1.0f);
+    dsptest::renderStage (stage, click, block);
+    return click;
+}
+}
+
+TEST (ImpulseResponseMix, GainLaws)
+{
+    struct Case { float mix, start, mid, end; };
+    const Case cases[] {
+        { 0.01f, 0.98f, 0.02f, 0.01f }, { 0.5f, 0.01f, 0.98f, 0.01f }, { 0.99f, 0.01f, 0.02f, 0.98f },
+        { 0.25f, 0.5f, 0.5f, 0.01f }, { -1.0f, 3.0f, 0.01f, 0.01f }, { 2.0f, 0.01f, 0.01f, 3.0f },
+    };
+
+    for (const auto& c : cases)
+    {
+        const auto g = impulseResponseMixGains (c.mix);
+        EXPECT_NEAR (g.start, c.start, 1.0e-6f) << c.mix;
+        EXPECT_NEAR (g.mid, c.mid, 1.0e-6f) << c.mix;
+        EXPECT_NEAR (g.end, c.end, 1.0e-6f) << c.mix;
+    }
+}
+
+TEST (ImpulseResponseMix, ShortestLengthChannelZeroAndClearedInputs)
+{
+    auto start = constant (8, 1.0f);
+    start.setSize (2, 8, true, true);
+    juce::FloatVectorOperations::fill (start.getWritePointer (1), 1.0f, 8);
+    const auto mid = constant (5, 1.0f);
+    const auto end = constant (6, 1.0f);
+
+    const auto m = mixImpulseResponses (start, mid, end, 0.5f);   // gains 0.01, 0.98, 0.01
+    ASSERT_EQ (m.getNumChannels(), 2);
+    ASSERT_EQ (m.getNumSamples(), 8);
+    EXPECT_NEAR (m.getSample (0, 4), 0.01f + 0.98f + 0.01f, 1.0e-6f);
+    EXPECT_NEAR (m.getSample (0, 5), 0.01f, 1.0e-6f);                 // past the shortest: start alone
+    EXPECT_NEAR (m.getSample (1, 4), 0.01f, 1.0e-6f);                 // other channels: start alone
+
+    juce::AudioBuffer<float> cleared (1, 8);
+    cleared.clear();
+    const auto c = mixImpulseResponses (start, cleared, end, 0.99f);
+    EXPECT_NEAR (c.getSample (0, 0), 0.01f + 0.98f, 1.0e-6f);
+
+    // Re-mixing into a buffer of the same size reuses its memory.
+    auto into = m;
+    ScopedAllocationCounter counter;
+    mixImpulseResponsesInto (into, start, mid, end, 0.2f);
+    EXPECT_EQ (counter.count(), 0u);
+}
+
+TEST (ImpulseResponseMix, TwoInputFormBlendsOverTheFirstLength)
+{
+    IRMixingConvolutionStage stage;
+    stage.irPending = false;
+    stage.updateMixedImpulseResponse (constant (6, 1.0f), constant (4, 2.0f), 0.25f);
+    EXPECT_TRUE (stage.irPending);
+    ASSERT_EQ (stage.impulseResponse.getNumSamples(), 6);
+    EXPECT_FLOAT_EQ (stage.impulseResponse.getSample (0, 3), 0.75f + 0.5f);
+    EXPECT_FLOAT_EQ (stage.impulseResponse.getSample (0, 4), 0.75f);
+}
+
+TEST (ConvolutionStage, RateCompensationAndGains)
+{
+    EXPECT_NEAR (ConvolutionStage::rateCompensationFor (48000.0), -0.368f, 1.0e-3f);
+    EXPECT_NEAR (ConvolutionStage::rateCompensationFor (88200.0), -3.0103f, 1.0e-3f);
+
+    // Two stages with the same response; only one applies the correction.
+    auto levelRatio = [] (double rate, auto&& configure)
+    {
+        ConvolutionStage a (juce::dsp::Convolution::NonUniform { 256 }), b (juce::dsp::Convolution::NonUniform { 256 });
+        for (auto* s : { &a, &b })
+        {
+            s->impulseResponse = dsptest::impulse (64, 3);
+            s->irSampleRate = rate;
+            configure (*s);
+            s->prepareAndLoad (dsptest::spec (rate, 256));
+        }
+        b.rateCompensationOn = false;
+        b.extraGainOn = false;
+        return nimbral::test::rms (renderNoise (a)) / nimbral::test::rms (renderNoise (b));
+    };
+
+    auto none = [] (ConvolutionStage&) {};
+    EXPECT_NEAR (levelRatio (44100.0, none), 1.0f, 1.0e-5f);
+    EXPECT_NEAR (levelRatio (48000.0, none), juce::Decibels::decibelsToGain (-0.368f), 1.0e-3f);
+    EXPECT_NEAR (levelRatio (88200.0, none), 0.7071f, 1.0e-3f);
+    EXPECT_NEAR (levelRatio (44100.0, [] (ConvolutionStage& s) { s.extraGainOn = true; s.extraGainDb = 6.0f; }),
+                 1.9953f, 1.0e-3f);
+
+    // Back at 44100 Hz the old correction is kept but no longer applied.
+    ConvolutionStage stage (juce::dsp::Convolution::NonUniform { 256 });
+    stage.prepare (dsptest::spec (48000.0, 256));
+    stage.prepare (dsptest::spec (44100.0, 256));
+    EXPECT_NEAR (stage.rateCompensationDb, -0.368f, 1.0e-3f);
+
+    // A disabled stage leaves the block alone, extra gain or not.
+    stage.enabled = false;
+    stage.extraGainOn = true;
+    stage.extraGainDb = 12.0f;
+    auto signal = nimbral::test::makeNoise (2, 512);
+    const auto copy = signal;
+    dsptest::renderStage (stage, signal, 128);
+    for (int i = 0; i < 512; ++i)
+        ASSERT_EQ (signal.getSample (1, i), copy.getSample (1, i));
+}
+
+TEST (ConvolutionStage, ConvolvesMonoAndStereoAndLongBlocks)
+{
+    // A response delaying by 5 samples; prepared for blocks of 64, then fed blocks of 1000.
+    for (int channels : { 1, 2 })
+    {
+        ConvolutionStage stage (juce::dsp::Convolution::NonUniform { 64 });
+        stage.impulseResponse = dsptest::impulse (32, 5);
+        stage.prepareAndLoad (dsptest::spec (44100.0, 64, channels));
+        EXPECT_EQ (stage.stereo, channels > 1);
+
+        auto signal = nimbral::test::makeNoise (channels, 3000, 0.5f, 3);
+        const auto dry = signal;
+        dsptest::renderStage (stage, signal, 1000);
+
+        for (int ch = 0; ch < channels; ++ch)
+            for (int i = 5; i < 3000; ++i)
+                ASSERT_NEAR (signal.getSample (ch, i), 0.125f * dry.getSample (ch, i - 5), 1.0e-4f) << ch << " " << i;
+    }
+}
+
+TEST (IRMixingConvolutionStage, MixChangesReachTheConvolutionWithoutAllocating)
+{
+    IRMixingConvolutionStage stage;
+    stage.startResponse = dsptest::impulse (400, 1);
+    stage.midResponse = dsptest::impulse (400, 2);
+    stage.endResponse = dsptest::impulse (400, 3);
+    stage.mix = 0.01f;
+    stage.updateMixedImpulseResponse();
+    stage.prepare (dsptest::spec (44100.0, 128));
+
+    juce::AudioBuffer<float> block (2, 128);
+    {
+        ScopedAllocationCounter counter;
+
+        for (int i = 0; i < 40; ++i)
+        {
+            stage.mix = 0.01f + 0.98f * (float) i / 39.0f;
+            stage.updateMixedImpulseResponse();
+            block.clear();
+            dsptest::renderStage (stage, block, 128);
+        }
+
+        EXPECT_EQ (counter.count(), 0u);
+    }
+
+    // The last mix (0.99: mostly the end response, a 3-sample delay) is what plays.
+    const auto click = settledClickResponse (stage);
+    EXPECT_GT (std::abs (click.getSample (0, 3)), 20.0f * std::abs (click.getSample (0, 1)));
+}
+
+TEST (ConvolutionStage, SubmittedResponseFromAnotherThreadIsHeard)
+{
+    ConvolutionStage stage (juce::dsp::Convolution::NonUniform { 128 });
+    stage.impulseResponse = dsptest::impulse (64, 0);
+    stage.prepareAndLoad (dsptest::spec (44100.0, 128));
+
+    std::thread producer ([&]
+    {
+        auto r = dsptest::impulse (64, 9);
+        EXPECT_TRUE (stage.submitImpulseResponse (r, 44100.0));
+        EXPECT_EQ (r.getNumSamples(), 0);
+    });
+    producer.join();
+
+    {
+        ScopedAllocationCounter counter;
+        juce::AudioBuffer<float> block (2, 128);
+        block.clear();
+        dsptest::renderStage (stage, block, 128);
+        EXPECT_EQ (counter.count(), 0u);
+    }
+
+    const auto click = settledClickResponse (stage);
+    EXPECT_NEAR (click.getSample (0, 9), 0.125f, 1.0e-4f);
+    EXPECT_NEAR (click.getSample (0, 0), 0.0f, 1.0e-4f);
+}

@@ -1,0 +1,162 @@
+#pragma once
+
+#include "framework/processor/MidiLearnDispatch.h"
+#include "framework/processor/ParameterBuilders.h"
+#include "framework/processor/TunerFeed.h"
+#include "framework/ui/state/MessageThreadMailbox.h"
+#include "framework/ui/state/StateAndPresetManager.h"
+
+#include <juce_audio_processors/juce_audio_processors.h>
+#include <juce_dsp/juce_dsp.h>
+
+#include <functional>
+#include <memory>
+
+/** What a product's processor base holds. The newer products give their parameter layout,
+    their parameter IDs and their store; products that own their parameter tree and state
+    themselves (Velmar, Tessaro, Glommet) give only their name and get the buses, the work
+    buffer and the tuner feed. */
+struct NimbralProcessorForm
+{
+    using LayoutFactory = std::function<juce::AudioProcessorValueTreeState::ParameterLayout()>;
+    using IdListFactory = std::function<juce::StringArray()>;
+    using StoreFactory = std::function<std::unique_ptr<StateAndPresetManager> (juce::AudioProcessor&,
+                                                                               juce::AudioProcessorValueTreeState&,
+                                                                               const juce::StringArray&,
+                                                                               juce::UndoManager*)>;
+
+    /** The name hosts show, and the product folder under Documents/"Nimbral DSP". */
+    juce::String productName;
+
+    /** Builds the tree (state type "PARAMETERS"); empty: the product owns its tree. */
+    LayoutFactory createParameterLayout;
+    /** Every parameter ID, in the product's order; the store listens to all of them. */
+    IdListFactory getAllParameterIDs;
+    /** The product's PluginStateAndPresetManager; empty: no store (needs a layout). */
+    StoreFactory createStateAndPresetManager;
+
+    /** The MIDI map and MIDI learn (Murkvane has none). */
+    bool withMidiMap = true;
+    /** The map file's root element; empty gives the product name followed by "_MidiMap". */
+    juce::String midiMapRootName;
+
+    /** Parameter tree, store, MIDI map, tuner and mono switch (Brontak). */
+    static NimbralProcessorForm newerProduct (const juce::String& name, LayoutFactory layout,
+                                              IdListFactory ids, StoreFactory store);
+    /** The same without MIDI map and MIDI learn (Murkvane). */
+    static NimbralProcessorForm withoutMidi (const juce::String& name, LayoutFactory layout,
+                                             IdListFactory ids, StoreFactory store);
+    /** Buses, work buffer and tuner members only: the product does the rest. */
+    static NimbralProcessorForm busesOnly (const juce::String& name);
+
+    /** The store factory for a product's subclass, constructed with the four arguments of the
+        store's own constructor. */
+    template <typename Manager>
+    static StoreFactory store()
+    {
+        return [] (juce::AudioProcessor& p, juce::AudioProcessorValueTreeState& t,
+                   const juce::StringArray& ids, juce::UndoManager* u) -> std::unique_ptr<StateAndPresetManager>
+        {
+            return std::make_unique<Manager> (p, t, ids, u);
+        };
+    }
+};
+
+/** The audio-processor base of the newer products: stereo "Input" and "Output" buses and
+    the bus rule (at most two channels on either side), the parameter tree, the default
+    processing specification, a work buffer, the product's state-and-preset store (the
+    host's state calls are forwarded to it), the process-wide MIDI map with the MIDI-learn
+    dispatch, and the tuner feed.
+
+    The product processor derives from it, holds its DSP stages, and from its processBlock
+    calls handleMidiLearnMessages (or handleMidiLearnMessage per message) and then
+    collectTunerSamples before any stage runs; its prepareToPlay calls
+    prepareFrameworkState before preparing its stages with processSpec.
+
+    Editor hooks (message thread): onMidiLearned and onMonoAvailabilityChanged run only on
+    the message thread; the learn flags and tuner flags are atomics; the store holds the
+    preset-browser pointer. detachEditor() undoes everything an editor installed. */
+class NimbralLegacyUpdatedProcessor : public juce::AudioProcessor,
+                                      public TunerFeed,
+                                      public MidiLearnDispatch
+{
+public:
+    using Form = NimbralProcessorForm;
+
+    explicit NimbralLegacyUpdatedProcessor (Form form);
+    ~NimbralLegacyUpdatedProcessor() override;
+
+    //==============================================================================
+    const juce::String getName() const override         { return form.productName; }
+    double getTailLengthSeconds() const override        { return 0.0; }
+    bool acceptsMidi() const override                   { return true; }
+    bool producesMidi() const override                  { return true; }
+    bool hasEditor() const override                     { return true; }
+    int getNumPrograms() override                       { return 1; }
+    int getCurrentProgram() override                    { return 0; }
+    void setCurrentProgram (int) override               {}
+    const juce::String getProgramName (int) override    { return {}; }
+    void changeProgramName (int, const juce::String&) override {}
+
+    /** Forwarded to the store with the host flag set; nothing without a store. */
+    void getStateInformation (juce::MemoryBlock& destination) override;
+    void setStateInformation (const void* data, int sizeInBytes) override;
+
+    /** At most two channels on the main input and on the main output. */
+    bool isBusesLayoutSupported (const BusesLayout& layout) const override;
+
+    /** The bus description the base is constructed with. */
+    static BusesProperties createBusesProperties();
+
+    //==============================================================================
+    /** The framework's part of prepareToPlay: the tuner's analysis rate, the MONO switch's
+        availability (more than one input channel; onMonoAvailabilityChanged follows) and
+        processSpec (rate, block size, the larger of the input and output channel counts). */
+    void prepareFrameworkState (double sampleRate, int maximumBlockSize);
+
+    /** Sets monoAvailable and runs onMonoAvailabilityChanged on the message thread (at once
+        when called there, otherwise handed over). */
+    void setMonoAvailable (bool available);
+
+    /** The editor's destructor calls this: callbacks back to no-ops, learn flags cleared,
+        tuner hidden. */
+    void detachEditor();
+
+    /** Message thread: delivers every event queued for the editor side now (the mailboxes'
+        timers do it on their own within a few tens of milliseconds). */
+    void deliverPendingEditorEvents();
+
+    //==============================================================================
+    bool hasParameterTree() const noexcept                          { return parameterTree != nullptr; }
+    juce::AudioProcessorValueTreeState& getParameterTree() noexcept { jassert (parameterTree != nullptr); return *parameterTree; }
+
+    StateAndPresetManager* getStateAndPresetManager() noexcept      { return stateAndPresetManager.get(); }
+
+    /** The product's own store subclass. */
+    template <typename Manager>
+    Manager& getStateAndPresetManagerAs() noexcept
+    {
+        jassert (dynamic_cast<Manager*> (stateAndPresetManager.get()) != nullptr);
+        return static_cast<Manager&> (*stateAndPresetManager);
+    }
+
+    const Form& getForm() const noexcept                            { return form; }
+
+    //==============================================================================
+    juce::UndoManager undoManager;
+    juce::dsp::ProcessSpec processSpec { 44100.0, 128, 2 };
+    /** Stereo work buffer of the product's block processing; the product sizes it. */
+    juce::AudioBuffer<float> workBuffer;
+
+    /** The input has more than one channel, so the editor offers the MONO switch. */
+    std::atomic<bool> monoAvailable { false };
+    std::function<void()> onMonoAvailabilityChanged = [] {};
+
+private:
+    const Form form;
+    std::unique_ptr<juce::AudioProcessorValueTreeState> parameterTree;
+    std::unique_ptr<StateAndPresetManager> stateAndPresetManager;
+    nimbral::MessageThreadMailbox<bool, 8> monoChanges;
+
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (NimbralLegacyUpdatedProcessor)
+};

@@ -1,0 +1,23 @@
+#pragma once
+
+#include <juce_dsp/juce_dsp.h>
+
+/** A DSP stage that binds itself to parameters of the tree by ID. It keeps pointers to the
+    parameters' raw atomic values (looked up once, in connectParameters), compares them once
+    per block in updateFromParameters and recomputes only what changed, so the audio thread
+    never searches parameters by string.
+
+    The ProcessorBase prepare() is not how owners set a stage up: they call prepareProcessor
+    with the processing specification, which ends by initialising from the parameters. */
+class ParameterConnectedProcessor : public juce::dsp::ProcessorBase
+{
+public:
+    /** Message thread (or wherever prepareToPlay runs): sizes and designs for the spec. */
+    virtual void prepareProcessor (const juce::dsp::ProcessSpec& spec) = 0;
+    /** Once, at construction: look up the parameters the stage uses. */
+    virtual void connectParameters() = 0;
+    /** Re-reads every parameter and applies it (after prepare, after a state load). */
+    virtual void initialiseFromParameters() = 0;
+    /** Audio thread, once per block: applies the parameters that changed. */
+    virtual void updateFromParameters() = 0;
+};
