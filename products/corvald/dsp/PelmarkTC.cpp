@@ -60,8 +60,6 @@ void PelmarkTC::process (const juce::dsp::ProcessContextReplacing<float>& contex
     distortion.process (context);
     processIIRFilter (bassFilter, block);
     processIIRFilter (trebleFilter, block);
-
-    static const auto outputGain = juce::Decibels::decibelsToGain (outputGainDecibels);
     block.multiplyBy (outputGain);
 }
 

@@ -64,6 +64,7 @@ public:
     static constexpr float trebleFrequency = 700.0f;
     static constexpr float shelfQ = 0.7f;
     static constexpr float outputGainDecibels = 18.0f;
+    const float outputGain = juce::Decibels::decibelsToGain (outputGainDecibels);
 
     double sampleRate = 44100.0;
     NimbralDistortionNew distortion;
