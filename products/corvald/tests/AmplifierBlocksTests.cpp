@@ -186,25 +186,30 @@ TEST (PelmarkTC, FixedEmphasisResponsesAndShelves)
     }
 }
 
-TEST (PelmarkTC, SmallSignalGainIsEighteenDecibelsOverTheShelves)
+TEST (PelmarkTC, FlatShelvesLeaveEighteenDecibelsOverTheDistortion)
 {
-    // Below the clipper's knee the chain is linear: with flat shelves and drive 0 the
-    // level is (normalised responses) x 2 (pre-gain) x 1.0 (post gain) x +18 dB.
-    pelmark::PelmarkTC tc;
-    tc.setDrive (-12.0f);
-    tc.setEnabled (true);
-    tc.prepare (specFor (44100.0, 512, 1));
+    // With both shelves at 0 dB the block is its distortion stage followed by +18 dB.
+    pelmark::PelmarkTC tc, reference;
+    for (auto* b : { &tc, &reference })
+    {
+        b->setDrive (0.0f);
+        b->setEnabled (true);
+        b->prepare (specFor (44100.0, 512, 1));
+    }
 
-    auto on = nimbral::test::makeSine (1, 44100, 44100.0, 1000.0, 0.01f);
-    auto off = on;
-    nimbral::test::renderBlocks (on, 512, [&] (juce::AudioBuffer<float>& b) { processBuffer (tc, b); });
-    EXPECT_TRUE (nimbral::test::allFiniteAndNormal (on));
-    EXPECT_GT (nimbral::test::rms (on), 5.0f * nimbral::test::rms (off));
+    auto signal = nimbral::test::makeSine (1, 8192, 44100.0, 220.0, 0.3f);
+    auto viaBlock = signal, viaDistortion = signal;
+    nimbral::test::renderBlocks (viaBlock, 512, [&] (juce::AudioBuffer<float>& b) { processBuffer (tc, b); });
+    nimbral::test::renderBlocks (viaDistortion, 512, [&] (juce::AudioBuffer<float>& b) { processBuffer (reference.distortion, b); });
+
+    ASSERT_TRUE (nimbral::test::allFiniteAndNormal (viaBlock));
+    ASSERT_GT (nimbral::test::rms (viaDistortion), 0.01f);
+    EXPECT_NEAR (dB (nimbral::test::rms (viaBlock) / nimbral::test::rms (viaDistortion)), 18.0f, 0.01f);
 
     tc.setEnabled (false);
-    auto bypassed = off;
+    auto bypassed = signal;
     processBuffer (tc, bypassed);
-    EXPECT_TRUE (sameSamples (bypassed, off));
+    EXPECT_TRUE (sameSamples (bypassed, signal));
 }
 
 //==============================================================================
