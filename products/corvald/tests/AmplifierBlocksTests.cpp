@@ -14,7 +14,9 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cmath>
+#include <thread>
 
 namespace
 {
@@ -40,6 +42,31 @@ void processBuffer (Block& block, juce::AudioBuffer<float>& buffer)
 {
     juce::dsp::AudioBlock<float> b (buffer);
     block.process (juce::dsp::ProcessContextReplacing<float> (b));
+}
+
+/** Runs silence through the block until the loader thread has given both convolutions of its
+    drive stage their responses, then long enough for the convolutions' crossfades to end. */
+template <typename Block>
+void settle (Block& block, NimbralDistortion& stage, double rate, int blockSize)
+{
+    juce::AudioBuffer<float> silence ((int) stage.numChannels, blockSize);
+    const auto deadline = juce::Time::getMillisecondCounter() + 5000;
+
+    // A prepared convolution starts on a one-sample engine; the loaded one has the full length.
+    while (stage.preStage.getCurrentIRSize() < stage.preStage.impulseResponse.getNumSamples()
+           || stage.postStage.getCurrentIRSize() < stage.postStage.impulseResponse.getNumSamples())
+    {
+        ASSERT_LT (juce::Time::getMillisecondCounter(), deadline) << "the convolutions never loaded";
+        silence.clear();
+        processBuffer (block, silence);
+        std::this_thread::sleep_for (std::chrono::milliseconds (1));
+    }
+
+    for (int done = 0; done < (int) rate / 2; done += blockSize)
+    {
+        silence.clear();
+        processBuffer (block, silence);
+    }
 }
 
 juce::AudioBuffer<float> decoded (pelmark::EmbeddedResponse r, double rate)
@@ -196,6 +223,8 @@ TEST (PelmarkTC, FlatShelvesLeaveEighteenDecibelsOverTheDistortion)
         b->setEnabled (true);
         b->prepare (specFor (44100.0, 512, 1));
     }
+    settle (tc, tc.distortion, 44100.0, 512);
+    settle (reference.distortion, reference.distortion, 44100.0, 512);
 
     auto signal = nimbral::test::makeSine (1, 8192, 44100.0, 220.0, 0.3f);
     auto viaBlock = signal, viaDistortion = signal;
