@@ -9,7 +9,7 @@
 
 namespace brontak
 {
-class BrontakBandStandIn : public ParameterConnectedProcessor
+class BrontakBandStandIn : public BrontakStage
 {
 public:
     explicit BrontakBandStandIn (juce::AudioProcessorValueTreeState&) {}
@@ -26,7 +26,7 @@ public:
 class BrontakBassProcessor : public BrontakBandStandIn { using BrontakBandStandIn::BrontakBandStandIn; };
 class BrontakMidProcessor : public BrontakBandStandIn { using BrontakBandStandIn::BrontakBandStandIn; };
 
-class BrontakMixerProcessor : public ParameterConnectedProcessor
+class BrontakMixerProcessor : public BrontakStage
 {
 public:
     explicit BrontakMixerProcessor (juce::AudioProcessorValueTreeState&) { bandMix.weights = { 0.0f, 0.0f, 0.0f }; }

@@ -6,7 +6,7 @@
 
 namespace brontak
 {
-class BrontakIRProcessor : public ParameterConnectedProcessor
+class BrontakIRProcessor : public BrontakStage
 {
 public:
     BrontakIRProcessor (juce::AudioProcessorValueTreeState&, float outputGainDbToUse) : outputGainDb (outputGainDbToUse) {}

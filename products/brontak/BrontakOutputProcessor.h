@@ -6,7 +6,7 @@
 
 namespace brontak
 {
-class BrontakOutputProcessor : public ParameterConnectedProcessor
+class BrontakOutputProcessor : public BrontakStage
 {
 public:
     explicit BrontakOutputProcessor (juce::AudioProcessorValueTreeState&) {}

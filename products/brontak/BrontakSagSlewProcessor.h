@@ -24,7 +24,7 @@ public:
 };
 
 /** Softens transients as a sagging supply does. It reads no parameters. */
-class BrontakSagSlewProcessor : public ParameterConnectedProcessor
+class BrontakSagSlewProcessor : public BrontakStage
 {
 public:
     explicit BrontakSagSlewProcessor (juce::AudioProcessorValueTreeState& tree) : parameters (tree) {}

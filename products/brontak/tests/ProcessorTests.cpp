@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "products/brontak/BrontakProcessor.h"
+#include "products/brontak/tests/StageFixture.h"
 #include "tests/support/AllocationCounter.h"
 #include "tests/support/ProcessorHarness.h"
 #include "tests/support/Signals.h"
@@ -35,12 +36,25 @@ juce::AudioBuffer<float> render (int inputs, int outputs, juce::AudioBuffer<floa
     if (configure)
         configure (p);
     EXPECT_TRUE (prepareWithLayout (p, 48000.0, 256, inputs, outputs));
+
+    juce::AudioBuffer<float> silence (2, 256);
+    juce::MidiBuffer midi;
+    brontak::test::settleConvolutions ([&]
+    {
+        silence.clear();
+        p.processBlock (silence, midi);
+    });
+
     renderProcessor (p, signal, 256);
     return signal;
 }
 
+// Processors built alike agree to far better than this once settled (their convolutions
+// crossfade in on their own time); a lost or doubled channel differs by the signal itself.
+constexpr float sameOutput = 1.0e-3f;
+
 void expectSameChannel (const juce::AudioBuffer<float>& a, int channelA, const juce::AudioBuffer<float>& b, int channelB,
-                        float tolerance = 1.0e-5f)
+                        float tolerance = sameOutput)
 {
     ASSERT_EQ (a.getNumSamples(), b.getNumSamples());
     for (int i = 0; i < a.getNumSamples(); ++i)

@@ -2,6 +2,8 @@
 
 #include "products/brontak/BrontakParameters.h"
 
+#include "tests/support/TestHome.h"
+
 #include <juce_audio_processors/juce_audio_processors.h>
 #include <juce_dsp/juce_dsp.h>
 
@@ -73,5 +75,20 @@ float sineGainDb (Stage& stage, double rate, double frequency, int channels = 1)
     processInBlocks (stage, b, 512);
     const float level = b.getRMSLevel (0, n / 2, n / 2);
     return juce::Decibels::gainToDecibels (level / (0.25f / std::sqrt (2.0f)), -200.0f);
+}
+
+/** Lets JUCE's convolutions take the responses they were handed: each builds its engine on a
+    background thread and then crossfades to it over 50 ms of audio, so two stages built alike
+    give the same output only once both have settled. Runs silent blocks (about 0.3 s of
+    audio) with short pauses in which the message loop runs. */
+template <typename ProcessSilentBlock>
+void settleConvolutions (ProcessSilentBlock&& processSilentBlock)
+{
+    for (int i = 0; i < 40; ++i)
+    {
+        processSilentBlock();
+        if (i < 16)
+            nimbral::test::pumpMessages (4);
+    }
 }
 }
