@@ -3,8 +3,7 @@
 #include "framework/dsp/NimbralDspBlocks.h"
 
 NimbralDistortion::NimbralDistortion (int oversamplingOrder)
-    : oversampler (2, (size_t) juce::jlimit (1, 4, oversamplingOrder),
-                   juce::dsp::Oversampling<float>::filterHalfBandPolyphaseIIR, true, false)
+    : oversampler (2, (size_t) juce::jlimit (1, 4, oversamplingOrder))
 {
 }
 

@@ -6,6 +6,7 @@
 
 #include "framework/dsp/NimbralConvolutionStage.h"
 #include "framework/dsp/NimbralFilterBank.h"
+#include "framework/dsp/NimbralOversampler.h"
 #include "framework/dsp/NimbralShaper.h"
 
 #include <juce_audio_formats/juce_audio_formats.h>
@@ -98,7 +99,7 @@ public:
     float makeUpDepth = 0.8f;
     double sampleRate = 44100.0;
     unsigned int numChannels = 2;
-    juce::dsp::Oversampling<float> oversampler;
+    NimbralOversampler oversampler;
     IRMixingConvolutionStage preStage;
     IRMixingConvolutionStage postStage;
     DriveWaveShaper waveshaper { &asymmetricSoftClip };
