@@ -9,7 +9,7 @@
 
 namespace brontak
 {
-class BrontakBandStandIn : public BrontakStage
+class BrontakBandStandIn : public ParameterConnectedProcessor
 {
 public:
     explicit BrontakBandStandIn (juce::AudioProcessorValueTreeState&) {}
@@ -26,7 +26,7 @@ public:
 class BrontakBassProcessor : public BrontakBandStandIn { using BrontakBandStandIn::BrontakBandStandIn; };
 class BrontakMidProcessor : public BrontakBandStandIn { using BrontakBandStandIn::BrontakBandStandIn; };
 
-class BrontakMixerProcessor : public BrontakStage
+class BrontakMixerProcessor : public ParameterConnectedProcessor
 {
 public:
     explicit BrontakMixerProcessor (juce::AudioProcessorValueTreeState&) { bandMix.weights = { 0.0f, 0.0f, 0.0f }; }

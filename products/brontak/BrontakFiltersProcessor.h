@@ -8,7 +8,7 @@ namespace brontak
     "BrontakAmount" (both out at 0), then the fixed "Gentle" (-10 dB above 1 kHz) and "Bright"
     (+10 dB above 3 kHz) shelves, Gentle first. Audio thread; coefficients are recomputed only
     when the amount changes. */
-class BrontakFiltersProcessor : public BrontakStage
+class BrontakFiltersProcessor : public ParameterConnectedProcessor
 {
 public:
     explicit BrontakFiltersProcessor (juce::AudioProcessorValueTreeState& tree);

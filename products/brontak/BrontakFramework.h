@@ -16,17 +16,6 @@
 
 namespace brontak
 {
-/** A parameter-bound stage of this product. Its JUCE ProcessorBase prepare is never used
-    (owners call prepareProcessor); stages that work on the replacing context override
-    process, the others are run by the processor through their own calls. */
-class BrontakStage : public ParameterConnectedProcessor
-{
-public:
-    void prepare (const juce::dsp::ProcessSpec&) override {}
-    void process (const juce::dsp::ProcessContextReplacing<float>&) override {}
-    void reset() override {}
-};
-
 /** Takes the parameter's current value as the last one seen and returns it (for the
     initialisation step, where every value is read whether it moved or not). */
 inline float takeCurrentValue (ConnectedParameter& parameter) noexcept

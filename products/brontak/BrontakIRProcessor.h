@@ -6,7 +6,7 @@
 
 namespace brontak
 {
-class BrontakIRProcessor : public BrontakStage
+class BrontakIRProcessor : public ParameterConnectedProcessor
 {
 public:
     BrontakIRProcessor (juce::AudioProcessorValueTreeState&, float outputGainDbToUse) : outputGainDb (outputGainDbToUse) {}

@@ -16,7 +16,7 @@ namespace brontak
 
     Audio thread after prepareProcessor; process allocates nothing for blocks up to the
     prepared size. */
-class BrontakInputProcessor : public BrontakStage
+class BrontakInputProcessor : public ParameterConnectedProcessor
 {
 public:
     explicit BrontakInputProcessor (juce::AudioProcessorValueTreeState& tree);
@@ -29,7 +29,7 @@ public:
 
     /** Processes the processor's work buffer (one or two channels) in place. */
     void process (juce::AudioBuffer<float>& workBuffer);
-    using BrontakStage::process;
+    using ParameterConnectedProcessor::process;
 
     double sampleRate = 0.0;
     juce::AudioBuffer<float> octaveDownBuffer, octaveUpBuffer;

@@ -6,7 +6,7 @@
 
 namespace brontak
 {
-class BrontakOutputProcessor : public BrontakStage
+class BrontakOutputProcessor : public ParameterConnectedProcessor
 {
 public:
     explicit BrontakOutputProcessor (juce::AudioProcessorValueTreeState&) {}

@@ -50,7 +50,7 @@ public:
 
     Audio thread after prepareProcessor. A drive or model change re-mixes the selected
     models' tone responses (no allocation; the convolution takes them at the next block). */
-class BrontakPreampProcessor : public BrontakStage
+class BrontakPreampProcessor : public ParameterConnectedProcessor
 {
 public:
     explicit BrontakPreampProcessor (juce::AudioProcessorValueTreeState& tree);
@@ -62,7 +62,7 @@ public:
 
     /** Processes a buffer (the work buffer, or the part above the bass crossover) in place. */
     void process (juce::AudioBuffer<float>& buffer);
-    using BrontakStage::process;
+    using ParameterConnectedProcessor::process;
 
     /** Model index k owns entries 2k (drive form) and 2k + 1 (clean form). */
     std::array<std::unique_ptr<BrontakPreampModel>, 6> models;

@@ -24,7 +24,7 @@ public:
 };
 
 /** Softens transients as a sagging supply does. It reads no parameters. */
-class BrontakSagSlewProcessor : public BrontakStage
+class BrontakSagSlewProcessor : public ParameterConnectedProcessor
 {
 public:
     explicit BrontakSagSlewProcessor (juce::AudioProcessorValueTreeState& tree) : parameters (tree) {}

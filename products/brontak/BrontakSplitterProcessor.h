@@ -50,7 +50,7 @@ private:
 
 /** Keeps both splitters on the crossover parameters. The processor uses `bandSplitter` for
     the three bands and `bypassSplitter`'s low crossover for the preamp bypass split. */
-class BrontakSplitterProcessor : public BrontakStage
+class BrontakSplitterProcessor : public ParameterConnectedProcessor
 {
 public:
     explicit BrontakSplitterProcessor (juce::AudioProcessorValueTreeState& tree);

@@ -25,7 +25,7 @@ struct ToneStackVoicing
     form. Only the selected stack filters the block; the others keep their filter states and
     the gains they had when their model was last selected. Audio thread after
     prepareProcessor; coefficients are recomputed only for bands whose value moved. */
-class BrontakToneStackProcessor : public BrontakStage
+class BrontakToneStackProcessor : public ParameterConnectedProcessor
 {
 public:
     explicit BrontakToneStackProcessor (juce::AudioProcessorValueTreeState& tree);

@@ -2,6 +2,7 @@
 
 #include "products/brontak/BrontakParameters.h"
 
+#include "tests/support/ParameterTreeHost.h"
 #include "tests/support/TestHome.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
@@ -9,41 +10,11 @@
 
 namespace brontak::test
 {
-/** The smallest processor that owns a Brontak parameter tree, so that single stages can be
+/** A do-nothing processor owning a Brontak parameter tree, so that single stages can be
     bound and driven without the whole product. */
-class ParameterTreeHost : public juce::AudioProcessor
+struct ParameterTreeHost : nimbral::test::ParameterTreeHost
 {
-public:
-    ParameterTreeHost() : tree (*this, nullptr, "PARAMETERS", createParameterLayout()) {}
-
-    /** Sets a parameter by its real (unnormalised) value, as a host would. */
-    void set (const juce::String& id, float value)
-    {
-        auto* p = tree.getParameter (id);
-        jassert (p != nullptr);
-        p->setValueNotifyingHost (p->convertTo0to1 (value));
-    }
-
-    float raw (const juce::String& id) { return tree.getRawParameterValue (id)->load(); }
-
-    const juce::String getName() const override { return "ParameterTreeHost"; }
-    void prepareToPlay (double, int) override {}
-    void releaseResources() override {}
-    void processBlock (juce::AudioBuffer<float>&, juce::MidiBuffer&) override {}
-    double getTailLengthSeconds() const override { return 0.0; }
-    bool acceptsMidi() const override { return false; }
-    bool producesMidi() const override { return false; }
-    juce::AudioProcessorEditor* createEditor() override { return nullptr; }
-    bool hasEditor() const override { return false; }
-    int getNumPrograms() override { return 1; }
-    int getCurrentProgram() override { return 0; }
-    void setCurrentProgram (int) override {}
-    const juce::String getProgramName (int) override { return {}; }
-    void changeProgramName (int, const juce::String&) override {}
-    void getStateInformation (juce::MemoryBlock&) override {}
-    void setStateInformation (const void*, int) override {}
-
-    juce::AudioProcessorValueTreeState tree;
+    ParameterTreeHost() : nimbral::test::ParameterTreeHost (createParameterLayout()) {}
 };
 
 inline juce::dsp::ProcessSpec specFor (double rate, int block = 512, int channels = 2)
