@@ -1,8 +1,7 @@
 #pragma once
 
-// PENDING (later task): the product's factory presets and its user impulse-response
-// attributes. Until then the store keeps the parameters, the preset name and the editor size
-// only.
+// Stand-in until the factory presets and the user impulse-response attributes are built:
+// until then the store keeps the parameters, the preset name and the editor size only.
 
 #include "framework/ui/state/StateAndPresetManager.h"
 #include "products/brontak/ExternalIRStore.h"
