@@ -1,5 +1,5 @@
 // The whole Glommet processor at its default settings and in HQ mode (4x oversampled slew
-// limiter and drive), with the slew limiter engaged by a hotter treble drive in both.
+// limiter and drive), with the slew limiter engaged by a hotter treble drive.
 
 #include "bench/Bench.h"
 
@@ -9,12 +9,6 @@
 
 namespace
 {
-void setParameter (glommet::NimbralBassAudioProcessor& p, const juce::String& id, float value)
-{
-    if (auto* param = p.parameters.getParameter (id))
-        param->setValueNotifyingHost (param->convertTo0to1 (value));
-}
-
 nimbral::bench::SubjectFactory glommetCase (bool highQuality)
 {
     return [highQuality]
@@ -23,26 +17,13 @@ nimbral::bench::SubjectFactory glommetCase (bool highQuality)
 
         if (highQuality)
         {
-            setParameter (*processor, glommet::ParameterIDs::hQValue, 1.0f);
-            setParameter (*processor, glommet::ParameterIDs::trebleGain, 8.0f);
-            setParameter (*processor, glommet::ParameterIDs::bassGrowl, 5.0f);
+            namespace id = glommet::ParameterIDs;
+            for (auto [parameterId, value] : { std::pair { id::hQValue, 1.0f }, { id::trebleGain, 8.0f }, { id::bassGrowl, 5.0f } })
+                if (auto* p = processor->parameters.getParameter (parameterId))
+                    p->setValueNotifyingHost (p->convertTo0to1 (value));
         }
 
-        return nimbral::bench::makeSubject (
-            [processor] (double rate, int channels, int block)
-            {
-                juce::AudioProcessor::BusesLayout layout;
-                layout.inputBuses.add (juce::AudioChannelSet::canonicalChannelSet (channels));
-                layout.outputBuses.add (juce::AudioChannelSet::canonicalChannelSet (channels));
-                processor->setBusesLayout (layout);
-                processor->setRateAndBufferSizeDetails (rate, block);
-                processor->prepareToPlay (rate, block);
-            },
-            [processor] (juce::AudioBuffer<float>& buffer)
-            {
-                juce::MidiBuffer midi;
-                processor->processBlock (buffer, midi);
-            });
+        return nimbral::bench::makeProcessorSubject (processor);
     };
 }
 }
