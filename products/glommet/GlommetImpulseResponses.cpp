@@ -4,6 +4,9 @@
 
 #include <GlommetBinary.h>
 
+#include <cmath>
+#include <vector>
+
 #include <sys/stat.h>
 
 namespace glommet
@@ -146,8 +149,21 @@ juce::String wavAsBase64 (const juce::AudioBuffer<float>& buffer, double sampleR
             return {};
         }
 
-        const float* firstChannel[] { buffer.getReadPointer (0) };
-        writer->writeFromFloatArrays (firstChannel, 1, buffer.getNumSamples());
+        // Rounded to the nearest step of the 16-bit grid the reader maps back to (k / 32768),
+        // so a response read from a state is stored again unchanged, however often.
+        const int n = buffer.getNumSamples();
+        std::vector<int> steps ((size_t) n);
+        const auto* source = buffer.getReadPointer (0);
+        for (int i = 0; i < n; ++i)
+        {
+            const auto x = std::isfinite (source[i]) ? (double) source[i] : 0.0;
+            const auto k = juce::jlimit (-32768, 32767, juce::roundToInt (x * 32768.0));
+            steps[(size_t) i] = (int) ((juce::int64) k * 65536);   // left-justified in 32 bits
+        }
+
+        const int* channels[] { steps.data(), nullptr };
+        if (! writer->write (channels, n))
+            return {};
     }
 
     return image.toBase64Encoding();

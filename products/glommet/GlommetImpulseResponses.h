@@ -69,7 +69,9 @@ juce::File localFileOf (const juce::URL& url);
 
 //==============================================================================
 /** Channel 0 of the buffer as a mono 16-bit PCM WAV image with `sampleRate` in its header,
-    in JUCE's base-64 form (MemoryBlock::toBase64Encoding). Empty text for an empty buffer. */
+    in JUCE's base-64 form (MemoryBlock::toBase64Encoding). Samples are rounded to the
+    16-bit values JUCE's reader gives back exactly, so what was read from such an image is
+    written again unchanged. Empty text for an empty buffer. */
 juce::String wavAsBase64 (const juce::AudioBuffer<float>& buffer, double sampleRate);
 
 /** JUCE's base-64 form decoded into `destination`, refusing (false, untouched) text whose
