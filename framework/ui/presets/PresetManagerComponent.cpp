@@ -378,6 +378,9 @@ void PresetManagerComponent::presetWasLoaded (bool deletable)
 
 void PresetManagerComponent::stateWasLoaded()
 {
+    // A state loaded by the host (or by a MIDI preset action) names its preset too; shown
+    // without a notification, so it is not loaded again.
+    presetList.setText (manager->getCurrentPresetName(), juce::dontSendNotification);
     onPresetStateLoaded();
     previousButton.setEnabled (true);
     nextButton.setEnabled (true);
