@@ -403,6 +403,30 @@ TEST_F (BrowserFixture, RemoveDeletesTheCurrentUserPreset)
     EXPECT_FLOAT_EQ (plain (gainId), 4.0f);
 }
 
+TEST_F (BrowserFixture, AFailedRemovalIsShownAndTheListKeepsThePreset)
+{
+    writeUserPreset ({}, "Stuck", 4.0f);
+    auto& b = open();
+    int closed = 0;
+    b.onDeletePopupClosed = [&] { ++closed; };
+
+    // A folder where the preset's file was: it cannot be deleted as a file.
+    const auto file = presetsOf (product).getChildFile ("Stuck.xml");
+    ASSERT_TRUE (file.deleteFile());
+    ASSERT_TRUE (file.createDirectory());
+
+    click (b.deleteButton);
+    click (b.deletePopup->removeButton);
+    ASSERT_NE (b.deletePopup, nullptr);
+    EXPECT_EQ (b.deletePopup->title.getText(), PresetManagerComponent::DeleteComponent::removeFailedText);
+    EXPECT_EQ (closed, 0);
+    EXPECT_EQ (processor.store().getCurrentPresetName(), "Stuck");
+
+    click (b.deletePopup->cancelButton);
+    EXPECT_EQ (b.deletePopup, nullptr);
+    EXPECT_EQ (closed, 1);
+}
+
 TEST_F (BrowserFixture, UndoAndRedoGoToTheTreesUndoManager)
 {
     auto& b = open();
@@ -503,6 +527,19 @@ TEST_F (BrowserFixture, ASecondInstanceSeesPresetsSavedByTheFirst)
     EXPECT_TRUE (describeMenu (*second.presetList.getRootMenu()).contains ("user_category[2:Shared]"));
     // The other instance's own preset is untouched.
     EXPECT_EQ (other.store().getCurrentPresetName(), "Default");
+
+    // A modified preset stays savable when the list is refilled under it, and a browser
+    // opened on a modified preset can save it.
+    auto* drive = other.getParameterTree().getParameter (driveId);
+    drive->setValueNotifyingHost (drive->convertTo0to1 (6.0f));
+    other.store().deliverPendingBrowserUpdates();
+    ASSERT_TRUE (second.saveButton.isEnabled());
+    writeUserPreset ("Send", "Later", 2.0f);
+    EXPECT_TRUE (describeMenu (*second.presetList.getRootMenu()).contains ("Later"));
+    EXPECT_TRUE (second.saveButton.isEnabled());
+
+    CategorisedBrowser reopened (otherEditor, other.store());
+    EXPECT_TRUE (reopened.saveButton.isEnabled());
 }
 
 TEST_F (BrowserFixture, StoreCreatesTheFrameworkBrowserAndForgetsItWhenDestroyed)

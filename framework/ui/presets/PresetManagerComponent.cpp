@@ -342,7 +342,8 @@ void PresetManagerComponent::refreshBrowser()
     const auto current = manager->getCurrentPresetName();
     presetList.setText (current, juce::sendNotificationAsync);
 
-    saveButton.setEnabled (false);
+    // A refill (another instance saved a preset, say) leaves a modified preset savable.
+    saveButton.setEnabled (manager->isPresetModified());
     deleteButton.setEnabled (! manager->isFixedPreset (current));
 }
 
@@ -532,7 +533,13 @@ void PresetManagerComponent::removePresetFromPopup()
     if (deletePopup == nullptr)
         return;
 
-    manager->deletePreset();
+    if (! manager->deletePreset())
+    {
+        // Nothing was removed: the popup says so and stays until CANCEL.
+        deletePopup->showRemoveFailed();
+        return;
+    }
+
     refreshBrowser();
 
     if (popupParent != nullptr)
@@ -670,6 +677,12 @@ PresetManagerComponent::DeleteComponent::DeleteComponent (PresetManagerComponent
 }
 
 PresetManagerComponent::DeleteComponent::~DeleteComponent() = default;
+
+void PresetManagerComponent::DeleteComponent::showRemoveFailed()
+{
+    title.setText (removeFailedText, juce::dontSendNotification);
+    title.setColour (juce::Label::textColourId, palette->destructive);
+}
 
 void PresetManagerComponent::DeleteComponent::paint (juce::Graphics& g)
 {

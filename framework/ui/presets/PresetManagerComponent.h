@@ -137,7 +137,8 @@ public:
     void presetBecameModified (const juce::String& shownName) override;
     void enableUndo() override;
     /** Refills the list from the categories and the manager's presets, shows the current
-        preset (selecting it when an item carries its name) and sets SAVE and DELETE. */
+        preset (selecting it when an item carries its name), enables SAVE while the preset is
+        modified and DELETE for a user preset. */
     void refreshBrowser() override;
     void presetWasDeleted() override;
     /** Selects the next or previous item, wrapping at either end, and loads it. */
@@ -225,6 +226,10 @@ public:
 
     void paint (juce::Graphics&) override;
     void layoutContent() override;
+
+    /** The title when the file could not be removed. */
+    static constexpr const char* removeFailedText = "Could not remove this preset";
+    void showRemoveFailed();
 
     juce::Component::SafePointer<PresetManagerComponent> browser;
     nimbral::ui::NimbralCentredLabel title { "title", "Remove Preset?" };
