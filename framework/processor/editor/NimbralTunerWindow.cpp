@@ -107,14 +107,7 @@ const std::array<const char*, 12> NimbralTunerWindow::noteNames {
 NimbralTunerWindow::NimbralTunerWindow (juce::AudioProcessorValueTreeState& tree, Options optionsToUse)
     : parameters (tree), options (std::move (optionsToUse))
 {
-    const auto& p = *palette;
-
-    for (size_t i = 0; i < deviationColours.size(); ++i)
-        deviationColours[i] = p[firstDeviationEntry + (int) i];
-
-    tunerLabel.setColour (juce::Label::textColourId, p[titleEntry]);
-    flatLabel.setColour (juce::Label::textColourId, p[dimEntry]);
-    sharpLabel.setColour (juce::Label::textColourId, p[dimEntry]);
+    refreshColours();
 
     if (options.olderSliderForm)
         referenceSlider.setTakesRightClick (false);
@@ -140,6 +133,22 @@ NimbralTunerWindow::~NimbralTunerWindow()
 {
     // The attachment talks to the slider: it goes first.
     referenceAttachment.reset();
+}
+
+void NimbralTunerWindow::refreshColours()
+{
+    const auto& p = *palette;
+
+    for (size_t i = 0; i < deviationColours.size(); ++i)
+        deviationColours[i] = p[firstDeviationEntry + (int) i];
+
+    tunerLabel.setColour (juce::Label::textColourId, p[titleEntry]);
+    flatLabel.setColour (juce::Label::textColourId, p[dimEntry]);
+    sharpLabel.setColour (juce::Label::textColourId, p[dimEntry]);
+
+    if (! body.isEmpty())
+        resized();   // the scale's gradient
+    repaint();
 }
 
 void NimbralTunerWindow::setMuteState (bool muted)

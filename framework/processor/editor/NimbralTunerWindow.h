@@ -67,6 +67,9 @@ public:
     /** The editor shows the processor's mute state when the window opens. */
     void setMuteState (bool muted);
 
+    /** Re-reads the label and deviation colours from the palette (after a theme change). */
+    void refreshColours();
+
     void paint (juce::Graphics&) override;
     void layoutContent() override;
 
