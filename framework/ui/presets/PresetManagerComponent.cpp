@@ -37,6 +37,50 @@ float shorterParentSide (const juce::Component& popup, float ownHeight)
     return ownHeight;
 }
 
+/** Both popups: the title centred at titleY (fractions of the popup's height), the confirming
+    and the cancelling button side by side at buttonsY, buttons buttonSize x the parent's
+    shorter side high and four times that wide. */
+void placeTitleAndButtons (nimbral::ui::NimbralPopupWindow& popup, nimbral::ui::NimbralCentredLabel& title,
+                           nimbral::ui::FloatPrecisionTextButton& confirm, nimbral::ui::FloatPrecisionTextButton& cancel,
+                           float titleY, float buttonsY, float buttonSize)
+{
+    const auto l = popup.floatX, t = popup.floatY, w = popup.floatWidth, h = popup.floatHeight;
+    const auto S = shorterParentSide (popup, h);
+
+    title.setFloatCentre (popup.floatCentreX, t + titleY * h, 0.8f * w, 0.04f * S, popup.fonts->fontMedium);
+
+    const auto b = buttonSize * S;
+    const auto gap = (w - 8.0f * b) * 0.33f;
+    confirm.setFloatBounds (l + gap, t + buttonsY * h, 4.0f * b, b);
+    cancel.setFloatBounds (l + w - gap - 4.0f * b, t + buttonsY * h, 4.0f * b, b);
+}
+
+/** Both popups: no close cross, the title, a confirming button in its own colour and a
+    cancelling one. */
+void setUpPanel (nimbral::ui::NimbralPopupWindow& popup, nimbral::ui::NimbralCentredLabel& title,
+                 nimbral::ui::NimbralPresetStateManagerPopupWindowButton& confirm, juce::Colour confirmColour,
+                 std::function<void()> onConfirm,
+                 nimbral::ui::NimbralPresetStateManagerPopupWindowButton& cancel, std::function<void()> onCancel)
+{
+    popup.quitButton.setVisible (false);
+    title.setColour (juce::Label::textColourId, popup.palette->text);
+    confirm.hasCustomColour = true;
+    confirm.customColour = confirmColour;
+    confirm.onClick = std::move (onConfirm);
+    cancel.onClick = std::move (onCancel);
+
+    popup.addAndMakeVisible (title);
+    popup.addAndMakeVisible (confirm);
+    popup.addAndMakeVisible (cancel);
+}
+
+/** A popup whose action failed says so in its title, in the destructive colour. */
+void showFailure (nimbral::ui::NimbralCentredLabel& title, const char* text, const nimbral::ui::ColourPalette& palette)
+{
+    title.setText (text, juce::dontSendNotification);
+    title.setColour (juce::Label::textColourId, palette.destructive);
+}
+
 /** Shown over the editor's other children, and laid out with it. */
 void showInParent (juce::Component& popup, juce::Component* parent)
 {
@@ -484,39 +528,21 @@ void PresetManagerComponent::savePresetFromPopup()
     manager->loadPreset (name);
     refreshBrowser();
 
-    if (popupParent != nullptr)
-        popupParent->removeChildComponent (&popup);
-
-    savePopupShown = false;
-    onSavePopupClosed();
     undoButton.setEnabled (false);
     redoButton.setEnabled (false);
     manager->ignoreParameterChanges = ignoredBefore;
-
-    // Last: the popup's own button may be running this.
-    savePopup.reset();
+    disposePopup (savePopup, savePopupShown, &onSavePopupClosed);
 }
 
 void PresetManagerComponent::cancelSavePopup()
 {
-    if (savePopup == nullptr)
-        return;
-
-    if (popupParent != nullptr)
-        popupParent->removeChildComponent (savePopup.get());
-
-    savePopupShown = false;
-    onSavePopupClosed();
-    savePopup.reset();
+    if (savePopup != nullptr)
+        disposePopup (savePopup, savePopupShown, &onSavePopupClosed);
 }
 
 void PresetManagerComponent::closeSavePopup()
 {
-    if (savePopup != nullptr && popupParent != nullptr)
-        popupParent->removeChildComponent (savePopup.get());
-
-    savePopupShown = false;
-    savePopup.reset();
+    disposePopup (savePopup, savePopupShown, nullptr);
 }
 
 void PresetManagerComponent::openDeletePopup()
@@ -541,50 +567,48 @@ void PresetManagerComponent::removePresetFromPopup()
     }
 
     refreshBrowser();
-
-    if (popupParent != nullptr)
-        popupParent->removeChildComponent (deletePopup.get());
-
-    deletePopupShown = false;
-    onDeletePopupClosed();
     undoButton.setEnabled (false);
     redoButton.setEnabled (false);
-    deletePopup.reset();
+    disposePopup (deletePopup, deletePopupShown, &onDeletePopupClosed);
 }
 
 void PresetManagerComponent::cancelDeletePopup()
 {
-    if (deletePopup == nullptr)
-        return;
-
-    if (popupParent != nullptr)
-        popupParent->removeChildComponent (deletePopup.get());
-
-    deletePopupShown = false;
-    onDeletePopupClosed();
-    deletePopup.reset();
+    if (deletePopup != nullptr)
+        disposePopup (deletePopup, deletePopupShown, &onDeletePopupClosed);
 }
 
 void PresetManagerComponent::closeDeletePopup()
 {
-    if (deletePopup != nullptr && popupParent != nullptr)
-        popupParent->removeChildComponent (deletePopup.get());
+    disposePopup (deletePopup, deletePopupShown, nullptr);
+}
 
-    deletePopupShown = false;
-    deletePopup.reset();
+template <typename Popup>
+void PresetManagerComponent::disposePopup (std::unique_ptr<Popup>& popup, bool& shownFlag,
+                                           const std::function<void()>* closedCallback)
+{
+    if (popup != nullptr && popupParent != nullptr)
+        popupParent->removeChildComponent (popup.get());
+
+    shownFlag = false;
+
+    if (closedCallback != nullptr && *closedCallback != nullptr)
+        (*closedCallback)();
+
+    // Last: the popup's own button may be running this.
+    popup.reset();
 }
 
 //==============================================================================
 PresetManagerComponent::SaveComponent::SaveComponent (PresetManagerComponent& owner, bool showCategoryList)
     : browser (&owner), withCategoryList (showCategoryList)
 {
-    quitButton.setVisible (false);
+    const auto save = [this] { if (browser != nullptr) browser->savePresetFromPopup(); };
+    setUpPanel (*this, title, saveButton, palette->confirm, save,
+                cancelButton, [this] { if (browser != nullptr) browser->cancelSavePopup(); });
 
-    title.setColour (juce::Label::textColourId, palette->text);
     nameField.setTextToShowWhenEmpty ("Preset Name", palette->dimText);
-    saveButton.hasCustomColour = true;
-    saveButton.customColour = palette->confirm;
-
+    nameField.onReturnKey = save;
     nameField.onTextChange = [this]
     {
         saveButton.setEnabled (nameField.getText().isNotEmpty());
@@ -592,26 +616,9 @@ PresetManagerComponent::SaveComponent::SaveComponent (PresetManagerComponent& ow
         title.setColour (juce::Label::textColourId, palette->text);
     };
 
-    const auto save = [this]
-    {
-        if (browser != nullptr)
-            browser->savePresetFromPopup();
-    };
-    nameField.onReturnKey = save;
-    saveButton.onClick = save;
-
-    cancelButton.onClick = [this]
-    {
-        if (browser != nullptr)
-            browser->cancelSavePopup();
-    };
-
-    addAndMakeVisible (title);
     addAndMakeVisible (nameField);
     addChildComponent (categoryList);
     categoryList.setVisible (withCategoryList);
-    addAndMakeVisible (saveButton);
-    addAndMakeVisible (cancelButton);
 
     showInParent (*this, owner.popupParent);
 }
@@ -620,8 +627,7 @@ PresetManagerComponent::SaveComponent::~SaveComponent() = default;
 
 void PresetManagerComponent::SaveComponent::showSaveFailed()
 {
-    title.setText (saveFailedText, juce::dontSendNotification);
-    title.setColour (juce::Label::textColourId, palette->destructive);
+    showFailure (title, saveFailedText, *palette);
 }
 
 void PresetManagerComponent::SaveComponent::paint (juce::Graphics& g)
@@ -631,15 +637,8 @@ void PresetManagerComponent::SaveComponent::paint (juce::Graphics& g)
 
 void PresetManagerComponent::SaveComponent::layoutContent()
 {
-    const auto l = floatX, t = floatY, w = floatWidth, h = floatHeight, C = floatCentreX;
-    const auto S = shorterParentSide (*this, h);
-
-    title.setFloatCentre (C, t + 0.17f * h, 0.8f * w, 0.04f * S, fonts->fontMedium);
-
-    const auto b = 0.043f * S;
-    const auto gap = (w - 8.0f * b) * 0.33f;
-    saveButton.setFloatBounds (l + gap, t + 0.78f * h, 4.0f * b, b);
-    cancelButton.setFloatBounds (l + w - gap - 4.0f * b, t + 0.78f * h, 4.0f * b, b);
+    const auto t = floatY, w = floatWidth, h = floatHeight, C = floatCentreX;
+    placeTitleAndButtons (*this, title, saveButton, cancelButton, 0.17f, 0.78f, 0.043f);
 
     nameField.setFloatCentre (C, t + 0.6f * h, 0.8f * w, 0.15f * h);
     nameField.applyFontToAllText (fonts->fontRegular.withHeight (0.55f * 0.15f * h));
@@ -651,27 +650,9 @@ void PresetManagerComponent::SaveComponent::layoutContent()
 PresetManagerComponent::DeleteComponent::DeleteComponent (PresetManagerComponent& owner)
     : browser (&owner)
 {
-    quitButton.setVisible (false);
-
-    title.setColour (juce::Label::textColourId, palette->text);
-    removeButton.hasCustomColour = true;
-    removeButton.customColour = palette->destructive;
-
-    removeButton.onClick = [this]
-    {
-        if (browser != nullptr)
-            browser->removePresetFromPopup();
-    };
-
-    cancelButton.onClick = [this]
-    {
-        if (browser != nullptr)
-            browser->cancelDeletePopup();
-    };
-
-    addAndMakeVisible (title);
-    addAndMakeVisible (removeButton);
-    addAndMakeVisible (cancelButton);
+    setUpPanel (*this, title, removeButton, palette->destructive,
+                [this] { if (browser != nullptr) browser->removePresetFromPopup(); },
+                cancelButton, [this] { if (browser != nullptr) browser->cancelDeletePopup(); });
 
     showInParent (*this, owner.popupParent);
 }
@@ -680,8 +661,7 @@ PresetManagerComponent::DeleteComponent::~DeleteComponent() = default;
 
 void PresetManagerComponent::DeleteComponent::showRemoveFailed()
 {
-    title.setText (removeFailedText, juce::dontSendNotification);
-    title.setColour (juce::Label::textColourId, palette->destructive);
+    showFailure (title, removeFailedText, *palette);
 }
 
 void PresetManagerComponent::DeleteComponent::paint (juce::Graphics& g)
@@ -691,13 +671,5 @@ void PresetManagerComponent::DeleteComponent::paint (juce::Graphics& g)
 
 void PresetManagerComponent::DeleteComponent::layoutContent()
 {
-    const auto l = floatX, t = floatY, w = floatWidth, h = floatHeight, C = floatCentreX;
-    const auto S = shorterParentSide (*this, h);
-
-    title.setFloatCentre (C, t + 0.3f * h, 0.8f * w, 0.04f * S, fonts->fontMedium);
-
-    const auto b = 0.045f * S;
-    const auto gap = (w - 8.0f * b) * 0.33f;
-    removeButton.setFloatBounds (l + gap, t + 0.65f * h, 4.0f * b, b);
-    cancelButton.setFloatBounds (l + w - gap - 4.0f * b, t + 0.65f * h, 4.0f * b, b);
+    placeTitleAndButtons (*this, title, removeButton, cancelButton, 0.3f, 0.65f, 0.045f);
 }

@@ -190,6 +190,11 @@ private:
     void cancelDeletePopup();
     void placePopups();
 
+    /** Takes the popup out of the editor, clears its flag, runs the callback (when given) and
+        disposes of it. */
+    template <typename Popup>
+    void disposePopup (std::unique_ptr<Popup>& popup, bool& shownFlag, const std::function<void()>* closedCallback);
+
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (PresetManagerComponent)
 };
 
