@@ -456,29 +456,28 @@ void NimbralStandalonePluginHolder::rememberStateFile (const juce::File& chosen)
         settings->setValue ("lastStateFile", chosen.getFullPathName());
 }
 
-void NimbralStandalonePluginHolder::chooseFileAndSaveState (const juce::String& fileSuffix)
+void NimbralStandalonePluginHolder::launchStateFileChooser (const juce::String& title, const juce::String& fileSuffix,
+                                                            int flags, void (NimbralStandalonePluginHolder::*completion) (const juce::File&))
 {
     if (program.generation == NimbralStandaloneGeneration::older)
         return;
 
-    stateFileChooser = std::make_unique<juce::FileChooser> ("Save current state", getLastStateFile(),
-                                                            getFilePatterns (fileSuffix));
-    stateFileChooser->launchAsync (juce::FileBrowserComponent::saveMode
-                                       | juce::FileBrowserComponent::canSelectFiles
-                                       | juce::FileBrowserComponent::warnAboutOverwriting,
-                                   [this] (const juce::FileChooser& chooser) { saveStateToChosenFile (chooser.getResult()); });
+    stateFileChooser = std::make_unique<juce::FileChooser> (title, getLastStateFile(), getFilePatterns (fileSuffix));
+    stateFileChooser->launchAsync (flags | juce::FileBrowserComponent::canSelectFiles,
+                                   [this, completion] (const juce::FileChooser& chooser) { (this->*completion) (chooser.getResult()); });
+}
+
+void NimbralStandalonePluginHolder::chooseFileAndSaveState (const juce::String& fileSuffix)
+{
+    launchStateFileChooser ("Save current state", fileSuffix,
+                            juce::FileBrowserComponent::saveMode | juce::FileBrowserComponent::warnAboutOverwriting,
+                            &NimbralStandalonePluginHolder::saveStateToChosenFile);
 }
 
 void NimbralStandalonePluginHolder::chooseFileAndLoadState (const juce::String& fileSuffix)
 {
-    if (program.generation == NimbralStandaloneGeneration::older)
-        return;
-
-    stateFileChooser = std::make_unique<juce::FileChooser> ("Load a saved state", getLastStateFile(),
-                                                            getFilePatterns (fileSuffix));
-    stateFileChooser->launchAsync (juce::FileBrowserComponent::openMode
-                                       | juce::FileBrowserComponent::canSelectFiles,
-                                   [this] (const juce::FileChooser& chooser) { loadStateFromChosenFile (chooser.getResult()); });
+    launchStateFileChooser ("Load a saved state", fileSuffix, juce::FileBrowserComponent::openMode,
+                            &NimbralStandalonePluginHolder::loadStateFromChosenFile);
 }
 
 void NimbralStandalonePluginHolder::saveStateToChosenFile (const juce::File& chosen)

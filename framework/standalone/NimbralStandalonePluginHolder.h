@@ -155,6 +155,9 @@ private:
     void initialiseAudio (bool enableAudioInput, const juce::String& preferredDefaultDeviceName);
     void restoreProcessorState();
     void showOlderAudioSettingsDialog();
+    /** The older shell has no state dialogs. */
+    void launchStateFileChooser (const juce::String& title, const juce::String& fileSuffix, int flags,
+                                 void (NimbralStandalonePluginHolder::*completion) (const juce::File&));
     juce::AudioIODeviceCallback& deviceCallback() noexcept;
 
     void valueChanged (juce::Value&) override;

@@ -43,6 +43,21 @@ protected:
         return *dynamic_cast<ProbeProcessor*> (window.getAudioProcessor());
     }
 
+    /** The last child of the given type, or the last such window on the desktop. */
+    template <typename Type>
+    static Type* lastChildOfType (juce::Component* parent)
+    {
+        Type* found = nullptr;
+        auto& desktop = juce::Desktop::getInstance();
+        const auto count = parent != nullptr ? parent->getNumChildComponents() : desktop.getNumComponents();
+
+        for (int i = 0; i < count; ++i)
+            if (auto* match = dynamic_cast<Type*> (parent != nullptr ? parent->getChildComponent (i) : desktop.getComponent (i)))
+                found = match;
+
+        return found;
+    }
+
     static juce::Point<int> centreOfMainDisplay()
     {
         return juce::Desktop::getInstance().getDisplays().getPrimaryDisplay()->userArea.getCentre();
@@ -177,12 +192,7 @@ TEST_F (StandaloneWindow, MenuChoicesReachTheHolderAndTheHolderIsFoundOnlyInTheS
     window->setUsingNativeTitleBar (true);
     pumpMessages (30);
 
-    juce::TextButton* options = nullptr;
-
-    for (auto* child : window->getChildren())
-        if (auto* button = dynamic_cast<juce::TextButton*> (child))
-            options = button;
-
+    auto* options = lastChildOfType<juce::TextButton> (window.get());
     ASSERT_NE (options, nullptr);
     EXPECT_EQ (options->getButtonText(), "Options");
     EXPECT_EQ (options->getHeight(), 0);
@@ -203,12 +213,7 @@ TEST_F (StandaloneWindow, OlderShellShowsItsOwnAudioSettingsDialogWithTheMuteSwi
     window->handleMenuResult (1);
     pumpMessages (30);
 
-    juce::DialogWindow* dialog = nullptr;
-
-    for (int i = 0; i < juce::Desktop::getInstance().getNumComponents(); ++i)
-        if (auto* found = dynamic_cast<juce::DialogWindow*> (juce::Desktop::getInstance().getComponent (i)))
-            dialog = found;
-
+    auto* dialog = lastChildOfType<juce::DialogWindow> (nullptr);
     ASSERT_NE (dialog, nullptr);
     EXPECT_EQ (dialog->getName(), "Audio Settings");
     EXPECT_FALSE (dialog->isResizable());
@@ -218,12 +223,7 @@ TEST_F (StandaloneWindow, OlderShellShowsItsOwnAudioSettingsDialogWithTheMuteSwi
     EXPECT_GE (content->getWidth(), 500);
     EXPECT_GE (content->getHeight(), 550);
 
-    juce::ToggleButton* mute = nullptr;
-
-    for (auto* child : content->getChildren())
-        if (auto* toggle = dynamic_cast<juce::ToggleButton*> (child))
-            mute = toggle;
-
+    auto* mute = lastChildOfType<juce::ToggleButton> (content);
     ASSERT_NE (mute, nullptr);
     EXPECT_EQ (mute->getButtonText(), "Mute audio input");
     EXPECT_TRUE (mute->getToggleState());
