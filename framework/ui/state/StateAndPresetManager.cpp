@@ -419,7 +419,9 @@ bool StateAndPresetManager::deletePreset()
     {
         const juce::ScopedLock sl (presetLock);
 
-        const auto current = getCurrentPresetName();
+        // The modified mark is not part of the file's name: a modified user preset is still
+        // the preset the user asks to remove.
+        const auto current = storedPresetName();
         path = findPresetPath (current);
         if (path.isEmpty() || isFixedPreset (current))
             return false;
