@@ -81,6 +81,10 @@ namespace
     // alpha on them). Its named colours keep the current values so that framework text and
     // button fills stay visible.
     constexpr std::array<int, 2> brontakClearedEntries { 9, 24 };
+
+    // The older products' confirm colour, stored as the first variant of its group.
+    constexpr int olderConfirmVariant = 39;
+    constexpr juce::uint32 olderConfirm = 0xFF1976D2;
 }
 
 void ColourPalette::selectTable (Table newTable) noexcept   { selectedPaletteTable = newTable; }
@@ -99,6 +103,9 @@ ColourPalette::ColourPalette()
         store (corvaldValues);
     else
         store (currentValues);
+
+    if (table == Table::older)
+        entries[(size_t) olderConfirmVariant] = juce::Colour (olderConfirm);
 
     applyAlternateSet();
 }

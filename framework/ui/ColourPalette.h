@@ -20,7 +20,9 @@ public:
     {
         current,  // 150 entries
         brontak,  // the current table with entries 9 and 24 clear when read by index
-        corvald   // the 39-entry table of the older generation
+        corvald,  // the 39-entry table of the older generation
+        older     // the current table as Tessaro, Glommet and Velmar build it: confirm is
+                  // FF1976D2 (blue), so the older preset panels' SAVE is blue
     };
 
     static void selectTable (Table) noexcept;
