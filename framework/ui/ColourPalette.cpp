@@ -119,10 +119,22 @@ juce::Colour ColourPalette::operator[] (int index) const noexcept
 
 void ColourPalette::applyAlternateSet()
 {
+    applyVariant (false);
+}
+
+void ColourPalette::applyThemeSet (bool shouldBeDark)
+{
+    applyVariant (! shouldBeDark);
+}
+
+void ColourPalette::applyVariant (bool second)
+{
+    dark = ! second;
+
     if (table != Table::corvald)
         for (const auto& group : currentGroups)
             for (int i = 0; i < group.count; ++i)
-                entries[(size_t) (group.active + i)] = entries[(size_t) (group.firstVariant + i)];
+                entries[(size_t) (group.active + i)] = entries[(size_t) ((second ? group.secondVariant : group.firstVariant) + i)];
 
     const auto& names = table == Table::corvald ? corvaldNames : currentNames;
     const auto named = [this] (int index) { return entries[(size_t) index]; };

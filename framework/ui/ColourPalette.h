@@ -42,14 +42,23 @@ public:
         the named colours. */
     void applyAlternateSet();
 
+    /** The theme of Tessaro's framework popups: dark is the first variants (the state after
+        construction), bright the second (dark text on light fills). The older table of
+        Mr Corvald has no variants and keeps its colours. */
+    void applyThemeSet (bool dark);
+    bool isDark() const noexcept                { return dark; }
+
     // The named colours the framework widgets draw with.
     juce::Colour popupMenuHighlight, popupBackground, text, dimText;
     juce::Colour buttonFillDown, buttonFillOver, buttonFill, buttonFillDisabled;
     juce::Colour destructive, confirm, textFieldBackground, textFieldHighlight;
 
 private:
+    void applyVariant (bool second);
+
     const Table table;
     std::vector<juce::Colour> entries;
+    bool dark = true;
 
     JUCE_DECLARE_NON_COPYABLE (ColourPalette)
 };

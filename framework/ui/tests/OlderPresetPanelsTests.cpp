@@ -174,3 +174,27 @@ TEST (OlderPresetPanels, SaveIsBlueAndRemoveRedInTheOlderTable)
     SharedColourPalette current;
     EXPECT_EQ (current->confirm, juce::Colour (0xFF60AD5E));
 }
+
+TEST (ColourPaletteTheme, BrightIsTheSecondVariantsAndDarkComesBack)
+{
+    SharedColourPalette palette;
+    ASSERT_EQ (palette->getTable(), ColourPalette::Table::current);
+    EXPECT_TRUE (palette->isDark());
+
+    palette->applyThemeSet (false);
+    EXPECT_FALSE (palette->isDark());
+    struct Entry { int index; juce::uint32 argb; };
+    for (const auto& e : { Entry { 0, 0xFFF0F0F0 }, Entry { 2, 0xFFDCDCDC }, Entry { 9, 0xFF000000 },
+                           Entry { 26, 0xFFD2D2D2 }, Entry { 37, 0xFF2E7D32 }, Entry { 144, 0xFF373737 } })
+        EXPECT_EQ ((*palette)[e.index], juce::Colour (e.argb)) << e.index;
+    EXPECT_EQ (palette->text, juce::Colour (0xFF000000));
+    EXPECT_EQ (palette->popupBackground, juce::Colour (0xFFDCDCDC));
+    // Single-valued entries do not move.
+    EXPECT_EQ ((*palette)[94], juce::Colour (0xFF4CAF50));
+
+    palette->applyThemeSet (true);
+    EXPECT_TRUE (palette->isDark());
+    EXPECT_EQ (palette->text, juce::Colour (0xFFFFFFFF));
+    EXPECT_EQ (palette->popupBackground, juce::Colour (0xFF1E1E1E));
+    EXPECT_EQ ((*palette)[37], juce::Colour (0xFF60AD5E));
+}
