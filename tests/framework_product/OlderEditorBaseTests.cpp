@@ -161,9 +161,14 @@ TEST (OlderEditorBase, ThemeSwitchesThePaletteAndTheAboutLogo)
     EXPECT_TRUE (e.aboutWindow.makerLogo == e.aboutWindow.loadLogoImage ("nimbral_logo_dark"));
     EXPECT_FALSE (e.aboutWindow.makerLogo == e.aboutWindow.loadLogoImage ("nimbral_logo_bright"));
     EXPECT_EQ (e.tunerWindow->tunerLabel.findColour (juce::Label::textColourId), (*e.palette)[85]);
+    // The preset panels read the bright colours too.
+    EXPECT_EQ (e.savePanel->titleLabel.findColour (juce::Label::textColourId), juce::Colour (0xFF000000));
+    EXPECT_EQ (e.savePanel->actionButton.customColour, e.palette->confirm);
+    EXPECT_EQ (e.savePanel->nameEditor.findColour (juce::TextEditor::backgroundColourId), e.palette->textFieldBackground);
 
     e.setTheme (true);
     EXPECT_TRUE (e.palette->isDark());
     EXPECT_EQ (e.palette->popupBackground, darkBackground);
     EXPECT_EQ (e.palette->text, juce::Colour (0xFFFFFFFF));
+    EXPECT_EQ (e.savePanel->titleLabel.findColour (juce::Label::textColourId), juce::Colour (0xFFFFFFFF));
 }

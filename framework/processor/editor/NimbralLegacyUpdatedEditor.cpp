@@ -808,11 +808,14 @@ void NimbralLegacyUpdatedEditor::setTheme (bool dark)
         tunerWindow->repaint();
     }
 
+    for (auto* panel : { static_cast<nimbral::ui::PresetPopupPanel*> (savePanel.get()),
+                         static_cast<nimbral::ui::PresetPopupPanel*> (removePanel.get()) })
+        if (panel != nullptr)
+            panel->refreshColours();
+
     aboutWindow.repaint();
-    for (auto* popup : { static_cast<juce::Component*> (savePanel.get()), static_cast<juce::Component*> (removePanel.get()),
-                         static_cast<juce::Component*> (settingsWindow.get()) })
-        if (popup != nullptr)
-            popup->repaint();
+    if (settingsWindow != nullptr)
+        settingsWindow->repaint();
 }
 
 void NimbralLegacyUpdatedEditor::updateTunerDisplay()

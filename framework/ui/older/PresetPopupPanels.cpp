@@ -8,7 +8,6 @@ PresetPopupPanel::PresetPopupPanel (bool withNameField)
     // The older widget generation sizes the quit cross from the parent's height alone.
     quitButtonFollowsTallParentWidth = false;
 
-    titleLabel.setColour (juce::Label::textColourId, palette->text);
     cancelButton.onClick = [this] { close(); };
 
     addAndMakeVisible (titleLabel);
@@ -45,6 +44,12 @@ void PresetPopupPanel::layoutContent()
     layoutExtraContent();
 }
 
+void PresetPopupPanel::refreshColours()
+{
+    titleLabel.setColour (juce::Label::textColourId, palette->text);
+    repaint();
+}
+
 void PresetPopupPanel::close()
 {
     setVisible (false);
@@ -60,10 +65,7 @@ SavePresetPanel::SavePresetPanel()
     titleLabel.setText ("Save Preset", juce::dontSendNotification);
     actionButton.setName ("SAVE");
     actionButton.hasCustomColour = true;
-    actionButton.customColour = palette->confirm;
-
-    nameEditor.setJustification (juce::Justification::centred);
-    nameEditor.setTextToShowWhenEmpty ("Preset Name", palette->dimText);
+    refreshColours();
 
     actionButton.onClick = [this] { submit(); };
     nameEditor.onReturnKey = [this] { submit(); };
@@ -72,6 +74,19 @@ SavePresetPanel::SavePresetPanel()
 }
 
 SavePresetPanel::~SavePresetPanel() = default;
+
+void SavePresetPanel::refreshColours()
+{
+    PresetPopupPanel::refreshColours();
+    actionButton.customColour = palette->confirm;
+
+    nameEditor.setColour (juce::TextEditor::textColourId, palette->text);
+    nameEditor.setColour (juce::TextEditor::highlightedTextColourId, palette->text);
+    nameEditor.setColour (juce::TextEditor::backgroundColourId, palette->textFieldBackground);
+    nameEditor.setColour (juce::TextEditor::highlightColourId, palette->textFieldHighlight);
+    nameEditor.applyColourToAllText (palette->text);
+    nameEditor.setTextToShowWhenEmpty ("Preset Name", palette->dimText);
+}
 
 void SavePresetPanel::submit()
 {
@@ -103,7 +118,7 @@ RemovePresetPanel::RemovePresetPanel()
     titleLabel.setText ("Remove Preset?", juce::dontSendNotification);
     actionButton.setName ("REMOVE");
     actionButton.hasCustomColour = true;
-    actionButton.customColour = palette->destructive;
+    refreshColours();
 
     actionButton.onClick = [this]
     {
@@ -115,4 +130,10 @@ RemovePresetPanel::RemovePresetPanel()
 }
 
 RemovePresetPanel::~RemovePresetPanel() = default;
+
+void RemovePresetPanel::refreshColours()
+{
+    PresetPopupPanel::refreshColours();
+    actionButton.customColour = palette->destructive;
+}
 }

@@ -30,6 +30,9 @@ public:
     /** The size the title and buttons scale with, in pixels. */
     float referenceSize() const;
 
+    /** Takes the palette's colours again (after a theme change). */
+    virtual void refreshColours();
+
     const bool hasNameField;
     NimbralCentredLabel titleLabel { "title_label", {} };
     NimbralBaseButton cancelButton { "CANCEL" };
@@ -57,6 +60,7 @@ public:
         keyboard focus. */
     void popupShown() override;
     void layoutExtraContent() override;
+    void refreshColours() override;
 
     std::function<void (const juce::String& presetName)> onSave = [] (const juce::String&) {};
     NimbralTextEditor nameEditor;
@@ -67,6 +71,8 @@ class RemovePresetPanel : public PresetPopupPanel
 public:
     RemovePresetPanel();
     ~RemovePresetPanel() override;
+
+    void refreshColours() override;
 
     std::function<void()> onRemove = [] {};
 };
