@@ -1,5 +1,7 @@
 #include "EditorTestRig.h"
 
+#include "tests/support/ParameterTreeHost.h"
+
 using namespace frameworkproduct;
 
 namespace
@@ -185,31 +187,12 @@ TEST (EditorSection, RegisteredMenusShowTheirKeyAndAskTheCurrentCallback)
 
 TEST (EditorSection, ProductWithoutMidiMapRegistersNowhere)
 {
-    // A processor that is not a MIDI-learn dispatch (or has no map) gives the section none.
+    // A processor that is not a MIDI-learn dispatch gives the section no MIDI map.
     juce::AudioProcessorValueTreeState::ParameterLayout layout;
     layout.add (std::make_unique<juce::AudioParameterFloat> (juce::ParameterID { "level", 1 }, "Level", 0.0f, 1.0f, 0.5f));
-    struct Plain : juce::AudioProcessor
-    {
-        const juce::String getName() const override { return "Plain"; }
-        void prepareToPlay (double, int) override {}
-        void releaseResources() override {}
-        void processBlock (juce::AudioBuffer<float>&, juce::MidiBuffer&) override {}
-        double getTailLengthSeconds() const override { return 0.0; }
-        bool acceptsMidi() const override { return false; }
-        bool producesMidi() const override { return false; }
-        juce::AudioProcessorEditor* createEditor() override { return nullptr; }
-        bool hasEditor() const override { return false; }
-        int getNumPrograms() override { return 1; }
-        int getCurrentProgram() override { return 0; }
-        void setCurrentProgram (int) override {}
-        const juce::String getProgramName (int) override { return {}; }
-        void changeProgramName (int, const juce::String&) override {}
-        void getStateInformation (juce::MemoryBlock&) override {}
-        void setStateInformation (const void*, int) override {}
-    } plain;
-    juce::AudioProcessorValueTreeState tree (plain, nullptr, "PARAMETERS", std::move (layout));
+    nimbral::test::ParameterTreeHost plain (std::move (layout));
 
-    RecordingSection section (tree);
+    RecordingSection section (plain.tree);
     EXPECT_EQ (section.getMidiManager(), nullptr);
     NimbralMidiMenu menu ("LevelMidiMenu");
     section.registerMidiMenu (menu, "level");

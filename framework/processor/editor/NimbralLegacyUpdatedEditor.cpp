@@ -419,13 +419,7 @@ void NimbralLegacyUpdatedEditor::initialiseTopBar()
     installCommonCallbacks();
     installTopBarCallbacks();
 
-    addAndMakeVisible (aboutButton);
-    if (form.withTuner)
-        addAndMakeVisible (tunerButton);
-    if (showsSettings())
-        addAndMakeVisible (settingsButton);
-    if (form.withManual)
-        addAndMakeVisible (manualButton);
+    addHeaderButtons();
 
     if (hasMidiLearn())
     {
@@ -465,6 +459,14 @@ void NimbralLegacyUpdatedEditor::initialise()
     savePanel->onSave = [this] (const juce::String& name) { savePreset (name); };
     removePanel->onRemove = [this] { removeCurrentPreset(); };
 
+    addHeaderButtons();
+
+    addPopups();
+    resized();
+}
+
+void NimbralLegacyUpdatedEditor::addHeaderButtons()
+{
     addAndMakeVisible (aboutButton);
     if (form.withTuner)
         addAndMakeVisible (tunerButton);
@@ -472,9 +474,6 @@ void NimbralLegacyUpdatedEditor::initialise()
         addAndMakeVisible (settingsButton);
     if (form.withManual)
         addAndMakeVisible (manualButton);
-
-    addPopups();
-    resized();
 }
 
 void NimbralLegacyUpdatedEditor::addPopups()

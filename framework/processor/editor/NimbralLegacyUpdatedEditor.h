@@ -259,6 +259,7 @@ private:
     void installCommonCallbacks();
     void installTopBarCallbacks();
     void installPresetBrowserCallbacks();
+    void addHeaderButtons();
     void addPopups();
     void openSettings();
     void completeMidiLearn (const juce::String& key);
