@@ -1,0 +1,132 @@
+#include <gtest/gtest.h>
+
+#include "products/murkvane/DSScreamer.h"
+#include "tests/support/Signals.h"
+
+#include "MurkvaneScreamerResponses.h"
+
+using murkvane::DSScreamer;
+using namespace nimbral::test;
+
+namespace
+{
+juce::dsp::ProcessSpec specFor (double rate, int block = 512)
+{
+    return { rate, (juce::uint32) block, 2 };
+}
+}
+
+TEST (MurkvaneDSScreamer, IsALightDriveWithOneResponseStage)
+{
+    DSScreamer s;
+    EXPECT_FLOAT_EQ (s.maxDrive, 24.0f);
+    EXPECT_FLOAT_EQ (s.makeUpDepth, 0.4f);
+    EXPECT_FLOAT_EQ (s.preGainScale, 7.0f);
+    EXPECT_FALSE (s.stage1On);
+    EXPECT_FALSE (s.stage2On);
+    EXPECT_TRUE (s.stage3On);
+    EXPECT_FALSE (s.filtersOn);
+    EXPECT_TRUE (s.gainRamps);
+    EXPECT_TRUE (s.makeUpOn);
+    for (float trim : { s.stage1GainDb, s.stage2GainDb, s.stage3GainDb })
+        EXPECT_FLOAT_EQ (trim, 0.0f);
+}
+
+TEST (MurkvaneDSScreamer, MurkSetsInputGainMakeUpAndResponseMix)
+{
+    struct Case { float murk, inputGain, makeUp, mix; };
+    const Case cases[] {
+        { 0.0f, 7.0f, 1.0f, 0.01f },
+        { 12.0f, 91.0f, 1.0f - 0.4f * std::tanh (2.5f), 0.5f },
+        { 24.0f, 175.0f, 0.6000363f, 0.99f },
+    };
+
+    DSScreamer s;
+    s.configure (specFor (44100.0));
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.murk);
+        s.setDrive (c.murk);
+        EXPECT_FLOAT_EQ ((s.drive + 1.0f) * s.preGainScale, c.inputGain);
+        EXPECT_NEAR (s.makeUpGain, c.makeUp, 1.0e-5f);
+        EXPECT_FLOAT_EQ (s.stage3.mix, c.mix);
+    }
+}
+
+TEST (MurkvaneDSScreamer, EmbeddedResponsesAreShortMonoCdRateImages)
+{
+    namespace res = MurkvaneScreamerResponses;
+    const std::pair<const char*, int> images[] { { res::dsscreamer_start_wav, res::dsscreamer_start_wavSize },
+                                                 { res::dsscreamer_mid_wav, res::dsscreamer_mid_wavSize },
+                                                 { res::dsscreamer_end_wav, res::dsscreamer_end_wavSize } };
+    juce::WavAudioFormat wav;
+    for (auto [data, size] : images)
+    {
+        auto reader = std::unique_ptr<juce::AudioFormatReader> (
+            wav.createReaderFor (new juce::MemoryInputStream (data, (size_t) size, false), true));
+        ASSERT_NE (reader, nullptr);
+        EXPECT_EQ (reader->numChannels, 1u);
+        EXPECT_EQ (reader->bitsPerSample, 16u);
+        EXPECT_FALSE (reader->usesFloatingPointData);
+        EXPECT_DOUBLE_EQ (reader->sampleRate, 44100.0);
+        EXPECT_EQ (reader->lengthInSamples, 1024);
+    }
+
+    // The end response carries a chunk after its data that the reader steps over.
+    EXPECT_EQ (res::dsscreamer_end_wavSize, res::dsscreamer_start_wavSize + 16);
+}
+
+TEST (MurkvaneDSScreamer, ResponsesAreReadAgainAtEveryRate)
+{
+    DSScreamer s;
+    for (auto [rate, length] : { std::pair { 44100.0, 1024 }, std::pair { 96000.0, 2229 }, std::pair { 48000.0, 1114 } })
+    {
+        SCOPED_TRACE (rate);
+        s.configure (specFor (rate));
+        EXPECT_DOUBLE_EQ (s.stage3.irSampleRate, rate);
+        for (auto* r : { &s.stage3.startResponse, &s.stage3.midResponse, &s.stage3.endResponse })
+        {
+            EXPECT_EQ (r->getNumChannels(), 1);
+            EXPECT_EQ (r->getNumSamples(), length);
+            EXPECT_GT (r->getMagnitude (0, 0, length), 0.1f);
+        }
+        float difference = 0.0f;
+        for (int i = 0; i < length; ++i)
+            difference = juce::jmax (difference, std::abs (s.stage3.startResponse.getSample (0, i)
+                                                           - s.stage3.endResponse.getSample (0, i)));
+        EXPECT_GT (difference, 0.05f) << "the responses differ";
+    }
+}
+
+TEST (MurkvaneDSScreamer, DrivesHarderWithMurkAndStaysFinite)
+{
+    const double rate = 48000.0;
+    const auto note = makePluck (2, 24000, rate, 110.0, 0.3f);
+
+    auto render = [&] (float murk)
+    {
+        DSScreamer s;
+        s.configure (specFor (rate));
+        s.setDrive (murk);
+        auto b = note;
+        for (int start = 0; start < b.getNumSamples(); start += 512)
+        {
+            auto block = juce::dsp::AudioBlock<float> (b).getSubBlock ((size_t) start,
+                                                                       (size_t) juce::jmin (512, b.getNumSamples() - start));
+            s.process (juce::dsp::ProcessContextReplacing<float> (block));
+        }
+        EXPECT_TRUE (allFiniteAndNormal (b)) << murk;
+        return b;
+    };
+
+    const auto light = render (0.0f), hard = render (24.0f);
+    EXPECT_GT (rms (light), 0.01f);
+    EXPECT_LT (peak (hard), 4.0f);
+
+    // Harder drive flattens the note's decay: the tail sits closer to the attack.
+    auto tailToHead = [] (const juce::AudioBuffer<float>& b)
+    {
+        return b.getRMSLevel (0, 16000, 4000) / b.getRMSLevel (0, 1000, 4000);
+    };
+    EXPECT_GT (tailToHead (hard), 1.5f * tailToHead (light));
+}

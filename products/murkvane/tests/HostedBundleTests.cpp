@@ -1,0 +1,148 @@
+#include <gtest/gtest.h>
+
+#include "products/murkvane/MurkvaneParameters.h"
+#include "tests/support/PluginHost.h"
+#include "tests/support/Signals.h"
+
+using namespace nimbral::test;
+
+namespace
+{
+juce::AudioProcessorParameter& parameter (HostedPlugin& host, const juce::String& id)
+{
+    auto* p = host.findParameter (id);
+    EXPECT_NE (p, nullptr) << id;
+    static juce::AudioParameterFloat dummy { juce::ParameterID { "dummy", 1 }, "dummy", 0.0f, 1.0f, 0.0f };
+    return p != nullptr ? *p : dummy;
+}
+
+void setReal (HostedPlugin& host, const juce::String& id, float value)
+{
+    const auto& row = *std::find_if (murkvane::parameterTable().begin(), murkvane::parameterTable().end(),
+                                     [&] (const auto& r) { return *r.id == id; });
+    parameter (host, id).setValueNotifyingHost ((value - row.minimum) / (row.maximum - row.minimum));
+}
+}
+
+TEST (MurkvaneBundle, HostSeesTheFifteenParametersByIdWithNamesAndDefaults)
+{
+    HostedPlugin host (NIMBRAL_VST3_PATH);
+    ASSERT_TRUE (host.isLoaded()) << host.error();
+
+    for (const auto& row : murkvane::parameterTable())
+    {
+        SCOPED_TRACE (*row.id);
+        auto& p = parameter (host, *row.id);
+        EXPECT_EQ (p.getName (100), *row.name);
+        const juce::NormalisableRange<float> range { row.minimum, row.maximum, row.step };
+        EXPECT_NEAR (p.getDefaultValue(), range.convertTo0to1 (range.snapToLegalValue (row.defaultValue)), 1.0e-4f);
+    }
+
+    // Besides its own, the host sees only the wrapper's bypass: no MIDI controller parameters.
+    EXPECT_EQ (host.parameters().size(), 16u);
+    EXPECT_FALSE (host.plugin().acceptsMidi());
+    EXPECT_DOUBLE_EQ (host.plugin().getTailLengthSeconds(), 14.0);
+}
+
+TEST (MurkvaneBundle, SilenceStaysSilentAndFiniteAtEveryRateAndBlockSize)
+{
+    HostedPlugin host (NIMBRAL_VST3_PATH);
+    ASSERT_TRUE (host.isLoaded()) << host.error();
+
+    for (double rate : { 44100.0, 48000.0, 96000.0 })
+        for (int block : { 1, 64, 4096 })
+        {
+            ASSERT_TRUE (host.prepare (rate, block));
+            juce::AudioBuffer<float> silence (2, (int) (rate * 0.15));
+            silence.clear();
+            host.render (silence, block);
+            EXPECT_TRUE (allFiniteAndNormal (silence)) << rate << " / " << block;
+            EXPECT_EQ (peak (silence), 0.0f) << rate << " / " << block;
+        }
+}
+
+TEST (MurkvaneBundle, SignalsUnderRandomAutomationStayFiniteAndNormal)
+{
+    HostedPlugin host (NIMBRAL_VST3_PATH);
+    ASSERT_TRUE (host.isLoaded()) << host.error();
+
+    juce::Random random (5);
+    const auto& table = murkvane::parameterTable();
+
+    for (double rate : { 44100.0, 48000.0, 96000.0 })
+        for (int block : { 1, 7, 256, 4096 })
+            for (auto layout : { std::pair { 2, 2 }, std::pair { 1, 2 }, std::pair { 2, 1 } })
+            {
+                SCOPED_TRACE (juce::String (rate) + " Hz, block " + juce::String (block) + ", "
+                              + juce::String (layout.first) + " in " + juce::String (layout.second) + " out");
+                ASSERT_TRUE (host.prepare (rate, block, layout.first, layout.second));
+
+                auto signal = makeSweep (2, (int) (rate * 0.2), rate, 0.9f);
+                const int chunk = juce::jmax (block, 2048);
+
+                for (int start = 0; start < signal.getNumSamples(); start += chunk)
+                {
+                    // Never the bypass: the chain must run.
+                    for (int k = 0; k < 4; ++k)
+                        parameter (host, *table[1 + (size_t) random.nextInt ((int) table.size() - 1)].id)
+                            .setValueNotifyingHost (random.nextFloat());
+
+                    const int n = juce::jmin (chunk, signal.getNumSamples() - start);
+                    juce::AudioBuffer<float> part (2, n);
+                    for (int ch = 0; ch < 2; ++ch)
+                        part.copyFrom (ch, 0, signal, ch, start, n);
+                    host.render (part, block);
+                    ASSERT_TRUE (allFiniteAndNormal (part)) << "from sample " << start;
+                    ASSERT_LT (peak (part), 64.0f) << "from sample " << start;
+                }
+            }
+}
+
+TEST (MurkvaneBundle, BypassParameterPassesTheInputThrough)
+{
+    HostedPlugin host (NIMBRAL_VST3_PATH);
+    ASSERT_TRUE (host.isLoaded()) << host.error();
+    ASSERT_TRUE (host.prepare (48000.0, 256));
+
+    setReal (host, "Bypass", 1.0f);
+    const auto input = makeNoise (2, 4096, 0.4f, 21);
+    auto out = input;
+    host.render (out, 256);
+    for (int ch = 0; ch < 2; ++ch)
+        for (int i = 0; i < 4096; ++i)
+            ASSERT_EQ (out.getSample (ch, i), input.getSample (ch, i)) << ch << ", " << i;
+
+    setReal (host, "Bypass", 0.0f);
+    out = input;
+    host.render (out, 256);
+    EXPECT_GT (std::abs (out.getSample (0, 2000) - input.getSample (0, 2000)), 0.0f);
+}
+
+TEST (MurkvaneBundle, StateRoundTripRestoresParameters)
+{
+    HostedPlugin host (NIMBRAL_VST3_PATH);
+    ASSERT_TRUE (host.isLoaded()) << host.error();
+    ASSERT_TRUE (host.prepare (48000.0, 512));
+
+    const std::pair<const char*, float> changes[] { { "DarkBright", 0.5f }, { "Murk", 0.25f }, { "Predelay", 0.6f },
+                                                     { "Pre/PostFilter", 1.0f }, { "HighCutFreq", 0.2f },
+                                                     { "Out", 0.3f } };
+    for (auto [id, value] : changes)
+        parameter (host, id).setValueNotifyingHost (value);
+
+    const auto state = host.saveState();
+    ASSERT_GT (state.getSize(), 8u);
+
+    for (auto [id, value] : changes)
+        parameter (host, id).setValueNotifyingHost (parameter (host, id).getDefaultValue());
+
+    host.restoreState (state);
+    for (auto [id, value] : changes)
+        EXPECT_NEAR (parameter (host, id).getValue(), value, 0.01f) << id;
+
+    // Garbage and truncated blobs are ignored: the restored values stay.
+    host.restoreState (juce::MemoryBlock ("not a state at all", 18));
+    host.restoreState (juce::MemoryBlock (state.getData(), state.getSize() / 2));
+    for (auto [id, value] : changes)
+        EXPECT_NEAR (parameter (host, id).getValue(), value, 0.01f) << id;
+}
