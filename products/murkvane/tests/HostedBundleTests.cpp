@@ -77,8 +77,10 @@ TEST (MurkvaneBundle, SignalsUnderRandomAutomationStayFiniteAndNormal)
                               + juce::String (layout.first) + " in " + juce::String (layout.second) + " out");
                 ASSERT_TRUE (host.prepare (rate, block, layout.first, layout.second));
 
-                auto signal = makeSweep (2, (int) (rate * 0.2), rate, 0.9f);
-                const int chunk = juce::jmax (block, 2048);
+                // Tiny blocks make every convolution partition as short as the block: a short
+                // signal keeps those cases quick.
+                auto signal = makeSweep (2, (int) (rate * (block == 1 ? 0.03 : block < 64 ? 0.1 : 0.2)), rate, 0.9f);
+                const int chunk = juce::jmax (block, block == 1 ? 512 : 2048);
 
                 for (int start = 0; start < signal.getNumSamples(); start += chunk)
                 {
