@@ -3,7 +3,12 @@
 
 #include "bench/Bench.h"
 
+#include "products/tessaro/processor/Analyser.h"
 #include "products/tessaro/processor/LatencyAndNonUniformConvolution.h"
+#include "products/tessaro/processor/Preamp5.h"
+#include "products/tessaro/processor/TessaroParameters.h"
+#include "products/tessaro/processor/TimeAndModulationEffects.h"
+#include "products/tessaro/tests/TessaroTestTree.h"
 
 #include <juce_dsp/juce_dsp.h>
 
@@ -83,5 +88,108 @@ namespace
 NIMBRAL_BENCH ("juce Convolution 3 s latency 4096 (16x our latency)", []
 {
     return convolutionSubject<juce::dsp::Convolution> ([] { return std::make_unique<juce::dsp::Convolution> (juce::dsp::Convolution::Latency { 4096 }); });
+});
+}
+
+namespace
+{
+NIMBRAL_BENCH ("tessaro Preamp5 (gain 7)", []
+{
+    auto p = std::make_shared<tessaro::Preamp5>();
+    return nimbral::bench::makeSubject (
+        [p] (double rate, int channels, int block)
+        {
+            p->configure ({ rate, (juce::uint32) block, (juce::uint32) channels });
+            p->setPreampGain (7.0f, 0.7f);
+        },
+        [p] (juce::AudioBuffer<float>& b)
+        {
+            juce::dsp::AudioBlock<float> block (b);
+            p->process (juce::dsp::ProcessContextReplacing<float> (block));
+        });
+});
+
+// Everything at once, as the time and modulation sections would run with all effects on:
+// flanger, chorus and phaser per channel, a synced delay with feedback, the echo room and the
+// algorithmic reverb.
+NIMBRAL_BENCH ("tessaro time and modulation effects, all on", []
+{
+    struct State
+    {
+        tessaro::test::TreeOwner host;
+        tessaro::TimeAndModulationEffects fx;
+        juce::AudioBuffer<float> channel;
+    };
+    auto s = std::make_shared<State>();
+    return nimbral::bench::makeSubject (
+        [s] (double rate, int channels, int block)
+        {
+            s->fx.connect (s->host.tree);
+            s->fx.prepare ({ rate, (juce::uint32) block, (juce::uint32) channels });
+            s->fx.updateAll();
+            s->channel.setSize (1, block);
+        },
+        [s] (juce::AudioBuffer<float>& b)
+        {
+            auto& fx = s->fx;
+            fx.applyRequestedUpdates();
+            fx.setHostTempo (120.0);
+            for (int ch = 0; ch < juce::jmin (2, b.getNumChannels()); ++ch)
+            {
+                s->channel.copyFrom (0, 0, b, ch, 0, b.getNumSamples());
+                juce::dsp::AudioBlock<float> mono (s->channel);
+                juce::dsp::ProcessContextReplacing<float> context (mono);
+                (ch == 0 ? fx.flangerLeft : fx.flangerRight).process (context);
+                (ch == 0 ? fx.chorusLeft : fx.chorusRight).process (context);
+                (ch == 0 ? fx.phaserLeft : fx.phaserRight).process (context);
+                auto& line = ch == 0 ? fx.delayLineLeft : fx.delayLineRight;
+                auto* x = s->channel.getWritePointer (0);
+                for (int i = 0; i < b.getNumSamples(); ++i)
+                {
+                    const float d = line.popSample (0);
+                    line.pushSample (0, x[i] + d * fx.delayFeedback);
+                    const float e = fx.echoDelayLine.popSample (ch);
+                    fx.echoDelayLine.pushSample (ch, x[i] + e * fx.echoFeedback);
+                    x[i] = 0.6f * x[i] + 0.2f * d + 0.2f * e;
+                }
+                b.copyFrom (ch, 0, s->channel, 0, 0, b.getNumSamples());
+            }
+            juce::dsp::AudioBlock<float> block (b);
+            juce::dsp::ProcessContextReplacing<float> context (block);
+            fx.echoReverb.process (context);
+            fx.algorithmicReverb.process (context);
+        });
+});
+
+// The four analysers' whole cost: the audio thread's FIFO copies and the transforms on the
+// analysers' own threads (process CPU time counts both). The bench waits for each transform
+// as real time would, so that no block is dropped for running faster than real time.
+NIMBRAL_BENCH ("tessaro four analysers (push and transform)", []
+{
+    struct State
+    {
+        std::array<tessaro::Analyser<float>, 4> analysers;
+        int pushed = 0;
+    };
+    auto s = std::make_shared<State>();
+    return nimbral::bench::makeSubject (
+        [s] (double rate, int, int)
+        {
+            for (auto& a : s->analysers)
+                a.configure ((int) rate, rate, 0.9f, -80.0f, 0.0f, false);
+            s->pushed = 0;
+        },
+        [s] (juce::AudioBuffer<float>& b)
+        {
+            for (auto& a : s->analysers)
+                a.pushSamples (b, 0, b.getNumChannels());
+            s->pushed += b.getNumSamples();
+            if (s->pushed < tessaro::Analyser<float>::fftSize)
+                return;
+            s->pushed -= tessaro::Analyser<float>::numBins;
+            for (auto& a : s->analysers)
+                for (int wait = 0; wait < 20000 && ! a.takeSpectrumReady(); ++wait)
+                    std::this_thread::sleep_for (std::chrono::microseconds (20));
+        });
 });
 }

@@ -175,7 +175,9 @@ function(nimbral_generated_binary_data target)
 
     set(input_list "${code_dir}/input_file_list")
     string(JOIN "\n" input_text ${inputs})
-    file(WRITE "${input_list}" "${input_text}\n")
+    # Replaced only when it changes: a reconfigure must not re-embed every resource.
+    file(WRITE "${input_list}.new" "${input_text}\n")
+    configure_file("${input_list}.new" "${input_list}" COPYONLY)
 
     add_custom_command(OUTPUT ${code}
         COMMAND juce::juceaide binarydata "${A_NAMESPACE}" "${A_HEADER}" "${code_dir}" "${input_list}"

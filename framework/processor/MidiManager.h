@@ -132,6 +132,13 @@ public:
     static juce::String controllerKey (int controllerNumber) { return "C" + juce::String (controllerNumber); }
     static juce::String programKey (int programNumber)       { return "P" + juce::String (programNumber); }
 
+    /** The preset action that selects a preset: "set_preset_" and the name with every blank
+        written "-_-" (the dispatch writes them back). */
+    static juce::String presetSelectionTarget (const juce::String& presetName)
+    {
+        return "set_preset_" + presetName.replace (" ", "-_-");
+    }
+
     /** Targets become attribute names of the map file. A name that XML cannot hold as it is
         (a preset name with "&", ",", "|", a "diode-|-tube" style ID, non-ASCII text) is
         written as "_hex_" followed by the hexadecimal UTF-8 bytes of the target, and read

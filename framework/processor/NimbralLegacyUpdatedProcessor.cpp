@@ -95,7 +95,7 @@ void NimbralLegacyUpdatedProcessor::setStateInformation (const void* data, int s
 //==============================================================================
 void NimbralLegacyUpdatedProcessor::prepareFrameworkState (double sampleRate, int maximumBlockSize)
 {
-    tunerSampleRate = (int) sampleRate;
+    pitchDetector.sampleRate = (float) (int) sampleRate;
     setMonoAvailable (getTotalNumInputChannels() > 1);
     processSpec = { sampleRate,
                     (juce::uint32) juce::jmax (0, maximumBlockSize),

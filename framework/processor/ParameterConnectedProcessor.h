@@ -7,12 +7,17 @@
     per block in updateFromParameters and recomputes only what changed, so the audio thread
     never searches parameters by string.
 
-    The ProcessorBase prepare() is not how owners set a stage up: they call prepareProcessor
-    with the processing specification, which ends by initialising from the parameters. */
+    Owners set a stage up with prepareProcessor, not with ProcessorBase::prepare (empty
+    here). Stages that run their own processing on a buffer, or keep no state to clear,
+    leave process and reset empty. */
 class ParameterConnectedProcessor : public juce::dsp::ProcessorBase
 {
 public:
-    /** Message thread (or wherever prepareToPlay runs): sizes and designs for the spec. */
+    void prepare (const juce::dsp::ProcessSpec&) override {}
+    void process (const juce::dsp::ProcessContextReplacing<float>&) override {}
+    void reset() override {}
+
+    /** Wherever prepareToPlay runs: sizes and designs for the processing specification. */
     virtual void prepareProcessor (const juce::dsp::ProcessSpec& spec) = 0;
     /** Once, at construction: look up the parameters the stage uses. */
     virtual void connectParameters() = 0;

@@ -41,3 +41,13 @@ void TunerFeed::collectTunerSamples (juce::AudioBuffer<float>& buffer) noexcept
     if (tunerMuted.load())
         buffer.clear();
 }
+
+bool TunerFeed::takeTunerPitch (float& frequency)
+{
+    if (! tunerBlockReady.load (std::memory_order_acquire))
+        return false;
+
+    frequency = pitchDetector.detectPitch (tunerBuffer.getReadPointer (0));
+    tunerBlockReady.store (false, std::memory_order_release);
+    return true;
+}

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "framework/dsp/utilities/PitchDetector.h"
+
 #include <juce_audio_basics/juce_audio_basics.h>
 
 #include <array>
@@ -26,17 +28,10 @@ public:
         the block is cleared. */
     void collectTunerSamples (juce::AudioBuffer<float>& buffer) noexcept;
 
-    /** Message thread: when a block is ready, hands it and the detector rate to fn and
-        clears the flag. true when a block was taken. */
-    template <typename Function>
-    bool takeTunerBlock (Function&& fn)
-    {
-        if (! tunerBlockReady.load (std::memory_order_acquire))
-            return false;
-        fn (static_cast<const juce::AudioBuffer<float>&> (tunerBuffer), tunerSampleRate.load());
-        tunerBlockReady.store (false, std::memory_order_release);
-        return true;
-    }
+    /** Message thread: when a block is ready, runs the pitch detector on it, stores the
+        result (Hz, or -1 for no pitch) in frequency, and hands the block back to the feed.
+        false when no block was ready. */
+    bool takeTunerPitch (float& frequency);
 
     static constexpr int tunerFifoSize = 4096;
 
@@ -46,9 +41,8 @@ public:
     std::atomic<bool> tunerBlockReady { false };
     std::array<float, tunerFifoSize> tunerFifo {};
     int tunerFifoIndex = 0;
-    const int tunerBlockSize = 2048;
-    /** The rate the pitch detector analyses at: the device rate, as a whole number; the
-        product sets it in prepareToPlay. */
-    std::atomic<int> tunerSampleRate { 44100 };
+    const int tunerBlockSize = nimbral::PitchDetector::bufferSize;
+    /** Analyses the tuner block at the device rate (a whole number, set in prepareToPlay). */
+    nimbral::PitchDetector pitchDetector;
     juce::AudioBuffer<float> tunerBuffer;
 };

@@ -10,6 +10,7 @@
 #include <juce_gui_basics/juce_gui_basics.h>
 
 #include <functional>
+#include <type_traits>
 
 namespace nimbral::ui
 {
@@ -55,6 +56,42 @@ public:
     }
 };
 
+/** What a right click runs. Takes a function of the MouseEvent or, as the older widget
+    generation's callers write it, a function without arguments. Empty runs nothing. */
+class RightClickCallback
+{
+public:
+    RightClickCallback() = default;
+    RightClickCallback (std::nullptr_t) {}
+
+    template <typename Function, typename = std::enable_if_t<! std::is_same_v<std::decay_t<Function>, RightClickCallback>>>
+    RightClickCallback (Function&& function)   { assign (std::forward<Function> (function)); }
+
+    template <typename Function, typename = std::enable_if_t<! std::is_same_v<std::decay_t<Function>, RightClickCallback>>>
+    RightClickCallback& operator= (Function&& function)
+    {
+        assign (std::forward<Function> (function));
+        return *this;
+    }
+
+    RightClickCallback& operator= (std::nullptr_t)  { call = nullptr; return *this; }
+
+    void operator() (const juce::MouseEvent& e) const   { if (call != nullptr) call (e); }
+    explicit operator bool() const noexcept             { return call != nullptr; }
+
+private:
+    template <typename Function>
+    void assign (Function&& function)
+    {
+        if constexpr (std::is_invocable_v<Function&, const juce::MouseEvent&>)
+            call = std::forward<Function> (function);
+        else
+            call = [f = std::forward<Function> (function)] (const juce::MouseEvent&) mutable { f(); };
+    }
+
+    std::function<void (const juce::MouseEvent&)> call;
+};
+
 /** The buttons and sliders: a press of the right mouse button never presses or moves the
     control; its release runs onRightClick (the MIDI-learn menus hang off it). Products of the
     older widget generation switch this off with setTakesRightClick (false): the right button
@@ -65,7 +102,7 @@ class FloatPrecisionRightClickWidget : public FloatPrecisionWidget<Widget>
 public:
     using FloatPrecisionWidget<Widget>::FloatPrecisionWidget;
 
-    std::function<void (const juce::MouseEvent&)> onRightClick = [] (const juce::MouseEvent&) {};
+    RightClickCallback onRightClick;
 
     void setTakesRightClick (bool shouldTake) noexcept  { takesRightClick = shouldTake; }
     bool takesRightClickEvents() const noexcept         { return takesRightClick; }
@@ -88,8 +125,7 @@ public:
     {
         if (isRightClick (e))
         {
-            if (onRightClick != nullptr)
-                onRightClick (e);
+            onRightClick (e);
             return;
         }
 

@@ -153,7 +153,8 @@ TEST (MidiDispatch, PresetActionsReachTheOpenBrowserOnTheMessageThread)
     MidiRig rig ("Action Product");
     rig.map().learnKey ("switch_preset_next", "P1");
     rig.map().learnKey ("switch_preset_previous", "P2");
-    rig.map().learnKey ("set_preset_My-_-Big-_-Tone", "P3");
+    rig.map().learnKey (MidiManager::presetSelectionTarget ("My Big Tone"), "P3");
+    EXPECT_EQ (MidiManager::presetSelectionTarget ("My Big Tone"), "set_preset_My-_-Big-_-Tone");
     rig.map().learnKey (juce::String::fromUTF8 ("set_preset_D\xc3\xa4ngle-_-&-_-Co"), "P4");
 
     // Without an editor nothing happens and nothing fails.

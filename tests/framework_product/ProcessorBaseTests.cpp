@@ -70,7 +70,7 @@ TEST (ProcessorBase, PrepareSetsSpecTunerRateAndMonoAvailability)
 
     ASSERT_TRUE (nimbral::test::prepareWithLayout (processor, 48000.7, 512, 2, 2));
     EXPECT_TRUE (processor.monoAvailable.load());
-    EXPECT_EQ (processor.tunerSampleRate.load(), 48000);
+    EXPECT_EQ (processor.pitchDetector.sampleRate.load(), 48000.0f);
     EXPECT_EQ (processor.processSpec.maximumBlockSize, 512u);
     EXPECT_EQ (processor.processSpec.numChannels, 2u);
     EXPECT_EQ (monoCallbacks, 1);

@@ -58,10 +58,10 @@ TEST (TunerFeed, HandsOverEverySecondSampleOfEachFullFifo)
     rig.feed (32);
     EXPECT_FLOAT_EQ (p.tunerBuffer.getSample (0, 1), rig.sampleValue (2));
 
-    int rate = 0;
-    EXPECT_TRUE (p.takeTunerBlock ([&] (const juce::AudioBuffer<float>&, int r) { rate = r; }));
-    EXPECT_EQ (rate, 44100);
+    float frequency = 0.0f;
+    EXPECT_TRUE (p.takeTunerPitch (frequency));
     EXPECT_FALSE (p.tunerBlockReady.load());
+    EXPECT_FALSE (p.takeTunerPitch (frequency));
 
     rig.feed (32);   // samples 2 x 4096 ... 3 x 4096 - 1
     ASSERT_TRUE (p.tunerBlockReady.load());
@@ -90,4 +90,24 @@ TEST (TunerFeed, MuteAppliesOnlyWhileShownAndNotSilent)
     p.tunerMuted = false;
     rig.feed (1);
     EXPECT_GT (nimbral::test::peak (rig.buffer), 0.0f);
+}
+
+TEST (TunerFeed, TheDetectorReadsTwiceThePlayedFrequency)
+{
+    FrameworkTestProcessor p ("Pitch Product");
+    p.setRateAndBufferSizeDetails (48000.0, 256);
+    p.prepareToPlay (48000.0, 256);
+    p.tunerVisible = true;
+
+    auto sine = nimbral::test::makeSine (2, 48000 / 4, 48000.0, 110.0, 0.3f);
+    juce::MidiBuffer midi;
+    for (int start = 0; start + 256 <= sine.getNumSamples() && ! p.tunerBlockReady.load(); start += 256)
+    {
+        juce::AudioBuffer<float> block (sine.getArrayOfWritePointers(), 2, start, 256);
+        p.processBlock (block, midi);
+    }
+
+    float frequency = 0.0f;
+    ASSERT_TRUE (p.takeTunerPitch (frequency));
+    EXPECT_NEAR (frequency, 220.0f, 0.5f);   // every second sample, analysed at the device rate
 }

@@ -510,13 +510,23 @@ void StateAndPresetManager::notifyBrowser (BrowserUpdate update, bool flag)
         return;
 
     if (nimbral::isMessageThread())
+    {
         applyBrowserUpdate ({ update, flag });
-    else
-        browserUpdates.post ({ update, flag });
+        return;
+    }
+
+    // Automation repeats "enable UNDO" every block: one queued request stands for them all.
+    if (update == BrowserUpdate::undo && undoUpdatePending.exchange (true))
+        return;
+
+    browserUpdates.post ({ update, flag });
 }
 
 void StateAndPresetManager::applyBrowserUpdate (const BrowserMessage& message)
 {
+    if (message.update == BrowserUpdate::undo)
+        undoUpdatePending = false;
+
     withPresetBrowser ([&] (PresetBrowser& browser)
     {
         switch (message.update)

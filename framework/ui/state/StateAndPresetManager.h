@@ -204,6 +204,7 @@ private:
     mutable std::atomic<int> modifiedState { notModified };
 
     bool registered = false;
+    std::atomic<bool> undoUpdatePending { false };
 
     nimbral::MessageThreadMailbox<BrowserMessage, 64> browserUpdates;
 

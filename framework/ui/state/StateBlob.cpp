@@ -9,12 +9,15 @@ namespace
 {
 constexpr char magic[4] = { 'D', 'A', '2', '!' };
 
-/** True when the text holds no DTD or other markup declaration (our formats never have one)
-    and no element nests deeper than maxDepth. A small scanner that understands comments,
-    processing instructions, CDATA sections and quoted attribute values. */
+/** True when the text holds no DTD or other markup declaration (our formats never have one),
+    no element nests deeper than maxDepth, and every comment, instruction, section and tag
+    that is opened is closed by the end (JUCE's parser quietly accepts a document cut off
+    in the middle of its root). A small scanner that understands comments, processing
+    instructions, CDATA sections and quoted attribute values; the parser checks the rest. */
 bool isWithinMarkupLimits (juce::String::CharPointerType p, int maxDepth)
 {
     int depth = 0;
+    bool sawElement = false;
 
     auto skipPast = [&p] (const char* terminator)
     {
@@ -24,10 +27,11 @@ bool isWithinMarkupLimits (juce::String::CharPointerType p, int maxDepth)
             if (juce::CharacterFunctions::compareUpTo (p, juce::CharPointer_ASCII (terminator), len) == 0)
             {
                 p += len;
-                return;
+                return true;
             }
             ++p;
         }
+        return false;
     };
 
     auto startsWith = [&p] (const char* text)
@@ -47,15 +51,18 @@ bool isWithinMarkupLimits (juce::String::CharPointerType p, int maxDepth)
 
         if (startsWith ("?"))
         {
-            skipPast ("?>");
+            if (! skipPast ("?>"))
+                return false;
         }
         else if (startsWith ("!--"))
         {
-            skipPast ("-->");
+            if (! skipPast ("-->"))
+                return false;
         }
         else if (startsWith ("![CDATA["))
         {
-            skipPast ("]]>");
+            if (! skipPast ("]]>"))
+                return false;
         }
         else if (startsWith ("!"))
         {
@@ -63,16 +70,18 @@ bool isWithinMarkupLimits (juce::String::CharPointerType p, int maxDepth)
         }
         else if (startsWith ("/"))
         {
-            --depth;
-            skipPast (">");
+            if (--depth < 0 || ! skipPast (">"))
+                return false;
         }
         else
         {
             if (++depth > maxDepth)
                 return false;
+            sawElement = true;
 
             // Walk the start tag, honouring quotes, to see whether it closes itself.
             juce::juce_wchar quote = 0, last = 0;
+            bool closed = false;
             while (! p.isEmpty())
             {
                 const auto c = p.getAndAdvance();
@@ -89,14 +98,18 @@ bool isWithinMarkupLimits (juce::String::CharPointerType p, int maxDepth)
                 {
                     if (last == '/')
                         --depth;
+                    closed = true;
                     break;
                 }
                 last = c;
             }
+
+            if (! closed)
+                return false;
         }
     }
 
-    return true;
+    return sawElement && depth == 0;
 }
 
 bool isStrictUtf8 (const unsigned char* s, size_t length)

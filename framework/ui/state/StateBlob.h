@@ -34,8 +34,9 @@ struct StateBlob
 };
 
 /** Parses outside XML text defensively: refuses a DTD (JUCE expands DTD entities
-    recursively and without limit) and documents nested deeper than maxDepth elements (JUCE's
-    parser recurses once per level), then parses with JUCE. nullptr on any refusal or error. */
+    recursively and without limit), documents nested deeper than maxDepth elements (JUCE's
+    parser recurses once per level) and documents cut off before their root is closed
+    (which JUCE would accept), then parses with JUCE. nullptr on any refusal or error. */
 std::unique_ptr<juce::XmlElement> parseUntrustedXml (const juce::String& text, int maxDepth = 64);
 
 /** Strict UTF-8 check that never reads past the given length (JUCE's own check may peek a

@@ -181,6 +181,20 @@ TEST (FloatPrecisionRightClick, ToggleStaysPutOnRightClick)
     EXPECT_TRUE (toggle.getToggleState());
 }
 
+TEST (FloatPrecisionRightClick, CallbackMayIgnoreTheEvent)
+{
+    FloatPrecisionRotarySlider knob ("drive");
+    knob.setBounds (0, 0, 40, 40);
+    int calls = 0;
+    knob.onRightClick = [&] { ++calls; };
+    MouseDriver (knob).click (juce::ModifierKeys::rightButtonModifier);
+    EXPECT_EQ (calls, 1);
+
+    knob.onRightClick = nullptr;
+    MouseDriver (knob).click (juce::ModifierKeys::rightButtonModifier);
+    EXPECT_EQ (calls, 1);
+}
+
 TEST (FloatPrecisionRightClick, OlderGenerationButtonsTreatTheRightButtonLikeAnyOther)
 {
     FloatPrecisionToggleButton toggle ("MONO");

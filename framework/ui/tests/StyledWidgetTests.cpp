@@ -1,3 +1,4 @@
+#include "framework/ui/BaseLookAndFeel.h"
 #include "framework/ui/NimbralPopupWindow.h"
 #include "framework/ui/NimbralWidgets.h"
 #include "framework/ui/tests/UiTestHelpers.h"
@@ -252,6 +253,19 @@ TEST (NimbralPopupWindow, QuitButtonSizeFollowsTheParent)
     ProbePopup alone;
     alone.setFloatBounds (0.0f, 0.0f, 200.0f, 100.0f);
     EXPECT_FLOAT_EQ (alone.quitButton.floatWidth, 6.0f);
+
+    // The older generation sizes the cross from the parent's height whatever its shape.
+    struct OlderPopup : NimbralPopupWindow
+    {
+        OlderPopup() { quitButtonFollowsTallParentWidth = false; }
+    };
+
+    juce::Component tall;
+    tall.setBounds (0, 0, 600, 1000);
+    OlderPopup older;
+    tall.addAndMakeVisible (older);
+    older.setFloatBounds (0.0f, 0.0f, 400.0f, 300.0f);
+    EXPECT_FLOAT_EQ (older.quitButton.floatWidth, 40.0f);
 }
 
 TEST (NimbralPopupWindow, PaintsItsRoundedBackground)
@@ -321,7 +335,22 @@ TEST (NimbralBaseToggleButton, HoldsTheSharedLookAndDrawsThroughTheLookAndFeel)
     EXPECT_EQ (&toggle.palette.get(), &palette.get());
     EXPECT_EQ (toggle.getName(), "MUTE");
 
-    // JUCE's own toggle drawing: a tick box and the text.
+    // Under the older generation's look-and-feel it is JUCE's own toggle: tick box and text.
+    BaseLookAndFeel look;
+    EXPECT_EQ (&look.palette.get(), &palette.get());
+    toggle.setLookAndFeel (&look);
     toggle.setBounds (0, 0, 120, 30);
-    EXPECT_FALSE (inkBounds (renderComponent (toggle), { 0, 0, 120, 30 }, juce::Colours::transparentBlack).isEmpty());
+
+    juce::ToggleButton plain ("MUTE");
+    plain.setLookAndFeel (&look);
+    plain.setBounds (0, 0, 120, 30);
+
+    const auto ours = renderComponent (toggle), juces = renderComponent (plain);
+    EXPECT_FALSE (inkBounds (ours, { 0, 0, 120, 30 }, juce::Colours::transparentBlack).isEmpty());
+    for (int y = 0; y < 30; ++y)
+        for (int x = 0; x < 120; ++x)
+            ASSERT_EQ (ours.getPixelAt (x, y), juces.getPixelAt (x, y));
+
+    toggle.setLookAndFeel (nullptr);
+    plain.setLookAndFeel (nullptr);
 }

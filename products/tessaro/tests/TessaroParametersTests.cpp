@@ -2,7 +2,7 @@
 // The rows below are written as that list states them (kind, range text, default text),
 // independently of the code's own table.
 
-#include "products/tessaro/processor/TessaroParameters.h"
+#include "products/tessaro/tests/TessaroTestTree.h"
 
 #include <gtest/gtest.h>
 
@@ -160,36 +160,7 @@ const ExpectedRow expectedRows[] = {
     { "tuner-pitch", "Tuner Pitch", "float", "370..520, 1", "440" },
 };
 
-// The smallest processor that can own a parameter tree.
-struct TreeOwner final : juce::AudioProcessor
-{
-    explicit TreeOwner (juce::AudioProcessor::WrapperType wrapper)
-        : tree (*this, nullptr, "PARAMETERS", tessaro::createParameterLayout (wrapper)) {}
-
-    const juce::String getName() const override                     { return "TreeOwner"; }
-    void prepareToPlay (double, int) override                        {}
-    void releaseResources() override                                 {}
-    void processBlock (juce::AudioBuffer<float>&, juce::MidiBuffer&) override {}
-    double getTailLengthSeconds() const override                     { return 0.0; }
-    bool acceptsMidi() const override                                { return false; }
-    bool producesMidi() const override                               { return false; }
-    juce::AudioProcessorEditor* createEditor() override              { return nullptr; }
-    bool hasEditor() const override                                  { return false; }
-    int getNumPrograms() override                                    { return 1; }
-    int getCurrentProgram() override                                 { return 0; }
-    void setCurrentProgram (int) override                            {}
-    const juce::String getProgramName (int) override                 { return {}; }
-    void changeProgramName (int, const juce::String&) override       {}
-    void getStateInformation (juce::MemoryBlock&) override           {}
-    void setStateInformation (const void*, int) override             {}
-
-    juce::RangedAudioParameter& at (int index) const
-    {
-        return *dynamic_cast<juce::RangedAudioParameter*> (getParameters()[index]);
-    }
-
-    juce::AudioProcessorValueTreeState tree;
-};
+using tessaro::test::TreeOwner;
 
 // What a fresh processor's DSP reads. The tree snaps defaults to the step grid: "echoTime"
 // 500 on the grid 50 + 20 n reads 510, "phaserRate" 0.15 on 0.01 + 0.1 n reads 0.11.

@@ -1,0 +1,7 @@
+#include "framework/ui/BaseLookAndFeel.h"
+
+namespace nimbral::ui
+{
+BaseLookAndFeel::BaseLookAndFeel() = default;
+BaseLookAndFeel::~BaseLookAndFeel() = default;
+}
