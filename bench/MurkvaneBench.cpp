@@ -2,7 +2,7 @@
 // branch (default settings), and with each screamer driven hard (Murk 18), the branch that
 // adds an 8x oversampled shaper and its short convolutions.
 
-#include "bench/Bench.h"
+#include "bench/ProcessorSubject.h"
 
 #include "products/murkvane/BrackwellProcessor.h"
 
@@ -22,21 +22,7 @@ nimbral::bench::SubjectFactory murkvaneCase (float murk, float preamp)
             if (auto* p = tree.getParameter (*parameterId))
                 p->setValueNotifyingHost (p->convertTo0to1 (value));
 
-        return nimbral::bench::makeSubject (
-            [processor] (double rate, int channels, int block)
-            {
-                juce::AudioProcessor::BusesLayout layout;
-                layout.inputBuses.add (juce::AudioChannelSet::canonicalChannelSet (channels));
-                layout.outputBuses.add (juce::AudioChannelSet::canonicalChannelSet (channels));
-                processor->setBusesLayout (layout);
-                processor->setRateAndBufferSizeDetails (rate, block);
-                processor->prepareToPlay (rate, block);
-            },
-            [processor] (juce::AudioBuffer<float>& buffer)
-            {
-                juce::MidiBuffer midi;
-                processor->processBlock (buffer, midi);
-            });
+        return nimbral::bench::makeProcessorSubject (processor);
     };
 }
 }

@@ -49,16 +49,7 @@ TEST (MurkvaneBundle, SilenceStaysSilentAndFiniteAtEveryRateAndBlockSize)
     HostedPlugin host (NIMBRAL_VST3_PATH);
     ASSERT_TRUE (host.isLoaded()) << host.error();
 
-    for (double rate : { 44100.0, 48000.0, 96000.0 })
-        for (int block : { 1, 64, 4096 })
-        {
-            ASSERT_TRUE (host.prepare (rate, block));
-            juce::AudioBuffer<float> silence (2, (int) (rate * 0.15));
-            silence.clear();
-            host.render (silence, block);
-            EXPECT_TRUE (allFiniteAndNormal (silence)) << rate << " / " << block;
-            EXPECT_EQ (peak (silence), 0.0f) << rate << " / " << block;
-        }
+    expectSilenceGivesSilence (host, { 44100.0, 48000.0, 96000.0 }, { 1, 64, 4096 }, 0.15, 0.0f);
 }
 
 TEST (MurkvaneBundle, SignalsUnderRandomAutomationStayFiniteAndNormal)
@@ -66,38 +57,16 @@ TEST (MurkvaneBundle, SignalsUnderRandomAutomationStayFiniteAndNormal)
     HostedPlugin host (NIMBRAL_VST3_PATH);
     ASSERT_TRUE (host.isLoaded()) << host.error();
 
-    juce::Random random (5);
-    const auto& table = murkvane::parameterTable();
+    AutomationSweep sweep;
+    for (const auto& row : murkvane::parameterTable())
+        if (*row.id != murkvane::ParameterIDs::bypass) // the chain must run
+            sweep.parameterIds.add (*row.id);
 
-    for (double rate : { 44100.0, 48000.0, 96000.0 })
-        for (int block : { 1, 7, 256, 4096 })
-            for (auto layout : { std::pair { 2, 2 }, std::pair { 1, 2 }, std::pair { 2, 1 } })
-            {
-                SCOPED_TRACE (juce::String (rate) + " Hz, block " + juce::String (block) + ", "
-                              + juce::String (layout.first) + " in " + juce::String (layout.second) + " out");
-                ASSERT_TRUE (host.prepare (rate, block, layout.first, layout.second));
-
-                // Tiny blocks make every convolution partition as short as the block: a short
-                // signal keeps those cases quick.
-                auto signal = makeSweep (2, (int) (rate * (block == 1 ? 0.03 : block < 64 ? 0.1 : 0.2)), rate, 0.9f);
-                const int chunk = juce::jmax (block, block == 1 ? 512 : 2048);
-
-                for (int start = 0; start < signal.getNumSamples(); start += chunk)
-                {
-                    // Never the bypass: the chain must run.
-                    for (int k = 0; k < 4; ++k)
-                        parameter (host, *table[1 + (size_t) random.nextInt ((int) table.size() - 1)].id)
-                            .setValueNotifyingHost (random.nextFloat());
-
-                    const int n = juce::jmin (chunk, signal.getNumSamples() - start);
-                    juce::AudioBuffer<float> part (2, n);
-                    for (int ch = 0; ch < 2; ++ch)
-                        part.copyFrom (ch, 0, signal, ch, start, n);
-                    host.render (part, block);
-                    ASSERT_TRUE (allFiniteAndNormal (part)) << "from sample " << start;
-                    ASSERT_LT (peak (part), 64.0f) << "from sample " << start;
-                }
-            }
+    // Tiny blocks make every convolution partition as short as the block: a short signal
+    // keeps those cases quick.
+    sweep.secondsFor = [] (int block) { return block == 1 ? 0.03 : block < 64 ? 0.1 : 0.2; };
+    sweep.seed = 5;
+    renderUnderRandomAutomation (host, sweep);
 }
 
 TEST (MurkvaneBundle, BypassParameterPassesTheInputThrough)

@@ -1,23 +1,19 @@
 #include <gtest/gtest.h>
 
 #include "products/murkvane/tests/MurkvaneFixture.h"
+#include "tests/support/ParameterChecks.h"
 
 using namespace murkvane::test;
+using nimbral::test::ExpectedParameter;
+using nimbral::test::expectParameterMatches;
 
 namespace
 {
-enum Kind { F, B };
-
-struct Row
-{
-    const char* id;
-    const char* name;
-    Kind kind;
-    float minimum, maximum, step, defaultValue;
-};
+constexpr auto F = ExpectedParameter::Float;
+constexpr auto B = ExpectedParameter::Bool;
 
 // The product's parameter list, typed independently of the product's own table.
-const Row expected[] {
+const ExpectedParameter expected[] {
     { "Bypass", "Bypass", B, 0, 1, 1, 0 },
     { "DarkBright", "Dark/Bright", F, 0, 2, 1, 2 },
     { "FarClose", "Far/Close", F, 0, 1, 1, 1 },
@@ -45,27 +41,15 @@ TEST (MurkvaneParameters, TreeHoldsTheFifteenParametersInOrderWithTheirRangesAnd
     for (int i = 0; i < params.size(); ++i)
     {
         const auto& row = expected[i];
-        SCOPED_TRACE (row.id);
-        auto* p = dynamic_cast<juce::RangedAudioParameter*> (params[i]);
-        ASSERT_NE (p, nullptr);
-
-        EXPECT_EQ (p->getParameterID(), row.id);
-        EXPECT_EQ (p->getName (100), row.name);
-        EXPECT_EQ (p->getVersionHint(), 1);
-        EXPECT_EQ (p->getLabel(), "");
-        EXPECT_EQ (dynamic_cast<juce::AudioParameterBool*> (p) != nullptr, row.kind == B);
-        EXPECT_EQ (dynamic_cast<juce::AudioParameterFloat*> (p) != nullptr, row.kind == F);
-
-        const auto& range = p->getNormalisableRange();
-        EXPECT_FLOAT_EQ (range.start, row.minimum);
-        EXPECT_FLOAT_EQ (range.end, row.maximum);
-        EXPECT_FLOAT_EQ (range.interval, row.step);
-        EXPECT_FLOAT_EQ (range.skew, 1.0f);
+        expectParameterMatches (*params[i], row);
+        EXPECT_EQ (params[i]->getLabel(), "") << row.id;
 
         // A fresh processor reads the defaults as raw values, held to the step (High Cut's
         // 10.89 kHz reads 10.9).
-        EXPECT_FLOAT_EQ (m.raw (row.id), range.snapToLegalValue (row.defaultValue));
+        const juce::NormalisableRange<float> range { row.minimum, row.maximum, row.step };
+        EXPECT_FLOAT_EQ (m.raw (row.id), range.snapToLegalValue (row.defaultValue)) << row.id;
     }
+    EXPECT_FLOAT_EQ (m.raw ("HighCutFreq"), 10.9f);
 }
 
 TEST (MurkvaneParameters, StoreListensToEveryIdInTheProductsOrder)
