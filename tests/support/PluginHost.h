@@ -91,4 +91,9 @@ void renderUnderRandomAutomation (HostedPlugin& host, const AutomationSweep& swe
     the output must be finite, free of denormals and no louder than `tolerance`. */
 void expectSilenceGivesSilence (HostedPlugin& host, const std::vector<double>& rates, const std::vector<int>& blocks,
                                 double seconds = 0.15, float tolerance = 1.0e-4f);
+
+/** Sets the parameters (string ID, normalised value), saves the state, moves them back to
+    their defaults and restores it: the values must come back. Then a garbage blob and the
+    first half of the state are restored: both must be ignored, the values must stay. */
+void expectStateRoundTrip (HostedPlugin& host, const std::vector<std::pair<juce::String, float>>& changes);
 }
