@@ -124,6 +124,7 @@ TEST (MurkvaneChain, BothScreamersShapeTheBranchAndFollowMurk)
         Murkvane m (rate, 512);
         m.makeTransparent();
         m.settle ({ { &id::preamp, preamp }, { &id::murk, murk } });
+        m.settleConvolutions();
         auto out = m.render (note);
         EXPECT_TRUE (allFiniteAndNormal (out));
         return out;
@@ -235,6 +236,7 @@ TEST (MurkvaneChain, CutFiltersBeforeTheReverbShapeWhatTheScreamerHears)
         m.makeTransparent();
         m.settle ({ { &id::murk, 24.0f }, { &id::preamp, 1.0f }, { &id::highCutFreq, 3.0f },
                     { &id::prePostFilter, prePost } });
+        m.settleConvolutions();
         return rmsAbove (m.render (tone), rate, 7000.0);
     };
 

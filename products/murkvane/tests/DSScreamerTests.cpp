@@ -14,6 +14,7 @@ juce::dsp::ProcessSpec specFor (double rate, int block = 512)
 {
     return { rate, (juce::uint32) block, 2 };
 }
+
 }
 
 TEST (MurkvaneDSScreamer, IsALightDriveWithOneResponseStage)
@@ -98,17 +99,20 @@ TEST (MurkvaneDSScreamer, ResponsesAreReadAgainAtEveryRate)
     }
 }
 
-TEST (MurkvaneDSScreamer, DrivesHarderWithMurkAndStaysFinite)
+TEST (MurkvaneDSScreamer, CompressesMoreWithMurkAndStaysFinite)
 {
+    // The left channel carries a quiet tone, the right the same tone 20 dB louder: both pass
+    // the same response at every moment, so their level difference is the shaper's alone.
     const double rate = 48000.0;
-    const auto note = makePluck (2, 24000, rate, 110.0, 0.3f);
+    auto tones = makeSine (2, 24000, rate, 1000.0, 0.01f);
+    tones.applyGain (1, 0, tones.getNumSamples(), 10.0f);
 
-    auto render = [&] (float murk)
+    auto spreadDb = [&] (float murk)
     {
         DSScreamer s;
         s.configure (specFor (rate));
         s.setDrive (murk);
-        auto b = note;
+        auto b = tones;
         for (int start = 0; start < b.getNumSamples(); start += 512)
         {
             auto block = juce::dsp::AudioBlock<float> (b).getSubBlock ((size_t) start,
@@ -116,17 +120,10 @@ TEST (MurkvaneDSScreamer, DrivesHarderWithMurkAndStaysFinite)
             s.process (juce::dsp::ProcessContextReplacing<float> (block));
         }
         EXPECT_TRUE (allFiniteAndNormal (b)) << murk;
-        return b;
+        EXPECT_LT (peak (b), 4.0f) << murk;
+        return juce::Decibels::gainToDecibels (b.getRMSLevel (1, 12000, 12000) / b.getRMSLevel (0, 12000, 12000));
     };
 
-    const auto light = render (0.0f), hard = render (24.0f);
-    EXPECT_GT (rms (light), 0.01f);
-    EXPECT_LT (peak (hard), 4.0f);
-
-    // Harder drive flattens the note's decay: the tail sits closer to the attack.
-    auto tailToHead = [] (const juce::AudioBuffer<float>& b)
-    {
-        return b.getRMSLevel (0, 16000, 4000) / b.getRMSLevel (0, 1000, 4000);
-    };
-    EXPECT_GT (tailToHead (hard), 1.5f * tailToHead (light));
+    EXPECT_GT (spreadDb (0.0f), 15.0f) << "Murk 0 keeps quiet signals nearly clean";
+    EXPECT_LT (spreadDb (24.0f), 6.0f) << "Murk 24 drives both into the shaper's rails";
 }

@@ -95,25 +95,6 @@ TEST (MurkvaneBundle, StateRoundTripRestoresParameters)
     ASSERT_TRUE (host.isLoaded()) << host.error();
     ASSERT_TRUE (host.prepare (48000.0, 512));
 
-    const std::pair<const char*, float> changes[] { { "DarkBright", 0.5f }, { "Murk", 0.25f }, { "Predelay", 0.6f },
-                                                     { "Pre/PostFilter", 1.0f }, { "HighCutFreq", 0.2f },
-                                                     { "Out", 0.3f } };
-    for (auto [id, value] : changes)
-        parameter (host, id).setValueNotifyingHost (value);
-
-    const auto state = host.saveState();
-    ASSERT_GT (state.getSize(), 8u);
-
-    for (auto [id, value] : changes)
-        parameter (host, id).setValueNotifyingHost (parameter (host, id).getDefaultValue());
-
-    host.restoreState (state);
-    for (auto [id, value] : changes)
-        EXPECT_NEAR (parameter (host, id).getValue(), value, 0.01f) << id;
-
-    // Garbage and truncated blobs are ignored: the restored values stay.
-    host.restoreState (juce::MemoryBlock ("not a state at all", 18));
-    host.restoreState (juce::MemoryBlock (state.getData(), state.getSize() / 2));
-    for (auto [id, value] : changes)
-        EXPECT_NEAR (parameter (host, id).getValue(), value, 0.01f) << id;
+    expectStateRoundTrip (host, { { "DarkBright", 0.5f }, { "Murk", 0.25f }, { "Predelay", 0.6f },
+                                  { "Pre/PostFilter", 1.0f }, { "HighCutFreq", 0.2f }, { "Out", 0.3f } });
 }

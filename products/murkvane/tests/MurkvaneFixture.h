@@ -45,6 +45,31 @@ struct Murkvane
         processor.prepareToPlay (sampleRate, blockSize);
     }
 
+    /** Runs silence until the screamers' convolutions have taken their latest responses.
+        Each hand-over reaches JUCE's loader thread at the next block, which builds the engine
+        within a few milliseconds; the block after that starts a 50 ms crossfade to it, and
+        only then can the next one begin. Blocks with short pauses between them for a while,
+        then half a second more, leave every queued response installed. */
+    void settleConvolutions()
+    {
+        juce::AudioBuffer<float> silence (2, blockSize);
+        juce::MidiBuffer midi;
+        auto run = [&]
+        {
+            silence.clear();
+            processor.processBlock (silence, midi);
+        };
+
+        for (int k = 0; k < 60; ++k)
+        {
+            run();
+            juce::Thread::sleep (3);
+        }
+
+        for (int done = 0; done < (int) sampleRate / 2; done += blockSize)
+            run();
+    }
+
     float raw (const juce::String& parameterID)
     {
         return processor.getParameterTree().getRawParameterValue (parameterID)->load();

@@ -137,14 +137,17 @@ TEST (MurkvaneProcessor, BlocksLongerThanPreparedAreProcessedInPieces)
 
     Murkvane reference (48000.0, 256);
     reference.settle ({ { &id::murk, 8.0f }, { &id::predelay, 20.0f } });
+    reference.settleConvolutions();
     const auto expected = reference.render (signal, 256);
 
     Murkvane m (48000.0, 256);
     m.settle ({ { &id::murk, 8.0f }, { &id::predelay, 20.0f } });
+    m.settleConvolutions();
     const auto out = m.render (signal, 1000);
 
-    // Equal up to the convolutions' background swaps of identical responses.
-    EXPECT_LT (maxDifference (out, expected), 1.0e-3f);
+    // Pieces of 256, 256, 256 and 232 samples against host blocks of 256: the convolutions
+    // round differently, nothing more.
+    EXPECT_LT (maxDifference (out, expected), 1.0e-4f);
 }
 
 TEST (MurkvaneProcessor, BlocksAllocateNothingOnceRunningAlsoWhenParametersMove)
