@@ -1,9 +1,5 @@
 #include "tests/support/PluginHost.h"
 
-#include "tests/support/Signals.h"
-
-#include <gtest/gtest.h>
-
 namespace nimbral::test
 {
 juce::uint32 vst3ParamIdFor (const juce::String& parameterId)
@@ -143,92 +139,5 @@ juce::MemoryBlock HostedPlugin::saveState()
 void HostedPlugin::restoreState (const juce::MemoryBlock& state)
 {
     instance->setStateInformation (state.getData(), static_cast<int> (state.getSize()));
-}
-
-//==============================================================================
-void renderUnderRandomAutomation (HostedPlugin& host, const AutomationSweep& sweep)
-{
-    juce::Random random (sweep.seed);
-    std::vector<juce::AudioProcessorParameter*> moved;
-    for (const auto& id : sweep.parameterIds)
-    {
-        auto* p = host.findParameter (id);
-        EXPECT_NE (p, nullptr) << id;
-        if (p != nullptr)
-            moved.push_back (p);
-    }
-
-    for (double rate : sweep.rates)
-        for (int block : sweep.blocks)
-            for (auto [inputs, outputs] : sweep.layouts)
-            {
-                SCOPED_TRACE (juce::String (rate) + " Hz, block " + juce::String (block) + ", "
-                              + juce::String (inputs) + " in " + juce::String (outputs) + " out");
-                ASSERT_TRUE (host.prepare (rate, block, inputs, outputs));
-
-                auto signal = makeSweep (2, (int) (rate * sweep.secondsFor (block)), rate, 0.9f);
-                const int chunk = juce::jmax (block, sweep.chunkSamples);
-
-                for (int start = 0; start < signal.getNumSamples(); start += chunk)
-                {
-                    for (int k = 0; k < sweep.movesPerChunk && ! moved.empty(); ++k)
-                        moved[(size_t) random.nextInt ((int) moved.size())]->setValueNotifyingHost (random.nextFloat());
-
-                    const int n = juce::jmin (chunk, signal.getNumSamples() - start);
-                    juce::AudioBuffer<float> part (2, n);
-                    for (int ch = 0; ch < 2; ++ch)
-                        part.copyFrom (ch, 0, signal, ch, start, n);
-                    host.render (part, block);
-                    ASSERT_TRUE (allFiniteAndNormal (part)) << "from sample " << start;
-                    ASSERT_LT (peak (part), sweep.peakLimit) << "from sample " << start;
-                }
-            }
-}
-
-void expectSilenceGivesSilence (HostedPlugin& host, const std::vector<double>& rates, const std::vector<int>& blocks,
-                                double seconds, float tolerance)
-{
-    for (double rate : rates)
-        for (int block : blocks)
-        {
-            SCOPED_TRACE (juce::String (rate) + " Hz, block " + juce::String (block));
-            ASSERT_TRUE (host.prepare (rate, block));
-            juce::AudioBuffer<float> silence (2, (int) (rate * seconds));
-            silence.clear();
-            host.render (silence, block);
-            EXPECT_TRUE (allFiniteAndNormal (silence));
-            EXPECT_LE (peak (silence), tolerance);
-        }
-}
-
-void expectStateRoundTrip (HostedPlugin& host, const std::vector<std::pair<juce::String, float>>& changes)
-{
-    std::vector<std::pair<juce::AudioProcessorParameter*, float>> moved;
-    for (const auto& [id, value] : changes)
-    {
-        auto* p = host.findParameter (id);
-        ASSERT_NE (p, nullptr) << id;
-        p->setValueNotifyingHost (value);
-        moved.emplace_back (p, value);
-    }
-
-    auto expectRestored = [&] (const char* what)
-    {
-        for (const auto& [p, value] : moved)
-            EXPECT_NEAR (p->getValue(), value, 0.01f) << what << ": " << p->getName (100);
-    };
-
-    const auto state = host.saveState();
-    ASSERT_GT (state.getSize(), 8u);
-
-    for (const auto& [p, value] : moved)
-        p->setValueNotifyingHost (p->getDefaultValue());
-
-    host.restoreState (state);
-    expectRestored ("after the round trip");
-
-    host.restoreState (juce::MemoryBlock ("not a state at all", 18));
-    host.restoreState (juce::MemoryBlock (state.getData(), state.getSize() / 2));
-    expectRestored ("after garbage and a truncated state");
 }
 }
