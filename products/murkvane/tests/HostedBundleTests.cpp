@@ -1,28 +1,10 @@
 #include <gtest/gtest.h>
 
 #include "products/murkvane/MurkvaneParameters.h"
-#include "tests/support/PluginHost.h"
+#include "tests/support/HostedChecks.h"
 #include "tests/support/Signals.h"
 
 using namespace nimbral::test;
-
-namespace
-{
-juce::AudioProcessorParameter& parameter (HostedPlugin& host, const juce::String& id)
-{
-    auto* p = host.findParameter (id);
-    EXPECT_NE (p, nullptr) << id;
-    static juce::AudioParameterFloat dummy { juce::ParameterID { "dummy", 1 }, "dummy", 0.0f, 1.0f, 0.0f };
-    return p != nullptr ? *p : dummy;
-}
-
-void setReal (HostedPlugin& host, const juce::String& id, float value)
-{
-    const auto& row = *std::find_if (murkvane::parameterTable().begin(), murkvane::parameterTable().end(),
-                                     [&] (const auto& r) { return *r.id == id; });
-    parameter (host, id).setValueNotifyingHost ((value - row.minimum) / (row.maximum - row.minimum));
-}
-}
 
 TEST (MurkvaneBundle, HostSeesTheFifteenParametersByIdWithNamesAndDefaults)
 {
@@ -32,7 +14,7 @@ TEST (MurkvaneBundle, HostSeesTheFifteenParametersByIdWithNamesAndDefaults)
     for (const auto& row : murkvane::parameterTable())
     {
         SCOPED_TRACE (*row.id);
-        auto& p = parameter (host, *row.id);
+        auto& p = hostedParameter (host, *row.id);
         EXPECT_EQ (p.getName (100), *row.name);
         const juce::NormalisableRange<float> range { row.minimum, row.maximum, row.step };
         EXPECT_NEAR (p.getDefaultValue(), range.convertTo0to1 (range.snapToLegalValue (row.defaultValue)), 1.0e-4f);
@@ -49,7 +31,7 @@ TEST (MurkvaneBundle, SilenceStaysSilentAndFiniteAtEveryRateAndBlockSize)
     HostedPlugin host (NIMBRAL_VST3_PATH);
     ASSERT_TRUE (host.isLoaded()) << host.error();
 
-    expectSilenceGivesSilence (host, { 44100.0, 48000.0, 96000.0 }, { 1, 64, 4096 }, 0.15, 0.0f);
+    expectSilenceStaysSilent (host, { 44100.0, 48000.0, 96000.0 }, { 1, 64, 4096 }, 0.0f, 0.15);
 }
 
 TEST (MurkvaneBundle, SignalsUnderRandomAutomationStayFiniteAndNormal)
@@ -57,16 +39,19 @@ TEST (MurkvaneBundle, SignalsUnderRandomAutomationStayFiniteAndNormal)
     HostedPlugin host (NIMBRAL_VST3_PATH);
     ASSERT_TRUE (host.isLoaded()) << host.error();
 
-    AutomationSweep sweep;
+    juce::StringArray moved;
     for (const auto& row : murkvane::parameterTable())
         if (*row.id != murkvane::ParameterIDs::bypass) // the chain must run
-            sweep.parameterIds.add (*row.id);
+            moved.add (*row.id);
 
-    // Tiny blocks make every convolution partition as short as the block: a short signal
-    // keeps those cases quick.
-    sweep.secondsFor = [] (int block) { return block == 1 ? 0.03 : block < 64 ? 0.1 : 0.2; };
-    sweep.seed = 5;
-    renderUnderRandomAutomation (host, sweep);
+    const std::vector<double> rates { 44100.0, 48000.0, 96000.0 };
+    const std::vector<std::pair<int, int>> layouts { { 2, 2 }, { 1, 2 }, { 2, 1 } };
+
+    // Tiny blocks make every convolution partition as short as the block: shorter sweeps keep
+    // those cases quick.
+    expectSweepsSurviveRandomAutomation (host, moved, rates, { 1 }, layouts, 64.0f, 0.03);
+    expectSweepsSurviveRandomAutomation (host, moved, rates, { 7 }, layouts, 64.0f, 0.1);
+    expectSweepsSurviveRandomAutomation (host, moved, rates, { 256, 4096 }, layouts, 64.0f, 0.2);
 }
 
 TEST (MurkvaneBundle, BypassParameterPassesTheInputThrough)
@@ -75,7 +60,7 @@ TEST (MurkvaneBundle, BypassParameterPassesTheInputThrough)
     ASSERT_TRUE (host.isLoaded()) << host.error();
     ASSERT_TRUE (host.prepare (48000.0, 256));
 
-    setReal (host, "Bypass", 1.0f);
+    hostedParameter (host, "Bypass").setValueNotifyingHost (1.0f);
     const auto input = makeNoise (2, 4096, 0.4f, 21);
     auto out = input;
     host.render (out, 256);
@@ -83,7 +68,7 @@ TEST (MurkvaneBundle, BypassParameterPassesTheInputThrough)
         for (int i = 0; i < 4096; ++i)
             ASSERT_EQ (out.getSample (ch, i), input.getSample (ch, i)) << ch << ", " << i;
 
-    setReal (host, "Bypass", 0.0f);
+    hostedParameter (host, "Bypass").setValueNotifyingHost (0.0f);
     out = input;
     host.render (out, 256);
     EXPECT_GT (std::abs (out.getSample (0, 2000) - input.getSample (0, 2000)), 0.0f);
