@@ -2,7 +2,7 @@
 // branch (default settings), and with each screamer driven hard (Murk 18), the branch that
 // adds an 8x oversampled shaper and its short convolutions.
 
-#include "bench/ProcessorSubject.h"
+#include "bench/Bench.h"
 
 #include "products/murkvane/BrackwellProcessor.h"
 
