@@ -1,5 +1,7 @@
 #include "framework/ui/state/StateAndPresetManager.h"
 
+#include "framework/ui/presets/PresetManagerComponent.h"
+
 #include "framework/ui/state/StateBlob.h"
 #include "framework/ui/state/UserFolders.h"
 
@@ -476,9 +478,11 @@ juce::Array<StateAndPresetManager::UserPreset> StateAndPresetManager::getUserPre
 }
 
 //==============================================================================
-PresetManagerComponent* StateAndPresetManager::createPresetManagerComponent (juce::Component&, bool)
+PresetManagerComponent* StateAndPresetManager::createPresetManagerComponent (juce::Component& parent, bool showUndoRedo)
 {
-    return nullptr;
+    auto* browser = new PresetManagerComponent (&parent, *this, showUndoRedo);
+    setPresetBrowser (browser);
+    return browser;
 }
 
 void StateAndPresetManager::setPresetBrowser (PresetBrowser* browser)
