@@ -34,15 +34,6 @@ const ToneShape preampTones[] {
     { "preamp4_post_end.wav",    80.0, 5500.0, -4.0,  600.0, 0.7,  2.0 },
 };
 
-Samples renderTone (const ToneShape& shape)
-{
-    auto s = bandPassTone (rate, preampLength, shape.lowHz, shape.highHz, shape.tiltDb);
-    peak (s, rate, shape.peakHz, shape.peakQ, shape.peakDb);
-    fadeOut (s, 0.05);
-    normalisePeak (s);
-    return s;
-}
-
 struct Cabinet
 {
     const char* name;
@@ -51,37 +42,21 @@ struct Cabinet
     uint32_t seed;
 };
 
-CabinetShape shapeOf (double lowCut, double resonanceHz, double resonanceDb, double presenceHz, double presenceDb,
-                      double presenceQ, double highCut, double brightnessDb, double micDistanceMs, double bodyMs)
-{
-    CabinetShape s;
-    s.lowCutHz = lowCut;
-    s.resonanceHz = resonanceHz;
-    s.resonanceDb = resonanceDb;
-    s.presenceHz = presenceHz;
-    s.presenceDb = presenceDb;
-    s.presenceQ = presenceQ;
-    s.highCutHz = highCut;
-    s.brightnessDb = brightnessDb;
-    s.micDistanceMs = micDistanceMs;
-    s.bodyDecayMs = bodyMs;
-    return s;
-}
-
 const Cabinet cabinets[] {
-    //                                 low  res   dB   pres   dB   Q    high  bright mic  body
+    // Shapes: low cut; resonance Hz, dB, Q; presence Hz, dB, Q; high cut and its sections;
+    // brightness dB; microphone distance ms; body ms.
     // Six tens: tight and quick, with a forward upper mid.
-    { "cab_610.wav",   5313,  shapeOf (45,  95,  4.0, 2300, 3.5, 1.2, 5500,  0.0, 0.0,  6.0), 610u },
+    { "cab_610.wav",   5313,  { 45, 95,  4.0, 1.4, 2300, 3.5, 1.2, 5500, 3,  0.0, 0.0,  6.0 }, 610u },
     // Four twelves: rounder low mids, a darker top and a longer body.
-    { "cab_412.wav",   16384, shapeOf (55,  105, 5.0, 1800, 3.0, 1.1, 4500, -1.5, 0.0, 10.0), 412u },
+    { "cab_412.wav",   16384, { 55, 105, 5.0, 1.4, 1800, 3.0, 1.1, 4500, 3, -1.5, 0.0, 10.0 }, 412u },
     // Eight tens: the deepest of the three, scooped presence.
-    { "cab_810.wav",   5050,  shapeOf (38,  75,  5.5, 2600, 2.0, 1.4, 5000,  0.0, 0.0,  7.0), 810u },
-    { "Godzilla.wav",  17294, shapeOf (50,  85,  6.0, 2800, 6.0, 1.3, 6000,  2.0, 0.8, 12.0), 2u },
-    { "Lambskin.wav",  17294, shapeOf (40,  80,  3.0, 1500, 1.0, 0.9, 3500, -3.0, 0.0, 12.0), 3u },
-    { "Piri_Piri.wav", 17294, shapeOf (60,  110, 3.0, 3200, 7.0, 1.5, 7000,  4.0, 0.5, 10.0), 5u },
+    { "cab_810.wav",   5050,  { 38, 75,  5.5, 1.4, 2600, 2.0, 1.4, 5000, 3,  0.0, 0.0,  7.0 }, 810u },
+    { "Godzilla.wav",  17294, { 50, 85,  6.0, 1.4, 2800, 6.0, 1.3, 6000, 3,  2.0, 0.8, 12.0 }, 2u },
+    { "Lambskin.wav",  17294, { 40, 80,  3.0, 1.4, 1500, 1.0, 0.9, 3500, 3, -3.0, 0.0, 12.0 }, 3u },
+    { "Piri_Piri.wav", 17294, { 60, 110, 3.0, 1.4, 3200, 7.0, 1.5, 7000, 3,  4.0, 0.5, 10.0 }, 5u },
     // The two responses of the newer presets are longer, with a little of the room.
-    { "Dangle.wav",    72302, shapeOf (45,  90,  4.5, 2200, 4.0, 1.0, 5000,  0.0, 1.2, 30.0), 11u },
-    { "Grind.wav",     72302, shapeOf (50,  100, 4.0, 1200, 6.0, 0.9, 4800,  1.0, 0.9, 25.0), 12u },
+    { "Dangle.wav",    72302, { 45, 90,  4.5, 1.4, 2200, 4.0, 1.0, 5000, 3,  0.0, 1.2, 30.0 }, 11u },
+    { "Grind.wav",     72302, { 50, 100, 4.0, 1.4, 1200, 6.0, 0.9, 4800, 3,  1.0, 0.9, 25.0 }, 12u },
 };
 }
 
@@ -89,8 +64,9 @@ int main (int argc, char** argv)
 {
     return runGenerator (argc, argv, [] (const juce::File& outDir)
     {
-        for (const auto& tone : preampTones)
-            if (! writeMonoWav (outDir, tone.name, renderTone (tone), rate))
+        for (const auto& t : preampTones)
+            if (! writeMonoWav (outDir, t.name, voicedTone (rate, preampLength, t.lowHz, t.highHz, t.tiltDb,
+                                                             t.peakHz, t.peakQ, t.peakDb), rate))
                 return false;
 
         for (const auto& cabinetInfo : cabinets)
