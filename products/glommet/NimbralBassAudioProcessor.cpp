@@ -138,9 +138,8 @@ void NimbralBassAudioProcessor::prepareToPlay (double newSampleRate, int maximum
     // the host's block (longer blocks in pieces, shorter ones within one partition).
     auto preampSpec = filterSpec;
     preampSpec.maximumBlockSize = (juce::uint32) juce::jlimit (64, maximumConvolutionBlock, blockSize);
-    preamp.configure (preampSpec);
     lastPreampDrive = valueOf (raw.trebleGain);
-    preamp.setDrive (lastPreampDrive);
+    preamp.prepareAt (preampSpec, lastPreampDrive);
 
     sampleRate = (float) newSampleRate;
 

@@ -40,6 +40,22 @@ Preamp4::Preamp4() : NimbralDistortion (1)
     postStage.rateCompensationOn = false;
 }
 
+void Preamp4::prepareAt (const juce::dsp::ProcessSpec& spec, float newDrive)
+{
+    // The mix of the new drive first, so the responses handed over while configuring are
+    // already the right ones.
+    setDrive (newDrive);
+
+    preparing = true;
+    handedWhilePreparing = false;
+    configure (spec);
+    preparing = false;
+
+    // The convolutions were prepared with these responses: nothing left to hand over.
+    preStage.irPending = false;
+    postStage.irPending = false;
+}
+
 void Preamp4::loadImpulseResponses()
 {
     const double rate = preStage.irSampleRate;
@@ -57,10 +73,14 @@ void Preamp4::loadImpulseResponses()
     for (size_t i = 0; i < responses.size(); ++i)
         targets[i]->makeCopyOf (responses[i], true);
 
+    const bool handOver = ! (preparing && handedWhilePreparing);
+    handedWhilePreparing = handedWhilePreparing || preparing;
+
     for (auto* stage : { &preStage, &postStage })
     {
         stage->updateMixedImpulseResponse();
-        stage->loadImpulseResponse();
+        if (handOver)
+            stage->loadImpulseResponse();
     }
 }
 }

@@ -25,9 +25,15 @@ class Preamp4 : public NimbralDistortion
 public:
     Preamp4();
 
+    /** Configures the stage for the spec at the given drive, so that the tone responses of
+        that drive are built while preparing and play from the first block: nothing is
+        swapped in behind it afterwards (an offline render is the same every time). */
+    void prepareAt (const juce::dsp::ProcessSpec& spec, float newDrive);
+
     /** Reads the embedded responses at the stages' rate (only when that rate changed) into
         the pre and post stages' start, mid and end responses, then has both stages mix and
-        load their response. */
+        load their response (within prepareAt only the first time, the one the preparing
+        convolutions build at once). */
     void loadImpulseResponses() override;
 
     /** Samples per response at the rate last loaded (0 before the first configure). */
@@ -37,5 +43,7 @@ private:
     // pre start, pre mid, pre end, post start, post mid, post end
     std::array<juce::AudioBuffer<float>, 6> responses;
     double loadedRate = 0.0;
+    /** Within prepareAt: the responses were handed over once already. */
+    bool preparing = false, handedWhilePreparing = false;
 };
 }

@@ -120,18 +120,19 @@ TEST (GlommetDriveModels, ModelFourTakesTheRawTrebleGainAndIgnoresHot)
         test::setParameter (p, "hotDrive", hot ? 1.0f : 0.0f);
         test::setParameter (p, "bruteDrive", brute ? 1.0f : 0.0f);
         prepareWithLayout (p, 44100.0, 128, 2, 2);
-        auto signal = makePluck (2, 4410, 44100.0, 82.4, 0.3f);
+        auto signal = makePluck (2, 22050, 44100.0, 82.4, 0.3f);
         test::render (p, signal, 128);
         EXPECT_FLOAT_EQ (p.getPreamp().drive, 6.0f);
         return signal;
     };
 
-    // Equal but for the moment each instance's convolutions swap in their responses (their
-    // loader threads run on their own time); +20 dB of drive would differ by far more.
+    // The preamp's tone responses are built while preparing, so equal settings give equal
+    // output from the first block, however fast the render runs.
     const auto plain = renderPreamp (false, false);
     EXPECT_GT (rms (plain), 1.0e-2f);
-    EXPECT_LT (test::maxDifference (plain, 0, renderPreamp (true, false), 0), 1.0e-4f);
-    EXPECT_LT (test::maxDifference (plain, 1, renderPreamp (false, true), 1), 1.0e-4f);
+    EXPECT_EQ (test::maxDifference (plain, 0, renderPreamp (false, false), 0), 0.0f);
+    EXPECT_EQ (test::maxDifference (plain, 0, renderPreamp (true, false), 0), 0.0f);
+    EXPECT_EQ (test::maxDifference (plain, 1, renderPreamp (false, true), 1), 0.0f);
 
     // A drive change on the audio thread reaches the preamp at the next block, without
     // allocating.
