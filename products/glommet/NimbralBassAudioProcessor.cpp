@@ -185,7 +185,7 @@ void NimbralBassAudioProcessor::prepareToPlay (double newSampleRate, int maximum
         if (cabinetResponse.getNumSamples() > 0)
         {
             convolution->impulseResponse.makeCopyOf (cabinetResponse);
-            convolution->irSampleRate = cabinetResponseRate;
+            convolution->irSampleRate = cabinetResponseRate > 0.0 ? cabinetResponseRate : newSampleRate;
             convolution->prepareAndLoad (cabinetSpec);
         }
         else
