@@ -272,8 +272,7 @@ void NimbralGuitarAudioProcessor::prepareToPlay (double sampleRate, int maximumB
     impulseResponses.loadToneMatchTargets ([this] (juce::AudioBuffer<float>& target)
     {
         juce::dsp::AudioBlock<float> block (target);
-        for (auto& filter : toneMatchTargetFilters)
-            processIIRFilter (filter, block);
+        processBiquads (block, { &toneMatchTargetFilters[0], &toneMatchTargetFilters[1], &toneMatchTargetFilters[2] });
     });
     analyseToneMatchTargetSpectra();
 
@@ -364,7 +363,7 @@ void NimbralGuitarAudioProcessor::prepareFilters (const juce::dsp::ProcessSpec& 
     const double rate = (double) currentSampleRate.load();
     const float limit = frequencyLimit;
 
-    struct Fixed { IIRFilterBank* bank; T type; float hz, gainDb, q; };
+    struct Fixed { Biquad* bank; T type; float hz, gainDb, q; };
     const Fixed fixed[] = {
         { &filterA, F::highShelf, 1000.0f, 3.0f, 0.8f },
         { &filterB, F::peak, 1330.0f, 5.0f, 0.8f },
@@ -388,8 +387,9 @@ void NimbralGuitarAudioProcessor::prepareFilters (const juce::dsp::ProcessSpec& 
     };
     for (const auto& f : fixed)
     {
-        setIIRFilterCoefficients (*f.bank, f.type, rate, f.hz, f.gainDb, f.q);
-        prepareIIRFilter (*f.bank, spec);
+        prepareIIRFilter (f.bank->bank, spec);
+        f.bank->reset();
+        setIIRFilterCoefficients (f.bank->bank, f.type, rate, f.hz, f.gainDb, f.q);
     }
 
     // Banks whose coefficients the updates set: prepared with a neutral design until then.
@@ -398,8 +398,9 @@ void NimbralGuitarAudioProcessor::prepareFilters (const juce::dsp::ProcessSpec& 
                         &formHigh, &resonanceFilter, &presenceFilter, &hotPowerFilter, &eqBands[0], &eqBands[1], &eqBands[2],
                         &eqBands[3] })
     {
-        setIIRFilterCoefficients (*bank, F::peak, rate, 1000.0f, 0.0f, 1.0f);
-        prepareIIRFilter (*bank, spec);
+        prepareIIRFilter (bank->bank, spec);
+        bank->reset();
+        setIIRFilterCoefficients (bank->bank, F::peak, rate, 1000.0f, 0.0f, 1.0f);
     }
 }
 
@@ -583,7 +584,7 @@ void NimbralGuitarAudioProcessor::applyInputFilter() noexcept
 {
     const float hz = value (parameters, "inputFilter");
     for (auto& stage : inputHighPass)
-        setIIRFilterCoefficients (stage, IIRFilterType::highPass, sampleRateValue, hz, 0.0f, 1.0f);
+        setIIRFilterCoefficients (stage.bank, IIRFilterType::highPass, sampleRateValue, hz, 0.0f, 1.0f);
 }
 
 void NimbralGuitarAudioProcessor::applyInputGate() noexcept
@@ -596,8 +597,8 @@ void NimbralGuitarAudioProcessor::applyInputGate() noexcept
 
 void NimbralGuitarAudioProcessor::applyBruteFilters() noexcept
 {
-    setIIRFilterCoefficients (bruteBassShelf, IIRFilterType::lowShelf, sampleRateValue, 700.0f, value (parameters, "bruteBass"), 0.8f);
-    setIIRFilterCoefficients (bruteTrebleShelf, IIRFilterType::highShelf, sampleRateValue, 1200.0f,
+    setIIRFilterCoefficients (bruteBassShelf.bank, IIRFilterType::lowShelf, sampleRateValue, 700.0f, value (parameters, "bruteBass"), 0.8f);
+    setIIRFilterCoefficients (bruteTrebleShelf.bank, IIRFilterType::highShelf, sampleRateValue, 1200.0f,
                               value (parameters, "bruteTreble"), 0.8f);
 }
 
@@ -605,10 +606,10 @@ void NimbralGuitarAudioProcessor::applyScreamFilters() noexcept
 {
     const float t = value (parameters, "screamTone") * 15.0f;
     const float g = value (parameters, "screamGain") * 3.0f + 10.0f;
-    setIIRFilterCoefficients (screamPre, IIRFilterType::highPass, sampleRateValue, t + 250.0f, 0.0f, 0.3f);
-    setIIRFilterCoefficients (screamLowPass, IIRFilterType::lowPass, sampleRateValue,
+    setIIRFilterCoefficients (screamPre.bank, IIRFilterType::highPass, sampleRateValue, t + 250.0f, 0.0f, 0.3f);
+    setIIRFilterCoefficients (screamLowPass.bank, IIRFilterType::lowPass, sampleRateValue,
                               juce::jmin (frequencyLimit, 2.5f * t + 2700.0f), 0.0f, 0.3f);
-    setIIRFilterCoefficients (screamHighShelf, IIRFilterType::highShelf, sampleRateValue,
+    setIIRFilterCoefficients (screamHighShelf.bank, IIRFilterType::highShelf, sampleRateValue,
                               juce::jmin (frequencyLimit, 2.0f * g + 4000.0f), g / 6.0f, 1.0f);
 }
 
@@ -620,13 +621,13 @@ void NimbralGuitarAudioProcessor::applyPushPedal() noexcept
 
 void NimbralGuitarAudioProcessor::applyPreampFilters() noexcept
 {
-    setIIRFilterCoefficients (preampHighPass, IIRFilterType::highPass, sampleRateValue,
+    setIIRFilterCoefficients (preampHighPass.bank, IIRFilterType::highPass, sampleRateValue,
                               value (parameters, "preampHighPassFilter"), 0.0f, 1.0f);
-    setIIRFilterCoefficients (preampLowPass, IIRFilterType::lowPass, sampleRateValue,
+    setIIRFilterCoefficients (preampLowPass.bank, IIRFilterType::lowPass, sampleRateValue,
                               juce::jmin (frequencyLimit, value (parameters, "preampLowPassFilter")), 0.0f, 1.0f);
-    setIIRFilterCoefficients (formLow, IIRFilterType::lowShelf, sampleRateValue, 120.0f, value (parameters, "formLow"), 0.8f);
-    setIIRFilterCoefficients (formMid, IIRFilterType::peak, sampleRateValue, 700.0f, value (parameters, "formMid"), 0.6f);
-    setIIRFilterCoefficients (formHigh, IIRFilterType::peak, sampleRateValue, 2000.0f, value (parameters, "formHigh"), 0.8f);
+    setIIRFilterCoefficients (formLow.bank, IIRFilterType::lowShelf, sampleRateValue, 120.0f, value (parameters, "formLow"), 0.8f);
+    setIIRFilterCoefficients (formMid.bank, IIRFilterType::peak, sampleRateValue, 700.0f, value (parameters, "formMid"), 0.6f);
+    setIIRFilterCoefficients (formHigh.bank, IIRFilterType::peak, sampleRateValue, 2000.0f, value (parameters, "formHigh"), 0.8f);
 }
 
 void NimbralGuitarAudioProcessor::applyEqBand (int band) noexcept
@@ -644,16 +645,16 @@ void NimbralGuitarAudioProcessor::applyEqBand (int band) noexcept
     const float f = juce::jmin (frequencyLimit, value (parameters, freqs[k]));
     const int type = (int) value (parameters, types[k]);
     if (type >= 0 && type <= 4)   // the type codes are the band's filter types
-        setIIRFilterCoefficients (eqBands[k - 1], type, sampleRateValue, f, value (parameters, gains[k]), value (parameters, qs[k]));
+        setIIRFilterCoefficients (eqBands[k - 1].bank, type, sampleRateValue, f, value (parameters, gains[k]), value (parameters, qs[k]));
 }
 
 void NimbralGuitarAudioProcessor::applyPowerAmpFilters() noexcept
 {
     // Resonance and presence take the parameter's linear factor as their gain in dB: they
     // only ever boost, by 10^(value / 20) dB.
-    setIIRFilterCoefficients (resonanceFilter, IIRFilterType::peak, sampleRateValue, 70.0f, dB (value (parameters, "resonance")), 0.7f);
-    setIIRFilterCoefficients (hotPowerFilter, IIRFilterType::highShelf, sampleRateValue, 500.0f, value (parameters, "pwrAmpHot"), 0.8f);
-    setIIRFilterCoefficients (presenceFilter, IIRFilterType::peak, sampleRateValue, juce::jmin (frequencyLimit, 5000.0f),
+    setIIRFilterCoefficients (resonanceFilter.bank, IIRFilterType::peak, sampleRateValue, 70.0f, dB (value (parameters, "resonance")), 0.7f);
+    setIIRFilterCoefficients (hotPowerFilter.bank, IIRFilterType::highShelf, sampleRateValue, 500.0f, value (parameters, "pwrAmpHot"), 0.8f);
+    setIIRFilterCoefficients (presenceFilter.bank, IIRFilterType::peak, sampleRateValue, juce::jmin (frequencyLimit, 5000.0f),
                               dB (value (parameters, "presence")), 0.5f);
 }
 
@@ -1126,7 +1127,7 @@ void NimbralGuitarAudioProcessor::computeEqBandMagnitudes()
     if (rate <= 0)
         return;
     for (size_t band = 0; band < eqBands.size(); ++band)
-        if (auto coefficients = eqBands[band].state)
+        if (auto coefficients = eqBands[band].bank.state)
             coefficients->getMagnitudeForFrequencyArray (eqDisplayFrequencies.data(), eqBandMagnitudes[band].data(),
                                                          (size_t) numEqDisplayFrequencies, (double) rate);
 }

@@ -26,6 +26,7 @@
 #include "framework/dsp/utilities/PitchShiftProcessor.h"
 #include "framework/processor/NimbralLegacyUpdatedProcessor.h"
 #include "products/tessaro/processor/Analyser.h"
+#include "products/tessaro/processor/BiquadCascade.h"
 #include "products/tessaro/processor/CabinetSlots.h"
 #include "products/tessaro/processor/LatencyAndNonUniformConvolution.h"
 #include "products/tessaro/processor/PolyphaseOversampler.h"
@@ -359,8 +360,8 @@ private:
     double sampleRateValue = 0.0;
 
     juce::dsp::NoiseGate<float> inputGate;
-    std::array<IIRFilterBank, 3> inputHighPass;
-    IIRFilterBank smoothFilter, hotFilter;
+    std::array<Biquad, 3> inputHighPass;
+    Biquad smoothFilter, hotFilter;
 
     nimbral::PitchShiftProcessor1<11> octaveShifter;
     nimbral::PitchShiftProcessor1<12> octaveShifterHighRate;
@@ -370,30 +371,30 @@ private:
     juce::dsp::ConvolutionMessageQueue convolutionQueue;
 
     PolyphaseOversampler bruteOversampler { 2, 2 }, screamOversampler { 2, 2 }, fuzzOversampler { 2, 2 };
-    IIRFilterBank brutePre, bruteBassShelf, bruteTrebleShelf, screamPre, screamLowPass, screamHighShelf;
+    Biquad brutePre, bruteBassShelf, bruteTrebleShelf, screamPre, screamLowPass, screamHighShelf;
     juce::dsp::Compressor<float> pushCompressor;
     CabSimPair fuzzPost { convolutionQueue };
 
     PolyphaseOversampler preampOversampler { 2, 4 };
-    IIRFilterBank filterA, filterB, filterC, filterE1, filterE2, filterE3, filterE4, filterE5, filterE6, filterF1,
+    Biquad filterA, filterB, filterC, filterE1, filterE2, filterE3, filterE4, filterE5, filterE6, filterF1,
         filterF2, filterF3, filterF4;
     CabSimPair preamp1Normal { convolutionQueue }, preamp1Second { convolutionQueue };
     CabSimPair preamp2Normal { convolutionQueue }, preamp2Second { convolutionQueue };
     CabSimPair preamp4Normal { convolutionQueue }, preamp4Second { convolutionQueue };
     Preamp5 preamp5;
     float preamp5BrightCache = 0.0f, preamp5GainCache = -1.0f;
-    IIRFilterBank preampHighPass, preampLowPass, formLow, formMid, formHigh;
+    Biquad preampHighPass, preampLowPass, formLow, formMid, formHigh;
 
     TimeAndModulationEffects effects;
     juce::dsp::Convolution reverbConvolution { juce::dsp::Convolution::NonUniform { 4096 }, convolutionQueue };
     LatencyAndNonUniformConvolution reverbConvolutionFL { 32, 4096 };
 
     CabSimPair powerAmpStudio { convolutionQueue }, powerAmpLive { convolutionQueue }, cabinet { convolutionQueue };
-    IIRFilterBank resonanceFilter, presenceFilter, hotPowerFilter;
+    Biquad resonanceFilter, presenceFilter, hotPowerFilter;
 
-    std::array<IIRFilterBank, 4> eqBands;
+    std::array<Biquad, 4> eqBands;
     CabSimPair toneMatchConvolution { convolutionQueue };
-    std::array<IIRFilterBank, 3> toneMatchTargetFilters;
+    std::array<Biquad, 3> toneMatchTargetFilters;
 
     std::array<juce::dsp::LinkwitzRileyFilter<float>, 5> tightSplit;   // A..E, each for every channel
     juce::dsp::Compressor<float> tightCompressor;

@@ -71,24 +71,16 @@ void shape (const Block& block, int channels, Shaper&& shaper) noexcept
         shaper (block.getChannelPointer (ch), block.getNumSamples());
 }
 
-/** The shaper of the third preamp model (y = drive x). */
+/** The shaper of the third preamp model (y = drive x): -1 up to -1.7, a parabola into the
+    straight part at -0.3, straight up to 0.9, a parabola into +1 at 1.1. The pieces meet
+    without a step, so it is written with clamps instead of tests, which the 16x oversampled
+    loop vectorises. */
 inline float model3Shaper (float y) noexcept
 {
-    if (y <= -1.7f)
-        return -1.0f;
-    if (y > -1.7f && y < -0.3f)
-    {
-        const float t = y + 0.3f;
-        return t * t / 2.8f + t - 0.3f;
-    }
-    if (y > 0.9f && y < 1.1f)
-    {
-        const float t = y - 0.9f;
-        return 0.9f + t - t * t / 0.4000001f;
-    }
-    if (y >= 1.1f)
-        return 1.0f;
-    return y;
+    const float c = std::min (std::max (y, -1.7f), 1.1f);
+    const float tLow = std::min (c + 0.3f, 0.0f);
+    const float tHigh = std::max (c - 0.9f, 0.0f);
+    return c + tLow * tLow / 2.8f - tHigh * tHigh / 0.4000001f;
 }
 }
 
@@ -219,16 +211,17 @@ void NimbralGuitarAudioProcessor::processInputSection (juce::AudioBuffer<float>&
     Block block (buffer);
     ramp (buffer, dB (p.inputGain), gainRampState.inputGain);
 
-    processIIRFilter (inputHighPass[0], block);
+    Biquad* filters[4] = { &inputHighPass[0] };
+    int count = 1;
     if (p.inputFilterSlope > 3.0f)
-        processIIRFilter (inputHighPass[1], block);
+        filters[count++] = &inputHighPass[1];
     if (p.inputFilterSlope > 6.0f)
-        processIIRFilter (inputHighPass[2], block);
-
+        filters[count++] = &inputHighPass[2];
     if (on (p.inputSmooth))
-        processIIRFilter (smoothFilter, block);
+        filters[count++] = &smoothFilter;
     else if (on (p.inputHot))
-        processIIRFilter (hotFilter, block);
+        filters[count++] = &hotFilter;
+    processBiquads (block, filters, count);
 
     shift (inputLevelHistory);
     shift (gatedLevelHistory);
@@ -273,12 +266,11 @@ void NimbralGuitarAudioProcessor::processPreampSection (juce::AudioBuffer<float>
     {
         copyAll (bruteBuffer, buffer);
         Block block (bruteBuffer);
-        processIIRFilter (brutePre, block);
+        processBiquads (block, { &brutePre });
         const float k = (p.bruteLevel + 1.0f) * 2.0f;
         shape (bruteOversampler.processSamplesUp (block), outs, [k] (float* x, size_t n) { tanhInPlace (x, n, k); });
         bruteOversampler.processSamplesDown (block);
-        processIIRFilter (bruteBassShelf, block);
-        processIIRFilter (bruteTrebleShelf, block);
+        processBiquads (block, { &bruteBassShelf, &bruteTrebleShelf });
         const float b = p.bruteAmount / 10.0f;
         ramp (bruteBuffer, b, gainRampState.brute);
         ramp (buffer, 1.0f - b, gainRampState.bruteDry);
@@ -302,13 +294,12 @@ void NimbralGuitarAudioProcessor::processPreampSection (juce::AudioBuffer<float>
         copyAll (screamDry, buffer);
         copyAll (screamBuffer, buffer);
         Block block (screamBuffer);
-        processIIRFilter (screamPre, block);
+        processBiquads (block, { &screamPre });
         const float k = (p.screamGain + 1.0f) * 4.0f;
         shape (screamOversampler.processSamplesUp (block), outs, [k] (float* x, size_t n) { tanhInPlace (x, n, k); });
         screamOversampler.processSamplesDown (block);
         ramp (screamBuffer, 1.0f - D / 40.0f, gainRampState.screamAttenuation);
-        processIIRFilter (screamLowPass, block);
-        processIIRFilter (screamHighShelf, block);
+        processBiquads (block, { &screamLowPass, &screamHighShelf });
 
         ramp (screamDry, dB (P - 6.0f), gainRampState.screamDryFirst);
         ramp (screamDry, 0.2f, gainRampState.screamDrySecond);
@@ -366,8 +357,7 @@ void NimbralGuitarAudioProcessor::processPreampSection (juce::AudioBuffer<float>
     }
 
     const Block block (buffer);
-    for (auto* filter : { &preampHighPass, &preampLowPass, &formLow, &formMid, &formHigh })
-        processIIRFilter (*filter, block);
+    processBiquads (block, { &preampHighPass, &preampLowPass, &formLow, &formMid, &formHigh });
     gain (buffer, std::pow (10.0f, -0.45f));
     ramp (buffer, dB (p.preampOutputGain), gainRampState.preampOutputGain);
 }
@@ -404,14 +394,13 @@ void NimbralGuitarAudioProcessor::processPreampModel (juce::AudioBuffer<float>& 
                 convolve (preamp1Normal.member (fl), buffer, fl);
             }
             gain (buffer, std::pow (10.0f, 0.15f) * std::pow (10.0f, 0.45f));
-            processIIRFilter (filterA, block);
+            processBiquads (block, { &filterA });
             break;
         }
         case 1:
         {
             gain (buffer, std::pow (10.0f, 0.15f));
-            processIIRFilter (filterB, block);
-            processIIRFilter (filterC, block);
+            processBiquads (block, { &filterB, &filterC });
             const float k = 10.0f * D;
             oversampled ([k] (float* x, size_t n) { tanhInPlace (x, n, k); });
             ramp (buffer, 1.0f - D / 80.0f, gainRampState.model[1]);
@@ -429,24 +418,21 @@ void NimbralGuitarAudioProcessor::processPreampModel (juce::AudioBuffer<float>& 
         }
         case 2:
         {
-            for (auto* filter : { &filterC, &filterE1, &filterE2, &filterE3 })
-                processIIRFilter (*filter, block);
+            processBiquads (block, { &filterC, &filterE1, &filterE2, &filterE3 });
             const float drive = (on (p.preamp3G2) ? 45.0f : 30.0f) * D;
             oversampled ([drive] (float* x, size_t n)
             {
                 for (size_t i = 0; i < n; ++i)
                     x[i] = model3Shaper (drive * x[i]);
             });
-            for (auto* filter : { &filterE4, &filterE5, &filterE6 })
-                processIIRFilter (*filter, block);
+            processBiquads (block, { &filterE4, &filterE5, &filterE6 });
             ramp (buffer, 1.0f - D / 40.0f, gainRampState.model[2]);
             gain (buffer, std::pow (10.0f, -0.15f));
             break;
         }
         case 3:
         {
-            for (auto* filter : { &filterF1, &filterF2, &filterF3 })
-                processIIRFilter (*filter, block);
+            processBiquads (block, { &filterF1, &filterF2, &filterF3 });
             const float k = 24.0f * D;
             oversampled ([k] (float* x, size_t n) { tanhInPlace (x, n, k); });
             ramp (buffer, 1.0f - D / 55.0f, gainRampState.model[3]);
@@ -459,7 +445,7 @@ void NimbralGuitarAudioProcessor::processPreampModel (juce::AudioBuffer<float>& 
             {
                 convolve (preamp4Normal.member (fl), buffer, fl);
             }
-            processIIRFilter (filterF4, block);
+            processBiquads (block, { &filterF4 });
             break;
         }
         case 4:
@@ -620,9 +606,7 @@ void NimbralGuitarAudioProcessor::processImpulseResponseSection (juce::AudioBuff
     }
 
     const Block block (buffer);
-    processIIRFilter (resonanceFilter, block);
-    processIIRFilter (hotPowerFilter, block);
-    processIIRFilter (presenceFilter, block);
+    processBiquads (block, { &resonanceFilter, &hotPowerFilter, &presenceFilter });
 
     if (on (p.test1) && (on (p.irOn1) || on (p.irOn2) || on (p.irOn3) || on (p.irOn4)))
     {
@@ -635,8 +619,7 @@ void NimbralGuitarAudioProcessor::processEqSection (juce::AudioBuffer<float>& bu
 {
     const int outs = getTotalNumOutputChannels();
     const Block block (buffer);
-    for (auto& band : eqBands)
-        processIIRFilter (band, block);
+    processBiquads (block, { &eqBands[0], &eqBands[1], &eqBands[2], &eqBands[3] });
 
     if (on (p.toneMatchingOn))
     {

@@ -37,22 +37,25 @@ inline float lane (Lanes v, int i) noexcept
 }
 
 /** Runs a sample through every section: JUCE's first-order allpass, output = a x + s,
-    s = x - a output. A padding section (a = 1, s = 0) passes the sample through exactly. */
+    s' = x - a output, with the state update rewritten as s' = (1 - a^2) x - a s so that the
+    recursion from one sample to the next is one multiply and one subtraction long (the
+    results differ from JUCE's only by rounding). A padding section (a = 1, s = 0) passes
+    the sample through exactly. */
 template <int Sections>
-inline Lanes runSections (Lanes v, const Lanes* a, Lanes* s, int count) noexcept
+inline Lanes runSections (Lanes v, const Lanes* a, const Lanes* c, Lanes* s, int count) noexcept
 {
     const int n = Sections > 0 ? Sections : count;
     for (int k = 0; k < n; ++k)
     {
         const auto output = add (mul (a[k], v), s[k]);
-        s[k] = sub (v, mul (a[k], output));
+        s[k] = sub (mul (c[k], v), mul (a[k], s[k]));
         v = output;
     }
     return v;
 }
 
 template <int Sections>
-void upsampleLoop (const Lanes* a, Lanes* s, int count, const float* in0, const float* in1, float* out0, float* out1,
+void upsampleLoop (const Lanes* a, const Lanes* c, Lanes* s, int count, const float* in0, const float* in1, float* out0, float* out1,
                    size_t n) noexcept
 {
     Lanes state[Sections > 0 ? Sections : 1];
@@ -63,7 +66,7 @@ void upsampleLoop (const Lanes* a, Lanes* s, int count, const float* in0, const 
 
     for (size_t i = 0; i < n; ++i)
     {
-        const auto v = runSections<Sections> (set (in0[i], in0[i], in1[i], in1[i]), a, st, count);
+        const auto v = runSections<Sections> (set (in0[i], in0[i], in1[i], in1[i]), a, c, st, count);
         alignas (16) float o[4];
         store (o, v);
         out0[2 * i] = o[0];
@@ -78,7 +81,7 @@ void upsampleLoop (const Lanes* a, Lanes* s, int count, const float* in0, const 
 }
 
 template <int Sections>
-void downsampleLoop (const Lanes* a, Lanes* s, int count, float* delay, const float* in0, const float* in1, float* out0,
+void downsampleLoop (const Lanes* a, const Lanes* c, Lanes* s, int count, float* delay, const float* in0, const float* in1, float* out0,
                      float* out1, size_t n) noexcept
 {
     Lanes state[Sections > 0 ? Sections : 1];
@@ -90,7 +93,7 @@ void downsampleLoop (const Lanes* a, Lanes* s, int count, float* delay, const fl
     float d0 = delay[0], d1 = delay[1];
     for (size_t i = 0; i < n; ++i)
     {
-        const auto v = runSections<Sections> (set (in0[2 * i], in0[2 * i + 1], in1[2 * i], in1[2 * i + 1]), a, st, count);
+        const auto v = runSections<Sections> (set (in0[2 * i], in0[2 * i + 1], in1[2 * i], in1[2 * i + 1]), a, c, st, count);
         alignas (16) float o[4];
         store (o, v);
         out0[i] = (d0 + o[0]) * 0.5f;
@@ -198,14 +201,15 @@ void PolyphaseOversampler::upsample (Branches& b, const float* in0, const float*
                                      size_t n) noexcept
 {
     const int sections = (int) b.lanes.size() / 4;
-    alignas (16) Lanes a[16], s[16];
+    alignas (16) Lanes a[16], c[16], s[16];
     const int used = juce::jmin (sections, 16);
     for (int k = 0; k < used; ++k)
     {
         a[k] = load (b.lanes.data() + 4 * k);
+        c[k] = sub (set (1.0f, 1.0f, 1.0f, 1.0f), mul (a[k], a[k]));
         s[k] = load (b.state.data() + 4 * k);
     }
-    dispatch (used, [&] (auto count) { upsampleLoop<decltype (count)::value> (a, s, used, in0, in1, out0, out1, n); });
+    dispatch (used, [&] (auto count) { upsampleLoop<decltype (count)::value> (a, c, s, used, in0, in1, out0, out1, n); });
     for (int k = 0; k < used; ++k)
         store (b.state.data() + 4 * k, s[k]);
 }
@@ -214,14 +218,15 @@ void PolyphaseOversampler::downsample (Branches& b, float* delay, const float* i
                                        float* out1, size_t n) noexcept
 {
     const int sections = (int) b.lanes.size() / 4;
-    alignas (16) Lanes a[16], s[16];
+    alignas (16) Lanes a[16], c[16], s[16];
     const int used = juce::jmin (sections, 16);
     for (int k = 0; k < used; ++k)
     {
         a[k] = load (b.lanes.data() + 4 * k);
+        c[k] = sub (set (1.0f, 1.0f, 1.0f, 1.0f), mul (a[k], a[k]));
         s[k] = load (b.state.data() + 4 * k);
     }
-    dispatch (used, [&] (auto count) { downsampleLoop<decltype (count)::value> (a, s, used, delay, in0, in1, out0, out1, n); });
+    dispatch (used, [&] (auto count) { downsampleLoop<decltype (count)::value> (a, c, s, used, delay, in0, in1, out0, out1, n); });
     for (int k = 0; k < used; ++k)
         store (b.state.data() + 4 * k, s[k]);
 }
