@@ -1,6 +1,8 @@
-// Real-time factor of the whole Tessaro processor at 48 kHz: the default state, and the
-// heaviest reasonable setting (every section and effect on, tight compressor and limiter,
-// tone-match filter, convolution reverb with a 3 s response).
+// Real-time factor of the whole Tessaro processor at 48 kHz: the default state; the heaviest
+// reasonable setting (every section on: push and scream pedals into the fourth preamp model
+// with its dry blend, chorus, ping-pong delay, convolution reverb with a 3 s response, the
+// tone-match filter, tight compressor and limiter); and, for reference, everything at once
+// (all four pedals, all three modulation effects, the octaver).
 
 #include "bench/Bench.h"
 
@@ -19,41 +21,52 @@ void set (NimbralGuitarAudioProcessor& p, const char* id, float plain)
     parameter->setValueNotifyingHost (parameter->convertTo0to1 (plain));
 }
 
-/** Lets the convolutions' loader thread install the responses handed over in prepare. */
+/** Lets the convolutions' loader thread build and install the responses handed over in
+    prepare, so that the timed run (which counts the CPU time of every thread) measures the
+    block processing alone. */
 void settle (NimbralGuitarAudioProcessor& p, int channels, int block)
 {
     juce::AudioBuffer<float> b (channels, block);
     juce::MidiBuffer midi;
-    for (int i = 0; i < 40; ++i)
+    for (int i = 0; i < 100; ++i)
     {
         b.clear();
         p.processBlock (b, midi);
-        juce::Thread::sleep (5);
+        juce::Thread::sleep (10);
     }
 }
 
-std::unique_ptr<nimbral::bench::Subject> processor (bool heaviest)
+enum class Setting { defaults, heaviestReasonable, everything };
+
+std::unique_ptr<nimbral::bench::Subject> processor (Setting setting)
 {
     auto p = std::make_shared<NimbralGuitarAudioProcessor>();
     return nimbral::bench::makeSubject (
-        [p, heaviest] (double rate, int channels, int block)
+        [p, setting] (double rate, int channels, int block)
         {
             p->setPlayConfigDetails (channels, channels, rate, block);
-            if (heaviest)
+            const bool heavy = setting != Setting::defaults;
+            if (heavy)
             {
-                for (auto* id : { "bruteOn", "pushOn", "screamOn", "fuzzOn", "flangerOn", "chorusOn", "phaserOn", "delayOn",
-                                  "reverbOn", "reverbMode", "toneMatchingOn", "outputBassCompOn", "outputLimiterOn",
-                                  "delayMode" })
+                for (auto* id : { "pushOn", "screamOn", "chorusOn", "delayOn", "reverbOn", "reverbMode", "toneMatchingOn",
+                                  "outputBassCompOn", "outputLimiterOn", "delayMode" })
                     set (*p, id, 1.0f);
-                for (auto* id : { "bruteAmount", "fuzzAmount", "screamAmount", "pushAmount" })
-                    set (*p, id, 5.0f);
+                set (*p, "screamAmount", 7.0f);
+                set (*p, "pushAmount", 4.0f);
                 set (*p, "preamp", 3.0f);
                 set (*p, "preampMix", 80.0f);
-                set (*p, "tessaro", 30.0f);
                 set (*p, "delayType", 2.0f);
             }
+            if (setting == Setting::everything)
+            {
+                for (auto* id : { "bruteOn", "fuzzOn", "flangerOn", "phaserOn" })
+                    set (*p, id, 1.0f);
+                set (*p, "bruteAmount", 5.0f);
+                set (*p, "fuzzAmount", 5.0f);
+                set (*p, "tessaro", 30.0f);
+            }
             p->prepareToPlay (rate, block);
-            if (heaviest)
+            if (heavy)
             {
                 // Stock reverb 10 ("Hall / Stereo") is 3.0 s long; a tone-match filter from a
                 // flat capture.
@@ -71,61 +84,9 @@ std::unique_ptr<nimbral::bench::Subject> processor (bool heaviest)
         });
 }
 
-NIMBRAL_BENCH ("tessaro processor, default state", [] { return processor (false); }, false, true);
-NIMBRAL_BENCH ("tessaro processor, heaviest (all sections, 3 s convolution reverb)", [] { return processor (true); }, false, true);
-}
-namespace
-{
-std::unique_ptr<nimbral::bench::Subject> tmpVariant (std::vector<std::pair<const char*, float>> settings)
-{
-    auto p = std::make_shared<NimbralGuitarAudioProcessor>();
-    return nimbral::bench::makeSubject (
-        [p, settings] (double rate, int channels, int block)
-        {
-            p->setPlayConfigDetails (channels, channels, rate, block);
-            for (auto& [id, v] : settings) set (*p, id, v);
-            p->prepareToPlay (rate, block);
-            settle (*p, channels, block);
-        },
-        [p] (juce::AudioBuffer<float>& b) { juce::MidiBuffer midi; p->processBlock (b, midi); });
-}
-NIMBRAL_BENCH ("tmpv all off", [] { return tmpVariant ({ {"inputSectionOn",0},{"preampSectionOn",0},{"eqSectionOn",0},{"modFXSectionOn",0},{"timeFXSectionOn",0},{"irSectionOn",0},{"outputSectionOn",0} }); }, false, true);
-NIMBRAL_BENCH ("tmpv input only", [] { return tmpVariant ({ {"preampSectionOn",0},{"eqSectionOn",0},{"modFXSectionOn",0},{"timeFXSectionOn",0},{"irSectionOn",0},{"outputSectionOn",0} }); }, false, true);
-NIMBRAL_BENCH ("tmpv preamp only", [] { return tmpVariant ({ {"inputSectionOn",0},{"eqSectionOn",0},{"modFXSectionOn",0},{"timeFXSectionOn",0},{"irSectionOn",0},{"outputSectionOn",0} }); }, false, true);
-NIMBRAL_BENCH ("tmpv preamp only no scream", [] { return tmpVariant ({ {"screamOn",0},{"inputSectionOn",0},{"eqSectionOn",0},{"modFXSectionOn",0},{"timeFXSectionOn",0},{"irSectionOn",0},{"outputSectionOn",0} }); }, false, true);
-NIMBRAL_BENCH ("tmpv ir only", [] { return tmpVariant ({ {"inputSectionOn",0},{"preampSectionOn",0},{"eqSectionOn",0},{"modFXSectionOn",0},{"timeFXSectionOn",0},{"outputSectionOn",0} }); }, false, true);
-NIMBRAL_BENCH ("tmpv output only", [] { return tmpVariant ({ {"inputSectionOn",0},{"preampSectionOn",0},{"eqSectionOn",0},{"modFXSectionOn",0},{"timeFXSectionOn",0},{"irSectionOn",0} }); }, false, true);
-NIMBRAL_BENCH ("tmpv eq+mod", [] { return tmpVariant ({ {"inputSectionOn",0},{"preampSectionOn",0},{"timeFXSectionOn",0},{"irSectionOn",0},{"outputSectionOn",0} }); }, false, true);
-}
-#include "products/tessaro/processor/PolyphaseOversampler.h"
-namespace
-{
-template <int Order>
-std::unique_ptr<nimbral::bench::Subject> tmpMine()
-{
-    auto o = std::make_shared<std::unique_ptr<tessaro::PolyphaseOversampler>>();
-    return nimbral::bench::makeSubject (
-        [o] (double, int, int block) { *o = std::make_unique<tessaro::PolyphaseOversampler> (2, Order); (*o)->initProcessing ((size_t) block); },
-        [o] (juce::AudioBuffer<float>& b)
-        {
-            juce::dsp::AudioBlock<float> blk (b);
-            (*o)->processSamplesUp (blk);
-            (*o)->processSamplesDown (blk);
-        });
-}
-template <int Order>
-std::unique_ptr<nimbral::bench::Subject> tmpJuce()
-{
-    auto o = std::make_shared<std::unique_ptr<juce::dsp::Oversampling<float>>>();
-    return nimbral::bench::makeSubject (
-        [o] (double, int, int block) { *o = std::make_unique<juce::dsp::Oversampling<float>> (2, Order, juce::dsp::Oversampling<float>::filterHalfBandPolyphaseIIR, true, false); (*o)->initProcessing ((size_t) block); },
-        [o] (juce::AudioBuffer<float>& b)
-        {
-            juce::dsp::AudioBlock<float> blk (b);
-            (*o)->processSamplesUp (blk);
-            (*o)->processSamplesDown (blk);
-        });
-}
-NIMBRAL_BENCH ("tmpo mine16", tmpMine<4>, false, true);
-NIMBRAL_BENCH ("tmpo juce16", tmpJuce<4>, false, true);
+NIMBRAL_BENCH ("tessaro processor, default state", [] { return processor (Setting::defaults); }, false, true);
+NIMBRAL_BENCH ("tessaro processor, heaviest reasonable (every section, 3 s convolution reverb)",
+               [] { return processor (Setting::heaviestReasonable); }, false, true);
+NIMBRAL_BENCH ("tessaro processor, everything on (all pedals and modulation, octaver)",
+               [] { return processor (Setting::everything); }, false, true);
 }

@@ -248,15 +248,24 @@ void NimbralGuitarAudioProcessor::prepareToPlay (double sampleRate, int maximumB
     inputGate.prepare (spec);
     inputGate.reset();
 
-    using LR = juce::dsp::LinkwitzRileyFilterType;
-    const std::pair<LR, float> split[5] = { { LR::lowpass, 80.0f }, { LR::allpass, 250.0f }, { LR::highpass, 80.0f },
-                                            { LR::lowpass, 250.0f }, { LR::highpass, 250.0f } };
-    for (size_t i = 0; i < tightSplit.size(); ++i)
     {
-        tightSplit[i].reset();
-        tightSplit[i].prepare (spec);
-        tightSplit[i].setType (split[i].first);
-        tightSplit[i].setCutoffFrequency (split[i].second);
+        namespace F = IIRFilterType;
+        constexpr float butterworth = juce::MathConstants<float>::sqrt2 * 0.5f;
+        const struct { Biquad* filter; int type; float hz; } split[] = {
+            { &tightLow80A, F::lowPass, 80.0f }, { &tightLow80B, F::lowPass, 80.0f },
+            { &tightHigh80A, F::highPass, 80.0f }, { &tightHigh80B, F::highPass, 80.0f },
+            { &tightLow250A, F::lowPass, 250.0f }, { &tightLow250B, F::lowPass, 250.0f },
+            { &tightHigh250A, F::highPass, 250.0f }, { &tightHigh250B, F::highPass, 250.0f },
+        };
+        for (const auto& f : split)
+        {
+            prepareIIRFilter (f.filter->bank, spec);
+            f.filter->reset();
+            setIIRFilterCoefficients (f.filter->bank, f.type, sampleRate, f.hz, 0.0f, butterworth);
+        }
+        prepareIIRFilter (tightAllPass250.bank, spec);
+        tightAllPass250.reset();
+        *tightAllPass250.bank.state = juce::dsp::IIR::ArrayCoefficients<float>::makeAllPass (sampleRate, 250.0f, butterworth);
     }
     tightCompressor.reset();
     tightCompressor.prepare (spec);
@@ -286,7 +295,9 @@ void NimbralGuitarAudioProcessor::prepareToPlay (double sampleRate, int maximumB
     lastBlockSize = 0;
 
     updateAllFromParameters();
-    cabinetRemixPending = true;
+    // The cabinet is mixed here rather than by the timer, so the first blocks already play
+    // through it instead of through the silent placeholder.
+    remixCabinetSlots();
 
     const int fifo = currentSampleRate.load();
     toneMatchAnalyser.configure (fifo, sampleRate, 0.3f, -90.0f, -10.0f, false);

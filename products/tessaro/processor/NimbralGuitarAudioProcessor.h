@@ -396,7 +396,10 @@ private:
     CabSimPair toneMatchConvolution { convolutionQueue };
     std::array<Biquad, 3> toneMatchTargetFilters;
 
-    std::array<juce::dsp::LinkwitzRileyFilter<float>, 5> tightSplit;   // A..E, each for every channel
+    // The tight split's fourth-order Linkwitz-Riley filters as biquad pairs (each is a squared
+    // Butterworth section; the 250 Hz all-pass, low plus high, is one second-order all-pass).
+    Biquad tightLow80A, tightLow80B, tightAllPass250, tightHigh80A, tightHigh80B, tightLow250A, tightLow250B,
+        tightHigh250A, tightHigh250B;
     juce::dsp::Compressor<float> tightCompressor;
     juce::dsp::Limiter<float> outputLimiter;
 

@@ -652,11 +652,9 @@ void NimbralGuitarAudioProcessor::processOutputSection (juce::AudioBuffer<float>
         auto low = Block (tightLow).getSubsetChannelBlock (0, (size_t) channels);
         auto mid = Block (tightMid).getSubsetChannelBlock (0, (size_t) channels);
         auto high = Block (tightHigh).getSubsetChannelBlock (0, (size_t) channels);
-        tightSplit[0].process (Context (low));
-        tightSplit[1].process (Context (low));
-        tightSplit[2].process (Context (mid));
-        tightSplit[3].process (Context (mid));
-        tightSplit[4].process (Context (high));
+        processBiquads (low, { &tightLow80A, &tightLow80B, &tightAllPass250 });
+        processBiquads (mid, { &tightHigh80A, &tightHigh80B, &tightLow250A, &tightLow250B });
+        processBiquads (high, { &tightHigh250A, &tightHigh250B });
         auto wholeMid = Block (tightMid);
         tightCompressor.process (Context (wholeMid));
         for (int ch = 0; ch < channels; ++ch)
