@@ -227,6 +227,10 @@ void NimbralGuitarAudioProcessor::prepareToPlay (double sampleRate, int maximumB
     while (responseLoads.pop (incomingLoad)) {}
     incomingLoad = {};
 
+    // Every response is handed to its convolution before the convolutions are prepared, so
+    // that preparing builds them here and the first block already plays through them.
+    refreshResponses();
+    mixCabinetResponse();
     prepareConvolutions (spec);
 
     auto shifterSpec = spec;
@@ -294,10 +298,9 @@ void NimbralGuitarAudioProcessor::prepareToPlay (double sampleRate, int maximumB
     modulationRight.setSize (1, maximumBlockSize);
     lastBlockSize = 0;
 
-    updateAllFromParameters();
-    // The cabinet is mixed here rather than by the timer, so the first blocks already play
-    // through it instead of through the silent placeholder.
-    remixCabinetSlots();
+    applyUpdates (allUpdates);
+    effects.updateAll();
+    cabinetRemixPending = false;
 
     const int fifo = currentSampleRate.load();
     toneMatchAnalyser.configure (fifo, sampleRate, 0.3f, -90.0f, -10.0f, false);
@@ -321,20 +324,11 @@ void NimbralGuitarAudioProcessor::prepareConvolutions (const juce::dsp::ProcessS
     const bool fl = hostIsFlStudio;
     const double rate = (double) currentSampleRate.load();
 
-    juce::AudioBuffer<float> cabinetCopy (mixedCabinetImpulseResponse), reverbCopy (reverbImpulseResponse);
-    auto& cabinetConvolution = cabinet.member (fl);
+    // The reverb's response (stock or the user's) was handed over by refreshResponses.
+    juce::AudioBuffer<float> cabinetCopy (mixedCabinetImpulseResponse);
     if (cabinetCopy.getNumSamples() > 0)
-        cabinetConvolution.loadImpulseResponse (std::move (cabinetCopy), rate, Conv::Stereo::yes, Conv::Trim::no, Conv::Normalise::yes);
-
-    if (fl)
-    {
-        if (reverbCopy.getNumSamples() > 0)
-            reverbConvolutionFL.loadImpulseResponse (std::move (reverbCopy), rate, Conv::Stereo::yes, Conv::Trim::no, Conv::Normalise::yes);
-    }
-    else if (reverbCopy.getNumSamples() > 0)
-    {
-        reverbConvolution.loadImpulseResponse (std::move (reverbCopy), rate, Conv::Stereo::yes, Conv::Trim::no, Conv::Normalise::yes);
-    }
+        cabinet.member (fl).loadImpulseResponse (std::move (cabinetCopy), rate, Conv::Stereo::yes, Conv::Trim::no,
+                                                 Conv::Normalise::yes);
 
     loadFixedResponse (preamp1Normal.member (fl), bin::tessaro_preamp1_voice_wav, bin::tessaro_preamp1_voice_wavSize, true);
     loadFixedResponse (preamp1Second.member (fl), bin::tessaro_preamp1_bright_wav, bin::tessaro_preamp1_bright_wavSize, true);
@@ -900,11 +894,8 @@ void NimbralGuitarAudioProcessor::updateCabinetSlots()
     cabinetRemixPending = true;
 }
 
-void NimbralGuitarAudioProcessor::remixCabinetSlots()
+bool NimbralGuitarAudioProcessor::mixCabinetResponse()
 {
-    const juce::ScopedLock lock (responseLock);
-    cabinetRemixPending = false;
-
     std::array<bool, numCabinetSlots> enabled {};
     bool any = false;
     for (size_t i = 0; i < (size_t) numCabinetSlots; ++i)
@@ -914,10 +905,20 @@ void NimbralGuitarAudioProcessor::remixCabinetSlots()
         any = any || enabled[i];
     }
     if (! any)
-        return;
+        return false;   // the previous mix stays
 
     const auto weights = cabinetSlotWeights (value (parameters, "irXValue"), value (parameters, "irYValue"), enabled);
     mixCabinetSlots (slotImpulseResponses, weights, enabled, mixedCabinetImpulseResponse);
+    return true;
+}
+
+void NimbralGuitarAudioProcessor::remixCabinetSlots()
+{
+    const juce::ScopedLock lock (responseLock);
+    cabinetRemixPending = false;
+
+    if (! mixCabinetResponse())
+        return;
     cabinetImpulseResponseReady = true;
 
     if (currentSampleRate.load() <= 0 || mixedCabinetImpulseResponse.getNumSamples() < 1)

@@ -282,6 +282,9 @@ private:
     void loadResponse (ResponseLoad&& load);
     void loadResponseNow (ResponseLoad& load) noexcept;
     void loadStockReverb (int index);
+    /** Mixes the enabled slots into mixedCabinetImpulseResponse; false (mix unchanged) when
+        no slot is enabled. */
+    bool mixCabinetResponse();
     void applyReverbResponse();
     void refreshResponses();
     void followResponseParameters();

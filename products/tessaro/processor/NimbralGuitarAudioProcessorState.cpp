@@ -28,8 +28,23 @@ juce::MemoryBlock writeWav (const float* samples, int numSamples, double sampleR
             delete stream;
             return {};
         }
-        const float* channels[] = { samples };
-        writer->writeFromFloatArrays (channels, 1, numSamples);
+        if (bitsPerSample == 32)
+        {
+            // Float data goes to the file as it is.
+            const float* channels[] = { samples };
+            writer->writeFromFloatArrays (channels, 1, numSamples);
+        }
+        else
+        {
+            // JUCE's float path scales by 2^31 - 1 and truncates, which moves a 16-bit value
+            // read back from a state one step down at every save. Rounded here to the
+            // 16-bit step the reader divides by, a restored response saves unchanged.
+            std::vector<int> ints ((size_t) numSamples);
+            for (int i = 0; i < numSamples; ++i)
+                ints[(size_t) i] = juce::jlimit (-32768, 32767, juce::roundToInt (samples[i] * 32768.0f)) * 65536;
+            const int* channels[] = { ints.data(), nullptr };
+            writer->write (channels, numSamples);
+        }
     }
     return bytes;
 }
