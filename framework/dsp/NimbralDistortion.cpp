@@ -3,8 +3,7 @@
 #include "framework/dsp/NimbralDspBlocks.h"
 
 NimbralDistortion::NimbralDistortion (int oversamplingOrder)
-    : oversampler (2, (size_t) juce::jlimit (1, 4, oversamplingOrder),
-                   juce::dsp::Oversampling<float>::filterHalfBandPolyphaseIIR, true, false)
+    : oversampler (2, (size_t) juce::jlimit (1, 4, oversamplingOrder))
 {
 }
 
@@ -40,7 +39,8 @@ void NimbralDistortion::configure (const juce::dsp::ProcessSpec& spec)
     loadImpulseResponses();
 
     updateMakeUpGain();
-    setImpulseResponseMix (juce::jlimit (0.01f, 0.99f, drive / maxDrive));
+    if (mixFollowsDrive)
+        setImpulseResponseMix (juce::jlimit (0.01f, 0.99f, drive / maxDrive));
 
     prepareIIRFilter (brightLowShelf, spec);
     prepareIIRFilter (brightHighShelf, spec);
@@ -54,7 +54,8 @@ void NimbralDistortion::setDrive (float newDrive)
 {
     drive = newDrive;
     updateMakeUpGain();
-    setImpulseResponseMix (juce::jlimit (0.01f, 0.99f, newDrive / maxDrive));
+    if (mixFollowsDrive)
+        setImpulseResponseMix (juce::jlimit (0.01f, 0.99f, newDrive / maxDrive));
 
     if (configured)
         designToneFilters();

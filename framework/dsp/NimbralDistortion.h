@@ -6,6 +6,7 @@
 
 #include "framework/dsp/NimbralConvolutionStage.h"
 #include "framework/dsp/NimbralFilterBank.h"
+#include "framework/dsp/NimbralOversampler.h"
 #include "framework/dsp/NimbralShaper.h"
 
 #include <juce_audio_formats/juce_audio_formats.h>
@@ -38,6 +39,9 @@
       -1 - 8 b dB with b = the value given to `setVolume` / `volumeDivisor`.
     - The constructor's oversampling order: 3 (8x) here, 1 (2x) in Glommet's form.
     - The stages' own `rateCompensationOn` (off in the Tessaro and Glommet forms).
+    - `mixFollowsDrive`: false leaves the stages' responses alone on drive changes and at
+      configure, for stages that hold one fixed response each, written by the subclass
+      straight into the stage's `impulseResponse` (Mr Corvald's unified preamp).
 
     Real time: `process`, `setDrive` and `setImpulseResponseMix` allocate nothing once
     configured. A mix change rebuilds the mixed responses into their existing buffers and
@@ -98,7 +102,7 @@ public:
     float makeUpDepth = 0.8f;
     double sampleRate = 44100.0;
     unsigned int numChannels = 2;
-    juce::dsp::Oversampling<float> oversampler;
+    NimbralOversampler oversampler;
     IRMixingConvolutionStage preStage;
     IRMixingConvolutionStage postStage;
     DriveWaveShaper waveshaper { &asymmetricSoftClip };
@@ -112,6 +116,7 @@ public:
     bool makeUpOn = true;
 
     bool gainRamps = true;
+    bool mixFollowsDrive = true;
     bool toneFiltersOn = false;
     bool volumeFilterOn = false;
     float volumeDivisor = 10.0f;

@@ -3,7 +3,7 @@
 #include "framework/dsp/NimbralDspBlocks.h"
 
 NimbralDistortionModern::NimbralDistortionModern()
-    : oversampler (2, 3, juce::dsp::Oversampling<float>::filterHalfBandPolyphaseIIR, true, false)
+    : oversampler (2, 3)
 {
 }
 

@@ -5,6 +5,7 @@
 
 #include "framework/dsp/NimbralConvolutionStage.h"
 #include "framework/dsp/NimbralFilterBank.h"
+#include "framework/dsp/NimbralOversampler.h"
 #include "framework/dsp/NimbralShaper.h"
 
 #include <juce_audio_formats/juce_audio_formats.h>
@@ -68,7 +69,7 @@ public:
     float stage1GainDb = 0.0f, stage2GainDb = 0.0f, stage3GainDb = 0.0f;   // output trims; 0 = none
     double sampleRate = 44100.0;
     unsigned int numChannels = 2;
-    juce::dsp::Oversampling<float> oversampler;
+    NimbralOversampler oversampler;
     IRMixingConvolutionStage stage1, stage2, stage3;
     IIRFilterBank preFilter1, preFilter2, postFilter1, postFilter2;
     bool filtersOn = false;

@@ -15,47 +15,49 @@ void prepareIIRFilter (IIRFilterBank& bank, const juce::dsp::ProcessSpec& spec)
         bank.state->coefficients.ensureStorageAllocated (8);
 }
 
-void setIIRFilterCoefficients (IIRFilterDuplicator& bank, int type, double sampleRate,
-                               float frequency, float gainDecibels, float q) noexcept
+std::optional<std::array<float, 6>> designIIRCoefficients (int type, double sampleRate, float frequency,
+                                                           float gainDecibels, float q) noexcept
 {
     using Design = juce::dsp::IIR::ArrayCoefficients<float>;
 
     if (sampleRate < 1000.0 || ! std::isfinite (sampleRate))
-        return;
+        return std::nullopt;
 
     if (! std::isfinite (frequency) || ! std::isfinite (gainDecibels) || ! std::isfinite (q) || q <= 0.0f)
-        return;
+        return std::nullopt;
 
     // High- and low-pass have no finite design at 0 Hz (shelves and peaks raise it to 2 Hz).
     if (frequency <= 0.0f && (type == IIRFilterType::highPass || type == IIRFilterType::lowPass))
-        return;
+        return std::nullopt;
 
     auto gainFactor = decibelsToGainOrSilence (gainDecibels);
 
     if (! std::isfinite (gainFactor))
-        return;
+        return std::nullopt;
     frequency = juce::jmin (frequency, (float) (sampleRate * 0.5));
-
-    std::array<float, 6> c;
 
     switch (type)
     {
-        case IIRFilterType::highPass:  c = Design::makeHighPass (sampleRate, frequency, q); break;
-        case IIRFilterType::lowShelf:  c = Design::makeLowShelf (sampleRate, frequency, q, gainFactor); break;
+        case IIRFilterType::highPass:  return Design::makeHighPass (sampleRate, frequency, q);
+        case IIRFilterType::lowShelf:  return Design::makeLowShelf (sampleRate, frequency, q, gainFactor);
         case IIRFilterType::peak:
             // The peak's design divides by sqrt(gain factor).
             gainFactor = juce::jmax (gainFactor, 1.0e-5f);
-            c = Design::makePeakFilter (sampleRate, frequency, q, gainFactor);
-            break;
-        case IIRFilterType::highShelf: c = Design::makeHighShelf (sampleRate, frequency, q, gainFactor); break;
-        case IIRFilterType::lowPass:   c = Design::makeLowPass (sampleRate, frequency, q); break;
-        default: return;
+            return Design::makePeakFilter (sampleRate, frequency, q, gainFactor);
+        case IIRFilterType::highShelf: return Design::makeHighShelf (sampleRate, frequency, q, gainFactor);
+        case IIRFilterType::lowPass:   return Design::makeLowPass (sampleRate, frequency, q);
+        default:                       return std::nullopt;
     }
+}
 
+void setIIRFilterCoefficients (IIRFilterDuplicator& bank, int type, double sampleRate,
+                               float frequency, float gainDecibels, float q) noexcept
+{
     if (bank.state == nullptr)
         return;
 
-    *bank.state = c;
+    if (const auto c = designIIRCoefficients (type, sampleRate, frequency, gainDecibels, q))
+        *bank.state = *c;
 }
 
 void processIIRFilter (IIRFilterBank& bank, const juce::dsp::AudioBlock<float>& block) noexcept

@@ -6,6 +6,9 @@
 
 #include <juce_dsp/juce_dsp.h>
 
+#include <array>
+#include <optional>
+
 /** One `juce::dsp::IIR::Filter` per channel, all reading one shared coefficient object
     (`state`). A new bank holds JUCE's all-zero default coefficients and outputs silence
     until its coefficients are set. */
@@ -52,6 +55,13 @@ void prepareIIRFilter (IIRFilterBank& bank, const juce::dsp::ProcessSpec& spec);
 */
 void setIIRFilterCoefficients (IIRFilterDuplicator& bank, int type, double sampleRate,
                                float frequency, float gainDecibels, float q) noexcept;
+
+/** The section `setIIRFilterCoefficients` would set for the same request, as JUCE's six
+    design values (b0, b1, b2, a0, a1, a2, not yet divided by a0), or nothing where that
+    call would ignore the request. For owners that run second-order sections of their own.
+    Does not allocate. */
+std::optional<std::array<float, 6>> designIIRCoefficients (int type, double sampleRate, float frequency,
+                                                           float gainDecibels, float q) noexcept;
 
 /** Runs the bank over the block in place, one filter per channel; channels beyond those
     the bank was prepared for are left untouched. */

@@ -17,4 +17,12 @@ void addBoolParameter (ParameterList& parameters, const juce::String& id, const 
                                                                       name.replaceCharacter ('-', ' '),
                                                                       defaultValue));
 }
+
+void addChoiceParameter (ParameterList& parameters, const juce::String& id, const juce::String& name,
+                         const juce::StringArray& choices, int defaultIndex)
+{
+    parameters.push_back (std::make_unique<juce::AudioParameterChoice> (juce::ParameterID { id, 1 },
+                                                                        name.replaceCharacter ('-', ' '),
+                                                                        choices, defaultIndex));
+}
 }

@@ -18,4 +18,8 @@ void addFloatParameter (ParameterList& parameters, const juce::String& id, const
 /** Appends an AudioParameterBool the same way. */
 void addBoolParameter (ParameterList& parameters, const juce::String& id, const juce::String& name,
                        bool defaultValue);
+
+/** Appends an AudioParameterChoice the same way; the stored value is the item's index. */
+void addChoiceParameter (ParameterList& parameters, const juce::String& id, const juce::String& name,
+                         const juce::StringArray& choices, int defaultIndex);
 }

@@ -1,6 +1,6 @@
 #pragma once
 
-// PENDING (later task): stand-ins for the bass and mid band stages and the band mixer. They
+// Stand-ins until the bass and mid band stages and the band mixer are built. They
 // pass the signal through: the mixer holds no weights, so the processor keeps the signal that
 // entered the splitter.
 

@@ -1,6 +1,6 @@
 #pragma once
 
-// PENDING (later task): stand-in for the cabinet impulse-response stage; passes the block.
+// Stand-in until the cabinet impulse-response stage is built: it passes the block.
 
 #include "products/brontak/BrontakFramework.h"
 

@@ -1,6 +1,6 @@
 #pragma once
 
-// PENDING (later task): stand-in for the output level and limiter; passes the buffer.
+// Stand-in until the output level and limiter are built: it passes the buffer.
 
 #include "products/brontak/BrontakFramework.h"
 

@@ -65,18 +65,6 @@ juce::String displayName (const juce::String& name)
     return name.replaceCharacter ('-', ' ');
 }
 
-void addFloatParameter (ParameterList& parameters, const juce::String& id, const juce::String& name,
-                        juce::NormalisableRange<float> range, float defaultValue)
-{
-    parameters.push_back (std::make_unique<juce::AudioParameterFloat> (juce::ParameterID { id, 1 },
-                                                                       displayName (name), range, defaultValue));
-}
-
-void addBoolParameter (ParameterList& parameters, const juce::String& id, const juce::String& name, bool defaultValue)
-{
-    parameters.push_back (std::make_unique<juce::AudioParameterBool> (juce::ParameterID { id, 1 },
-                                                                      displayName (name), defaultValue));
-}
 }
 
 const std::vector<ParameterRow>& parameterTable()
@@ -100,11 +88,11 @@ juce::AudioProcessorValueTreeState::ParameterLayout createParameterLayout()
         switch (row.kind)
         {
             case Kind::Float:
-                addFloatParameter (parameters, *row.id, *row.name,
+                nimbral::addFloatParameter (parameters, *row.id, *row.name,
                                    { row.minimum, row.maximum, row.step }, row.defaultValue);
                 break;
             case Kind::Bool:
-                addBoolParameter (parameters, *row.id, *row.name, row.defaultValue > 0.5f);
+                nimbral::addBoolParameter (parameters, *row.id, *row.name, row.defaultValue > 0.5f);
                 break;
             case Kind::Choice:
                 addChoiceParameter (parameters, *row.id, *row.name, choicesOf (row));

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "framework/processor/ParameterBuilders.h"
+
 #include <juce_audio_processors/juce_audio_processors.h>
 
 #include <memory>
@@ -113,7 +115,7 @@ struct ParameterRow
 /** The 37 parameters in the order of the parameter tree and of the host's list. */
 const std::vector<ParameterRow>& parameterTable();
 
-using ParameterList = std::vector<std::unique_ptr<juce::RangedAudioParameter>>;
+using ParameterList = nimbral::ParameterList;
 
 /** Appends an AudioParameterChoice (version hint 1, "-" in the name shown as a blank) that
     starts at its second entry, as every choice of this product does. */

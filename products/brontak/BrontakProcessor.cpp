@@ -14,7 +14,8 @@ juce::dsp::AudioBlock<float> blockOf (juce::AudioBuffer<float>& buffer)
 }
 
 BrontakProcessor::BrontakProcessor()
-    : NimbralLegacyUpdatedProcessor ("Brontak", createParameterLayout()),
+    : NimbralLegacyUpdatedProcessor (Form::newerProduct ("Brontak", &createParameterLayout, &getAllParameterIDs,
+                                                        Form::store<PluginStateAndPresetManager>())),
       inputStage (getParameterTree()),
       preampStage (getParameterTree()),
       sagSlewStage (getParameterTree()),
@@ -28,6 +29,10 @@ BrontakProcessor::BrontakProcessor()
       outputStage (getParameterTree())
 {
     externalIRStore.buffers.add (&userImpulseResponseBuffer);
+
+    auto& store = getPluginStateManager();
+    store.userImpulseResponseBuffer = &userImpulseResponseBuffer;
+    store.externalIRStore = &externalIRStore;
 
     auto& tree = getParameterTree();
     monoSwitch = tree.getRawParameterValue (ParameterIDs::mono);

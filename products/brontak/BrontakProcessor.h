@@ -11,7 +11,8 @@
 #include "products/brontak/BrontakSplitterProcessor.h"
 #include "products/brontak/BrontakToneStackProcessor.h"
 #include "products/brontak/ExternalIRStore.h"
-#include "products/brontak/PendingProcessorBase.h"
+#include "products/brontak/PluginStateAndPresetManager.h"
+#include "framework/processor/NimbralLegacyUpdatedProcessor.h"
 
 #include <array>
 #include <atomic>
@@ -37,6 +38,8 @@ public:
 
     juce::AudioProcessorEditor* createEditor() override;
 
+    PluginStateAndPresetManager& getPluginStateManager() { return getStateAndPresetManagerAs<PluginStateAndPresetManager>(); }
+
     ExternalIRStore externalIRStore;
 
     // The editor's band solo controls; all bands are heard while no editor is open.
@@ -61,6 +64,7 @@ public:
 private:
     /** The stages in the order they are prepared and run. */
     std::array<ParameterConnectedProcessor*, 11> stagesInOrder() noexcept;
+
     void foldOrCopyInput (const juce::AudioBuffer<float>& buffer, int numInputs);
     void runPreampWithBassBypass();
     void runBands();

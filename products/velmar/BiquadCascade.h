@@ -3,21 +3,11 @@
 #include <juce_dsp/juce_dsp.h>
 
 #include <array>
-#include <optional>
 
 namespace velmar
 {
-/** b0, b1, b2, a1, a2 of a second-order section, normalised by a0. */
+/** b0, b1, b2, a1, a2 of a second-order section, divided by a0. */
 using SectionCoefficients = std::array<float, 5>;
-
-/** Filter shapes, with the codes of the framework's filter bank. */
-enum class SectionType { highPass = 0, lowShelf = 1, peak = 2, highShelf = 3, lowPass = 4 };
-
-/** The framework's coefficient rule for one section: nothing below a 1000 Hz sample rate,
-    frequency clamped to half the sample rate, gain factor 10^(dB / 20) or 0 at -100 dB and
-    below, JUCE's cookbook formulas. Allocation-free, so it may run on the audio thread. */
-std::optional<SectionCoefficients> makeSectionCoefficients (SectionType, double sampleRate, float frequency,
-                                                            float gainDecibels, float q);
 
 /** A fixed chain of second-order sections for one or two channels.
 
@@ -42,8 +32,15 @@ public:
 
     void reset() noexcept  { state = {}; }
 
-    /** New coefficients take effect from the next sample; the section's state is kept. */
-    void setSection (size_t index, const SectionCoefficients& c) noexcept  { coefficients[index] = c; }
+    /** JUCE's six design values (b0, b1, b2, a0, a1, a2), divided by a0 as
+        juce::dsp::IIR::Coefficients does. They take effect from the next sample; the
+        section's state is kept. */
+    void setSection (size_t index, const std::array<float, 6>& design) noexcept
+    {
+        const float a0Inv = design[3] != 0.0f ? 1.0f / design[3] : 0.0f;
+        coefficients[index] = { design[0] * a0Inv, design[1] * a0Inv, design[2] * a0Inv,
+                                design[4] * a0Inv, design[5] * a0Inv };
+    }
 
     const SectionCoefficients& getSection (size_t index) const noexcept    { return coefficients[index]; }
 

@@ -1,5 +1,8 @@
 #include "products/velmar/VelmarAudioProcessor.h"
 
+#include "framework/dsp/NimbralDspBlocks.h"
+#include "framework/ui/state/StateBlob.h"
+
 namespace
 {
 // Fixed shelving around the drive: the lows are taken down before the equaliser and the
@@ -11,15 +14,10 @@ constexpr float driveShelfHz = 4800.0f;
 
 /** The treble cut that follows the drive: 0 dB at drive 0, -5 dB at full drive (20). */
 constexpr float driveShelfDecibels (float drive) noexcept  { return -drive / 4.0f; }
-
-float decibelsToGain (float decibels) noexcept
-{
-    return decibels > -100.0f ? std::pow (10.0f, decibels * 0.05f) : 0.0f;
-}
 }
 
 VelmarAudioProcessor::VelmarAudioProcessor()
-    : NimbralLegacyUpdatedProcessor ("Velmar"),
+    : NimbralLegacyUpdatedProcessor (Form::busesOnly ("Velmar")),
       parameters (*this, nullptr, "PARAMETERS", velmar::createParameterLayout())
 {
     onValue = parameters.getRawParameterValue (velmar::onParameterID);
@@ -38,24 +36,22 @@ void VelmarAudioProcessor::prepareToPlay (double sampleRate, int samplesPerBlock
     const juce::dsp::ProcessSpec spec { sampleRate, (juce::uint32) juce::jmax (1, samplesPerBlock),
                                         (juce::uint32) juce::jmax (1, channels) };
     currentSampleRate = sampleRate;
-    preparedBlockSize = (int) spec.maximumBlockSize;
 
-    using velmar::SectionType;
-    auto setShelf = [sampleRate] (auto& cascade, size_t section, SectionType type, float frequency, float decibels)
+    auto setShelf = [sampleRate] (auto& cascade, size_t section, int type, float frequency, float decibels)
     {
-        if (auto c = velmar::makeSectionCoefficients (type, sampleRate, frequency, decibels, shelfQ))
+        if (const auto c = designIIRCoefficients (type, sampleRate, frequency, decibels, shelfQ))
             cascade.setSection (section, *c);
     };
 
     preShelves.prepare (spec.numChannels);
     postShelves.prepare (spec.numChannels);
-    setShelf (preShelves, preShelf250, SectionType::lowShelf, shelf250Hz, -shelf250Decibels);
-    setShelf (postShelves, postShelf250, SectionType::lowShelf, shelf250Hz, shelf250Decibels);
+    setShelf (preShelves, preShelf250, IIRFilterType::lowShelf, shelf250Hz, -shelf250Decibels);
+    setShelf (postShelves, postShelf250, IIRFilterType::lowShelf, shelf250Hz, shelf250Decibels);
 
     preamp.configure (spec);
     lastDrive = driveValue->load();
     preamp.setDrive (lastDrive);
-    setShelf (postShelves, driveShelf, SectionType::highShelf, driveShelfHz, driveShelfDecibels (lastDrive));
+    setShelf (postShelves, driveShelf, IIRFilterType::highShelf, driveShelfHz, driveShelfDecibels (lastDrive));
 
     eq.prepareBands (spec);
     for (size_t band = 0; band < velmar::numBands; ++band)
@@ -64,11 +60,11 @@ void VelmarAudioProcessor::prepareToPlay (double sampleRate, int samplesPerBlock
         eq.setBandGain ((int) band, lastBandGains[band]);
     }
 
-    setShelf (preShelves, preShelf80, SectionType::lowShelf, shelf80Hz, -shelf80Decibels);
-    setShelf (postShelves, postShelf80, SectionType::lowShelf, shelf80Hz, shelf80Decibels);
+    setShelf (preShelves, preShelf80, IIRFilterType::lowShelf, shelf80Hz, -shelf80Decibels);
+    setShelf (postShelves, postShelf80, IIRFilterType::lowShelf, shelf80Hz, shelf80Decibels);
 
     // The audio thread then only ever shrinks the work buffer within this allocation.
-    workBuffer.setSize ((int) spec.numChannels, preparedBlockSize, false, false, true);
+    workBuffer.setSize ((int) spec.numChannels, (int) spec.maximumBlockSize, false, false, true);
 }
 
 void VelmarAudioProcessor::raisePeak (std::atomic<float>& peak, std::atomic<bool>& newPeak, float magnitude) noexcept
@@ -82,23 +78,9 @@ void VelmarAudioProcessor::raisePeak (std::atomic<float>& peak, std::atomic<bool
 
 void VelmarAudioProcessor::setDriveShelf() noexcept
 {
-    if (auto c = velmar::makeSectionCoefficients (velmar::SectionType::highShelf, currentSampleRate, driveShelfHz,
-                                                  driveShelfDecibels (lastDrive), shelfQ))
+    if (const auto c = designIIRCoefficients (IIRFilterType::highShelf, currentSampleRate, driveShelfHz,
+                                              driveShelfDecibels (lastDrive), shelfQ))
         postShelves.setSection (driveShelf, *c);
-}
-
-void VelmarAudioProcessor::processDriveStage (int numSamples) noexcept
-{
-    // The oversampler is sized for the prepared block: a host that sends longer blocks gets
-    // them processed in pieces rather than overrunning it.
-    const int piece = juce::jmax (1, preparedBlockSize);
-    juce::dsp::AudioBlock<float> block (workBuffer);
-
-    for (int start = 0; start < numSamples; start += piece)
-    {
-        auto part = block.getSubBlock ((size_t) start, (size_t) juce::jmin (piece, numSamples - start));
-        preamp.process (juce::dsp::ProcessContextReplacing<float> (part));
-    }
 }
 
 void VelmarAudioProcessor::foldIntoMono (juce::AudioBuffer<float>& buffer, int numSamples) const noexcept
@@ -167,14 +149,14 @@ void VelmarAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce:
     juce::dsp::AudioBlock<float> work (workBuffer);
     preShelves.process (work);
     eq.process (juce::dsp::ProcessContextReplacing<float> (work));
-    processDriveStage (n);
+    preamp.process (juce::dsp::ProcessContextReplacing<float> (work));
     postShelves.process (work);
 
     if (const float level = outputLevelValue->load(); level != lastOutputLevel)
         lastOutputLevel = level;
 
-    float rampGain = decibelsToGain (currentOutputLevel);
-    velmar::interim::applyBlockGainRamp (work, decibelsToGain (lastOutputLevel), rampGain);
+    float rampGain = decibelsToGainOrSilence (currentOutputLevel);
+    applyBlockGainRamp (work, decibelsToGainOrSilence (lastOutputLevel), rampGain);
     currentOutputLevel = lastOutputLevel;
 
     raisePeak (outputPeak, outputNewPeak, workBuffer.getMagnitude (0, n));
@@ -212,15 +194,18 @@ void VelmarAudioProcessor::getStateInformation (juce::MemoryBlock& destination)
     if (auto xml = state.createXml())
     {
         xml->setAttribute ("uiWidth", editorWidth.load());
-        velmar::interim::writeStateBlob (*xml, destination);
+        nimbral::StateBlob::write (*xml, destination);
     }
 }
 
 void VelmarAudioProcessor::setStateInformation (const void* data, int sizeInBytes)
 {
-    const auto xml = velmar::interim::readStateBlob (data, sizeInBytes);
+    if (data == nullptr || sizeInBytes <= 0)
+        return;
 
-    if (xml == nullptr || ! xml->hasTagName (parameters.state.getType()) || ! allParameterValuesFinite (*xml))
+    const auto xml = nimbral::StateBlob::readWithRoot (data, (size_t) sizeInBytes, parameters.state.getType().toString());
+
+    if (xml == nullptr || ! allParameterValuesFinite (*xml))
         return;
 
     editorWidth = xml->getIntAttribute ("uiWidth", 700);

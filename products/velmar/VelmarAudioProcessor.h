@@ -1,7 +1,7 @@
 #pragma once
 
+#include "framework/processor/NimbralLegacyUpdatedProcessor.h"
 #include "products/velmar/BiquadCascade.h"
-#include "products/velmar/FrameworkInterim.h"
 #include "products/velmar/VelmarEQ.h"
 #include "products/velmar/VelmarParameters.h"
 
@@ -14,7 +14,7 @@
     Threads: processBlock on the audio thread; prepareToPlay never runs beside it; state
     calls on the host's thread take only the parameter tree's own lock. The editor reads
     the four meter members from its timer and shares nothing else but the parameter tree. */
-class VelmarAudioProcessor : public velmar::interim::NimbralLegacyUpdatedProcessor
+class VelmarAudioProcessor : public NimbralLegacyUpdatedProcessor
 {
 public:
     VelmarAudioProcessor();
@@ -43,7 +43,6 @@ public:
 
 private:
     static void raisePeak (std::atomic<float>& peak, std::atomic<bool>& newPeak, float magnitude) noexcept;
-    void processDriveStage (int numSamples) noexcept;
     void setDriveShelf() noexcept;
     void foldIntoMono (juce::AudioBuffer<float>& buffer, int numSamples) const noexcept;
 
@@ -63,7 +62,6 @@ private:
     std::array<float, velmar::numBands> lastBandGains {};
 
     double currentSampleRate = 44100.0;
-    int preparedBlockSize = 0;
 
     std::atomic<float>* onValue = nullptr;
     std::atomic<float>* driveValue = nullptr;

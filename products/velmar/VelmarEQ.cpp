@@ -24,7 +24,12 @@ void EQ::prepareBands (const juce::dsp::ProcessSpec& spec)
 
 void EQ::setBandGain (int band, float settingDecibels)
 {
-    jassert (juce::isPositiveAndBelow (band, numBands));
+    if (! juce::isPositiveAndBelow (band, numBands))
+    {
+        jassertfalse;
+        return;
+    }
+
     const auto shape = bandShapeFor (settingDecibels);
     bandGains[(size_t) band] = shape.gainDecibels;
     bandQs[(size_t) band] = shape.q;
@@ -34,7 +39,7 @@ void EQ::setBandGain (int band, float settingDecibels)
 void EQ::updateBand (size_t band)
 {
     // Below a 1000 Hz rate the band keeps its previous coefficients.
-    if (auto c = makeSectionCoefficients (SectionType::peak, sampleRate, bandFrequencies[band], bandGains[band], bandQs[band]))
+    if (const auto c = designIIRCoefficients (IIRFilterType::peak, sampleRate, bandFrequencies[band], bandGains[band], bandQs[band]))
         bandFilters.setSection (band, *c);
 }
 
@@ -43,7 +48,6 @@ void EQ::process (const juce::dsp::ProcessContextReplacing<float>& context)
     if (! enabled)
         return;
 
-    jassert (context.getInputBlock().getChannelPointer (0) == context.getOutputBlock().getChannelPointer (0));
     bandFilters.process (context.getOutputBlock());
 }
 
@@ -55,7 +59,7 @@ Preamp::Preamp()
     preStageOn = false;
     postStageOn = false;
     makeUpOn = true;
-    constantBlockGains = true;
+    gainRamps = false;
 }
 
 float Preamp::updateMakeUpGain()

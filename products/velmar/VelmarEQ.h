@@ -1,7 +1,7 @@
 #pragma once
 
+#include "framework/dsp/NimbralDistortion.h"
 #include "products/velmar/BiquadCascade.h"
-#include "products/velmar/FrameworkInterim.h"
 #include "products/velmar/VelmarParameters.h"
 
 namespace velmar
@@ -56,7 +56,7 @@ private:
 /** The drive stage: the framework's oversampled shaper with a gentle drive range (0 to 20,
     input gain drive + 1) and a strong make-up law, without impulse-response stages. Gains
     are constant across a block: a drive change is heard from the next block on. */
-class Preamp : public interim::NimbralDistortion
+class Preamp : public NimbralDistortion
 {
 public:
     Preamp();

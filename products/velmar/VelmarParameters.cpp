@@ -1,19 +1,19 @@
 #include "products/velmar/VelmarParameters.h"
 
-#include "products/velmar/FrameworkInterim.h"
+#include "framework/processor/ParameterBuilders.h"
 
 namespace velmar
 {
 juce::AudioProcessorValueTreeState::ParameterLayout createParameterLayout()
 {
-    interim::ParameterList list;
+    nimbral::ParameterList list;
 
     for (const auto& row : parameterTable)
     {
         if (row.isSwitch)
-            interim::addBoolParameter (list, row.id, row.name, row.defaultValue >= 0.5f);
+            nimbral::addBoolParameter (list, row.id, row.name, row.defaultValue >= 0.5f);
         else
-            interim::addFloatParameter (list, row.id, row.name,
+            nimbral::addFloatParameter (list, row.id, row.name,
                                         juce::NormalisableRange<float> (row.minimum, row.maximum, row.step, 1.0f),
                                         row.defaultValue);
     }

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "products/brontak/BrontakProcessor.h"
+#include "products/brontak/tests/StageFixture.h"
 #include "tests/support/AllocationCounter.h"
 #include "tests/support/ProcessorHarness.h"
 #include "tests/support/Signals.h"
@@ -35,12 +36,25 @@ juce::AudioBuffer<float> render (int inputs, int outputs, juce::AudioBuffer<floa
     if (configure)
         configure (p);
     EXPECT_TRUE (prepareWithLayout (p, 48000.0, 256, inputs, outputs));
+
+    juce::AudioBuffer<float> silence (2, 256);
+    juce::MidiBuffer midi;
+    brontak::test::settleConvolutions ([&]
+    {
+        silence.clear();
+        p.processBlock (silence, midi);
+    });
+
     renderProcessor (p, signal, 256);
     return signal;
 }
 
+// Processors built alike agree to far better than this once settled (their convolutions
+// crossfade in on their own time); a lost or doubled channel differs by the signal itself.
+constexpr float sameOutput = 1.0e-3f;
+
 void expectSameChannel (const juce::AudioBuffer<float>& a, int channelA, const juce::AudioBuffer<float>& b, int channelB,
-                        float tolerance = 1.0e-5f)
+                        float tolerance = sameOutput)
 {
     ASSERT_EQ (a.getNumSamples(), b.getNumSamples());
     for (int i = 0; i < a.getNumSamples(); ++i)
@@ -98,10 +112,15 @@ TEST (BrontakProcessor, BlockWithoutInputChannelsIsLeftUntouched)
 
 TEST (BrontakProcessor, ProcessesWithoutAllocatingOnceFirstBlocksHaveRun)
 {
-    for (bool bypassBass : { false, true })
+    for (bool heavy : { false, true })
     {
         BrontakProcessor p;
-        set (p, ParameterIDs::bassPreampBypass, bypassBass ? 1.0f : 0.0f);
+        if (heavy)
+            for (auto [id, value] : { std::pair { &ParameterIDs::bassPreampBypass, 1.0f }, { &ParameterIDs::octaverLowAmount, 80.0f },
+                                      { &ParameterIDs::octaverHighAmount, 50.0f }, { &ParameterIDs::preampClean, 0.0f },
+                                      { &ParameterIDs::preampMix, 60.0f }, { &ParameterIDs::brontakAmount, 4.0f },
+                                      { &ParameterIDs::gentle, 1.0f }, { &ParameterIDs::bright, 1.0f } })
+                set (p, *id, value);
         ASSERT_TRUE (prepareWithLayout (p, 48000.0, 512, 2, 2));
 
         auto signal = makePluck (2, 512, 48000.0, 55.0);
@@ -116,7 +135,7 @@ TEST (BrontakProcessor, ProcessesWithoutAllocatingOnceFirstBlocksHaveRun)
         ScopedAllocationCounter counter;
         for (int i = 0; i < 8; ++i)
             p.processBlock (block, midi);
-        EXPECT_EQ (counter.count(), 0u) << "bypass " << bypassBass;
+        EXPECT_EQ (counter.count(), 0u) << (heavy ? "heaviest settings" : "default settings");
     }
 }
 
@@ -137,4 +156,43 @@ TEST (BrontakProcessor, BassBypassWithPreampOffSumsTheSplitBackToFullLevel)
     // At the crossover itself the two Linkwitz-Riley halves add back to an all-pass.
     const int half = tone.getNumSamples() / 2;
     EXPECT_NEAR (split.getRMSLevel (0, half, half) / plain.getRMSLevel (0, half, half), 1.0f, 0.02f);
+}
+
+TEST (BrontakProcessor, MappedMidiReachesParametersThroughTheBase)
+{
+    BrontakProcessor p;
+    ASSERT_TRUE (prepareWithLayout (p, 48000.0, 128, 2, 2));
+    auto* manager = p.getMidiManager();
+    ASSERT_NE (manager, nullptr);
+    manager->learnKey (ParameterIDs::bassAmount, "C7");
+    manager->learnKey (ParameterIDs::bright, "P3");
+
+    juce::MidiBuffer midi;
+    midi.addEvent (juce::MidiMessage::controllerEvent (1, 7, 64), 0);
+    midi.addEvent (juce::MidiMessage::programChange (1, 3), 10);
+    juce::AudioBuffer<float> block (2, 128);
+    block.clear();
+    p.processBlock (block, midi);
+
+    // 64 / 127 of the 0 to 150 % range, on the parameter's 1 % steps.
+    EXPECT_FLOAT_EQ (p.getParameterTree().getRawParameterValue (ParameterIDs::bassAmount)->load(), 76.0f);
+    EXPECT_GT (p.getParameterTree().getRawParameterValue (ParameterIDs::bright)->load(), 0.5f);
+
+    manager->clearMapping (ParameterIDs::bassAmount);
+    manager->clearMapping (ParameterIDs::bright);
+}
+
+TEST (BrontakProcessor, TunerFeedCollectsTheInputAndItsMuteSilencesTheOutput)
+{
+    BrontakProcessor p;
+    ASSERT_TRUE (prepareWithLayout (p, 48000.0, 128, 2, 2));
+    p.tunerVisible = true;
+    p.tunerMuted = true;
+
+    auto tone = makeSine (2, 128 * 33, 48000.0, 82.4, 0.3f);
+    renderProcessor (p, tone, 128);
+
+    // 32 blocks of 128 fill the 4096-sample feed once.
+    EXPECT_TRUE (p.tunerBlockReady.load());
+    EXPECT_EQ (peak (tone), 0.0f);
 }

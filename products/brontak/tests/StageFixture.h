@@ -2,46 +2,19 @@
 
 #include "products/brontak/BrontakParameters.h"
 
+#include "tests/support/ParameterTreeHost.h"
+#include "tests/support/TestHome.h"
+
 #include <juce_audio_processors/juce_audio_processors.h>
 #include <juce_dsp/juce_dsp.h>
 
 namespace brontak::test
 {
-/** The smallest processor that owns a Brontak parameter tree, so that single stages can be
+/** A do-nothing processor owning a Brontak parameter tree, so that single stages can be
     bound and driven without the whole product. */
-class ParameterTreeHost : public juce::AudioProcessor
+struct ParameterTreeHost : nimbral::test::ParameterTreeHost
 {
-public:
-    ParameterTreeHost() : tree (*this, nullptr, "PARAMETERS", createParameterLayout()) {}
-
-    /** Sets a parameter by its real (unnormalised) value, as a host would. */
-    void set (const juce::String& id, float value)
-    {
-        auto* p = tree.getParameter (id);
-        jassert (p != nullptr);
-        p->setValueNotifyingHost (p->convertTo0to1 (value));
-    }
-
-    float raw (const juce::String& id) { return tree.getRawParameterValue (id)->load(); }
-
-    const juce::String getName() const override { return "ParameterTreeHost"; }
-    void prepareToPlay (double, int) override {}
-    void releaseResources() override {}
-    void processBlock (juce::AudioBuffer<float>&, juce::MidiBuffer&) override {}
-    double getTailLengthSeconds() const override { return 0.0; }
-    bool acceptsMidi() const override { return false; }
-    bool producesMidi() const override { return false; }
-    juce::AudioProcessorEditor* createEditor() override { return nullptr; }
-    bool hasEditor() const override { return false; }
-    int getNumPrograms() override { return 1; }
-    int getCurrentProgram() override { return 0; }
-    void setCurrentProgram (int) override {}
-    const juce::String getProgramName (int) override { return {}; }
-    void changeProgramName (int, const juce::String&) override {}
-    void getStateInformation (juce::MemoryBlock&) override {}
-    void setStateInformation (const void*, int) override {}
-
-    juce::AudioProcessorValueTreeState tree;
+    ParameterTreeHost() : nimbral::test::ParameterTreeHost (createParameterLayout()) {}
 };
 
 inline juce::dsp::ProcessSpec specFor (double rate, int block = 512, int channels = 2)
@@ -73,5 +46,20 @@ float sineGainDb (Stage& stage, double rate, double frequency, int channels = 1)
     processInBlocks (stage, b, 512);
     const float level = b.getRMSLevel (0, n / 2, n / 2);
     return juce::Decibels::gainToDecibels (level / (0.25f / std::sqrt (2.0f)), -200.0f);
+}
+
+/** Lets JUCE's convolutions take the responses they were handed: each builds its engine on a
+    background thread and then crossfades to it over 50 ms of audio, so two stages built alike
+    give the same output only once both have settled. Runs silent blocks (about 0.3 s of
+    audio) with short pauses in which the message loop runs. */
+template <typename ProcessSilentBlock>
+void settleConvolutions (ProcessSilentBlock&& processSilentBlock)
+{
+    for (int i = 0; i < 40; ++i)
+    {
+        processSilentBlock();
+        if (i < 16)
+            nimbral::test::pumpMessages (4);
+    }
 }
 }

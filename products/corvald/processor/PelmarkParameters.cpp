@@ -1,5 +1,7 @@
 #include "products/corvald/processor/PelmarkParameters.h"
 
+#include "framework/processor/ParameterBuilders.h"
+
 namespace pelmark
 {
 namespace
@@ -130,36 +132,27 @@ juce::StringArray getChoiceItems (ChoiceList list)
     return {};
 }
 
-juce::String displayNameFor (const char* storedName)
-{
-    return juce::String (storedName).replaceCharacter ('-', ' ');
-}
-
 juce::AudioProcessorValueTreeState::ParameterLayout PelmarkParameters::createParameterLayout()
 {
-    juce::AudioProcessorValueTreeState::ParameterLayout layout;
+    nimbral::ParameterList list;
 
     for (const auto& p : parameterTable)
     {
-        const juce::ParameterID id { p.id, 1 };
-        const auto name = displayNameFor (p.storedName);
-
         switch (p.kind)
         {
             case ParameterKind::switchParameter:
-                layout.add (std::make_unique<juce::AudioParameterBool> (id, name, p.defaultValue > 0.5f));
+                nimbral::addBoolParameter (list, p.id, p.storedName, p.defaultValue > 0.5f);
                 break;
             case ParameterKind::floatParameter:
-                layout.add (std::make_unique<juce::AudioParameterFloat> (
-                    id, name, juce::NormalisableRange<float> (p.start, p.end, p.step, 1.0f), p.defaultValue));
+                nimbral::addFloatParameter (list, p.id, p.storedName, { p.start, p.end, p.step, 1.0f }, p.defaultValue);
                 break;
             case ParameterKind::choiceParameter:
-                layout.add (std::make_unique<juce::AudioParameterChoice> (id, name, getChoiceItems (p.choices),
-                                                                          (int) p.defaultValue));
+                nimbral::addChoiceParameter (list, p.id, p.storedName, getChoiceItems (p.choices), (int) p.defaultValue);
                 break;
         }
     }
-    return layout;
+
+    return { std::make_move_iterator (list.begin()), std::make_move_iterator (list.end()) };
 }
 
 juce::StringArray PelmarkParameters::getAllParameterIDs()

@@ -158,9 +158,6 @@ extern const std::array<ParameterSpec, numParameters> parameterTable;
     both cabinet lists; the texts are also parts of the stock impulse-response names). */
 juce::StringArray getChoiceItems (ChoiceList list);
 
-/** "Amp:-Channel" -> "Amp: Channel". */
-juce::String displayNameFor (const char* storedName);
-
 //==============================================================================
 // Per-section ID lists. Their order is fixed: it is the order in which the processor
 // registers its listeners and replays the values at construction.

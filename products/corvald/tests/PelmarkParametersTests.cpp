@@ -3,6 +3,7 @@
 // text), independently of the code's own table.
 
 #include "products/corvald/processor/PelmarkParameters.h"
+#include "products/corvald/tests/BareCorvald.h"
 
 #include <gtest/gtest.h>
 
@@ -132,29 +133,11 @@ void parseRange (const std::string& text, float& start, float& end, float& step)
     step = std::stof (text.substr (open + 2));
 }
 
-/** A processor that only holds the tree, so every parameter is seen as a host sees it. */
-struct LayoutHolder : juce::AudioProcessor
+/** The product's processor base holds the tree built from the layout, so every parameter
+    is seen as a host sees it. */
+struct LayoutHolder : corvaldtest::BareCorvald
 {
-    LayoutHolder() : tree (*this, nullptr, "PARAMETERS", pelmark::PelmarkParameters::createParameterLayout()) {}
-
-    const juce::String getName() const override { return "layout"; }
-    void prepareToPlay (double, int) override {}
-    void releaseResources() override {}
-    void processBlock (juce::AudioBuffer<float>&, juce::MidiBuffer&) override {}
-    double getTailLengthSeconds() const override { return 0.0; }
-    bool acceptsMidi() const override { return false; }
-    bool producesMidi() const override { return false; }
-    juce::AudioProcessorEditor* createEditor() override { return nullptr; }
-    bool hasEditor() const override { return false; }
-    int getNumPrograms() override { return 1; }
-    int getCurrentProgram() override { return 0; }
-    void setCurrentProgram (int) override {}
-    const juce::String getProgramName (int) override { return {}; }
-    void changeProgramName (int, const juce::String&) override {}
-    void getStateInformation (juce::MemoryBlock&) override {}
-    void setStateInformation (const void*, int) override {}
-
-    juce::AudioProcessorValueTreeState tree;
+    juce::AudioProcessorValueTreeState& tree = getParameterTree();
 };
 
 juce::StringArray idsOf (const juce::Array<juce::AudioProcessorParameter*>& params)

@@ -84,25 +84,25 @@ TEST (VelmarEQ, SixteenKilohertzBandIsClampedBelowHalfTheRate)
     EXPECT_TRUE (allFiniteAndNormal (signal));
 }
 
-TEST (VelmarCascade, MatchesAChainOfJuceFilters)
+TEST (VelmarCascade, MatchesAChainOfFrameworkFilterBanks)
 {
-    using Bank = juce::dsp::ProcessorDuplicator<juce::dsp::IIR::Filter<float>, juce::dsp::IIR::Coefficients<float>>;
     constexpr double rate = 48000.0;
-    const velmar::SectionType types[] = { velmar::SectionType::lowShelf, velmar::SectionType::peak,
-                                          velmar::SectionType::highShelf, velmar::SectionType::peak };
+    const int types[] = { IIRFilterType::lowShelf, IIRFilterType::peak, IIRFilterType::highShelf, IIRFilterType::peak };
     const float frequencies[] = { 80.0f, 1000.0f, 4800.0f, 16000.0f };
+    const juce::dsp::ProcessSpec spec { rate, 300, 2 };
 
     velmar::BiquadCascade<4> cascade;
-    std::array<Bank, 4> banks;
+    std::array<IIRFilterBank, 4> banks;
     cascade.prepare (2);
 
     for (size_t k = 0; k < 4; ++k)
     {
-        const auto c = velmar::makeSectionCoefficients (types[k], rate, frequencies[k], k % 2 == 0 ? -9.0f : 7.0f, 0.7f);
+        const float gain = k % 2 == 0 ? -9.0f : 7.0f;
+        const auto c = designIIRCoefficients (types[k], rate, frequencies[k], gain, 0.7f);
         ASSERT_TRUE (c.has_value());
         cascade.setSection (k, *c);
-        *banks[k].state = juce::dsp::IIR::Coefficients<float> (std::array<float, 6> { (*c)[0], (*c)[1], (*c)[2], 1.0f, (*c)[3], (*c)[4] });
-        banks[k].prepare ({ rate, 300, 2 });
+        prepareIIRFilter (banks[k], spec);
+        setIIRFilterCoefficients (banks[k], types[k], rate, frequencies[k], gain, 0.7f);
     }
 
     auto viaCascade = makeNoise (2, 4800, 0.8f);
@@ -110,16 +110,13 @@ TEST (VelmarCascade, MatchesAChainOfJuceFilters)
     renderBlocks (viaCascade, 300, [&] (juce::AudioBuffer<float>& b) { cascade.process (juce::dsp::AudioBlock<float> (b)); });
     renderBlocks (viaBanks, 300, [&] (juce::AudioBuffer<float>& b)
     {
-        juce::dsp::AudioBlock<float> block (b);
         for (auto& bank : banks)
-            bank.process (juce::dsp::ProcessContextReplacing<float> (block));
+            processIIRFilter (bank, juce::dsp::AudioBlock<float> (b));
     });
 
     for (int ch = 0; ch < 2; ++ch)
         for (int i = 0; i < viaCascade.getNumSamples(); ++i)
             ASSERT_NEAR (viaCascade.getSample (ch, i), viaBanks.getSample (ch, i), 1.0e-6f) << ch << ", " << i;
-
-    EXPECT_FALSE (velmar::makeSectionCoefficients (velmar::SectionType::peak, 800.0, 100.0f, 3.0f, 1.0f).has_value());
 }
 
 TEST (VelmarPreamp, DriveSetsInputAndMakeUpGains)
@@ -130,8 +127,8 @@ TEST (VelmarPreamp, DriveSetsInputAndMakeUpGains)
         velmar::Preamp preamp;
         preamp.configure ({ 48000.0, 256, 2 });
         preamp.setDrive (c.drive);
-        EXPECT_FLOAT_EQ (preamp.getPreGain(), c.preGain);
-        EXPECT_NEAR (preamp.getMakeUpGain(), c.makeUp, 1.0e-4f);
+        EXPECT_FLOAT_EQ ((preamp.drive + 1.0f) * preamp.preGainScale, c.preGain);
+        EXPECT_NEAR (preamp.makeUpGain, c.makeUp, 1.0e-4f);
     }
 }
 

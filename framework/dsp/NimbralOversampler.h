@@ -1,0 +1,64 @@
+#pragma once
+
+// The drive stages' oversampler: JUCE's maximum-quality half-band polyphase IIR design,
+// run faster for the one or two channels a drive stage has.
+
+#include <juce_dsp/juce_dsp.h>
+
+#include <array>
+#include <memory>
+#include <vector>
+
+/** 2^order times oversampling for one or two channels, sample for sample the same as
+    juce::dsp::Oversampling<float> (channels, order, filterHalfBandPolyphaseIIR, true, false):
+    the same allpass coefficients per 2x stage, the same arithmetic in the same order.
+
+    The difference is speed: JUCE filters one channel after the other, so each allpass
+    chain waits on its own recursion; here both channels of a stereo block run through each
+    chain together and their recursions overlap (about 1.7 times as fast in stereo), and a
+    mono block costs one channel in every stage rather than the channels the object was
+    built for.
+
+    Real time: `initProcessing` allocates; `processSamplesUp`, `processSamplesDown` and
+    `reset` do not. Blocks have at most two channels (further ones are ignored) and at most
+    the samples given to `initProcessing` (longer blocks are cut to that length: callers
+    split them, see forEachSubBlock). */
+class NimbralOversampler
+{
+public:
+    static constexpr size_t maxChannels = 2;
+
+    /** numChannels 1 or 2; order 1 to 4 (2x to 16x). Designs the filters (allocates). */
+    NimbralOversampler (size_t numChannels, size_t order);
+    ~NimbralOversampler();
+
+    /** Sizes the stage buffers for blocks of up to this many host samples and resets. */
+    void initProcessing (size_t maximumSamplesBeforeOversampling);
+
+    /** Clears the filter states and stage buffers. */
+    void reset() noexcept;
+
+    /** Upsamples the block; the result (factor x the samples, the block's channels) lives in
+        the oversampler until the next call. Empty before `initProcessing`. */
+    juce::dsp::AudioBlock<float> processSamplesUp (const juce::dsp::AudioBlock<const float>& inputBlock) noexcept;
+
+    /** Downsamples the last upsampled block (as processed in place) into the output block,
+        which has the host sample count of that block. */
+    void processSamplesDown (juce::dsp::AudioBlock<float>& outputBlock) noexcept;
+
+    /** Group delay at low frequencies, in host samples (not an integer). */
+    float getLatencyInSamples() const noexcept  { return latency; }
+
+    size_t getOversamplingFactor() const noexcept  { return (size_t) 1 << stages.size(); }
+
+    size_t numChannels;
+
+private:
+    struct Stage;
+
+    std::vector<std::unique_ptr<Stage>> stages;
+    std::array<float*, maxChannels> upChannels {};
+    float latency = 0.0f;
+    size_t maximumSamples = 0;
+    bool isReady = false;
+};
