@@ -4,6 +4,7 @@
 
 #include "framework/ui/state/StateBlob.h"
 #include "products/tessaro/processor/TessaroParameters.h"
+#include "tests/support/HostedChecks.h"
 #include "tests/support/PluginHost.h"
 #include "tests/support/ProcessorHarness.h"
 #include "tests/support/Signals.h"
@@ -175,7 +176,7 @@ TEST (TessaroHost, AutomatingEveryParameterDuringPlaybackStaysFiniteAndBounded)
     EXPECT_LT (loudest, 9.0f);
 }
 
-TEST (TessaroHost, RateAndBlockSizeChangesKeepItRunning)
+TEST (TessaroHost, RateBlockSizeAndLayoutChangesKeepItRunning)
 {
     auto host = loadTessaro();
     ASSERT_TRUE (host->isLoaded());
@@ -184,16 +185,27 @@ TEST (TessaroHost, RateAndBlockSizeChangesKeepItRunning)
     setPlain (*host, "reverbMode", 1.0f);
     setPlain (*host, "tessaro", 50.0f);
 
-    // Every rate, the extreme block sizes and some in between, each change a new prepare.
-    const std::pair<double, int> settings[] = { { 44100.0, 1 }, { 48000.0, 7 }, { 96000.0, 4096 },
-                                                { 48000.0, 256 }, { 96000.0, 64 }, { 44100.0, 1024 } };
-    for (auto [rate, block] : settings)
-        {
-            ASSERT_TRUE (host->prepare (rate, block)) << rate << " " << block;
-            auto signal = nimbral::test::makeSine (2, juce::jmax (block * 2, (int) (rate * 0.02)), rate, 196.0, 0.5f);
-            host->render (signal, block);
-            EXPECT_TRUE (nimbral::test::allFiniteAndNormal (signal)) << rate << " " << block;
-        }
+    juce::StringArray ids;
+    for (const auto& spec : tessaro::parameterTable)
+        if (juce::String (spec.id) != "outputSectionOn" && juce::String (spec.id) != "outputLimiterOn")
+            ids.add (spec.id);
+
+    // Every rate, the extreme block sizes and the layouts, each change a new prepare. (A
+    // one-sample block runs every convolution's full partition work per sample, so it gets a
+    // short signal.)
+    using nimbral::test::expectSweepsSurviveRandomAutomation;
+    expectSweepsSurviveRandomAutomation (*host, ids, { 44100.0 }, { 1 }, { { 2, 2 } }, 9.0f, 0.03);
+    expectSweepsSurviveRandomAutomation (*host, ids, { 96000.0 }, { 4096 }, { { 2, 2 } }, 9.0f, 0.2);
+    expectSweepsSurviveRandomAutomation (*host, ids, { 48000.0 }, { 7 }, { { 1, 2 }, { 2, 1 }, { 1, 1 } }, 9.0f, 0.05);
+}
+
+TEST (TessaroHost, ParametersSurviveTheHostStateRoundTrip)
+{
+    auto host = loadTessaro();
+    ASSERT_TRUE (host->isLoaded());
+    ASSERT_TRUE (host->prepare (48000.0, 256));
+    nimbral::test::expectStateRoundTrip (*host, { { "preamp", 0.8f }, { "eq2Frequency", 0.3f }, { "reverbOn", 1.0f },
+                                                  { "irXValue", 0.75f }, { "toneMatchingAmount", 1.0f } });
 }
 
 TEST (TessaroHost, StateRoundTripsWithUserResponsesAndToneMatchAndIgnoresBrokenBlobs)
