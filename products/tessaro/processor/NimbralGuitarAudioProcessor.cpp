@@ -858,17 +858,20 @@ void NimbralGuitarAudioProcessor::selectCabinetImpulseResponse (int slot, int en
     setParameterNotifyingHost (slotEntryIDs[slot], (float) entry);
     slotEntryParameters[(size_t) slot].lastValue = slotEntryParameters[(size_t) slot].value->load();
 
-    const juce::AudioBuffer<float>* source = nullptr;
-    if (entry >= 0 && entry <= 2)
-        source = &impulseResponses.stockCabinetImpulseResponses[(size_t) entry][(size_t) slot];
-    else if (entry == 3)
-        source = &impulseResponses.userCabinetImpulseResponses[(size_t) slot].buffer;
-    else if (entry == 4)
-        source = &packCabinetImpulseResponses[(size_t) slot];
-
-    if (source != nullptr)
+    if (const auto* source = slotSource (slot, entry))
         copyFirstChannel (*source, slotImpulseResponses[(size_t) slot]);
     cabinetRemixPending = true;
+}
+
+const juce::AudioBuffer<float>* NimbralGuitarAudioProcessor::slotSource (int slot, int entry) const noexcept
+{
+    if (entry >= 0 && entry <= 2)
+        return &impulseResponses.stockCabinetImpulseResponses[(size_t) entry][(size_t) slot];
+    if (entry == 3)
+        return &impulseResponses.userCabinetImpulseResponses[(size_t) slot].buffer;
+    if (entry == 4)
+        return &packCabinetImpulseResponses[(size_t) slot];
+    return nullptr;   // another entry selects no source
 }
 
 void NimbralGuitarAudioProcessor::updateCabinetSlots()
@@ -878,17 +881,7 @@ void NimbralGuitarAudioProcessor::updateCabinetSlots()
     {
         auto& p = slotEntryParameters[(size_t) slot];
         p.lastValue = p.value->load();
-        const int entry = (int) p.lastValue;
-
-        const juce::AudioBuffer<float>* source = nullptr;
-        if (entry >= 0 && entry <= 2)
-            source = &impulseResponses.stockCabinetImpulseResponses[(size_t) entry][(size_t) slot];
-        else if (entry == 3)
-            source = &impulseResponses.userCabinetImpulseResponses[(size_t) slot].buffer;
-        else if (entry == 4)
-            source = &packCabinetImpulseResponses[(size_t) slot];
-
-        if (source != nullptr)
+        if (const auto* source = slotSource (slot, (int) p.lastValue))
             copyFirstChannel (*source, slotImpulseResponses[(size_t) slot]);
     }
     cabinetRemixPending = true;

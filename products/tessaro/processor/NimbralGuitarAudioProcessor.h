@@ -71,17 +71,11 @@ public:
     void releaseResources() override;
     void processBlock (juce::AudioBuffer<float>&, juce::MidiBuffer&) override;
     using juce::AudioProcessor::processBlock;
-    double getTailLengthSeconds() const override                { return 0.0; }
+    // Tail 0, one program and an editor: as the base has them.
     bool acceptsMidi() const override                           { return false; }
     bool producesMidi() const override                          { return false; }
     bool isMidiEffect() const override                          { return false; }
     juce::AudioProcessorEditor* createEditor() override;
-    bool hasEditor() const override                             { return true; }
-    int getNumPrograms() override                               { return 1; }
-    int getCurrentProgram() override                            { return 0; }
-    void setCurrentProgram (int) override                       {}
-    const juce::String getProgramName (int) override            { return {}; }
-    void changeProgramName (int, const juce::String&) override  {}
     void getStateInformation (juce::MemoryBlock& destination) override;
     void setStateInformation (const void* data, int sizeInBytes) override;
 
@@ -285,6 +279,8 @@ private:
     /** Mixes the enabled slots into mixedCabinetImpulseResponse; false (mix unchanged) when
         no slot is enabled. */
     bool mixCabinetResponse();
+    /** The response a slot entry (0..4) selects, or null for any other entry. */
+    const juce::AudioBuffer<float>* slotSource (int slot, int entry) const noexcept;
     void applyReverbResponse();
     void refreshResponses();
     void followResponseParameters();

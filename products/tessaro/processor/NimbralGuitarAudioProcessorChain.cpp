@@ -375,24 +375,33 @@ void NimbralGuitarAudioProcessor::processPreampModel (juce::AudioBuffer<float>& 
         shape (preampOversampler.processSamplesUp (block), outs, shaper);
         preampOversampler.processSamplesDown (block);
     };
+    // tanh (k x) at 16x, then the model's attenuation ramp 1 - D / divisor.
+    const auto tanhDrive = [&] (float k, float divisor, float& storedGain)
+    {
+        oversampled ([k] (float* x, size_t n) { tanhInPlace (x, n, k); });
+        ramp (buffer, 1.0f - D / divisor, storedGain);
+    };
+    // The model's voice: the second one (its G2 switch) with its extra gain, or the normal one.
+    const auto voice = [&] (float secondOn, CabSimPair& second, CabSimPair& normal, float secondGain)
+    {
+        if (on (secondOn))
+        {
+            convolve (second.member (fl), buffer, fl);
+            gain (buffer, secondGain);
+        }
+        else
+        {
+            convolve (normal.member (fl), buffer, fl);
+        }
+    };
 
     switch ((int) p.preamp)
     {
         case 0:
         {
             gain (buffer, std::pow (10.0f, -0.9f) * std::pow (10.0f, 0.15f));
-            const float k = 2.0f * D;
-            oversampled ([k] (float* x, size_t n) { tanhInPlace (x, n, k); });
-            ramp (buffer, 1.0f - D / 40.0f, gainRampState.model[0]);
-            if (on (p.preamp1G2))
-            {
-                convolve (preamp1Second.member (fl), buffer, fl);
-                gain (buffer, std::pow (10.0f, 0.6f));
-            }
-            else
-            {
-                convolve (preamp1Normal.member (fl), buffer, fl);
-            }
+            tanhDrive (2.0f * D, 40.0f, gainRampState.model[0]);
+            voice (p.preamp1G2, preamp1Second, preamp1Normal, std::pow (10.0f, 0.6f));
             gain (buffer, std::pow (10.0f, 0.15f) * std::pow (10.0f, 0.45f));
             processBiquads (block, { &filterA });
             break;
@@ -401,18 +410,8 @@ void NimbralGuitarAudioProcessor::processPreampModel (juce::AudioBuffer<float>& 
         {
             gain (buffer, std::pow (10.0f, 0.15f));
             processBiquads (block, { &filterB, &filterC });
-            const float k = 10.0f * D;
-            oversampled ([k] (float* x, size_t n) { tanhInPlace (x, n, k); });
-            ramp (buffer, 1.0f - D / 80.0f, gainRampState.model[1]);
-            if (on (p.preamp2G2))
-            {
-                convolve (preamp2Second.member (fl), buffer, fl);
-                gain (buffer, std::pow (10.0f, 0.15f));
-            }
-            else
-            {
-                convolve (preamp2Normal.member (fl), buffer, fl);
-            }
+            tanhDrive (10.0f * D, 80.0f, gainRampState.model[1]);
+            voice (p.preamp2G2, preamp2Second, preamp2Normal, std::pow (10.0f, 0.15f));
             gain (buffer, std::pow (10.0f, -0.15f));
             break;
         }
@@ -433,18 +432,8 @@ void NimbralGuitarAudioProcessor::processPreampModel (juce::AudioBuffer<float>& 
         case 3:
         {
             processBiquads (block, { &filterF1, &filterF2, &filterF3 });
-            const float k = 24.0f * D;
-            oversampled ([k] (float* x, size_t n) { tanhInPlace (x, n, k); });
-            ramp (buffer, 1.0f - D / 55.0f, gainRampState.model[3]);
-            if (on (p.preamp4G2))
-            {
-                convolve (preamp4Second.member (fl), buffer, fl);
-                gain (buffer, std::pow (10.0f, 0.75f));
-            }
-            else
-            {
-                convolve (preamp4Normal.member (fl), buffer, fl);
-            }
+            tanhDrive (24.0f * D, 55.0f, gainRampState.model[3]);
+            voice (p.preamp4G2, preamp4Second, preamp4Normal, std::pow (10.0f, 0.75f));
             processBiquads (block, { &filterF4 });
             break;
         }

@@ -197,38 +197,42 @@ void PolyphaseOversampler::reset() noexcept
     }
 }
 
+namespace
+{
+/** Runs `loop` with the branches' coefficients and states in registers, then stores the states. */
+template <typename Loop>
+void withSections (std::vector<float>& lanes, std::vector<float>& state, Loop&& loop) noexcept
+{
+    alignas (16) Lanes a[16], c[16], s[16];
+    const int used = juce::jmin ((int) lanes.size() / 4, 16);
+    for (int k = 0; k < used; ++k)
+    {
+        a[k] = load (lanes.data() + 4 * k);
+        c[k] = sub (set (1.0f, 1.0f, 1.0f, 1.0f), mul (a[k], a[k]));
+        s[k] = load (state.data() + 4 * k);
+    }
+    dispatch (used, [&] (auto count) { loop (count, a, c, s, used); });
+    for (int k = 0; k < used; ++k)
+        store (state.data() + 4 * k, s[k]);
+}
+}
+
 void PolyphaseOversampler::upsample (Branches& b, const float* in0, const float* in1, float* out0, float* out1,
                                      size_t n) noexcept
 {
-    const int sections = (int) b.lanes.size() / 4;
-    alignas (16) Lanes a[16], c[16], s[16];
-    const int used = juce::jmin (sections, 16);
-    for (int k = 0; k < used; ++k)
+    withSections (b.lanes, b.state, [&] (auto count, const Lanes* a, const Lanes* c, Lanes* s, int used)
     {
-        a[k] = load (b.lanes.data() + 4 * k);
-        c[k] = sub (set (1.0f, 1.0f, 1.0f, 1.0f), mul (a[k], a[k]));
-        s[k] = load (b.state.data() + 4 * k);
-    }
-    dispatch (used, [&] (auto count) { upsampleLoop<decltype (count)::value> (a, c, s, used, in0, in1, out0, out1, n); });
-    for (int k = 0; k < used; ++k)
-        store (b.state.data() + 4 * k, s[k]);
+        upsampleLoop<decltype (count)::value> (a, c, s, used, in0, in1, out0, out1, n);
+    });
 }
 
 void PolyphaseOversampler::downsample (Branches& b, float* delay, const float* in0, const float* in1, float* out0,
                                        float* out1, size_t n) noexcept
 {
-    const int sections = (int) b.lanes.size() / 4;
-    alignas (16) Lanes a[16], c[16], s[16];
-    const int used = juce::jmin (sections, 16);
-    for (int k = 0; k < used; ++k)
+    withSections (b.lanes, b.state, [&] (auto count, const Lanes* a, const Lanes* c, Lanes* s, int used)
     {
-        a[k] = load (b.lanes.data() + 4 * k);
-        c[k] = sub (set (1.0f, 1.0f, 1.0f, 1.0f), mul (a[k], a[k]));
-        s[k] = load (b.state.data() + 4 * k);
-    }
-    dispatch (used, [&] (auto count) { downsampleLoop<decltype (count)::value> (a, c, s, used, delay, in0, in1, out0, out1, n); });
-    for (int k = 0; k < used; ++k)
-        store (b.state.data() + 4 * k, s[k]);
+        downsampleLoop<decltype (count)::value> (a, c, s, used, delay, in0, in1, out0, out1, n);
+    });
 }
 
 juce::dsp::AudioBlock<float> PolyphaseOversampler::processSamplesUp (const juce::dsp::AudioBlock<const float>& input) noexcept
