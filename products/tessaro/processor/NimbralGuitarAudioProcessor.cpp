@@ -421,9 +421,11 @@ void NimbralGuitarAudioProcessor::setEditorInterface (TessaroEditorInterface* ne
     JUCE_ASSERT_MESSAGE_THREAD
     if (newEditor == nullptr)
     {
+        // Notifications still queued are dropped (the handler finds no editor), which also
+        // frees their per-parameter slots.
         editorOpen = false;
-        editorNotifications.deliverPending();
         editor = nullptr;
+        editorNotifications.deliverPending();
         detachEditor();
         return;
     }
@@ -688,7 +690,8 @@ juce::dsp::Convolution& NimbralGuitarAudioProcessor::convolutionFor (ResponseTar
         case ResponseTarget::toneMatch:     return toneMatchConvolution.member (hostIsFlStudio);
         case ResponseTarget::reverb:        break;
     }
-    return reverbConvolution;
+    jassertfalse;   // the reverb's engines are loaded by loadResponseNow
+    return cabinet.member (hostIsFlStudio);
 }
 
 void NimbralGuitarAudioProcessor::loadResponseNow (ResponseLoad& load) noexcept
@@ -701,12 +704,13 @@ void NimbralGuitarAudioProcessor::loadResponseNow (ResponseLoad& load) noexcept
     if (load.target == ResponseTarget::cabinet)
         cabinetImpulseResponseReady = false;
 
-    if (load.target == ResponseTarget::reverb && hostIsFlStudio)
+    if (load.target == ResponseTarget::reverb)
     {
+        auto& reverb = hostIsFlStudio ? reverbConvolutionFL : reverbConvolution;
         if (load.wavData != nullptr)
-            reverbConvolutionFL.loadImpulseResponse (load.wavData, load.wavSize, stereo, trim, 0, normalise);
+            reverb.loadImpulseResponse (load.wavData, load.wavSize, stereo, trim, 0, normalise);
         else
-            reverbConvolutionFL.loadImpulseResponse (std::move (load.buffer), load.sampleRate, stereo, trim, normalise);
+            reverb.loadImpulseResponse (std::move (load.buffer), load.sampleRate, stereo, trim, normalise);
         return;
     }
 

@@ -385,7 +385,10 @@ private:
     Biquad preampHighPass, preampLowPass, formLow, formMid, formHigh;
 
     TimeAndModulationEffects effects;
-    juce::dsp::Convolution reverbConvolution { juce::dsp::Convolution::NonUniform { 4096 }, convolutionQueue };
+    // The reverb: a 4096-sample non-uniform head without latency, and the FL Studio form
+    // with its fixed latency. Both are Tessaro's own engine, which runs long responses at
+    // less cost than juce::dsp::Convolution's non-uniform form.
+    LatencyAndNonUniformConvolution reverbConvolution { 0, 4096 };
     LatencyAndNonUniformConvolution reverbConvolutionFL { 32, 4096 };
 
     CabSimPair powerAmpStudio { convolutionQueue }, powerAmpLive { convolutionQueue }, cabinet { convolutionQueue };

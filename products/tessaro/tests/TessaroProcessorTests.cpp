@@ -239,3 +239,27 @@ TEST (TessaroProcessor, HostDetectionByExecutableNameOrBridgePath)
     EXPECT_FALSE (NimbralGuitarAudioProcessor::isFlStudioHostPath ("/opt/FLdir/reaper"));
 }
 
+
+TEST (TessaroProcessor, ConvolutionReverbAndCabinetPlayFromTheFirstBlock)
+{
+    // The responses are built while preparing, so the first blocks already play through the
+    // cabinet and the stock reverb; the reverb leaves a tail after the note.
+    const auto tailAfterNote = [] (bool reverb)
+    {
+        NimbralGuitarAudioProcessor p;
+        set (p, "reverbOn", reverb ? 1.0f : 0.0f);
+        set (p, "reverbMode", 1.0f);
+        set (p, "reverbMix", 60.0f);
+        EXPECT_TRUE (nimbral::test::prepareWithLayout (p, 48000.0, 256, 2, 2));
+        auto note = nimbral::test::makePluck (2, 4800, 48000.0, 196.0);
+        nimbral::test::renderProcessor (p, note, 256);
+        EXPECT_GT (nimbral::test::peak (note), 0.01f);
+        juce::AudioBuffer<float> after (2, 24000);
+        after.clear();
+        nimbral::test::renderProcessor (p, after, 256);
+        return after.getRMSLevel (0, 9600, 14400);   // 0.2 s to 0.5 s after the note
+    };
+    const float dry = tailAfterNote (false);
+    const float wet = tailAfterNote (true);
+    EXPECT_GT (wet, 10.0f * dry);
+}
