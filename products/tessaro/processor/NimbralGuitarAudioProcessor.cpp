@@ -63,13 +63,12 @@ NimbralGuitarAudioProcessor::NimbralGuitarAudioProcessor()
       editorNotifications ([this] (const EditorNotification& n)
                            {
                                notificationQueued[(size_t) n.parameterIndex] = false;
-                               if (auto* p = dynamic_cast<juce::RangedAudioParameter*> (getParameters()[n.parameterIndex]))
-                                   if (editor != nullptr)
-                                   {
-                                       if (n.markPresetName && ! ignoreParameterChanges)
-                                           editor->markPresetNameModified();
-                                       editor->markSectionModified (p->paramID);
-                                   }
+                               if (editor != nullptr)
+                               {
+                                   if (n.markPresetName && ! ignoreParameterChanges)
+                                       editor->markPresetNameModified();
+                                   editor->markSectionModified (parameterIDs[n.parameterIndex]);
+                               }
                            }),
       latencyChanges ([this] (const int& latency) { setLatencySamples (latency); })
 {
@@ -129,8 +128,12 @@ NimbralGuitarAudioProcessor::NimbralGuitarAudioProcessor()
     toneMatchTargetZeros.clear();
 
     for (auto* p : getParameters())
-        if (auto* ranged = dynamic_cast<juce::RangedAudioParameter*> (p); ranged != nullptr && ranged->paramID != "tuner-pitch")
-            parameters.addParameterListener (ranged->paramID, this);
+        if (auto* ranged = dynamic_cast<juce::RangedAudioParameter*> (p))
+        {
+            parameterIDs.add (ranged->paramID);
+            if (ranged->paramID != "tuner-pitch")
+                parameters.addParameterListener (ranged->paramID, this);
+        }
 
     formatManager.registerBasicFormats();
 }
@@ -455,13 +458,11 @@ void NimbralGuitarAudioProcessor::notifyEditor (const juce::String& parameterID,
 
     // Another thread (automation on the audio thread): one queued notification per parameter
     // at a time, so the queue never overflows and none is lost.
-    if (auto* p = parameters.getParameter (parameterID))
-    {
-        const int index = p->getParameterIndex();
-        if (juce::isPositiveAndBelow (index, numParameters) && ! notificationQueued[(size_t) index].exchange (true))
-            if (! editorNotifications.post ({ index, markPresetName }))
-                notificationQueued[(size_t) index] = false;
-    }
+    // (The tree's own lookup builds a String key, which allocates; comparing IDs does not.)
+    const int index = parameterIDs.indexOf (parameterID);
+    if (juce::isPositiveAndBelow (index, numParameters) && ! notificationQueued[(size_t) index].exchange (true))
+        if (! editorNotifications.post ({ index, markPresetName }))
+            notificationQueued[(size_t) index] = false;
 }
 
 void NimbralGuitarAudioProcessor::parameterChanged (const juce::String& parameterID, float)

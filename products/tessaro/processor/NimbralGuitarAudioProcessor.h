@@ -320,6 +320,7 @@ private:
     };
     nimbral::MessageThreadMailbox<EditorNotification, 512> editorNotifications;
     std::array<std::atomic<bool>, numParameters> notificationQueued {};
+    juce::StringArray parameterIDs;   // in the tree's order, for the notification index
     nimbral::MessageThreadMailbox<int, 8> latencyChanges;
     std::atomic<int> lastBlockLatency { 0 };
 
@@ -411,7 +412,7 @@ private:
 
     struct GainRamps
     {
-        float inputGain = 0, octaveDry = 1, octaveWet = 0, brute = 0, bruteDry = 0, push = 0, pushSecond = 0,
+        float inputGain = 0, octaveDry = 1, octaveWet = 0, brute = 0, bruteDry = 0, push = 0,
               screamAttenuation = 0, screamDryFirst = 0, screamDrySecond = 0, scream08 = 0, screamLevel = 0,
               fuzzAttenuation = 0, preampDryFirst = 0, preampDrySecond = 0, preampWet = 0, reverbWet = 0,
               reverbDryRamp = 0, eqOutGain = 0, preampOutputGain = 0, outputLevel = 0;

@@ -282,8 +282,10 @@ void NimbralGuitarAudioProcessor::processPreampSection (juce::AudioBuffer<float>
         Block block (buffer);
         pushCompressor.process (Context (block));
         const float g = dB (1.2f * p.pushAmount);
+        // The make-up gain goes in twice (a ramp to g, then g once more): settled, 2.4 dB per
+        // unit of "pushAmount".
         ramp (buffer, g, gainRampState.push);
-        ramp (buffer, g, gainRampState.pushSecond);
+        gain (buffer, g);
     }
 
     const bool scream = on (p.screamOn);

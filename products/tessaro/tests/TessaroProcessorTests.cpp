@@ -129,6 +129,8 @@ TEST (TessaroProcessor, BlocksAllocateNothingWhileParametersAndResponsesChange)
     set (p, "preamp", 0.0f);
     ASSERT_TRUE (nimbral::test::prepareWithLayout (p, 48000.0, 256, 2, 2));
     settle (p, 256);
+    RecordingEditor editor;
+    p.setEditorInterface (&editor);
 
     juce::AudioBuffer<float> block (2, 256);
     juce::MidiBuffer midi;
@@ -143,21 +145,30 @@ TEST (TessaroProcessor, BlocksAllocateNothingWhileParametersAndResponsesChange)
         p.selectStockReverbImpulseResponse (model + 2);
         set (p, "reverbMode", (float) (model % 2));
 
-        nimbral::test::ScopedAllocationCounter allocations;
-        for (int b = 0; b < 64; ++b)
+        // The audio thread, with automation applied on it as VST3 hosts do, and an editor open.
+        std::size_t allocations = 0;
+        bool finite = true;
+        std::thread audio ([&]
         {
-            // Automation of parameters whose designs the block itself updates.
-            p.parameters.getParameter ("eq2Gain")->setValue ((float) (b % 10) / 10.0f);
-            p.parameters.getParameter ("screamTone")->setValue ((float) (b % 7) / 7.0f);
-            p.parameters.getParameter ("delayTime")->setValue ((float) (b % 5) / 5.0f);
-            p.parameters.getParameter ("preamp5G2")->setValue ((float) (b % 2));
-            for (int ch = 0; ch < 2; ++ch)
-                block.copyFrom (ch, 0, signal, ch, b * 256, 256);
-            p.processBlock (block, midi);
-            ASSERT_TRUE (nimbral::test::allFiniteAndNormal (block)) << "model " << model << " block " << b;
-        }
-        EXPECT_EQ (allocations.count(), 0u) << "model " << model;
+            nimbral::test::ScopedAllocationCounter counter;
+            for (int b = 0; b < 64; ++b)
+            {
+                for (auto* id : { "eq2Gain", "screamTone", "delayTime", "preamp5G2", "irYValue" })
+                    p.parameters.getParameter (id)->setValueNotifyingHost ((float) ((b * 7) % 10) / 10.0f);
+                for (int ch = 0; ch < 2; ++ch)
+                    block.copyFrom (ch, 0, signal, ch, b * 256, 256);
+                p.processBlock (block, midi);
+                finite = finite && nimbral::test::allFiniteAndNormal (block);
+            }
+            allocations = counter.count();
+        });
+        audio.join();
+        EXPECT_TRUE (finite) << "model " << model;
+        EXPECT_EQ (allocations, 0u) << "model " << model;
+        p.deliverPendingEditorNotifications();
+        EXPECT_TRUE (editor.sections.contains ("eq2Gain"));
     }
+    p.setEditorInterface (nullptr);
 }
 
 TEST (TessaroProcessor, LongerBlocksThanPreparedAndEveryLayoutStayFinite)
