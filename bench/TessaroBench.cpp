@@ -2,11 +2,13 @@
 // reasonable setting (every section on: push and scream pedals into the fourth preamp model
 // with its dry blend, chorus, ping-pong delay, convolution reverb with a 3 s response, the
 // tone-match filter, tight compressor and limiter); and, for reference, everything at once
-// (all four pedals, all three modulation effects, the octaver).
+// (all four pedals, all three modulation effects, the octaver). Also the preamp's 16x
+// oversampler against juce::dsp::Oversampling with the same filters.
 
 #include "bench/Bench.h"
 
 #include "products/tessaro/processor/NimbralGuitarAudioProcessor.h"
+#include "products/tessaro/processor/PolyphaseOversampler.h"
 
 
 namespace
@@ -59,4 +61,29 @@ NIMBRAL_BENCH ("tessaro processor, heaviest reasonable (every section, 3 s convo
                [] { return processor (Setting::heaviestReasonable); }, false, true);
 NIMBRAL_BENCH ("tessaro processor, everything on (all pedals and modulation, octaver)",
                [] { return processor (Setting::everything); }, false, true);
+
+// Up and down through 16x, nothing in between.
+template <typename Oversampler>
+std::unique_ptr<nimbral::bench::Subject> oversampling (std::function<std::unique_ptr<Oversampler>()> make)
+{
+    auto o = std::make_shared<std::unique_ptr<Oversampler>>();
+    return nimbral::bench::makeSubject (
+        [o, make] (double, int, int block) { *o = make(); (*o)->initProcessing ((size_t) block); },
+        [o] (juce::AudioBuffer<float>& b)
+        {
+            juce::dsp::AudioBlock<float> block (b);
+            (*o)->processSamplesUp (block);
+            (*o)->processSamplesDown (block);
+        });
+}
+
+NIMBRAL_BENCH ("tessaro polyphase oversampler 16x", []
+{
+    return oversampling<tessaro::PolyphaseOversampler> ([] { return std::make_unique<tessaro::PolyphaseOversampler> (2, 4); });
+}, false, true);
+NIMBRAL_BENCH ("juce Oversampling 16x polyphase IIR, maximum quality", []
+{
+    using OS = juce::dsp::Oversampling<float>;
+    return oversampling<OS> ([] { return std::make_unique<OS> (2, 4, OS::filterHalfBandPolyphaseIIR, true, false); });
+}, false, true);
 }

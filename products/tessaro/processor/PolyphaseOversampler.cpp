@@ -66,6 +66,12 @@ void upsampleLoop (const Lanes* a, const Lanes* c, Lanes* s, int count, const fl
 
     for (size_t i = 0; i < n; ++i)
     {
+#if TESSARO_OVERSAMPLER_SSE
+        // [x0, x0, x1, x1] in, [even, odd] of each channel out as one 64-bit store each.
+        const auto v = runSections<Sections> (_mm_movelh_ps (_mm_set1_ps (in0[i]), _mm_set1_ps (in1[i])), a, c, st, count);
+        _mm_storel_pi (reinterpret_cast<__m64*> (out0 + 2 * i), v);
+        _mm_storeh_pi (reinterpret_cast<__m64*> (out1 + 2 * i), v);
+#else
         const auto v = runSections<Sections> (set (in0[i], in0[i], in1[i], in1[i]), a, c, st, count);
         alignas (16) float o[4];
         store (o, v);
@@ -73,6 +79,7 @@ void upsampleLoop (const Lanes* a, const Lanes* c, Lanes* s, int count, const fl
         out0[2 * i + 1] = o[1];
         out1[2 * i] = o[2];
         out1[2 * i + 1] = o[3];
+#endif
     }
 
     if constexpr (Sections > 0)
@@ -91,6 +98,24 @@ void downsampleLoop (const Lanes* a, const Lanes* c, Lanes* s, int count, float*
             state[k] = s[k];
 
     float d0 = delay[0], d1 = delay[1];
+#if TESSARO_OVERSAMPLER_SSE
+    // The delayed branch's last outputs sit in lanes 1 and 3; shuffled onto lanes 0 and 2 they
+    // meet the direct branch's new ones.
+    auto previous = _mm_setr_ps (0.0f, d0, 0.0f, d1);
+    const auto half = _mm_set1_ps (0.5f);
+    for (size_t i = 0; i < n; ++i)
+    {
+        const auto input = _mm_loadh_pi (_mm_loadl_pi (_mm_setzero_ps(), reinterpret_cast<const __m64*> (in0 + 2 * i)),
+                                          reinterpret_cast<const __m64*> (in1 + 2 * i));
+        const auto v = runSections<Sections> (input, a, c, st, count);
+        const auto r = _mm_mul_ps (_mm_add_ps (_mm_shuffle_ps (previous, previous, _MM_SHUFFLE (3, 3, 1, 1)), v), half);
+        out0[i] = _mm_cvtss_f32 (r);
+        out1[i] = _mm_cvtss_f32 (_mm_movehl_ps (r, r));
+        previous = v;
+    }
+    d0 = lane (previous, 1);
+    d1 = lane (previous, 3);
+#else
     for (size_t i = 0; i < n; ++i)
     {
         const auto v = runSections<Sections> (set (in0[2 * i], in0[2 * i + 1], in1[2 * i], in1[2 * i + 1]), a, c, st, count);
@@ -101,6 +126,7 @@ void downsampleLoop (const Lanes* a, const Lanes* c, Lanes* s, int count, float*
         out1[i] = (d1 + o[2]) * 0.5f;
         d1 = o[3];
     }
+#endif
     delay[0] = d0;
     delay[1] = d1;
 
