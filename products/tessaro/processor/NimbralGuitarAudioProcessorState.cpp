@@ -103,6 +103,7 @@ void NimbralGuitarAudioProcessor::getStateInformation (juce::MemoryBlock& destin
     auto xml = parameters.copyState().createXml();
     if (xml == nullptr)
         return;
+    xml->removeAllAttributes();   // the root carries exactly the attributes written below
 
     const juce::ScopedLock lock (responseLock);
     const double rate = currentSampleRate.load() > 0 ? (double) currentSampleRate.load() : 44100.0;
@@ -213,7 +214,11 @@ void NimbralGuitarAudioProcessor::setStateInformation (const void* data, int siz
 
     ignoreParameterChanges = true;
     if (xml->hasTagName (parameters.state.getType()))
+    {
+        // The tree takes the PARAM children only; the root's attributes were read above.
+        xml->removeAllAttributes();
         parameters.replaceState (juce::ValueTree::fromXml (*xml));
+    }
     updateAllFromParameters();
     ignoreParameterChanges = false;
 }

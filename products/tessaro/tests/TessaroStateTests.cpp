@@ -220,9 +220,14 @@ TEST (TessaroState, BrokenBlobsChangeNothing)
         xml->setAttribute ("irData1", damaged);
         xml->setAttribute ("revIrData", damaged);
         xml->setAttribute ("toneMatchSignalData", damaged);
+        xml->setAttribute ("irData2", damaged);
         xml->setAttribute ("uiWidth", 1111);
         restore (p, blobOf (*xml));
         EXPECT_EQ (p.uiWidth.load(), 1111);
+        // What could not be read is not written back as if it were a response.
+        const auto saved = xmlOf (stateOf (p));
+        EXPECT_FALSE (saved->hasAttribute ("irData2")) << damaged;
+        EXPECT_EQ (saved->getStringAttribute ("irData1"), good->getStringAttribute ("irData1")) << damaged;
         EXPECT_EQ (p.impulseResponses.userCabinetImpulseResponses[0].buffer.getNumSamples(), 3000) << damaged;
         EXPECT_EQ (p.impulseResponses.userReverbImpulseResponse.buffer.getNumSamples(), 9000) << damaged;
     }
