@@ -94,6 +94,15 @@ public:
     int getNumInputChannels() const;
     int getNumOutputChannels() const;
 
+    struct ChannelCounts
+    {
+        int inputs = 0, outputs = 0;
+    };
+
+    /** How many inputs and outputs the audio settings offer: the first preferred layout's,
+        replaced by the main buses' default layouts where those buses exist (none below 0). */
+    ChannelCounts getSettingsChannelCounts() const;
+
     NimbralStandaloneGeneration getGeneration() const noexcept    { return program.generation; }
 
     /** The holder of the program's main window; nullptr outside the standalone wrapper and
