@@ -1,6 +1,7 @@
 #include "framework/standalone/NimbralStandalonePluginHolder.h"
 
 #include "framework/standalone/NimbralStandaloneFilterWindow.h"
+#include "framework/standalone/settings/NimbralStandaloneSettingsProvider.h"
 
 namespace
 {
@@ -165,6 +166,8 @@ NimbralStandalonePluginHolder::NimbralStandalonePluginHolder (const NimbralStand
 
     muteInputValue.addListener (this);
     muteInputValue = true;
+
+    settingsProvider = std::make_unique<NimbralStandaloneSettingsProvider> (*this);
 
     createProcessor();
 

@@ -19,6 +19,8 @@
 #include <memory>
 #include <vector>
 
+class NimbralStandaloneSettingsProvider;
+
 class NimbralStandalonePluginHolder : public juce::AudioIODeviceCallback,
                                       private juce::Timer,
                                       private juce::Value::Listener
@@ -173,6 +175,8 @@ private:
     void timerCallback() override;
 
     const NimbralStandaloneProgram program;
+    /** Gives the editors their settings window while this holder lives. */
+    std::unique_ptr<NimbralStandaloneSettingsProvider> settingsProvider;
     CallbackMaxSizeEnforcer blockSizeGuard { *this };
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (NimbralStandalonePluginHolder)

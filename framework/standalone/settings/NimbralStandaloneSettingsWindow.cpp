@@ -49,26 +49,23 @@ void NimbralStandaloneSettingsWindow::layoutContent()
     }
 }
 
-void NimbralStandaloneSettingsWindow::setDeviceSelector (std::unique_ptr<NimbralDeviceSelector> selector)
+void NimbralStandaloneSettingsWindow::showDeviceSelector (std::unique_ptr<NimbralDeviceSelector> selector,
+                                                          juce::Value& muteValue)
 {
     deviceSelector = std::move (selector);
 
     if (deviceSelector != nullptr)
         addAndMakeVisible (*deviceSelector);
-}
 
-void NimbralStandaloneSettingsWindow::showDeviceSelector (juce::AudioDeviceManager& manager, juce::Value& muteValue,
-                                                          ChannelLimits limits)
-{
-    setDeviceSelector (std::make_unique<NimbralDeviceSelector> (manager, 0, limits.maxInputs, 0, limits.maxOutputs,
-                                                                true, true, false, false));
     muteToggle.getToggleStateValue().referTo (muteValue);
 }
 
 void NimbralStandaloneSettingsWindow::showDeviceSelector (NimbralStandalonePluginHolder& holder)
 {
     const auto channels = holder.getSettingsChannelCounts();
-    showDeviceSelector (holder.deviceManager, holder.muteInputValue, { channels.inputs, channels.outputs });
+    showDeviceSelector (std::make_unique<NimbralDeviceSelector> (holder.deviceManager, 0, channels.inputs,
+                                                                 0, channels.outputs, true, true, false, false),
+                        holder.muteInputValue);
 }
 
 void NimbralStandaloneSettingsWindow::open (NimbralStandalonePluginHolder& holder)

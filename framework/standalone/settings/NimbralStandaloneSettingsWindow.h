@@ -30,29 +30,19 @@ public:
     /** The mute row and the selector, sized from the editor the window lies on. */
     void layoutContent() override;
 
-    /** The selector's channel limits for a holder's processor: the first configured layout,
-        replaced by the main buses' default layouts where those buses exist (2 and 2 for the
-        stereo products). */
-    struct ChannelLimits
-    {
-        int maxInputs = 0, maxOutputs = 0;
-    };
+    /** The new selector replaces the previous one (which is deleted) and shows inside the
+        window; MUTE is bound to the mute value (the holder's muteInputValue), so switching it
+        mutes the holder's input and the holder's changes show here. */
+    void showDeviceSelector (std::unique_ptr<NimbralDeviceSelector>, juce::Value& muteValue);
 
-    /** A new selector over the device manager (0 to maxInputs inputs, 0 to maxOutputs outputs,
-        MIDI inputs and output shown, single channels, advanced settings shown) replaces the
-        previous one, and MUTE is bound to the mute value (the holder's muteInputValue), so
-        switching it mutes the holder's input and the holder's changes show here. */
-    void showDeviceSelector (juce::AudioDeviceManager&, juce::Value& muteValue, ChannelLimits);
-
-    /** The same for a plug-in holder: its device manager, its mute value and its limits. */
+    /** The same with the selector an editor opens for a plug-in holder: its device manager,
+        0 to N inputs and 0 to M outputs (the holder's settings channel counts), MIDI inputs
+        and output shown, single channels, advanced settings shown; its mute value. */
     void showDeviceSelector (NimbralStandalonePluginHolder&);
 
     /** The whole opening for a holder: a new selector and binding, then the window is shown
         and its onOpen (the opener's veil and layout) and popupShown hooks run. */
     void open (NimbralStandalonePluginHolder&);
-
-    /** Replaces the selector (the previous one is deleted) and shows it inside the window. */
-    void setDeviceSelector (std::unique_ptr<NimbralDeviceSelector>);
 
     nimbral::ui::NimbralStandaloneLookAndFeel lookAndFeel;
     /** Empty until the opener sets it. */
