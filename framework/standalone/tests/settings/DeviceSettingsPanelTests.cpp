@@ -337,3 +337,44 @@ TEST_F (DeviceSettingsPanel, ChannelClicksToggleOnlyInTheTickColumn)
                                                          juce::Time::getCurrentTime(), 2, false));
     EXPECT_TRUE (setup().inputChannels[2]);
 }
+
+//==============================================================================
+TEST (DeviceSettingsPanelGrid, RowsKeepTheirPlacesWithoutADeviceAndTheRightColumnFitsTheRoom)
+{
+    ScriptedDeviceScript script;
+    ScriptedDeviceManager devices ({ &script });
+    NimbralDeviceSelector selector (devices.manager, 0, 2, 0, 2, false, false, false, false);
+    writeWindowMetrics (selector);
+
+    // Without MIDI rows and type box the panel fills the selector less one spacing:
+    // H = 400 - 21.25, R = 37.1025, gap G = (H - 10 R) / 5 = 1.545.
+    selector.setFloatBounds (0.0f, 0.0f, 950.0f, 400.0f);
+    auto* panel = selector.getSettingsPanel();
+    ASSERT_NE (panel, nullptr);
+    EXPECT_EQ (panel->getOutputDeviceBox()->getY(), 38);       // y1 = R + G
+    EXPECT_EQ (panel->getSampleRateBox()->getY(), 303);        // y4 = 8 R + 4 G
+    EXPECT_EQ (panel->getBufferSizeBox()->getY(), 341);        // y5 = 9 R + 5 G
+    EXPECT_EQ (panel->getInputChannelList()->getY(), 77);      // y2 = 2 R + 2 G
+
+    // Closing the device empties the rows; nothing moves up.
+    auto setup = devices.manager.getAudioDeviceSetup();
+    setup.outputDeviceName = {};
+    setup.inputDeviceName = {};
+    devices.manager.setAudioDeviceSetup (setup, true);
+    pumpMessages (30);
+    EXPECT_EQ (panel->getSampleRateBox(), nullptr);
+    EXPECT_EQ (panel->getInputChannelList(), nullptr);
+    EXPECT_EQ (panel->getOutputDeviceBox()->getY(), 38);
+    EXPECT_EQ (panel->getInputDeviceBox()->getY(), 0);
+
+    // A narrow panel: the meter and test button shrink to the room at the right edge
+    // (W - 0.78 W - 0.04 W = 54 for W = 300) unless the window keeps their full widths.
+    selector.setFloatBounds (0.0f, 0.0f, 300.0f, 400.0f);
+    EXPECT_EQ (panel->getTestButton()->getWidth(), 54);
+    EXPECT_NEAR (panel->getInputLevelMeter()->floatWidth, 54.0f, 1.0e-3f);
+
+    selector.fitRightColumnToRoom = false;
+    selector.setFloatBounds (0.0f, 0.0f, 300.0f, 400.0f);
+    EXPECT_EQ (panel->getTestButton()->getWidth(), (int) (3.8f * 37.1025f));
+    EXPECT_NEAR (panel->getInputLevelMeter()->floatWidth, 0.95f * 37.1025f * 4.5f, 1.0e-3f);
+}
