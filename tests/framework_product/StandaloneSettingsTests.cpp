@@ -17,12 +17,7 @@ TEST (StandaloneSettings, SettingsButtonOpensTheShellsWindowOnTheHoldersDevices)
     program.applicationName = "Standalone Settings";
     program.applicationVersion = "0.0.1";
     program.createPluginFilter = [] { return new FrameworkTestProcessor ("Standalone Settings"); };
-    program.createDeviceTypes = [&script]
-    {
-        std::vector<std::unique_ptr<juce::AudioIODeviceType>> types;
-        types.push_back (std::make_unique<nimbral::test::ScriptedDeviceType> (script));
-        return types;
-    };
+    program.createDeviceTypes = nimbral::test::scriptedDeviceTypes (script);
 
     juce::PropertySet settings;
     NimbralStandalonePluginHolder holder (program, &settings, false);

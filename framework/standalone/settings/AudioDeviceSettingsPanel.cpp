@@ -291,19 +291,26 @@ void AudioDeviceSettingsPanel::refreshChannelList (ChannelListKind kind, juce::A
     }
 }
 
+void AudioDeviceSettingsPanel::prepareChoiceRow (std::unique_ptr<juce::ComboBox>& box, std::unique_ptr<juce::Label>& label,
+                                                 const juce::String& caption)
+{
+    if (box == nullptr)
+    {
+        box = std::make_unique<juce::ComboBox>();
+        addAndMakeVisible (*box);
+        label = makeCaption (caption);
+        return;
+    }
+
+    // Emptied with an asynchronous change message, which arrives after the box is filled
+    // again and so only re-applies the setting it shows.
+    box->clear();
+    box->onChange = nullptr;
+}
+
 void AudioDeviceSettingsPanel::refreshSampleRateRow (juce::AudioIODevice& device)
 {
-    if (sampleRateBox == nullptr)
-    {
-        sampleRateBox = std::make_unique<juce::ComboBox>();
-        addAndMakeVisible (*sampleRateBox);
-        sampleRateLabel = makeCaption (TRANS ("Sample rate:"));
-    }
-    else
-    {
-        sampleRateBox->clear();
-        sampleRateBox->onChange = nullptr;
-    }
+    prepareChoiceRow (sampleRateBox, sampleRateLabel, TRANS ("Sample rate:"));
 
     for (auto rate : device.getAvailableSampleRates())
     {
@@ -321,17 +328,7 @@ void AudioDeviceSettingsPanel::refreshSampleRateRow (juce::AudioIODevice& device
 
 void AudioDeviceSettingsPanel::refreshBufferSizeRow (juce::AudioIODevice& device)
 {
-    if (bufferSizeBox == nullptr)
-    {
-        bufferSizeBox = std::make_unique<juce::ComboBox>();
-        addAndMakeVisible (*bufferSizeBox);
-        bufferSizeLabel = makeCaption (TRANS ("Audio buffer size:"));
-    }
-    else
-    {
-        bufferSizeBox->clear();
-        bufferSizeBox->onChange = nullptr;
-    }
+    prepareChoiceRow (bufferSizeBox, bufferSizeLabel, TRANS ("Audio buffer size:"));
 
     auto referenceRate = device.getCurrentSampleRate();
 

@@ -138,6 +138,9 @@ private:
     void refreshControlPanelButton();
     void refreshResetButton();
     void refreshChannelList (ChannelListKind, juce::AudioIODevice&);
+    /** Creates a rate or buffer-size box with its caption, or empties the existing box and
+        drops its change action until it is filled again. */
+    void prepareChoiceRow (std::unique_ptr<juce::ComboBox>&, std::unique_ptr<juce::Label>&, const juce::String& caption);
     void refreshSampleRateRow (juce::AudioIODevice&);
     void refreshBufferSizeRow (juce::AudioIODevice&);
     void removeDeviceRows();

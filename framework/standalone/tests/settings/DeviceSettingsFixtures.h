@@ -1,11 +1,13 @@
 #pragma once
 
-// A scripted audio device type for the settings tests: its device names, channel names,
-// rates and buffer sizes, whether it has separate inputs and outputs, which devices fail to
-// open and what a device reports as its current rate are all the test's to choose. Blocks
-// are run through it by hand (render), so the device manager measures their input level.
+// A scripted audio device type for the settings tests, on the shell tests' fake device: its
+// device names, channel names, rates and buffer sizes, whether it has separate inputs and
+// outputs, which devices fail to open and what a device reports as its current rate are all
+// the test's to choose. Blocks are run through it by hand, so the device manager measures
+// their input level.
 
 #include "framework/standalone/settings/NimbralDeviceSelector.h"
+#include "framework/standalone/tests/StandaloneFixtures.h"
 
 #include <juce_audio_devices/juce_audio_devices.h>
 
@@ -32,108 +34,60 @@ struct ScriptedDeviceScript
     juce::String openError = "The device is busy";
     bool controlPanel = false;
 
-    class ScriptedDevice* current = nullptr;
+    /** The running device (the shell's fake device control). */
+    FakeDeviceControl control;
+    class ScriptedDevice* current() const;
 };
 
-class ScriptedDevice : public juce::AudioIODevice
+/** The shell tests' fake device with the script's names, rates, sizes and failures. */
+class ScriptedDevice : public FakeAudioDevice
 {
 public:
     ScriptedDevice (const juce::String& outputName, const juce::String& inputName, ScriptedDeviceScript& scriptToUse)
-        : juce::AudioIODevice (outputName.isNotEmpty() ? outputName : inputName, scriptToUse.typeName),
+        : FakeAudioDevice (outputName.isNotEmpty() ? outputName : inputName, scriptToUse.control),
           outputDeviceName (outputName), inputDeviceName (inputName), script (scriptToUse)
     {
-    }
-
-    ~ScriptedDevice() override
-    {
-        close();
-
-        if (script.current == this)
-            script.current = nullptr;
+        // The device manager takes its current type from the open device.
+        typeName = script.typeName;
     }
 
     juce::StringArray getOutputChannelNames() override      { return outputDeviceName.isNotEmpty() ? script.outputChannelNames : juce::StringArray(); }
     juce::StringArray getInputChannelNames() override       { return inputDeviceName.isNotEmpty() ? script.inputChannelNames : juce::StringArray(); }
     juce::Array<double> getAvailableSampleRates() override  { return script.sampleRates; }
     juce::Array<int> getAvailableBufferSizes() override     { return script.bufferSizes; }
-    int getDefaultBufferSize() override                     { return 256; }
+    double getCurrentSampleRate() override                  { return script.reportedSampleRate.value_or (FakeAudioDevice::getCurrentSampleRate()); }
+    bool hasControlPanel() const override                   { return script.controlPanel; }
 
     juce::String open (const juce::BigInteger& ins, const juce::BigInteger& outs, double rate, int bufferSize) override
     {
         if (script.devicesFailingToOpen.contains (outputDeviceName) || script.devicesFailingToOpen.contains (inputDeviceName))
             return script.openError;
 
-        activeIns = ins;
-        activeOuts = outs;
-        sampleRate = rate;
-        currentBufferSize = bufferSize;
-        opened = true;
-        return {};
+        return FakeAudioDevice::open (ins, outs, rate, bufferSize);
     }
-
-    void close() override
-    {
-        stop();
-        opened = false;
-    }
-
-    bool isOpen() override                                  { return opened; }
-
-    void start (juce::AudioIODeviceCallback* newCallback) override
-    {
-        if (newCallback == nullptr)
-            return;
-
-        newCallback->audioDeviceAboutToStart (this);
-        callback = newCallback;
-        script.current = this;
-    }
-
-    void stop() override
-    {
-        if (auto* old = std::exchange (callback, nullptr))
-            old->audioDeviceStopped();
-    }
-
-    bool isPlaying() override                               { return callback != nullptr; }
-    juce::String getLastError() override                    { return {}; }
-    int getCurrentBufferSizeSamples() override              { return currentBufferSize; }
-    double getCurrentSampleRate() override                  { return script.reportedSampleRate.value_or (sampleRate); }
-    int getCurrentBitDepth() override                       { return 32; }
-    juce::BigInteger getActiveOutputChannels() const override { return activeOuts; }
-    juce::BigInteger getActiveInputChannels() const override  { return activeIns; }
-    int getOutputLatencyInSamples() override                { return 0; }
-    int getInputLatencyInSamples() override                 { return 0; }
-    bool hasControlPanel() const override                   { return script.controlPanel; }
 
     /** One block whose every active input channel carries the constant `inputValue`. */
     void renderConstantInput (float inputValue, int numSamples = 1)
     {
-        if (callback == nullptr)
-            return;
-
-        const auto numIns = activeIns.countNumberOfSetBits();
-        const auto numOuts = activeOuts.countNumberOfSetBits();
-        juce::AudioBuffer<float> input (juce::jmax (1, numIns), numSamples), output (juce::jmax (1, numOuts), numSamples);
+        juce::AudioBuffer<float> input (juce::jmax (1, numActiveInputs()), numSamples);
+        juce::AudioBuffer<float> output (juce::jmax (1, numActiveOutputs()), numSamples);
 
         for (int ch = 0; ch < input.getNumChannels(); ++ch)
             juce::FloatVectorOperations::fill (input.getWritePointer (ch), inputValue, numSamples);
 
-        output.clear();
-        callback->audioDeviceIOCallbackWithContext (input.getArrayOfReadPointers(), numIns,
-                                                    output.getArrayOfWritePointers(), numOuts, numSamples, {});
+        render (input, output);
     }
 
     const juce::String outputDeviceName, inputDeviceName;
 
 private:
     ScriptedDeviceScript& script;
-    juce::AudioIODeviceCallback* callback = nullptr;
-    juce::BigInteger activeIns, activeOuts;
-    double sampleRate = 44100.0;
-    int currentBufferSize = 256;
-    bool opened = false;
 };
+
+inline ScriptedDevice* ScriptedDeviceScript::current() const
+{
+    return dynamic_cast<ScriptedDevice*> (control.current);
+}
 
 class ScriptedDeviceType : public juce::AudioIODeviceType
 {
@@ -172,6 +126,17 @@ public:
 private:
     ScriptedDeviceScript& script;
 };
+
+/** The device types of a program that runs on the script's device alone. */
+inline NimbralStandaloneProgram::DeviceTypeFactory scriptedDeviceTypes (ScriptedDeviceScript& script)
+{
+    return [&script]
+    {
+        std::vector<std::unique_ptr<juce::AudioIODeviceType>> types;
+        types.push_back (std::make_unique<ScriptedDeviceType> (script));
+        return types;
+    };
+}
 
 /** A device manager over scripted types only (the platform's are never created), opened
     with two inputs and two outputs on the first type's default devices. */

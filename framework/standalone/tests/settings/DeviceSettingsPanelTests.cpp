@@ -151,8 +151,8 @@ TEST_F (DeviceSettingsPanel, ChoicesReachTheDeviceManagerAtOnce)
 
     choose (*panel->getInputDeviceBox(), 2);
     EXPECT_EQ (setup().inputDeviceName, "USB Microphone");
-    ASSERT_NE (script.current, nullptr);
-    EXPECT_EQ (script.current->inputDeviceName, "USB Microphone");
+    ASSERT_NE (script.current(), nullptr);
+    EXPECT_EQ (script.current()->inputDeviceName, "USB Microphone");
 
     choose (*panel->getSampleRateBox(), 96000);
     EXPECT_EQ (manager().getCurrentAudioDevice()->getCurrentSampleRate(), 96000.0);
@@ -276,7 +276,7 @@ TEST_F (DeviceSettingsPanel, ChannelListTogglesReachTheDeviceManager)
     inputs.toggleChannel (2);
     EXPECT_EQ (setup().inputChannels, juce::BigInteger (0b110));
     EXPECT_FALSE (setup().useDefaultInputChannels);
-    EXPECT_EQ (script.current->getActiveInputChannels(), juce::BigInteger (0b110));
+    EXPECT_EQ (script.current()->getActiveInputChannels(), juce::BigInteger (0b110));
 
     inputs.toggleChannel (1);
     inputs.toggleChannel (2);

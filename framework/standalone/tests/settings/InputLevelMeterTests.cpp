@@ -6,8 +6,6 @@
 
 #include <gtest/gtest.h>
 
-#include <cstdlib>
-
 using namespace nimbral::test;
 
 TEST (InputLevelMeter, DisplaysTheCubeRootOfTheLevel)
@@ -25,8 +23,8 @@ TEST (InputLevelMeter, HiddenMeterKeepsItsLevelAtZero)
     ScriptedDeviceManager devices ({ &script });
     SimpleDeviceManagerInputLevelMeter meter (devices.manager);
 
-    ASSERT_NE (script.current, nullptr);
-    script.current->renderConstantInput (0.5f);
+    ASSERT_NE (script.current(), nullptr);
+    script.current()->renderConstantInput (0.5f);
     meter.timerCallback();
     EXPECT_EQ (meter.getLevel(), 0.0f);
 }
@@ -39,12 +37,8 @@ class StandaloneWindowInputLevelMeter : public ::testing::Test
 protected:
     void SetUp() override
     {
-        if (std::getenv ("DISPLAY") == nullptr)
+        if (! prepareForDesktopWindows())
             GTEST_SKIP() << "no display server (run under xvfb-run)";
-
-        // See FilterWindowTests: JUCE's X error handlers are installed only for programs.
-        if (juce::JUCEApplicationBase::createInstance == nullptr)
-            juce::JUCEApplicationBase::createInstance = [] () -> juce::JUCEApplicationBase* { return nullptr; };
 
         window.setBounds (0, 0, 200, 40);
         meter.setFloatBounds (0.0f, 0.0f, 180.0f, 30.0f);
@@ -56,8 +50,8 @@ protected:
 
     void feed (float value)
     {
-        ASSERT_NE (script.current, nullptr);
-        script.current->renderConstantInput (value);
+        ASSERT_NE (script.current(), nullptr);
+        script.current()->renderConstantInput (value);
         meter.timerCallback();
     }
 
@@ -100,7 +94,7 @@ TEST_F (StandaloneWindowInputLevelMeter, HidingResetsTheLevelAndShowingPicksItUp
 
 TEST_F (StandaloneWindowInputLevelMeter, PollsTwentyTimesASecondOnItsOwn)
 {
-    script.current->renderConstantInput (0.2f);
+    script.current()->renderConstantInput (0.2f);
     pumpMessages (150);
     EXPECT_FLOAT_EQ (meter.getLevel(), 0.2f);
 }

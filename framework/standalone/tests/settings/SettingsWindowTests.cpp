@@ -11,8 +11,6 @@
 
 #include <gtest/gtest.h>
 
-#include <cstdlib>
-
 using namespace nimbral::test;
 
 namespace
@@ -51,16 +49,8 @@ struct EditorStandIn : juce::Component
 /** A holder over scripted devices running the probe processor (stereo in and out). */
 NimbralStandaloneProgram scriptedProgram (ScriptedDeviceScript& script, ProbeEditorShape shape = {})
 {
-    NimbralStandaloneProgram program;
-    program.applicationName = "Probe";
-    program.applicationVersion = "0.0.1";
-    program.createPluginFilter = [shape] { return new ProbeProcessor (shape); };
-    program.createDeviceTypes = [&script]
-    {
-        std::vector<std::unique_ptr<juce::AudioIODeviceType>> types;
-        types.push_back (std::make_unique<ScriptedDeviceType> (script));
-        return types;
-    };
+    auto program = probeProgram (script.control, NimbralStandaloneGeneration::newer, shape);
+    program.createDeviceTypes = scriptedDeviceTypes (script);
     return program;
 }
 
@@ -282,11 +272,8 @@ class StandaloneWindowSettings : public ::testing::Test
 protected:
     void SetUp() override
     {
-        if (std::getenv ("DISPLAY") == nullptr)
+        if (! prepareForDesktopWindows())
             GTEST_SKIP() << "no display server (run under xvfb-run)";
-
-        if (juce::JUCEApplicationBase::createInstance == nullptr)
-            juce::JUCEApplicationBase::createInstance = [] () -> juce::JUCEApplicationBase* { return nullptr; };
     }
 
     std::unique_ptr<NimbralStandaloneFilterWindow> makeWindow (bool withSettingsWindow)
