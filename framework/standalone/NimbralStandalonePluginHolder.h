@@ -115,7 +115,8 @@ public:
     static constexpr juce::int64 maximumStateFileBytes = 64 * 1024 * 1024;
 
     //==============================================================================
-    /** What "Audio Settings..." runs in the newer shell; empty unless someone assigns it. */
+    /** What "Audio Settings..." runs in the newer shell; the main window points it at its
+        editor's settings window (openStandaloneSettingsWindow). Empty does nothing. */
     std::function<void()> audioSettingsCallback;
 
     /** Shows a warning alert (title, message); replaceable so that tests can see it. */
