@@ -325,8 +325,10 @@ protected:
 
 TEST_F (VelmarHostWindow, HostResizingKeepsThePicturesAspectAndTheNextEditorOpensAtTheNewWidth)
 {
-    HostedPlugin first (NIMBRAL_VST3_PATH);
+    // Both instances outlive the window (declared after them): a host closes the view first.
+    HostedPlugin first (NIMBRAL_VST3_PATH), second (NIMBRAL_VST3_PATH);
     ASSERT_TRUE (first.isLoaded()) << first.error();
+    ASSERT_TRUE (second.isLoaded()) << second.error();
     ASSERT_TRUE (first.prepare (48000.0, 256));
     auto window = openWindow (first);
     ASSERT_NE (window, nullptr);
@@ -349,8 +351,6 @@ TEST_F (VelmarHostWindow, HostResizingKeepsThePicturesAspectAndTheNextEditorOpen
     const auto state = first.saveState();
     window.reset();
 
-    HostedPlugin second (NIMBRAL_VST3_PATH);
-    ASSERT_TRUE (second.isLoaded()) << second.error();
     ASSERT_TRUE (second.prepare (48000.0, 256));
     second.restoreState (state);
     window = openWindow (second);
