@@ -3,11 +3,11 @@
 
 #include "framework/standalone/NimbralStandaloneFilterWindow.h"
 #include "framework/standalone/tests/StandaloneFixtures.h"
+#include "tests/support/DisplayServer.h"
 #include "tests/support/TestHome.h"
 
 #include <gtest/gtest.h>
 
-#include <cstdlib>
 
 using namespace nimbral::test;
 
@@ -18,15 +18,7 @@ class StandaloneWindow : public ::testing::Test
 protected:
     void SetUp() override
     {
-        if (std::getenv ("DISPLAY") == nullptr)
-            GTEST_SKIP() << "no display server (run under xvfb-run)";
-
-        // JUCE installs its X error handlers (which carry on past harmless errors, such as
-        // asking a display without window manager for window-manager atoms) only in a
-        // standalone program; without them Xlib ends the process. Mark the test process as
-        // one before its first window.
-        if (juce::JUCEApplicationBase::createInstance == nullptr)
-            juce::JUCEApplicationBase::createInstance = [] () -> juce::JUCEApplicationBase* { return nullptr; };
+        NIMBRAL_SKIP_WITHOUT_DISPLAY();
     }
 
     std::unique_ptr<NimbralStandaloneFilterWindow> makeWindow (ProbeEditorShape shape = { 700, 735 },

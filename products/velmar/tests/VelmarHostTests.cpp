@@ -3,12 +3,12 @@
 #include <gtest/gtest.h>
 
 #include "products/velmar/VelmarAudioProcessor.h"
+#include "tests/support/DisplayServer.h"
 #include "tests/support/PluginHost.h"
 #include "tests/support/Signals.h"
 #include "tests/support/TestHome.h"
 
 #include <cmath>
-#include <cstdlib>
 
 using namespace nimbral::test;
 
@@ -300,13 +300,7 @@ class VelmarHostWindow : public ::testing::Test
 protected:
     void SetUp() override
     {
-        if (std::getenv ("DISPLAY") == nullptr)
-            GTEST_SKIP() << "no display server (run under xvfb-run)";
-
-        // JUCE installs the X error handlers that carry on past harmless errors only in a
-        // standalone program; mark the test process as one before its first window.
-        if (juce::JUCEApplicationBase::createInstance == nullptr)
-            juce::JUCEApplicationBase::createInstance = [] () -> juce::JUCEApplicationBase* { return nullptr; };
+        NIMBRAL_SKIP_WITHOUT_DISPLAY();
     }
 
     /** The plug-in's editor in a window of the host's on the desktop. */
