@@ -314,6 +314,11 @@ TEST (VelmarEditor, OpensAtTheStoredWidthWithinTheDisplayAndTheLimits)
     EditorRig rig;
     auto& e = *rig.editor;
     EXPECT_TRUE (e.isResizable());
+
+    std::unique_ptr<juce::AudioProcessorEditor> created (rig.processor.createEditor());
+    EXPECT_NE (dynamic_cast<VelmarAudioProcessorEditor*> (created.get()), nullptr);
+    created.reset();
+
     ASSERT_NE (e.getConstrainer(), nullptr);
     EXPECT_EQ (e.getConstrainer()->getMinimumWidth(), 500);
     EXPECT_EQ (e.getConstrainer()->getMinimumHeight(), 110);
