@@ -6,7 +6,7 @@
 
 namespace nimbral::test
 {
-bool prepareDisplayForWindows()
+bool prepareForDesktopWindows()
 {
     if (std::getenv ("DISPLAY") == nullptr)
         return false;

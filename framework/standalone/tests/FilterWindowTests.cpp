@@ -3,11 +3,9 @@
 
 #include "framework/standalone/NimbralStandaloneFilterWindow.h"
 #include "framework/standalone/tests/StandaloneFixtures.h"
-#include "tests/support/DisplayServer.h"
 #include "tests/support/TestHome.h"
 
 #include <gtest/gtest.h>
-
 
 using namespace nimbral::test;
 
@@ -18,7 +16,8 @@ class StandaloneWindow : public ::testing::Test
 protected:
     void SetUp() override
     {
-        NIMBRAL_SKIP_WITHOUT_DISPLAY();
+        if (! prepareForDesktopWindows())
+            GTEST_SKIP() << "no display server (run under xvfb-run)";
     }
 
     std::unique_ptr<NimbralStandaloneFilterWindow> makeWindow (ProbeEditorShape shape = { 700, 735 },

@@ -300,7 +300,8 @@ class VelmarHostWindow : public ::testing::Test
 protected:
     void SetUp() override
     {
-        NIMBRAL_SKIP_WITHOUT_DISPLAY();
+        if (! prepareForDesktopWindows())
+            GTEST_SKIP() << "no display server (run under xvfb-run)";
     }
 
     /** The plug-in's editor in a window of the host's on the desktop. */
