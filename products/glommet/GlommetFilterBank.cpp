@@ -98,53 +98,21 @@ void processSection (const IIRFilterBank& bank, SectionState& state, const juce:
         return;
     }
 
-    const auto* c = bank.state->getRawCoefficients();
-    const float b0 = c[0], b1 = c[1], b2 = c[2], a1 = c[3], a2 = c[4];
+    const auto* raw = bank.state->getRawCoefficients();
+    const detail::SectionCoefficients c { raw[0], raw[1], raw[2], raw[3], raw[4] };
 
-    auto finish = [&state] (size_t ch, float s1, float s2)
+    for (size_t ch = 0; ch < channels; ++ch)
     {
+        auto* x = block.getChannelPointer (ch);
+        float s1 = state.s1[ch], s2 = state.s2[ch];
+
+        for (size_t i = 0; i < n; ++i)
+            x[i] = detail::tickSection (c, s1, s2, x[i]);
+
         juce::dsp::util::snapToZero (s1);
         juce::dsp::util::snapToZero (s2);
         state.s1[ch] = s1;
         state.s2[ch] = s2;
-    };
-
-    if (channels == 1)
-    {
-        auto* x = block.getChannelPointer (0);
-        float s1 = state.s1[0], s2 = state.s2[0];
-
-        for (size_t i = 0; i < n; ++i)
-        {
-            const float input = x[i];
-            const float output = (input * b0) + s1;
-            x[i] = output;
-            s1 = ((input * b1) + s2) - (output * a1);
-            s2 = (input * b2) - (output * a2);
-        }
-
-        finish (0, s1, s2);
-        return;
     }
-
-    auto* left = block.getChannelPointer (0);
-    auto* right = block.getChannelPointer (1);
-    float l1 = state.s1[0], l2 = state.s2[0], r1 = state.s1[1], r2 = state.s2[1];
-
-    for (size_t i = 0; i < n; ++i)
-    {
-        const float inL = left[i], inR = right[i];
-        const float outL = (inL * b0) + l1;
-        const float outR = (inR * b0) + r1;
-        left[i] = outL;
-        right[i] = outR;
-        l1 = ((inL * b1) + l2) - (outL * a1);
-        r1 = ((inR * b1) + r2) - (outR * a1);
-        l2 = (inL * b2) - (outL * a2);
-        r2 = (inR * b2) - (outR * a2);
-    }
-
-    finish (0, l1, l2);
-    finish (1, r1, r2);
 }
 }

@@ -285,8 +285,7 @@ void NimbralBassAudioProcessor::processChain (juce::AudioBuffer<float>& buffer, 
     updateParameterFilters();
 
     // Treble path.
-    runFilter (FilterSlot::trebleInputLowPass, trebleBuffer);
-    runFilter (FilterSlot::trebleInputHighPass, trebleBuffer);
+    runFilters<2> ({ FilterSlot::trebleInputLowPass, FilterSlot::trebleInputHighPass }, trebleBuffer);
 
     resizeAndClearBuffer (dryTrebleBuffer, trebleBuffer.getNumChannels(), n);
     copyFirstTwoChannels (dryTrebleBuffer, trebleBuffer);
@@ -301,9 +300,8 @@ void NimbralBassAudioProcessor::processChain (juce::AudioBuffer<float>& buffer, 
 
     trebleBuffer.applyGain (driveMakeUpGain (model, halfT));
 
-    for (int index : { (int) FilterSlot::trebleHighPass, (int) FilterSlot::toneLow, (int) FilterSlot::toneMid,
-                       (int) FilterSlot::toneHigh, (int) FilterSlot::glommetShelfBeforeLimiter })
-        runFilter (index, trebleBuffer);
+    runFilters<5> ({ FilterSlot::trebleHighPass, FilterSlot::toneLow, FilterSlot::toneMid, FilterSlot::toneHigh,
+                     FilterSlot::glommetShelfBeforeLimiter }, trebleBuffer);
     trebleBuffer.applyGain (toneMakeUpGain);
 
     trebleLimiter.process (trebleBuffer, numOutputs);
@@ -313,19 +311,15 @@ void NimbralBassAudioProcessor::processChain (juce::AudioBuffer<float>& buffer, 
 
     runCabinet();
 
-    runFilter (FilterSlot::glommetPeak, trebleBuffer);
-    runFilter (FilterSlot::glommetShelfAfterCabinet, trebleBuffer);
+    runFilters<2> ({ FilterSlot::glommetPeak, FilterSlot::glommetShelfAfterCabinet }, trebleBuffer);
 
     // Bass path.
-    runFilter (FilterSlot::bassHighPass, bassBuffer);
-    runFilter (FilterSlot::bassLowPassA, bassBuffer);
-    runFilter (FilterSlot::bassLowPassB, bassBuffer);
+    runFilters<3> ({ FilterSlot::bassHighPass, FilterSlot::bassLowPassA, FilterSlot::bassLowPassB }, bassBuffer);
 
     resizeAndClearBuffer (growlBuffer, bassBuffer.getNumChannels(), n);
     copyFirstTwoChannels (growlBuffer, bassBuffer);
     shapeGrowl (growlBuffer, numOutputs, bassGrowl / 10.0f);
-    runFilter (FilterSlot::growlHighPassA, growlBuffer);
-    runFilter (FilterSlot::growlHighPassB, growlBuffer);
+    runFilters<2> ({ FilterSlot::growlHighPassA, FilterSlot::growlHighPassB }, growlBuffer);
     rampGainInDecibels (growlBuffer, lastGrowlGainDb, bassGrowl);
     addFirstTwoChannels (bassBuffer, growlBuffer);
 
@@ -373,7 +367,13 @@ void NimbralBassAudioProcessor::updateParameterFilters() noexcept
 
 void NimbralBassAudioProcessor::runFilter (int index, juce::AudioBuffer<float>& buffer) noexcept
 {
-    processSection (filterBank[(size_t) index], filterStates[(size_t) index], juce::dsp::AudioBlock<float> (buffer));
+    runFilters<1> ({ index }, buffer);
+}
+
+template <size_t N>
+void NimbralBassAudioProcessor::runFilters (const std::array<int, N>& positions, juce::AudioBuffer<float>& buffer) noexcept
+{
+    processSectionChain (filterBank, filterStates, positions, juce::dsp::AudioBlock<float> (buffer));
 }
 
 void NimbralBassAudioProcessor::runSlewLimiter (bool hq) noexcept
@@ -430,8 +430,7 @@ NimbralOversampler* NimbralBassAudioProcessor::bandOversampler (bool hq, int ind
 
 void NimbralBassAudioProcessor::runThreeBandModel (const DriveSettings& s, int channels) noexcept
 {
-    runFilter (FilterSlot::threeBandInputPeak500, trebleBuffer);
-    runFilter (FilterSlot::threeBandInputPeak3000, trebleBuffer);
+    runFilters<2> ({ FilterSlot::threeBandInputPeak500, FilterSlot::threeBandInputPeak3000 }, trebleBuffer);
 
     copyTrebleIntoBands (3);
     auto& low = driveBandBuffers[0];
@@ -440,13 +439,10 @@ void NimbralBassAudioProcessor::runThreeBandModel (const DriveSettings& s, int c
 
     // Pairs of identical filters: 350 Hz low-pass; 400 Hz high-pass then 1500 Hz low-pass;
     // 2000 Hz high-pass.
-    for (int offset : { FilterSlot::threeBandFirst, FilterSlot::threeBandSecond })
-        runFilter (offset, low);
-    for (int step : { 1, 2 })
-        for (int offset : { FilterSlot::threeBandFirst, FilterSlot::threeBandSecond })
-            runFilter (offset + step, mid);
-    for (int offset : { FilterSlot::threeBandFirst, FilterSlot::threeBandSecond })
-        runFilter (offset + 3, high);
+    constexpr int first = FilterSlot::threeBandFirst, second = FilterSlot::threeBandSecond;
+    runFilters<2> ({ first, second }, low);
+    runFilters<4> ({ first + 1, second + 1, first + 2, second + 2 }, mid);
+    runFilters<2> ({ first + 3, second + 3 }, high);
 
     const float e = s.halfDriveGain;
     const float k = s.brute ? 0.5f * s.driveGain : 0.5f * s.driveGain / 3.0f;
@@ -458,25 +454,22 @@ void NimbralBassAudioProcessor::runThreeBandModel (const DriveSettings& s, int c
 
     sumBandsIntoTreble (3);
 
-    runFilter (FilterSlot::threeBandOutputPeak, trebleBuffer);
-    runFilter (FilterSlot::threeBandOutputShelf2100, trebleBuffer);
-    runFilter (FilterSlot::threeBandOutputShelf1600, trebleBuffer);
+    runFilters<3> ({ FilterSlot::threeBandOutputPeak, FilterSlot::threeBandOutputShelf2100,
+                     FilterSlot::threeBandOutputShelf1600 }, trebleBuffer);
 }
 
 void NimbralBassAudioProcessor::runFiveBandModel (const DriveSettings& s, int channels) noexcept
 {
     copyTrebleIntoBands (5);
 
-    // Band b is filtered by pair 2b - 1 (its high-pass, from band 1 on) and pair 2b (its
-    // low-pass, up to band 3); each pair is the same design twice.
-    for (int b = 0; b < 5; ++b)
-    {
-        auto& band = driveBandBuffers[(size_t) b];
-        for (int pair : { 2 * b - 1, 2 * b })
-            if (pair >= 0 && pair < 8)
-                for (int offset : { FilterSlot::fiveBandFirst, FilterSlot::fiveBandSecond })
-                    runFilter (offset + pair, band);
-    }
+    // Pairs of identical filters: band 0 the 900 Hz low-pass; bands 1 to 3 a high-pass then
+    // a low-pass (1000 and 1800, 2000 and 3600, 4000 Hz and min(h, 10000)); band 4 the
+    // high-pass at min(h, 12000). The gaps between the bands are the product's sound.
+    constexpr int first = FilterSlot::fiveBandFirst, second = FilterSlot::fiveBandSecond;
+    runFilters<2> ({ first, second }, driveBandBuffers[0]);
+    for (int b = 1; b < 4; ++b)
+        runFilters<4> ({ first + 2 * b - 1, second + 2 * b - 1, first + 2 * b, second + 2 * b }, driveBandBuffers[(size_t) b]);
+    runFilters<2> ({ first + 7, second + 7 }, driveBandBuffers[4]);
 
     if (s.brute)
     {
@@ -499,16 +492,16 @@ void NimbralBassAudioProcessor::runFiveBandModel (const DriveSettings& s, int ch
 
 void NimbralBassAudioProcessor::runSingleBandModel (const DriveSettings& s, int channels) noexcept
 {
-    for (int index : { (int) FilterSlot::singleBandInputHighPass, (int) FilterSlot::singleBandInputPeak,
-                       (int) FilterSlot::singleBandInputLowPass, (int) FilterSlot::singleBandInputShelf })
-        runFilter (index, trebleBuffer);
+    runFilters<4> ({ FilterSlot::singleBandInputHighPass, FilterSlot::singleBandInputPeak,
+                     FilterSlot::singleBandInputLowPass, FilterSlot::singleBandInputShelf }, trebleBuffer);
 
     const float d = s.driveGain;
     shapeBand (trebleBuffer, channels, bandOversampler (s.hq, 0), [d] (float x) { return singleBandCurve (x, d); });
 
-    runFilter (FilterSlot::singleBandOutputShelf, trebleBuffer);
     if (s.brute)
-        runFilter (FilterSlot::bruteShelf, trebleBuffer);
+        runFilters<2> ({ FilterSlot::singleBandOutputShelf, FilterSlot::bruteShelf }, trebleBuffer);
+    else
+        runFilter (FilterSlot::singleBandOutputShelf, trebleBuffer);
 }
 
 void NimbralBassAudioProcessor::runPreampModel() noexcept

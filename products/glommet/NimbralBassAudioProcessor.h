@@ -166,6 +166,9 @@ private:
     void processChain (juce::AudioBuffer<float>& buffer, int numInputs, int numOutputs) noexcept;
     void updateParameterFilters() noexcept;
     void runFilter (int index, juce::AudioBuffer<float>& buffer) noexcept;
+    /** The bank filters at the positions, in that order, as one chain. */
+    template <size_t N>
+    void runFilters (const std::array<int, N>& positions, juce::AudioBuffer<float>& buffer) noexcept;
     void runSlewLimiter (bool hq) noexcept;
 
     struct DriveSettings
