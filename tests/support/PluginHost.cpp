@@ -129,6 +129,24 @@ juce::AudioProcessorParameter* HostedPlugin::findParameter (const juce::String& 
     return nullptr;
 }
 
+juce::MemoryBlock pluginStateInHostState (const juce::MemoryBlock& hostState)
+{
+    juce::MemoryBlock blob;
+    if (auto head = juce::AudioProcessor::getXmlFromBinary (hostState.getData(), (int) hostState.getSize()))
+        if (auto* component = head->getChildByName ("IComponent"))
+            blob.fromBase64Encoding (component->getAllSubText());
+    return blob;
+}
+
+juce::MemoryBlock hostStateHolding (const juce::MemoryBlock& pluginState)
+{
+    juce::XmlElement head ("VST3PluginState");
+    head.createNewChildElement ("IComponent")->addTextElement (pluginState.toBase64Encoding());
+    juce::MemoryBlock state;
+    juce::AudioProcessor::copyXmlToBinary (head, state);
+    return state;
+}
+
 juce::MemoryBlock HostedPlugin::saveState()
 {
     juce::MemoryBlock block;

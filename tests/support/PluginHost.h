@@ -14,6 +14,13 @@ juce::uint32 vst3ParamIdFor (const juce::String& parameterId);
 /** The .vst3 bundle folder that holds a bundle's binary (…/X.vst3/Contents/<arch>/X.so). */
 juce::File bundleFromBinary (const juce::String& binaryPath);
 
+/** JUCE's VST3 host keeps a plug-in's state as the component's stream (the plug-in's own
+    blob, followed by the wrapper's private data) inside a small XML document. These two
+    reach the plug-in's own blob through it: the stream of a saved host state (empty when
+    there is none), and a host state whose stream hands the given blob to the plug-in. */
+juce::MemoryBlock pluginStateInHostState (const juce::MemoryBlock& hostState);
+juce::MemoryBlock hostStateHolding (const juce::MemoryBlock& pluginState);
+
 /** A built VST3 bundle loaded through JUCE's own VST3PluginFormat, as a host loads it. */
 class HostedPlugin
 {
