@@ -4,9 +4,6 @@
 
 #include <GlommetBinary.h>
 
-#include <cmath>
-#include <vector>
-
 #include <sys/stat.h>
 
 namespace glommet
@@ -138,61 +135,7 @@ juce::String wavAsBase64 (const juce::AudioBuffer<float>& buffer, double sampleR
     if (buffer.getNumChannels() == 0 || buffer.getNumSamples() == 0)
         return {};
 
-    juce::MemoryBlock image;
-    {
-        juce::WavAudioFormat wav;
-        auto* stream = new juce::MemoryOutputStream (image, false);
-        std::unique_ptr<juce::AudioFormatWriter> writer (wav.createWriterFor (stream, sampleRate, 1, 16, {}, 0));
-        if (writer == nullptr)
-        {
-            delete stream;
-            return {};
-        }
-
-        // Rounded to the nearest step of the 16-bit grid the reader maps back to (k / 32768),
-        // so a response read from a state is stored again unchanged, however often.
-        const int n = buffer.getNumSamples();
-        std::vector<int> steps ((size_t) n);
-        const auto* source = buffer.getReadPointer (0);
-        for (int i = 0; i < n; ++i)
-        {
-            const auto x = std::isfinite (source[i]) ? (double) source[i] : 0.0;
-            const auto k = juce::jlimit (-32768, 32767, juce::roundToInt (x * 32768.0));
-            steps[(size_t) i] = (int) ((juce::int64) k * 65536);   // left-justified in 32 bits
-        }
-
-        const int* channels[] { steps.data(), nullptr };
-        if (! writer->write (channels, n))
-            return {};
-    }
-
-    return image.toBase64Encoding();
-}
-
-bool decodeBase64Block (const juce::String& text, juce::MemoryBlock& destination, juce::int64 maximumBytes)
-{
-    const int dot = text.indexOfChar ('.');
-    if (dot <= 0 || dot > 12)
-        return false;
-
-    const auto count = text.substring (0, dot);
-    if (! count.containsOnly ("0123456789"))
-        return false;
-
-    const auto bytes = count.getLargeIntValue();
-    const auto data = text.substring (dot + 1);
-    if (bytes < 1 || bytes > maximumBytes || (juce::int64) data.length() < (bytes * 8 + 5) / 6)
-        return false;
-
-    for (auto p = data.getCharPointer(); ! p.isEmpty(); ++p)
-    {
-        const auto c = *p;
-        const bool inAlphabet = (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9')
-                             || c == '+' || c == '.';
-        if (! inAlphabet)
-            return false;
-    }
-
-    return destination.fromBase64Encoding (text);
+    const auto image = writeMonoWavImage (buffer.getReadPointer (0), buffer.getNumSamples(), sampleRate);
+    return image.getSize() > 0 ? image.toBase64Encoding() : juce::String();
 }
 }

@@ -73,10 +73,4 @@ juce::File localFileOf (const juce::URL& url);
     16-bit values JUCE's reader gives back exactly, so what was read from such an image is
     written again unchanged. Empty text for an empty buffer. */
 juce::String wavAsBase64 (const juce::AudioBuffer<float>& buffer, double sampleRate);
-
-/** JUCE's base-64 form decoded into `destination`, refusing (false, untouched) text whose
-    byte count is not a plain decimal number from 1 to maximumBytes, is longer than the text
-    can carry, or whose data holds a character outside JUCE's alphabet. */
-bool decodeBase64Block (const juce::String& text, juce::MemoryBlock& destination,
-                        juce::int64 maximumBytes = maximumImpulseResponseBytes);
 }

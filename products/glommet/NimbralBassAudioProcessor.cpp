@@ -637,7 +637,7 @@ bool NimbralBassAudioProcessor::restoreUserImpulseResponse (const juce::String& 
     juce::AudioBuffer<float> samples;
     double rate = 0.0;
 
-    if (! decodeBase64Block (base64Wav, image)
+    if (! nimbral::decodeUntrustedBase64 (base64Wav, image, maximumImpulseResponseBytes)
         || ! readWavImage (image.getData(), image.getSize(), samples, rate, runningSampleRate(), wavFormat))
         return false;
 

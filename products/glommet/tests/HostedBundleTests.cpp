@@ -10,30 +10,6 @@
 
 using namespace nimbral::test;
 
-namespace
-{
-// JUCE's VST3 host keeps a plug-in's state as its component's stream (the plug-in's own blob
-// followed by the wrapper's private data) inside a small XML document.
-juce::MemoryBlock hostStateHolding (const juce::MemoryBlock& pluginState)
-{
-    juce::XmlElement state ("VST3PluginState");
-    state.createNewChildElement ("IComponent")->addTextElement (pluginState.toBase64Encoding());
-    juce::MemoryBlock block;
-    juce::AudioProcessor::copyXmlToBinary (state, block);
-    return block;
-}
-
-std::unique_ptr<juce::XmlElement> pluginStateIn (const juce::MemoryBlock& hostState)
-{
-    auto state = juce::AudioProcessor::getXmlFromBinary (hostState.getData(), (int) hostState.getSize());
-    juce::MemoryBlock component;
-    if (state == nullptr || state->getChildByName ("IComponent") == nullptr
-        || ! component.fromBase64Encoding (state->getChildByName ("IComponent")->getAllSubText()))
-        return nullptr;
-    return nimbral::StateBlob::read (component.getData(), component.getSize());
-}
-}
-
 TEST (GlommetBundle, HostSeesTheTwentyParametersByIdWithTheirNames)
 {
     HostedPlugin host (NIMBRAL_VST3_PATH);
@@ -140,7 +116,8 @@ TEST (GlommetBundle, ProductAttributesAndTheUserResponseRoundTripThroughTheHost)
         root.setAttribute (name, value);
 
     host.restoreState (hostStateHolding (nimbral::StateBlob::write (root)));
-    const auto back = pluginStateIn (host.saveState());
+    const auto blob = pluginStateInHostState (host.saveState());
+    const auto back = nimbral::StateBlob::read (blob.getData(), blob.getSize());
     ASSERT_NE (back, nullptr);
 
     for (const auto& [name, value] : attributes)
