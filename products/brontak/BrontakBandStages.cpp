@@ -45,11 +45,27 @@ void GlommetRectifier::prepareRectifier (const juce::dsp::ProcessSpec& spec)
     prepareIIRFilterWithCoefficients (highPass1, spec, IIRFilterType::highPass, 100.0f, 0.0f, 0.7f);
     prepareIIRFilterWithCoefficients (highPass2, spec, IIRFilterType::highPass, 100.0f, 0.0f, 0.7f);
     oversampler.initProcessing (maximumBlockSize);
+
+    // The history holds the warm-up and the blocks that arrive while the rectifier catches
+    // up on it (each block shortens the lag by at least its own length).
+    warmUpLength = (int) std::ceil (warmUpSeconds * spec.sampleRate);
+    history.setSize (2, warmUpLength + 2 * (int) maximumBlockSize);
+    history.clear();
+    scratch.setSize (2, (int) maximumBlockSize);
+    samplesSeen = catchUpPosition = 0;
+    resting = catchingUp = false;
 }
 
 void GlommetRectifier::reset()
 {
     oversampler.reset();
+}
+
+void GlommetRectifier::clearFilters() noexcept
+{
+    oversampler.reset();
+    highPass1.reset();
+    highPass2.reset();
 }
 
 void GlommetRectifier::processChunk (const juce::dsp::AudioBlock<float>& block) noexcept
@@ -77,10 +93,90 @@ void GlommetRectifier::processChunk (const juce::dsp::AudioBlock<float>& block) 
     processIIRFilter (highPass2, block);
 }
 
+void GlommetRectifier::remember (const juce::dsp::AudioBlock<float>& part) noexcept
+{
+    const int size = history.getNumSamples(), n = (int) part.getNumSamples();
+    const int channels = (int) juce::jmin ((size_t) 2, part.getNumChannels());
+
+    for (int i = 0; i < n;)
+    {
+        const int at = (int) ((samplesSeen + i) % size);
+        const int run = juce::jmin (n - i, size - at);
+        for (int ch = 0; ch < 2; ++ch)
+            history.copyFrom (ch, at, part.getChannelPointer ((size_t) juce::jmin (ch, channels - 1)) + i, run);
+        i += run;
+    }
+
+    samplesSeen += n;
+}
+
+bool GlommetRectifier::catchUp (juce::int64 end, int budget, int channels) noexcept
+{
+    const int size = history.getNumSamples();
+
+    while (catchUpPosition < end && budget > 0)
+    {
+        const int at = (int) (catchUpPosition % size);
+        const int run = (int) juce::jmin ((juce::int64) juce::jmin (budget, size - at, (int) maximumBlockSize),
+                                          end - catchUpPosition);
+        for (int ch = 0; ch < channels; ++ch)
+            scratch.copyFrom (ch, 0, history, ch, at, run);
+
+        processChunk (juce::dsp::AudioBlock<float> (scratch).getSubsetChannelBlock (0, (size_t) channels)
+                          .getSubBlock (0, (size_t) run));
+        catchUpPosition += run;
+        budget -= run;
+    }
+
+    return catchUpPosition >= end;
+}
+
+void GlommetRectifier::processPart (juce::dsp::AudioBlock<float> part) noexcept
+{
+    const auto blockStart = samplesSeen;
+    remember (part);
+
+    if (restsWhileSilent && gain == 0.0f && lastGain == 0.0f)
+    {
+        resting = true;
+        catchingUp = false;
+        part.clear();
+        return;
+    }
+
+    const int n = (int) part.getNumSamples();
+    const int channels = (int) juce::jmin ((size_t) 2, part.getNumChannels());
+
+    if (resting)
+    {
+        resting = false;
+        catchingUp = true;
+        clearFilters();
+        catchUpPosition = juce::jmax ((juce::int64) 0, blockStart - warmUpLength);
+    }
+
+    if (catchingUp)
+    {
+        if (! catchUp (blockStart, 3 * n + 32, channels))
+        {
+            part.clear();
+            return;
+        }
+
+        catchingUp = false;
+    }
+
+    processChunk (part);
+}
+
 void GlommetRectifier::processBuffer (juce::AudioBuffer<float>& buffer) noexcept
 {
     const juce::dsp::AudioBlock<float> block (buffer);
-    forEachSubBlock (block, maximumBlockSize, [this] (const juce::dsp::AudioBlock<float>& b) { processChunk (b); });
+    forEachSubBlock (block, maximumBlockSize, [this] (const juce::dsp::AudioBlock<float>& b) { processPart (b); });
+
+    // Until it runs again the growl is silent and its ramp waits (the last gain stays 0).
+    if (isResting())
+        return;
 
     buffer.applyGainRamp (0, buffer.getNumSamples(), lastGain, gain);
     lastGain = gain;
@@ -92,29 +188,65 @@ GlommetMaximizer::GlommetMaximizer (float ratio, float attackMs, float releaseMs
 {
 }
 
+float GlommetMaximizer::coefficientFor (float timeMs) const noexcept
+{
+    return timeMs < 1.0e-3f ? 0.0f : (float) std::exp (expFactor / timeMs);
+}
+
 void GlommetMaximizer::prepareMaximizer (const juce::dsp::ProcessSpec& spec)
 {
-    compressor.reset();
-    compressor.prepare (spec);
-    compressor.setRatio (ratioSetting);
-    compressor.setAttack (attackSetting);
-    compressor.setRelease (releaseSetting);
-    compressor.setThreshold (thresholdSetting);
+    reset();
+    expFactor = -2.0 * juce::MathConstants<double>::pi * 1000.0 / spec.sampleRate;
+
+    ratioInverse = 1.0f / ratioSetting;
+    attackCoefficient = coefficientFor (attackSetting);
+    releaseCoefficient = coefficientFor (releaseSetting);
+    setThreshold (thresholdSetting);
 }
 
 void GlommetMaximizer::setThreshold (float thresholdDb)
 {
     thresholdSetting = thresholdDb;
-    compressor.setThreshold (thresholdDb);
+    threshold = juce::Decibels::decibelsToGain (thresholdDb, -200.0f);
+    thresholdInverse = 1.0f / threshold;
 }
 
 void GlommetMaximizer::processBuffer (juce::AudioBuffer<float>& buffer) noexcept
 {
-    juce::dsp::AudioBlock<float> block (buffer);
-    compressor.process (juce::dsp::ProcessContextReplacing<float> (block));
+    const int n = buffer.getNumSamples();
+    const int channels = juce::jmin (2, buffer.getNumChannels());
+    const float exponent = ratioInverse - 1.0f;
 
-    buffer.applyGainRamp (0, buffer.getNumSamples(), decibelsToGainOrSilence (lastOutputGainDb),
-                          decibelsToGainOrSilence (outputGainDb));
+    const auto compress = [&] (float x, float& env) noexcept
+    {
+        const float level = std::abs (x);
+        const float cte = level > env ? attackCoefficient : releaseCoefficient;
+        env = level + cte * (env - level);
+        return env < threshold ? x : std::pow (env * thresholdInverse, exponent) * x;
+    };
+
+    if (channels == 2)
+    {
+        float* left = buffer.getWritePointer (0);
+        float* right = buffer.getWritePointer (1);
+        float envLeft = envelope[0], envRight = envelope[1];
+        for (int i = 0; i < n; ++i)
+        {
+            left[i] = compress (left[i], envLeft);
+            right[i] = compress (right[i], envRight);
+        }
+        envelope = { envLeft, envRight };
+    }
+    else if (channels == 1)
+    {
+        float* d = buffer.getWritePointer (0);
+        float env = envelope[0];
+        for (int i = 0; i < n; ++i)
+            d[i] = compress (d[i], env);
+        envelope[0] = env;
+    }
+
+    buffer.applyGainRamp (0, n, decibelsToGainOrSilence (lastOutputGainDb), decibelsToGainOrSilence (outputGainDb));
     lastOutputGainDb = outputGainDb;
 }
 
@@ -169,7 +301,8 @@ void BrontakBandProcessor::processBand (juce::AudioBuffer<float>& band) noexcept
     copyFirstTwoChannels (growlBuffer, band);
 
     growl.processBuffer (growlBuffer);
-    addFirstTwoChannels (band, growlBuffer);
+    if (! growl.isResting())
+        addFirstTwoChannels (band, growlBuffer);
 
     maximizer.processBuffer (band);
 }

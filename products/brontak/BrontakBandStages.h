@@ -5,11 +5,12 @@
 #include "products/brontak/WeightedTripleMix.h"
 #include "framework/dsp/NimbralOversampler.h"
 
+#include <array>
 #include <memory>
 
 namespace brontak
 {
-/** tanh to within a few units in the last place of a float (the error stays below 3e-7),
+/** tanh to within a few units in the last place of a float (the error stays below 4e-7),
     four values at a time: a 13/6 rational fit on [-7.9, 7.9], where tanh meets +-1 to float
     precision, with the input clamped to that range. No branches or library calls, so the
     block loops over it run in vector registers. */
@@ -19,6 +20,15 @@ float tanhForBlocks (float x) noexcept;
 /** The "growl" side signal: the band, 8x oversampled, through a saturating full-wave
     rectifier, tanh (1.5 x)^2 (0 to 1), back down, rid of its DC and lowest partials by two
     100 Hz high-passes, then ramped across the block from the last gain to `gain`.
+
+    While the gain is and was 0 its output is silence whatever its filters hold, so it does
+    not run (the growl is off in most settings, and this is the costliest stage). It keeps
+    the band's last input instead, and when the gain rises again it first runs that history
+    through from cleared filters: their memory fades within `warmUpSeconds` (the 100 Hz
+    high-passes ring longest), so it then resumes as if it had run all along, to far below
+    the float resolution of the signal. The catch-up is spread over the next blocks, at most
+    three times a block's length of history per block, so no block costs more than about
+    four normal ones; the growl stays silent until it has caught up (at most 25 ms).
 
     prepare and process here are the owner's working operations (the ProcessorBase pair is
     empty). Audio thread after prepare; blocks of one or two channels, any length. */
@@ -34,20 +44,44 @@ public:
     void prepareRectifier (const juce::dsp::ProcessSpec& spec);
     void processBuffer (juce::AudioBuffer<float>& buffer) noexcept;
 
+    /** True while the rectifier does not run (silent) or still catches up on its history. */
+    bool isResting() const noexcept { return resting || catchingUp; }
+
+    static constexpr double warmUpSeconds = 0.05;
+
     float gain = 1.0f;
     float lastGain = 0.0f;
     IIRFilterBank highPass1, highPass2;
     NimbralOversampler oversampler { 2, 3 };
 
+    /** Off only in tests that compare the resumed output with a rectifier that always runs. */
+    bool restsWhileSilent = true;
+
 private:
     void processChunk (const juce::dsp::AudioBlock<float>& block) noexcept;
+    void processPart (juce::dsp::AudioBlock<float> part) noexcept;
+    void remember (const juce::dsp::AudioBlock<float>& part) noexcept;
+    /** Runs history from the catch-up position towards `end`, at most `budget` samples;
+        true once it has reached `end`. */
+    bool catchUp (juce::int64 end, int budget, int channels) noexcept;
+    void clearFilters() noexcept;
 
     size_t maximumBlockSize = 0;
+    int warmUpLength = 0;
+    juce::AudioBuffer<float> history, scratch;
+    juce::int64 samplesSeen = 0, catchUpPosition = 0;
+    bool resting = false, catchingUp = false;
 };
 
-/** A hard compressor (JUCE's, peak detection) followed by a make-up gain that ramps across
-    each block from the last make-up to `outputGainDb`; -100 dB or below is silence, and the
-    first block fades in from it. Audio thread after prepare. */
+/** A hard compressor with peak detection, then a make-up gain that ramps across each block
+    from the last make-up to `outputGainDb`; -100 dB or below is silence, and the first block
+    fades in from it.
+
+    The compressor computes exactly what JUCE's dsp::Compressor<float> computes (its
+    envelope: |x| through a one-pole follower with attack coefficient while the level rises
+    above it, release otherwise, exp (-2 pi 1000 / (rate x ms)), 0 below 0.001 ms; its gain:
+    1 below the threshold, else (envelope / threshold)^(1 / ratio - 1)), with both channels
+    worked through together. Audio thread after prepare. */
 class GlommetMaximizer : public juce::dsp::ProcessorBase
 {
 public:
@@ -55,18 +89,30 @@ public:
 
     void prepare (const juce::dsp::ProcessSpec&) override {}
     void process (const juce::dsp::ProcessContextReplacing<float>&) override {}
-    void reset() override { compressor.reset(); }
+    /** Clears the detector memory of every channel. */
+    void reset() override { envelope = { 0.0f, 0.0f }; }
 
+    /** Clears the detector, takes the rate, then the ratio, attack, release and threshold
+        settings. */
     void prepareMaximizer (const juce::dsp::ProcessSpec& spec);
     void processBuffer (juce::AudioBuffer<float>& buffer) noexcept;
 
     /** Threshold of the compressor and of the setting a later prepare applies. */
     void setThreshold (float thresholdDb);
 
-    juce::dsp::Compressor<float> compressor;
     float ratioSetting, attackSetting, releaseSetting, thresholdSetting;
     float outputGainDb = 0.0f;
     float lastOutputGainDb = -100.0f;
+
+    // The compressor's working values, as JUCE derives them from the settings.
+    float threshold = 1.0f, thresholdInverse = 1.0f, ratioInverse = 1.0f;
+    float attackCoefficient = 0.0f, releaseCoefficient = 0.0f;
+    std::array<float, 2> envelope {};
+
+private:
+    float coefficientFor (float timeMs) const noexcept;
+
+    double expFactor = 0.0;
 };
 
 /** The processing of the bass or the mid band: the growl added to the band, then the
