@@ -158,6 +158,44 @@ TEST (BrontakProcessor, BassBypassWithPreampOffSumsTheSplitBackToFullLevel)
     EXPECT_NEAR (split.getRMSLevel (0, half, half) / plain.getRMSLevel (0, half, half), 1.0f, 0.02f);
 }
 
+TEST (BrontakProcessor, BandWeightsShareTheBandsAndASwitchedOffBandKeepsItsShare)
+{
+    // 80 Hz lies deep in the bass band (crossovers 200 and 1000 Hz); the preamp, tone stack
+    // and cabinet are out of the way so the band section alone sets the level.
+    auto tone = makeSine (2, 24000, 48000.0, 80.0, 0.1f);
+    auto levelWith = [&tone] (std::function<void (BrontakProcessor&)> more)
+    {
+        auto out = render (2, 2, tone, [&more] (BrontakProcessor& p)
+        {
+            set (p, ParameterIDs::preampOn, 0.0f);
+            set (p, ParameterIDs::toneStackOn, 0.0f);
+            set (p, ParameterIDs::cabOn, 0.0f);
+            if (more)
+                more (p);
+        });
+        return out.getRMSLevel (0, 12000, 12000);
+    };
+
+    const float allBands = levelWith ({});
+    const float noMix = levelWith ([] (BrontakProcessor& p)
+    {
+        for (auto* id : { &ParameterIDs::bassAmount, &ParameterIDs::midAmount, &ParameterIDs::trebleAmount })
+            set (p, *id, 0.0f);
+    });
+    const float bassAlone = levelWith ([] (BrontakProcessor& p)
+    {
+        p.midBandEnabled = false;
+        p.trebleBandEnabled = false;
+    });
+    const float bassOff = levelWith ([] (BrontakProcessor& p) { p.bassBandEnabled = false; });
+
+    // All weights 0: the mix is skipped and the signal passes at full level; 100/100/100: each
+    // band at a third; the other bands off: the bass keeps its third; bass off: nearly silent.
+    EXPECT_NEAR (noMix / allBands, 3.0f, 0.15f);
+    EXPECT_NEAR (bassAlone / allBands, 1.0f, 0.05f);
+    EXPECT_LT (bassOff / allBands, 0.3f);
+}
+
 TEST (BrontakProcessor, MappedMidiReachesParametersThroughTheBase)
 {
     BrontakProcessor p;
