@@ -31,15 +31,12 @@ struct AllpassChain
     }
 };
 
-// Four lanes of one allpass section: [channel 0 direct, channel 1 direct, channel 0 delayed,
-// channel 1 delayed]. Lane-wise IEEE arithmetic, so every lane computes exactly what the
-// scalar form computes; the four recursions of a stereo block share each instruction.
-typedef float Lanes __attribute__ ((vector_size (16)));
+using ChainState = std::array<float, maxCoefficients>;
 
 // One first-order allpass section of the chain, exactly as JUCE computes it.
-inline Lanes allpass (Lanes alpha, Lanes& v, Lanes x) noexcept
+inline float allpass (float alpha, float& v, float x) noexcept
 {
-    const Lanes y = alpha * x + v;
+    const float y = alpha * x + v;
     v = x - alpha * y;
     return y;
 }
@@ -51,88 +48,48 @@ struct NimbralOversampler::Stage
         : up (transitionUp * (index == 0 ? 0.5f : 1.0f), stopBandUp + stopBandStep * (float) index),
           down (transitionDown * (index == 0 ? 0.5f : 1.0f), stopBandDown + stopBandStep * (float) index)
     {
-        setLaneCoefficients (up, upCoefficients);
-        setLaneCoefficients (down, downCoefficients);
-    }
-
-    // Section j of the direct path (lanes 0 and 1) runs beside section j of the delayed path
-    // (lanes 2 and 3). The direct path may have one section more; the delayed lanes of that
-    // section only delay their value and are not used.
-    static void setLaneCoefficients (const AllpassChain& chain, std::array<Lanes, maxCoefficients>& lanes) noexcept
-    {
-        const int delayed = chain.total - chain.direct;
-
-        for (int j = 0; j < chain.direct; ++j)
-        {
-            const float d = chain.c[(size_t) j];
-            const float e = j < delayed ? chain.c[(size_t) (chain.direct + j)] : 0.0f;
-            lanes[(size_t) j] = Lanes { d, d, e, e };
-        }
     }
 
     void reset() noexcept
     {
-        for (auto& s : upState)   s = Lanes {};
-        for (auto& s : downState) s = Lanes {};
+        for (auto& s : upState)   s.fill (0.0f);
+        for (auto& s : downState) s.fill (0.0f);
         delay.fill (0.0f);
         for (auto& b : buffer)
             std::fill (b.begin(), b.end(), 0.0f);
     }
 
-    // Runs both paths of both channels; `a` gets the direct results (lanes 0 and 1), `b` the
-    // delayed ones (lanes 2 and 3).
-    static void runChains (const AllpassChain& chain, const std::array<Lanes, maxCoefficients>& coefficients,
-                           std::array<Lanes, maxCoefficients>& states, Lanes x, Lanes& a, Lanes& b) noexcept
+    // Both channels go through each section before the next, so their recursions overlap.
+    template <size_t Channels>
+    static void runChain (const float* c, int from, int to, std::array<ChainState, maxChannels>& states,
+                          float (&x)[Channels]) noexcept
     {
-        const int delayed = chain.total - chain.direct;
-        int j = 0;
-
-        for (; j < delayed; ++j)
-            x = allpass (coefficients[(size_t) j], states[(size_t) j], x);
-
-        b = x;
-
-        for (; j < chain.direct; ++j)
-            x = allpass (coefficients[(size_t) j], states[(size_t) j], x);
-
-        a = x;
-    }
-
-    // A mono block runs channel 0 in the channel 1 lanes too; those lanes get their own
-    // states back afterwards, so channel 1 resumes as if it had been left alone (as JUCE
-    // leaves the channels a block does not have).
-    static void restoreSecondChannel (std::array<Lanes, maxCoefficients>& states,
-                                      const std::array<Lanes, maxCoefficients>& saved) noexcept
-    {
-        for (size_t j = 0; j < states.size(); ++j)
-            states[j] = Lanes { states[j][0], saved[j][1], states[j][2], saved[j][3] };
+        for (int k = from; k < to; ++k)
+            for (size_t ch = 0; ch < Channels; ++ch)
+                x[ch] = allpass (c[k], states[ch][(size_t) k], x[ch]);
     }
 
     template <size_t Channels>
     void processUp (const float* const* in, size_t n) noexcept
     {
-        const float* in1 = in[Channels - 1];
-        std::array<Lanes, maxCoefficients> saved;
-        if constexpr (Channels == 1)
-            saved = upState;
+        const auto* c = up.c.data();
+        const int total = up.total, direct = up.direct;
 
         for (size_t i = 0; i < n; ++i)
         {
-            Lanes a, b;
-            runChains (up, upCoefficients, upState, Lanes { in[0][i], in1[i], in[0][i], in1[i] }, a, b);
+            float a[Channels], b[Channels];
+            for (size_t ch = 0; ch < Channels; ++ch)
+                a[ch] = b[ch] = in[ch][i];
 
-            buffer[0][i << 1] = a[0];
-            buffer[0][(i << 1) + 1] = b[2];
+            runChain (c, 0, direct, upState, a);
+            runChain (c, direct, total, upState, b);
 
-            if constexpr (Channels == 2)
+            for (size_t ch = 0; ch < Channels; ++ch)
             {
-                buffer[1][i << 1] = a[1];
-                buffer[1][(i << 1) + 1] = b[3];
+                buffer[ch][i << 1] = a[ch];
+                buffer[ch][(i << 1) + 1] = b[ch];
             }
         }
-
-        if constexpr (Channels == 1)
-            restoreSecondChannel (upState, saved);
 
         snapStatesToZero (upState);
     }
@@ -140,54 +97,48 @@ struct NimbralOversampler::Stage
     template <size_t Channels>
     void processDown (float* const* out, size_t n) noexcept
     {
-        const float* even1 = buffer[Channels - 1].data();
-        float d0 = delay[0], d1 = delay[1];
-        std::array<Lanes, maxCoefficients> saved;
-        if constexpr (Channels == 1)
-            saved = downState;
+        const auto* c = down.c.data();
+        const int total = down.total, direct = down.direct;
+        float d[Channels];
+        for (size_t ch = 0; ch < Channels; ++ch)
+            d[ch] = delay[ch];
 
         for (size_t i = 0; i < n; ++i)
         {
-            const auto even = i << 1, odd = even + 1;
-            Lanes a, b;
-            runChains (down, downCoefficients, downState,
-                       Lanes { buffer[0][even], even1[even], buffer[0][odd], even1[odd] }, a, b);
-
-            out[0][i] = (d0 + a[0]) * 0.5f;
-            d0 = b[2];
-
-            if constexpr (Channels == 2)
+            float a[Channels], b[Channels];
+            for (size_t ch = 0; ch < Channels; ++ch)
             {
-                out[1][i] = (d1 + a[1]) * 0.5f;
-                d1 = b[3];
+                a[ch] = buffer[ch][i << 1];
+                b[ch] = buffer[ch][(i << 1) + 1];
+            }
+
+            runChain (c, 0, direct, downState, a);
+            runChain (c, direct, total, downState, b);
+
+            for (size_t ch = 0; ch < Channels; ++ch)
+            {
+                out[ch][i] = (d[ch] + a[ch]) * 0.5f;
+                d[ch] = b[ch];
             }
         }
 
-        delay[0] = d0;
-        delay[1] = d1;
-
-        if constexpr (Channels == 1)
-            restoreSecondChannel (downState, saved);
+        for (size_t ch = 0; ch < Channels; ++ch)
+            delay[ch] = d[ch];
 
         snapStatesToZero (downState);
     }
 
     // As JUCE does after every block (its snap-to-zero option is on by default), keeping
     // the results the same and the states free of denormals.
-    static void snapStatesToZero (std::array<Lanes, maxCoefficients>& states) noexcept
+    static void snapStatesToZero (std::array<ChainState, maxChannels>& states) noexcept
     {
         for (auto& s : states)
-            for (int lane = 0; lane < 4; ++lane)
-            {
-                float v = s[lane];
+            for (auto& v : s)
                 juce::dsp::util::snapToZero (v);
-                s[lane] = v;
-            }
     }
 
     AllpassChain up, down;
-    std::array<Lanes, maxCoefficients> upCoefficients {}, downCoefficients {};
-    std::array<Lanes, maxCoefficients> upState {}, downState {};
+    std::array<ChainState, maxChannels> upState {}, downState {};
     std::array<float, maxChannels> delay {};
     std::array<std::vector<float>, maxChannels> buffer;
 };

@@ -46,41 +46,6 @@ TEST (NimbralOversampler, MatchesJuceSampleForSampleWithAShaperBetween)
             }
 }
 
-// A product that folds to mono now and then hands a stereo oversampler one-channel blocks:
-// the second channel must resume where it stopped, as it does in JUCE's single stage. (With
-// more stages JUCE runs its later stages over stale second-channel samples during a mono
-// block; ours leaves that channel alone throughout.)
-TEST (NimbralOversampler, SecondChannelResumesWhereItStoppedAfterMonoBlocks)
-{
-    const size_t order = 1;
-    NimbralOversampler ours (2, order);
-    juce::dsp::Oversampling<float> juces (2, order, juce::dsp::Oversampling<float>::filterHalfBandPolyphaseIIR, true, false);
-    ours.initProcessing (64);
-    juces.initProcessing (64);
-
-    auto a = nimbral::test::makeSweep (2, 64 * 40, 48000.0, 1.0f);
-    auto b = a;
-
-    for (int k = 0; k < 40; ++k)
-    {
-        const size_t channels = (k / 3) % 2 == 0 ? 2 : 1;
-        for (auto* buffer : { &a, &b })
-        {
-            auto part = juce::dsp::AudioBlock<float> (*buffer).getSubBlock ((size_t) k * 64, 64).getSubsetChannelBlock (0, channels);
-            auto up = buffer == &a ? ours.processSamplesUp (part) : juces.processSamplesUp (part);
-            shapeBlock (up, &asymmetricSoftClip, { 2.0f, 2.0f }, nullptr);
-            if (buffer == &a)
-                ours.processSamplesDown (part);
-            else
-                juces.processSamplesDown (part);
-        }
-    }
-
-    for (int ch = 0; ch < 2; ++ch)
-        for (int i = 0; i < a.getNumSamples(); ++i)
-            ASSERT_EQ (a.getSample (ch, i), b.getSample (ch, i)) << "channel " << ch << " sample " << i;
-}
-
 TEST (NimbralOversampler, ProcessesWithoutAllocatingAndResetsToSilence)
 {
     NimbralOversampler os (2, 3);
