@@ -2,6 +2,11 @@
 
 #include <juce_audio_basics/juce_audio_basics.h>
 
+namespace juce
+{
+class AudioProcessor;
+}
+
 #include <functional>
 #include <memory>
 #include <string>
@@ -30,6 +35,11 @@ struct Registration
 /** A Subject from two lambdas. */
 std::unique_ptr<Subject> makeSubject (std::function<void (double, int, int)> prepare,
                                       std::function<void (juce::AudioBuffer<float>&)> process);
+
+/** A Subject that runs a whole plug-in processor: prepare sets a layout of `channels` in
+    and out, the rate and the block size, then calls prepareToPlay; process calls
+    processBlock with no MIDI. */
+std::unique_ptr<Subject> makeProcessorSubject (std::shared_ptr<juce::AudioProcessor> processor);
 }
 
 #define NIMBRAL_BENCH_CONCAT2(a, b) a##b

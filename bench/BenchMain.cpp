@@ -3,6 +3,7 @@
 
 #include "bench/Bench.h"
 
+#include <juce_audio_processors/juce_audio_processors.h>
 #include <juce_events/juce_events.h>
 
 #include <chrono>
@@ -99,6 +100,25 @@ std::unique_ptr<Subject> makeSubject (std::function<void (double, int, int)> pre
     s->onProcess = std::move (process);
     return s;
 }
+}
+
+std::unique_ptr<nimbral::bench::Subject> nimbral::bench::makeProcessorSubject (std::shared_ptr<juce::AudioProcessor> processor)
+{
+    return makeSubject (
+        [processor] (double rate, int channels, int block)
+        {
+            juce::AudioProcessor::BusesLayout layout;
+            layout.inputBuses.add (juce::AudioChannelSet::canonicalChannelSet (channels));
+            layout.outputBuses.add (juce::AudioChannelSet::canonicalChannelSet (channels));
+            processor->setBusesLayout (layout);
+            processor->setRateAndBufferSizeDetails (rate, block);
+            processor->prepareToPlay (rate, block);
+        },
+        [processor] (juce::AudioBuffer<float>& buffer)
+        {
+            juce::MidiBuffer midi;
+            processor->processBlock (buffer, midi);
+        });
 }
 
 int main (int argc, char** argv)

@@ -74,7 +74,7 @@ endfunction()
 # nimbral_add_product(<Target>
 #     PRODUCT_NAME "<name shown to hosts>"  PLUGIN_CODE <4 chars>
 #     FORMATS VST3 [Standalone]
-#     [LINK libs...] [ENTRY <file>] [CUSTOM_STANDALONE]
+#     [LINK libs...] [ENTRY <file>] [CUSTOM_STANDALONE (see nimbral_use_framework_standalone)]
 #     [IS_MIDI_EFFECT] [NEEDS_MIDI_INPUT])
 #
 # Builds <Target>_code (every source of the product folder except the entry file and tests),
@@ -90,6 +90,14 @@ function(nimbral_add_product target)
         set(A_VERSION ${PROJECT_VERSION})
     endif()
 
+    # juce_add_plugin reads the flag as a plain value: a generator expression here would be a
+    # non-empty string, which it takes as true.
+    if(A_NEEDS_MIDI_INPUT)
+        set(needs_midi_input TRUE)
+    else()
+        set(needs_midi_input FALSE)
+    endif()
+
     nimbral_add_library(${target}_code LINK nimbral_processor nimbral_ui nimbral_dsp ${A_LINK}
         EXCLUDE ${A_ENTRY})
 
@@ -103,7 +111,7 @@ function(nimbral_add_product target)
         VERSION ${A_VERSION}
         FORMATS ${A_FORMATS}
         IS_SYNTH FALSE
-        NEEDS_MIDI_INPUT $<BOOL:${A_NEEDS_MIDI_INPUT}>
+        NEEDS_MIDI_INPUT ${needs_midi_input}
         NEEDS_MIDI_OUTPUT FALSE
         IS_MIDI_EFFECT FALSE
         EDITOR_WANTS_KEYBOARD_FOCUS TRUE
@@ -116,6 +124,10 @@ function(nimbral_add_product target)
         JUCE_JACK_CLIENT_NAME="${A_PRODUCT_NAME}"
         JUCE_USE_CUSTOM_PLUGIN_STANDALONE_APP=$<BOOL:${A_CUSTOM_STANDALONE}>)
 
+    if(A_CUSTOM_STANDALONE)
+        nimbral_use_framework_standalone(${target})
+    endif()
+
     if(EXISTS "${CMAKE_CURRENT_SOURCE_DIR}/tests" AND TARGET ${target}_VST3)
         nimbral_add_test(${target}_tests DIR "${CMAKE_CURRENT_SOURCE_DIR}/tests"
             LINK ${target}_code
@@ -124,6 +136,29 @@ function(nimbral_add_product target)
     endif()
 
     set_property(GLOBAL APPEND PROPERTY NIMBRAL_PRODUCT_LIBS ${target}_code)
+endfunction()
+
+# CUSTOM_STANDALONE: the product's standalone program runs in the framework's shell
+# (framework/standalone) instead of JUCE's stock one. The framework's entry file provides the
+# juce_CreateApplication that JUCE then asks for; the program's name picks its row of the
+# shell's program table. Each such program gets a smoke test that starts it on a virtual
+# display and asks it to quit.
+function(nimbral_use_framework_standalone target)
+    if(NOT TARGET ${target}_Standalone)
+        message(FATAL_ERROR "${target}: CUSTOM_STANDALONE needs Standalone in FORMATS")
+    endif()
+    target_sources(${target}_Standalone PRIVATE
+        "${NIMBRAL_ROOT}/framework/standalone/entry/NimbralStandaloneEntry.cpp")
+    target_link_libraries(${target}_Standalone PRIVATE nimbral_standalone)
+
+    if(TARGET nimbral_standalone_tests)
+        add_test(NAME ${target}_standalone_smoke
+            COMMAND nimbral_standalone_tests --gtest_filter=StandaloneProgramSmoke.*)
+        set_tests_properties(${target}_standalone_smoke PROPERTIES
+            ENVIRONMENT "NIMBRAL_STANDALONE_PROGRAM=$<TARGET_FILE:${target}_Standalone>"
+            TIMEOUT 120
+            LABELS ${target}_tests)
+    endif()
 endfunction()
 
 # Embed files produced by a generator tool at build time.

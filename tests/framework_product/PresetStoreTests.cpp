@@ -114,9 +114,8 @@ TEST (PresetStore, SavesListsLoadsAndDeletesUserPresets)
 
     store.loadPreset ("Lead");
     setPlain (p, driveId, 4.0f);
-    ASSERT_TRUE (store.deletePreset() == false);   // the modified name has no file
-    store.loadPreset ("Lead");
-    ASSERT_TRUE (store.deletePreset());
+    ASSERT_TRUE (store.isPresetModified());
+    ASSERT_TRUE (store.deletePreset());            // the modified mark is not part of the file name
     EXPECT_FALSE (leadFile.exists());
     EXPECT_EQ (store.getCurrentPresetName(), "Default");
     EXPECT_FLOAT_EQ (plain (p, gainId), -6.0f);   // parameters stay

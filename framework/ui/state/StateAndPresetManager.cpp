@@ -1,5 +1,7 @@
 #include "framework/ui/state/StateAndPresetManager.h"
 
+#include "framework/ui/presets/PresetManagerComponent.h"
+
 #include "framework/ui/state/StateBlob.h"
 #include "framework/ui/state/UserFolders.h"
 
@@ -417,7 +419,9 @@ bool StateAndPresetManager::deletePreset()
     {
         const juce::ScopedLock sl (presetLock);
 
-        const auto current = getCurrentPresetName();
+        // The modified mark is not part of the file's name: a modified user preset is still
+        // the preset the user asks to remove.
+        const auto current = storedPresetName();
         path = findPresetPath (current);
         if (path.isEmpty() || isFixedPreset (current))
             return false;
@@ -476,9 +480,11 @@ juce::Array<StateAndPresetManager::UserPreset> StateAndPresetManager::getUserPre
 }
 
 //==============================================================================
-PresetManagerComponent* StateAndPresetManager::createPresetManagerComponent (juce::Component&, bool)
+PresetManagerComponent* StateAndPresetManager::createPresetManagerComponent (juce::Component& parent, bool showUndoRedo)
 {
-    return nullptr;
+    auto* browser = new PresetManagerComponent (&parent, *this, showUndoRedo);
+    setPresetBrowser (browser);
+    return browser;
 }
 
 void StateAndPresetManager::setPresetBrowser (PresetBrowser* browser)

@@ -70,7 +70,7 @@ public:
     virtual void addFactoryPresetNames() {}
 
     /** Creates the product's browser for the editor (the caller owns it) and registers it
-        with setPresetBrowser. The base has no browser of its own and returns nullptr. */
+        with setPresetBrowser. The base creates the framework's PresetManagerComponent. */
     virtual PresetManagerComponent* createPresetManagerComponent (juce::Component& parent, bool showUndoRedo);
 
     /** Under presetLock, after the name was set and the mark cleared: find the embedded blob

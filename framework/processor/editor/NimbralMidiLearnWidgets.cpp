@@ -1,0 +1,152 @@
+#include "framework/processor/editor/NimbralMidiLearnWidgets.h"
+
+namespace
+{
+// Framework palette entries and font-set roles of these widgets.
+constexpr int labelBackgroundEntry = 60;
+constexpr int textEntry = 9;
+constexpr int learnButtonDownEntry = 61;
+constexpr int learnButtonOverEntry = 62;
+constexpr int learnButtonEntry = 63;
+constexpr int toggleFillEntry = 24;
+
+constexpr int captionFont = 2;
+constexpr int popupTitleFont = 6;
+constexpr int toggleFont = 11;
+}
+
+//==============================================================================
+NimbralMidiLabel::NimbralMidiLabel (const juce::String& componentName)
+    : NimbralLabel (componentName, {}, juce::Justification::centredRight)
+{
+}
+
+NimbralMidiLabel::~NimbralMidiLabel() = default;
+
+void NimbralMidiLabel::resized()
+{
+    setFont ((*fonts)[captionFont].withHeight (0.85f * floatHeight));
+    NimbralLabel::resized();
+}
+
+//==============================================================================
+NimbralMidiLearnButton::NimbralMidiLearnButton()
+    : FloatPrecisionTextButton ("Midi Learn")
+{
+}
+
+NimbralMidiLearnButton::~NimbralMidiLearnButton() = default;
+
+void NimbralMidiLearnButton::resized()
+{
+    fontHeight = 0.65f * floatHeight;
+}
+
+void NimbralMidiLearnButton::paintButton (juce::Graphics& g, bool isMouseOver, bool isDown)
+{
+    const auto& p = *palette;
+    g.setColour (isDown ? p[learnButtonDownEntry] : (isMouseOver ? p[learnButtonOverEntry] : p[learnButtonEntry]));
+    g.fillRect (floatBounds);
+
+    g.setColour (p[textEntry]);
+    g.setFont ((*fonts)[captionFont].withHeight (fontHeight));
+    g.drawText ("Midi Learn", floatBounds, juce::Justification::centred, false);
+}
+
+//==============================================================================
+NimbralMidiMenu::NimbralMidiMenu (const juce::String& name)
+    : FloatPrecisionComponent (name), label (name)
+{
+    setComponentID (name);
+
+    label.setColour (juce::Label::backgroundColourId, (*palette)[labelBackgroundEntry]);
+    label.setColour (juce::Label::textColourId, (*palette)[textEntry]);
+    label.setText ({}, juce::dontSendNotification);
+
+    button.onClick = [this] { learnRequested(); };
+
+    // Moving onto the button is not leaving the menu; leaving the menu from the button is.
+    button.addMouseListener (this, false);
+
+    addAndMakeVisible (label);
+    addAndMakeVisible (button);
+}
+
+NimbralMidiMenu::~NimbralMidiMenu()
+{
+    button.removeMouseListener (this);
+}
+
+void NimbralMidiMenu::resized()
+{
+    const auto x = floatX, y = floatY, w = floatWidth, h = floatHeight;
+    label.setFloatBounds (x + 0.15f * w, y, 0.85f * w, 0.5f * h);
+    button.setFloatBounds (x, y + 0.5f * h, w, 0.5f * h);
+}
+
+void NimbralMidiMenu::mouseExit (const juce::MouseEvent& e)
+{
+    if (keepVisible)
+        return;
+
+    if (! getLocalBounds().toFloat().contains (e.getEventRelativeTo (this).position))
+        setVisible (false);
+}
+
+void NimbralMidiMenu::showMidiKeyText (const juce::String& keyText)
+{
+    label.setText (keyText, juce::dontSendNotification);
+}
+
+//==============================================================================
+NimbralMidiLearnPopup::NimbralMidiLearnPopup()
+{
+    quitButton.setVisible (false);
+
+    waitingLabel.setColour (juce::Label::textColourId, (*palette)[textEntry]);
+
+    cancelButton.onClick = [this] { onCancel(); };
+    clearButton.onClick = [this] { onClear(); };
+
+    addAndMakeVisible (cancelButton);
+    addAndMakeVisible (clearButton);
+    addAndMakeVisible (waitingLabel);
+}
+
+NimbralMidiLearnPopup::~NimbralMidiLearnPopup() = default;
+
+void NimbralMidiLearnPopup::layoutContent()
+{
+    const auto y = floatY, w = floatWidth, h = floatHeight, cx = floatCentreX;
+
+    waitingLabel.setFloatCentre (cx, y + 0.25f * h, 0.7f * w, 0.2f * h, (*fonts)[popupTitleFont]);
+    clearButton.setFloatCentre (cx, y + 0.5f * h, 4.0f * 0.15f * h, 0.15f * h);
+    cancelButton.setFloatCentre (cx, y + 0.75f * h, 4.0f * 0.15f * h, 0.15f * h);
+}
+
+//==============================================================================
+NimbralTopBarToggleButton::NimbralTopBarToggleButton (const juce::String& text)
+    : FloatPrecisionToggleButton (text), onColour ((*palette)[textEntry])
+{
+}
+
+NimbralTopBarToggleButton::~NimbralTopBarToggleButton() = default;
+
+void NimbralTopBarToggleButton::paintButton (juce::Graphics& g, bool isMouseOver, bool isDown)
+{
+    const auto h = floatHeight;
+    const auto area = floatBounds.reduced (0.07f * h);
+    const auto& p = *palette;
+
+    // isEnabled() is false when the button or any parent is disabled.
+    if (isEnabled() && (isDown || isMouseOver))
+    {
+        const auto fill = p[toggleFillEntry];
+        g.setColour (isDown ? fill : fill.withAlpha ((juce::uint8) 0xD9));
+        g.fillRoundedRectangle (area, 0.15f * h);
+    }
+
+    g.setColour (getToggleState() ? onColour : p[textEntry]);
+    g.setFont ((*fonts)[toggleFont].withHeight (0.65f * h));
+    g.drawText (getButtonText(), area, juce::Justification::centred, true);
+}
