@@ -42,8 +42,10 @@ GlommetRectifier::GlommetRectifier() = default;
 void GlommetRectifier::prepareRectifier (const juce::dsp::ProcessSpec& spec)
 {
     maximumBlockSize = juce::jmax ((size_t) 1, (size_t) spec.maximumBlockSize);
-    prepareIIRFilterWithCoefficients (highPass1, spec, IIRFilterType::highPass, 100.0f, 0.0f, 0.7f);
-    prepareIIRFilterWithCoefficients (highPass2, spec, IIRFilterType::highPass, 100.0f, 0.0f, 0.7f);
+    highPasses.prepare (spec.numChannels);
+    if (const auto design = designIIRCoefficients (IIRFilterType::highPass, spec.sampleRate, 100.0f, 0.0f, 0.7f))
+        for (size_t k = 0; k < 2; ++k)
+            highPasses.setSection (k, *design);
     oversampler.initProcessing (maximumBlockSize);
 
     // The history holds the warm-up and the blocks that arrive while the rectifier catches
@@ -64,8 +66,7 @@ void GlommetRectifier::reset()
 void GlommetRectifier::clearFilters() noexcept
 {
     oversampler.reset();
-    highPass1.reset();
-    highPass2.reset();
+    highPasses.reset();
 }
 
 void GlommetRectifier::processChunk (const juce::dsp::AudioBlock<float>& block) noexcept
@@ -89,8 +90,7 @@ void GlommetRectifier::processChunk (const juce::dsp::AudioBlock<float>& block) 
 
     auto out = block;
     oversampler.processSamplesDown (out);
-    processIIRFilter (highPass1, block);
-    processIIRFilter (highPass2, block);
+    highPasses.process (block);
 }
 
 void GlommetRectifier::remember (const juce::dsp::AudioBlock<float>& part) noexcept

@@ -3,6 +3,7 @@
 #include "products/brontak/BrontakFramework.h"
 #include "products/brontak/BrontakLanes.h"
 #include "products/brontak/WeightedTripleMix.h"
+#include "framework/dsp/NimbralBiquadCascade.h"
 #include "framework/dsp/NimbralOversampler.h"
 
 #include <array>
@@ -51,7 +52,7 @@ public:
 
     float gain = 1.0f;
     float lastGain = 0.0f;
-    IIRFilterBank highPass1, highPass2;
+    BiquadCascade<2> highPasses; // the two 100 Hz high-passes
     NimbralOversampler oversampler { 2, 3 };
 
     /** Off only in tests that compare the resumed output with a rectifier that always runs. */
