@@ -1,6 +1,7 @@
 #include "products/brontak/PluginStateAndPresetManager.h"
 
 #include "framework/dsp/NimbralEmbeddedWav.h"
+#include "products/brontak/PluginPresetManagerComponent.h"
 
 #include <cmath>
 
@@ -22,6 +23,18 @@ bool isUsableRate (double rate) noexcept
 void PluginStateAndPresetManager::addFactoryPresetNames()
 {
     factoryPresetNames.addArray (factoryPresets->allPresetNames());
+}
+
+PresetManagerComponent* PluginStateAndPresetManager::createPresetManagerComponent (juce::Component& parent, bool showUndoRedo)
+{
+    auto* browser = new PluginPresetManagerComponent (&parent, *this, showUndoRedo);
+    browser->refreshBrowser();
+    browser->saveButton.setEnabled (isPresetModified());
+    browser->deleteButton.setEnabled (false);
+    browser->undoButton.setEnabled (false);
+    browser->redoButton.setEnabled (false);
+    setPresetBrowser (browser);
+    return browser;
 }
 
 void PluginStateAndPresetManager::loadFactoryPreset (const juce::String& presetName)

@@ -21,6 +21,11 @@ public:
     using StateAndPresetManager::StateAndPresetManager;
 
     void addFactoryPresetNames() override;
+
+    /** Message thread: the product's browser, filled, with SAVE as the current preset's
+        modified mark says and DELETE, UNDO and REDO off; the caller owns it. */
+    PresetManagerComponent* createPresetManagerComponent (juce::Component& parent, bool showUndoRedo) override;
+
     void loadFactoryPreset (const juce::String& presetName) override;
     void writeProductState (juce::XmlElement& root) override;
     void readProductState (const juce::XmlElement& root) override;

@@ -2,9 +2,11 @@
 
 #include "framework/ui/state/StateBlob.h"
 #include "products/brontak/BrontakProcessor.h"
+#include "products/brontak/PluginPresetManagerComponent.h"
 #include "products/brontak/tests/StageFixture.h"
 #include "tests/support/ProcessorHarness.h"
 #include "tests/support/Signals.h"
+#include "tests/support/TestHome.h"
 
 #include <BrontakFactoryPresets.h>
 
@@ -258,4 +260,35 @@ TEST (BrontakPresets, EveryPresetPlaysARiffWithoutNaN)
         EXPECT_TRUE (allFiniteAndNormal (signal)) << name;
         EXPECT_LT (peak (signal), 8.0f) << name;
     }
+}
+
+TEST (BrontakPresets, BrowserListsTheFactoryGroupsThenTheUsersAndLoadsByName)
+{
+    BrontakProcessor p;
+    auto& manager = p.getPluginStateManager();
+    juce::Component editor;
+    std::unique_ptr<PresetManagerComponent> browser (manager.createPresetManagerComponent (editor, true));
+    ASSERT_NE (dynamic_cast<PluginPresetManagerComponent*> (browser.get()), nullptr);
+    EXPECT_TRUE (browser->options.triangleArrowButtons);
+    EXPECT_FALSE (browser->options.categorised);
+
+    // Eighteen factory items numbered from 1 in list order (no user presets in a test home).
+    ASSERT_EQ (browser->presetList.getNumItems(), 18);
+    EXPECT_EQ (browser->presetList.getItemText (0), "Bright Slapper");
+    EXPECT_EQ (browser->presetList.getItemId (0), 1);
+    EXPECT_EQ (browser->presetList.getItemText (8), "Tolmar Growly PickAttack");
+    EXPECT_EQ (browser->presetList.getItemText (17), "Surrender");
+    EXPECT_EQ (browser->nextItemId, 19);
+
+    EXPECT_FALSE (browser->saveButton.isEnabled());
+    EXPECT_FALSE (browser->deleteButton.isEnabled());
+    EXPECT_FALSE (browser->undoButton.isEnabled());
+
+    browser->selectPresetByName ("Heavy Tube");
+    pumpMessages (50);
+    EXPECT_EQ (manager.getCurrentPresetName(), "Heavy Tube");
+    EXPECT_NEAR (raw (p, ParameterIDs::preampGain), 6.9f, 1.0e-4f);
+
+    browser.reset();
+    EXPECT_FALSE (manager.hasPresetBrowser());
 }
