@@ -93,7 +93,7 @@ void GlommetRectifier::processChunk (const juce::dsp::AudioBlock<float>& block) 
     highPasses.process (block);
 }
 
-void GlommetRectifier::remember (const juce::dsp::AudioBlock<float>& part) noexcept
+void GlommetRectifier::remember (const juce::dsp::AudioBlock<const float>& part) noexcept
 {
     const int size = history.getNumSamples(), n = (int) part.getNumSamples();
     const int channels = (int) juce::jmin ((size_t) 2, part.getNumChannels());
@@ -136,7 +136,7 @@ void GlommetRectifier::processPart (juce::dsp::AudioBlock<float> part) noexcept
     const auto blockStart = samplesSeen;
     remember (part);
 
-    if (restsWhileSilent && gain == 0.0f && lastGain == 0.0f)
+    if (restsNext())
     {
         resting = true;
         catchingUp = false;
@@ -167,6 +167,14 @@ void GlommetRectifier::processPart (juce::dsp::AudioBlock<float> part) noexcept
     }
 
     processChunk (part);
+}
+
+void GlommetRectifier::restOn (const juce::AudioBuffer<float>& input) noexcept
+{
+    jassert (restsNext());
+    remember (juce::dsp::AudioBlock<const float> (input));
+    resting = true;
+    catchingUp = false;
 }
 
 void GlommetRectifier::processBuffer (juce::AudioBuffer<float>& buffer) noexcept
@@ -296,13 +304,20 @@ void BrontakBandProcessor::processBand (juce::AudioBuffer<float>& band) noexcept
 {
     updateFromParameters();
 
-    const int channels = band.getNumChannels(), n = band.getNumSamples();
-    growlBuffer.setSize (channels, n, false, false, true);
-    copyFirstTwoChannels (growlBuffer, band);
+    if (growl.restsNext())
+    {
+        growl.restOn (band);
+    }
+    else
+    {
+        const int channels = band.getNumChannels(), n = band.getNumSamples();
+        growlBuffer.setSize (channels, n, false, false, true);
+        copyFirstTwoChannels (growlBuffer, band);
 
-    growl.processBuffer (growlBuffer);
-    if (! growl.isResting())
-        addFirstTwoChannels (band, growlBuffer);
+        growl.processBuffer (growlBuffer);
+        if (! growl.isResting())
+            addFirstTwoChannels (band, growlBuffer);
+    }
 
     maximizer.processBuffer (band);
 }

@@ -48,6 +48,13 @@ public:
     /** True while the rectifier does not run (silent) or still catches up on its history. */
     bool isResting() const noexcept { return resting || catchingUp; }
 
+    /** True when the next block would be silence: the gain is and was 0. */
+    bool restsNext() const noexcept { return restsWhileSilent && gain == 0.0f && lastGain == 0.0f; }
+
+    /** For a block that restsNext: only keeps the input as history (its output would be
+        silence), so the owner need not hand over a copy to be cleared. */
+    void restOn (const juce::AudioBuffer<float>& input) noexcept;
+
     static constexpr double warmUpSeconds = 0.05;
 
     float gain = 1.0f;
@@ -61,7 +68,7 @@ public:
 private:
     void processChunk (const juce::dsp::AudioBlock<float>& block) noexcept;
     void processPart (juce::dsp::AudioBlock<float> part) noexcept;
-    void remember (const juce::dsp::AudioBlock<float>& part) noexcept;
+    void remember (const juce::dsp::AudioBlock<const float>& part) noexcept;
     /** Runs history from the catch-up position towards `end`, at most `budget` samples;
         true once it has reached `end`. */
     bool catchUp (juce::int64 end, int budget, int channels) noexcept;

@@ -183,6 +183,34 @@ TEST (BrontakBandStages, GrowlAndMaximizerSetThresholdMakeUpAndGain)
     EXPECT_NEAR (bass.maximizer.threshold, juce::Decibels::decibelsToGain (-30.0f), 1.0e-7f);
 }
 
+TEST (BrontakBandStages, GrowlTurnedUpLaterSoundsAsIfItHadRunAllAlong)
+{
+    auto run = [] (bool rests)
+    {
+        test::ParameterTreeHost host;
+        BrontakBassProcessor bass (host.tree);
+        bass.growl.restsWhileSilent = rests;
+        bass.prepareProcessor (test::specFor (48000.0, 256));
+        auto signal = makePluck (2, 48000, 48000.0, 41.2, 0.6f);
+        int k = 0;
+        inBlocks (signal, 256, [&] (juce::AudioBuffer<float>& part)
+        {
+            if (k++ == 60)
+                host.set (ParameterIDs::bassGrowl, 3.0f);
+            bass.processBand (part);
+        });
+        return signal;
+    };
+
+    const auto always = run (false), resting = run (true);
+    float worst = 0.0f;
+    for (int c = 0; c < 2; ++c)
+        for (int i = 60 * 256 + 2400; i < always.getNumSamples(); ++i)
+            worst = juce::jmax (worst, std::abs (resting.getSample (c, i) - always.getSample (c, i)));
+    EXPECT_LT (worst, 1.0e-4f);
+    EXPECT_GT (peak (always), 0.1f);
+}
+
 TEST (BrontakBandStages, BandFadesInOverItsFirstBlockAndRunsWithoutAllocating)
 {
     test::ParameterTreeHost host;
