@@ -119,7 +119,10 @@ TEST (BrontakProcessor, ProcessesWithoutAllocatingOnceFirstBlocksHaveRun)
             for (auto [id, value] : { std::pair { &ParameterIDs::bassPreampBypass, 1.0f }, { &ParameterIDs::octaverLowAmount, 80.0f },
                                       { &ParameterIDs::octaverHighAmount, 50.0f }, { &ParameterIDs::preampClean, 0.0f },
                                       { &ParameterIDs::preampMix, 60.0f }, { &ParameterIDs::brontakAmount, 4.0f },
-                                      { &ParameterIDs::gentle, 1.0f }, { &ParameterIDs::bright, 1.0f } })
+                                      { &ParameterIDs::gentle, 1.0f }, { &ParameterIDs::bright, 1.0f },
+                                      { &ParameterIDs::bassGrowl, 6.0f }, { &ParameterIDs::midGrowl, 4.0f },
+                                      { &ParameterIDs::bassMaximizer, 7.0f }, { &ParameterIDs::midMaximizer, 5.0f },
+                                      { &ParameterIDs::outputLimiterThreshold, -12.0f } })
                 set (p, *id, value);
         ASSERT_TRUE (prepareWithLayout (p, 48000.0, 512, 2, 2));
 
@@ -131,11 +134,16 @@ TEST (BrontakProcessor, ProcessesWithoutAllocatingOnceFirstBlocksHaveRun)
             p.processBlock (block, midi);
         }
 
+        // At the defaults the growl rests; turned up now, it catches up within the blocks below.
+        if (! heavy)
+            set (p, ParameterIDs::bassGrowl, 5.0f);
+
         auto block = signal;
         ScopedAllocationCounter counter;
         for (int i = 0; i < 8; ++i)
             p.processBlock (block, midi);
         EXPECT_EQ (counter.count(), 0u) << (heavy ? "heaviest settings" : "default settings");
+        EXPECT_FALSE (p.bassStage.growl.isResting());
     }
 }
 
