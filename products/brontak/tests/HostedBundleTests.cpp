@@ -12,27 +12,6 @@ using namespace nimbral::test;
 
 namespace
 {
-/** JUCE's VST3 hosting keeps the plug-in's own state blob, base-64 encoded, in the
-    "IComponent" element of its host state. */
-juce::MemoryBlock hostStateHolding (const juce::MemoryBlock& pluginState)
-{
-    juce::XmlElement head ("VST3PluginState");
-    head.createNewChildElement ("IComponent")->addTextElement (pluginState.toBase64Encoding());
-    juce::MemoryBlock state;
-    juce::AudioProcessor::copyXmlToBinary (head, state);
-    return state;
-}
-
-std::unique_ptr<juce::XmlElement> pluginStateIn (const juce::MemoryBlock& hostState)
-{
-    auto head = juce::AudioProcessor::getXmlFromBinary (hostState.getData(), (int) hostState.getSize());
-    auto* component = head != nullptr ? head->getChildByName ("IComponent") : nullptr;
-    juce::MemoryBlock blob;
-    if (component == nullptr || ! blob.fromBase64Encoding (component->getAllSubText()))
-        return nullptr;
-    return nimbral::StateBlob::read (blob.getData(), blob.getSize());
-}
-
 juce::AudioProcessorParameter& parameter (HostedPlugin& host, const juce::String& id)
 {
     auto* p = host.findParameter (id);
@@ -174,7 +153,8 @@ TEST (BrontakBundle, UserResponseInTheStateSurvivesTheHostAndPlays)
     host.restoreState (hostStateHolding (nimbral::StateBlob::write (xml)));
     EXPECT_GT (parameter (host, "CabCustomIR").getValue(), 0.5f);
 
-    auto back = pluginStateIn (host.saveState());
+    const auto savedBlob = pluginStateIn (host.saveState());
+    auto back = nimbral::StateBlob::read (savedBlob.getData(), savedBlob.getSize());
     ASSERT_NE (back, nullptr);
     EXPECT_EQ (back->getStringAttribute ("irNameID0"), "fridge");
     EXPECT_EQ (back->getStringAttribute ("irDirectoryID0"), "/cabs");
