@@ -129,7 +129,19 @@ juce::AudioProcessorParameter* HostedPlugin::findParameter (const juce::String& 
     return nullptr;
 }
 
-juce::MemoryBlock pluginStateInHostState (const juce::MemoryBlock& hostState)
+juce::MemoryBlock HostedPlugin::saveState()
+{
+    juce::MemoryBlock block;
+    instance->getStateInformation (block);
+    return block;
+}
+
+void HostedPlugin::restoreState (const juce::MemoryBlock& state)
+{
+    instance->setStateInformation (state.getData(), static_cast<int> (state.getSize()));
+}
+
+juce::MemoryBlock pluginStateIn (const juce::MemoryBlock& hostState)
 {
     juce::MemoryBlock blob;
     if (auto head = juce::AudioProcessor::getXmlFromBinary (hostState.getData(), (int) hostState.getSize()))
@@ -145,17 +157,5 @@ juce::MemoryBlock hostStateHolding (const juce::MemoryBlock& pluginState)
     juce::MemoryBlock state;
     juce::AudioProcessor::copyXmlToBinary (head, state);
     return state;
-}
-
-juce::MemoryBlock HostedPlugin::saveState()
-{
-    juce::MemoryBlock block;
-    instance->getStateInformation (block);
-    return block;
-}
-
-void HostedPlugin::restoreState (const juce::MemoryBlock& state)
-{
-    instance->setStateInformation (state.getData(), static_cast<int> (state.getSize()));
 }
 }

@@ -14,11 +14,11 @@ juce::uint32 vst3ParamIdFor (const juce::String& parameterId);
 /** The .vst3 bundle folder that holds a bundle's binary (…/X.vst3/Contents/<arch>/X.so). */
 juce::File bundleFromBinary (const juce::String& binaryPath);
 
-/** JUCE's VST3 host keeps a plug-in's state as the component's stream (the plug-in's own
-    blob, followed by the wrapper's private data) inside a small XML document. These two
-    reach the plug-in's own blob through it: the stream of a saved host state (empty when
-    there is none), and a host state whose stream hands the given blob to the plug-in. */
-juce::MemoryBlock pluginStateInHostState (const juce::MemoryBlock& hostState);
+/** JUCE's VST3 hosting keeps the plug-in's own state blob, base-64 encoded, in the
+    "IComponent" element of the host state it saves: these take the blob out of such a host
+    state (empty when there is none) and wrap a blob as one, for tests that read or craft the
+    plug-in's own state through a hosted bundle. */
+juce::MemoryBlock pluginStateIn (const juce::MemoryBlock& hostState);
 juce::MemoryBlock hostStateHolding (const juce::MemoryBlock& pluginState);
 
 /** A built VST3 bundle loaded through JUCE's own VST3PluginFormat, as a host loads it. */

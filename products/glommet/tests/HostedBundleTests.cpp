@@ -116,7 +116,7 @@ TEST (GlommetBundle, ProductAttributesAndTheUserResponseRoundTripThroughTheHost)
         root.setAttribute (name, value);
 
     host.restoreState (hostStateHolding (nimbral::StateBlob::write (root)));
-    const auto blob = pluginStateInHostState (host.saveState());
+    const auto blob = pluginStateIn (host.saveState());
     const auto back = nimbral::StateBlob::read (blob.getData(), blob.getSize());
     ASSERT_NE (back, nullptr);
 
