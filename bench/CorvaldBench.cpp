@@ -18,9 +18,9 @@ namespace
 {
 using pelmark::PelmarkAudioProcessor;
 
-/** The processor with some parameters changed, prepared, its cabinet loaded (the message
-    loop runs until the cabinet's timer has mixed both slots and the convolution has taken
-    the response). */
+/** The whole processor with some parameters changed; after prepare the message loop runs
+    until the cabinet's timer has mixed both slots and the convolutions have their
+    responses. */
 nimbral::bench::SubjectFactory processorCase (std::vector<std::pair<const char*, float>> settings)
 {
     return [settings]
@@ -32,32 +32,21 @@ nimbral::bench::SubjectFactory processorCase (std::vector<std::pair<const char*,
             p->setValueNotifyingHost (p->convertTo0to1 (value));
         }
 
+        std::shared_ptr<nimbral::bench::Subject> whole = nimbral::bench::makeProcessorSubject (processor);
         return nimbral::bench::makeSubject (
-            [processor] (double rate, int channels, int size)
+            [processor, whole] (double rate, int channels, int size)
             {
-                juce::AudioProcessor::BusesLayout layout;
-                layout.inputBuses.add (juce::AudioChannelSet::canonicalChannelSet (channels));
-                layout.outputBuses.add (juce::AudioChannelSet::canonicalChannelSet (channels));
-                processor->setBusesLayout (layout);
-                processor->setRateAndBufferSizeDetails (rate, size);
-                processor->prepareToPlay (rate, size);
+                whole->prepare (rate, channels, size);
 
                 juce::AudioBuffer<float> silence (channels, size);
-                juce::MidiBuffer midi;
-                for (int i = 0; i < 50 || ! processor->cab.areBothLoaded(); ++i)
+                for (int i = 0; i < 500 && (i < 50 || ! processor->cab.areBothLoaded()); ++i)
                 {
                     juce::MessageManager::getInstance()->runDispatchLoopUntil (20);
                     silence.clear();
-                    processor->processBlock (silence, midi);
-                    if (i > 500)
-                        break;
+                    whole->process (silence);
                 }
             },
-            [processor] (juce::AudioBuffer<float>& buffer)
-            {
-                juce::MidiBuffer midi;
-                processor->processBlock (buffer, midi);
-            });
+            [whole] (juce::AudioBuffer<float>& buffer) { whole->process (buffer); });
     };
 }
 

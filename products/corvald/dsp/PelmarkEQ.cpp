@@ -1,5 +1,7 @@
 #include "products/corvald/dsp/PelmarkEQ.h"
 
+#include "framework/dsp/NimbralFilterBank.h"
+
 #include <cmath>
 
 namespace pelmark
@@ -19,10 +21,7 @@ void PelmarkEQ::prepare (const juce::dsp::ProcessSpec& spec)
 {
     sampleRate = spec.sampleRate;
 
-    prepareIIRFilter (highPass, spec);
-    prepareIIRFilter (lowPass, spec);
-    for (auto& band : bands)
-        prepareIIRFilter (band, spec);
+    filters.prepare (spec.numChannels);
 
     designHighPass();
     designLowPass();
@@ -35,21 +34,14 @@ void PelmarkEQ::process (const juce::dsp::ProcessContextReplacing<float>& contex
     if (! enabled)
         return;
 
-    // JUCE's filters flush state values of magnitude 1e-8 or less to zero after every
-    // sample, so a silent tail decays to exact zeros instead of denormals.
-    const auto& block = context.getOutputBlock();
-    processIIRFilter (highPass, block);
-    processIIRFilter (lowPass, block);
-    for (auto& band : bands)
-        processIIRFilter (band, block);
+    // The cascade flushes state values of magnitude 1e-8 or less to zero after every
+    // block, so a silent tail decays to exact zeros instead of denormals.
+    filters.process (context.getOutputBlock());
 }
 
 void PelmarkEQ::reset()
 {
-    highPass.reset();
-    lowPass.reset();
-    for (auto& band : bands)
-        band.reset();
+    filters.reset();
 }
 
 void PelmarkEQ::setHighPass (float hz)
@@ -75,19 +67,26 @@ void PelmarkEQ::setBand (int index, float value)
     designBand (index);
 }
 
+void PelmarkEQ::design (size_t section, int type, float frequency, float gainDecibels, float q) noexcept
+{
+    // Requests without a design (a rate below 1000 Hz before prepare) keep the old section.
+    if (const auto c = designIIRCoefficients (type, sampleRate, frequency, gainDecibels, q))
+        filters.setSection (section, *c);
+}
+
 void PelmarkEQ::designHighPass() noexcept
 {
-    setIIRFilterCoefficients (highPass, IIRFilterType::highPass, sampleRate, highPassFrequency, 0.0f, filterQ);
+    design (0, IIRFilterType::highPass, highPassFrequency, 0.0f, filterQ);
 }
 
 void PelmarkEQ::designLowPass() noexcept
 {
-    setIIRFilterCoefficients (lowPass, IIRFilterType::lowPass, sampleRate, lowPassFrequency, 0.0f, filterQ);
+    design (1, IIRFilterType::lowPass, lowPassFrequency, 0.0f, filterQ);
 }
 
 void PelmarkEQ::designBand (int index) noexcept
 {
     const auto i = (size_t) index;
-    setIIRFilterCoefficients (bands[i], IIRFilterType::peak, sampleRate, bandFrequencies[i], bandGains[i], bandQs[i]);
+    design (i + 2, IIRFilterType::peak, bandFrequencies[i], bandGains[i], bandQs[i]);
 }
 }

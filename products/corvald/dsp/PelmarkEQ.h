@@ -2,7 +2,7 @@
 
 // The effects section's ten-band graphic equaliser with a high-pass and a low-pass.
 
-#include "framework/dsp/NimbralFilterBank.h"
+#include "framework/dsp/NimbralBiquadCascade.h"
 
 #include <juce_dsp/juce_dsp.h>
 
@@ -28,8 +28,8 @@ public:
     /** Stores the rate and designs every filter from the stored values. */
     void prepare (const juce::dsp::ProcessSpec& spec) override;
 
-    /** Nothing while off; otherwise every filter in order on the block's channels (at most
-        those prepared). */
+    /** Nothing while off; otherwise every filter in order on the block's first one or two
+        channels. */
     void process (const juce::dsp::ProcessContextReplacing<float>& context) override;
 
     void reset() override;
@@ -59,10 +59,11 @@ public:
     std::array<float, numBands> bandGains {}, bandQs {};
     bool enabled = false;
 
-    IIRFilterBank highPass, lowPass;
-    std::array<IIRFilterBank, numBands> bands;
+    /** High-pass, low-pass, then the bands from 31 Hz up, run as one cascade. */
+    BiquadCascade<numBands + 2> filters;
 
 private:
+    void design (size_t section, int type, float frequency, float gainDecibels, float q) noexcept;
     void designHighPass() noexcept;
     void designLowPass() noexcept;
     void designBand (int index) noexcept;

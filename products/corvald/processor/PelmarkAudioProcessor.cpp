@@ -312,8 +312,9 @@ void PelmarkAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce
     if (cabOn)
     {
         cab.process (context);
-        for (auto& f : cabAirFilters)
-            processIIRFilter (f, block);
+        if (airAmount != 0.0f)
+            for (auto& f : cabAirFilters)
+                processIIRFilter (f, block);
     }
 
     if (fxOn)
@@ -365,6 +366,11 @@ float PelmarkAudioProcessor::getTunerPitch()
 //==============================================================================
 void PelmarkAudioProcessor::setAirAmount (float amount)
 {
+    // At 0 dB both peaks are exact identities and are skipped; they start again from rest.
+    if (airAmount == 0.0f && amount != 0.0f)
+        for (auto& f : cabAirFilters)
+            f.reset();
+
     airAmount = amount;
     designAirFilters();
 }

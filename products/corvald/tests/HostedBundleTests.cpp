@@ -1,9 +1,10 @@
 // The built "Mr Corvald.vst3" in JUCE's VST3 host: its parameters, silence and tails,
-// finite output under sweeps and automation at every rate, block size and layout, and the
-// state round trip.
+// finite output under sweeps and automation of every parameter at every rate, block size
+// and layout, and the state round trip.
 
 #include "products/corvald/processor/PelmarkParameters.h"
 
+#include "tests/support/HostedChecks.h"
 #include "tests/support/PluginHost.h"
 #include "tests/support/Signals.h"
 #include "tests/support/TestHome.h"
@@ -15,14 +16,6 @@ namespace ids = pelmark::ids;
 
 namespace
 {
-juce::AudioProcessorParameter& parameter (HostedPlugin& host, const juce::String& id)
-{
-    auto* p = host.findParameter (id);
-    EXPECT_NE (p, nullptr) << id;
-    static juce::AudioParameterFloat dummy { juce::ParameterID { "dummy", 1 }, "dummy", 0.0f, 1.0f, 0.0f };
-    return p != nullptr ? *p : dummy;
-}
-
 float normalisedDefault (const pelmark::ParameterSpec& row)
 {
     switch (row.kind)
@@ -47,18 +40,6 @@ void settle (HostedPlugin& host, int blockSize, double rate)
         pumpMessages (25);
     }
 }
-
-void renderInChunks (HostedPlugin& host, juce::AudioBuffer<float>& signal, int blockSize, int chunk,
-                     const std::function<void()>& betweenChunks)
-{
-    for (int start = 0; start < signal.getNumSamples(); start += chunk)
-    {
-        betweenChunks();
-        const int n = juce::jmin (chunk, signal.getNumSamples() - start);
-        juce::AudioBuffer<float> part (signal.getArrayOfWritePointers(), signal.getNumChannels(), start, n);
-        host.render (part, blockSize);
-    }
-}
 }
 
 TEST (CorvaldBundle, HostSeesTheEightyFourParametersWithIdsNamesAndDefaults)
@@ -69,13 +50,13 @@ TEST (CorvaldBundle, HostSeesTheEightyFourParametersWithIdsNamesAndDefaults)
 
     for (const auto& row : pelmark::parameterTable)
     {
-        auto& p = parameter (host, row.id);
+        auto& p = hostedParameter (host, row.id);
         EXPECT_EQ (p.getName (100), juce::String (row.storedName).replace ("-", " ")) << row.id;
         EXPECT_NEAR (p.getDefaultValue(), normalisedDefault (row), 1.0e-5f) << row.id;
     }
 
-    EXPECT_EQ (parameter (host, ids::channel).getName (100), "Amp: Channel");
-    EXPECT_EQ (parameter (host, ids::cab1Speaker412).getCurrentValueAsText(), "SPK2");
+    EXPECT_EQ (hostedParameter (host, ids::channel).getName (100), "Amp: Channel");
+    EXPECT_EQ (hostedParameter (host, ids::cab1Speaker412).getCurrentValueAsText(), "SPK2");
 
     // Besides the product's own, the wrapper adds only its bypass and the parameters through
     // which VST3 hosts deliver MIDI controllers (MIDI learn needs those).
@@ -86,7 +67,7 @@ TEST (CorvaldBundle, HostSeesTheEightyFourParametersWithIdsNamesAndDefaults)
     EXPECT_EQ (own, 84);
 }
 
-TEST (CorvaldBundle, SilenceInGivesSilenceOutAndTailsDieAway)
+TEST (CorvaldBundle, TailsDieAwayIntoSilence)
 {
     HostedPlugin host (NIMBRAL_VST3_PATH);
     ASSERT_TRUE (host.isLoaded()) << host.error();
@@ -110,56 +91,33 @@ TEST (CorvaldBundle, SilenceInGivesSilenceOutAndTailsDieAway)
         SCOPED_TRACE (juce::String (rate) + " Hz");
         ASSERT_TRUE (host.prepare (rate, 512));
         settle (host, 512, rate);
-
-        juce::AudioBuffer<float> silence (2, (int) (rate * 0.3));
-        silence.clear();
-        host.render (silence, 512);
-        EXPECT_TRUE (allFiniteAndNormal (silence));
-        EXPECT_LT (peak (silence), 1.0e-4f);
-
         noteThenSilence (rate, 1.0);
     }
 
     for (const auto* id : { ids::fxDelayOn, ids::fxReverbOn, ids::overdriveOn, ids::transientShaperOn })
-        parameter (host, id).setValueNotifyingHost (1.0f);
+        hostedParameter (host, id).setValueNotifyingHost (1.0f);
     ASSERT_TRUE (host.prepare (48000.0, 512));
     settle (host, 512, 48000.0);
     noteThenSilence (48000.0, 4.5);
 }
 
-TEST (CorvaldBundle, SweepsUnderRandomAutomationOfEveryParameterStayFiniteAndNormal)
+TEST (CorvaldBundle, SilenceAndSweepsUnderAutomationOfEveryParameterAtEveryRateBlockAndLayout)
 {
     HostedPlugin host (NIMBRAL_VST3_PATH);
     ASSERT_TRUE (host.isLoaded()) << host.error();
 
-    juce::Random random (17);
-    const auto& table = pelmark::parameterTable;
-    size_t next = 0;
+    const std::vector<double> rates { 44100.0, 48000.0, 96000.0 };
+    const std::vector<std::pair<int, int>> layouts { { 2, 2 }, { 1, 2 }, { 2, 1 } };
+    juce::StringArray everyParameter;
+    for (const auto& row : pelmark::parameterTable)
+        everyParameter.add (row.id);
 
-    struct Run { double rate; int block; int in, out; };
-    const Run runs[] = { { 44100.0, 1, 2, 2 }, { 48000.0, 7, 1, 2 }, { 96000.0, 256, 2, 1 },
-                         { 48000.0, 4096, 2, 2 }, { 44100.0, 64, 1, 1 }, { 96000.0, 2048, 2, 2 } };
+    expectSilenceStaysSilent (host, rates, { 64, 4096 });
+    expectSweepsSurviveRandomAutomation (host, everyParameter, rates, { 7, 256, 4096 }, layouts, 64.0f, 0.15, 6, 17);
 
-    for (const auto& run : runs)
-    {
-        SCOPED_TRACE (juce::String (run.rate) + " Hz, block " + juce::String (run.block) + ", "
-                      + juce::String (run.in) + " in " + juce::String (run.out) + " out");
-        ASSERT_TRUE (host.prepare (run.rate, run.block, run.in, run.out));
-
-        auto signal = makeSweep (2, (int) (run.rate * (run.block == 1 ? 0.1 : 0.3)), run.rate, 0.9f);
-        renderInChunks (host, signal, run.block, juce::jmax (run.block, 2048), [&]
-        {
-            // Every parameter in turn, a few per chunk, as a host replaying automation lanes.
-            for (int k = 0; k < 6; ++k)
-                parameter (host, table[next++ % table.size()].id).setValueNotifyingHost (random.nextFloat());
-            pumpMessages (1);
-        });
-
-        EXPECT_TRUE (allFiniteAndNormal (signal));
-        EXPECT_LT (peak (signal), 64.0f);
-    }
-
-    EXPECT_GE (next, table.size());
+    // Single-sample blocks make every convolution work per sample: a shorter stretch.
+    expectSilenceStaysSilent (host, rates, { 1 }, 1.0e-4f, 0.02);
+    expectSweepsSurviveRandomAutomation (host, everyParameter, rates, { 1 }, layouts, 64.0f, 0.03, 6, 18);
 }
 
 TEST (CorvaldBundle, StateRoundTripThroughTheHost)
@@ -168,27 +126,9 @@ TEST (CorvaldBundle, StateRoundTripThroughTheHost)
     ASSERT_TRUE (host.isLoaded()) << host.error();
     ASSERT_TRUE (host.prepare (48000.0, 512));
 
-    const std::pair<const char*, float> changes[] { { ids::inputGain, 0.3f }, { ids::channel, 0.0f },
-                                                     { ids::cab1Mic, 1.0f }, { ids::cab2X, 0.25f },
-                                                     { ids::fxDelayNote, 5.0f / 9.0f }, { ids::diodeTube, 1.0f },
-                                                     { ids::fxEq2k, 0.8f } };
-    for (auto [id, value] : changes)
-        parameter (host, id).setValueNotifyingHost (value);
-
-    const auto state = host.saveState();
-    ASSERT_GT (state.getSize(), 8u);
-
-    for (auto [id, value] : changes)
-        parameter (host, id).setValueNotifyingHost (parameter (host, id).getDefaultValue());
-
-    host.restoreState (state);
-    for (auto [id, value] : changes)
-        EXPECT_NEAR (parameter (host, id).getValue(), value, 0.01f) << id;
-
-    // A broken blob is ignored: the restored values stay.
-    juce::MemoryBlock junk ("DA2!\x05\x00\x00\x00<PAR", 13);
-    host.restoreState (junk);
-    EXPECT_NEAR (parameter (host, ids::cab2X).getValue(), 0.25f, 0.01f);
+    expectStateRoundTrip (host, { { ids::inputGain, 0.3f }, { ids::channel, 0.0f }, { ids::cab1Mic, 1.0f },
+                                  { ids::cab2X, 0.25f }, { ids::fxDelayNote, 5.0f / 9.0f },
+                                  { ids::diodeTube, 1.0f }, { ids::fxEq2k, 0.8f } });
 
     juce::AudioBuffer<float> after (2, 4800);
     after.clear();
