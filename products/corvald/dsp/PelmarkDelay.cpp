@@ -16,12 +16,19 @@ juce::dsp::ProcessSpec stereoSpec (const juce::dsp::ProcessSpec& spec)
     return { spec.sampleRate, juce::jmax ((juce::uint32) 1, spec.maximumBlockSize), 2 };
 }
 
-/** Copies the block into the wet buffer, which keeps its memory once sized at prepare. */
-void copyToWet (const juce::AudioBuffer<float>& block, juce::AudioBuffer<float>& wet, int channels, int n)
+/** Copies the block's first one or two channels into the wet buffer, which keeps its memory
+    once sized at prepare. Returns the channel count, 0 when there is nothing to process. */
+int copyToWet (const juce::AudioBuffer<float>& block, juce::AudioBuffer<float>& wet)
 {
+    const auto channels = juce::jmin (2, block.getNumChannels());
+    const auto n = block.getNumSamples();
+    if (channels == 0 || n == 0)
+        return 0;
+
     wet.setSize (channels, n, false, false, true);
     for (int ch = 0; ch < channels; ++ch)
         wet.copyFrom (ch, 0, block, ch, 0, n);
+    return channels;
 }
 }
 
@@ -127,12 +134,10 @@ void PelmarkDelay::processBuffer (juce::AudioBuffer<float>& buffer) noexcept
     if (! enabled)
         return;
 
-    const auto channels = juce::jmin (2, buffer.getNumChannels());
+    const auto channels = copyToWet (buffer, wet);
     const auto n = buffer.getNumSamples();
-    if (channels == 0 || n == 0)
+    if (channels == 0)
         return;
-
-    copyToWet (buffer, wet, channels, n);
 
     if (channels == 2)
     {
@@ -248,12 +253,10 @@ void PelmarkReverb::processBuffer (juce::AudioBuffer<float>& buffer) noexcept
     if (! enabled)
         return;
 
-    const auto channels = juce::jmin (2, buffer.getNumChannels());
+    const auto channels = copyToWet (buffer, wet);
     const auto n = buffer.getNumSamples();
-    if (channels == 0 || n == 0)
+    if (channels == 0)
         return;
-
-    copyToWet (buffer, wet, channels, n);
 
     for (int ch = 0; ch < channels; ++ch)
     {

@@ -30,6 +30,18 @@ float rmsFrom (const juce::AudioBuffer<float>& b, int start)
     return (float) std::sqrt (sum / ((b.getNumSamples() - start) * b.getNumChannels()));
 }
 
+/** Runs a block-processing effect over the buffer in blocks of `blockSize` samples. */
+template <typename Effect>
+void processInBlocks (Effect& effect, juce::AudioBuffer<float>& b, int blockSize)
+{
+    for (int start = 0; start < b.getNumSamples(); start += blockSize)
+    {
+        juce::AudioBuffer<float> part (b.getArrayOfWritePointers(), b.getNumChannels(), start,
+                                       juce::jmin (blockSize, b.getNumSamples() - start));
+        effect.processBuffer (part);
+    }
+}
+
 double energyAround (const juce::AudioBuffer<float>& b, int channel, int centre, int halfWidth = 24)
 {
     double e = 0.0;
@@ -102,11 +114,7 @@ TEST (CorvaldLimiter, HoldsLoudInputBelowFullScaleAndMetersIt)
     limiter.setLowEnd (0.0f);
 
     auto b = makeSine (2, 48000, 48000.0, 220.0, 0.9f);
-    for (int start = 0; start < b.getNumSamples(); start += 256)
-    {
-        juce::AudioBuffer<float> part (b.getArrayOfWritePointers(), 2, start, 256);
-        limiter.processBuffer (part);
-    }
+    processInBlocks (limiter, b, 256);
 
     EXPECT_LE (peak (b), 1.0f);
     EXPECT_TRUE (allFiniteAndNormal (b));
@@ -152,11 +160,7 @@ TEST (CorvaldLimiter, ReprepareKeepsTheLowEndThresholdTheParameterSet)
     const auto render = [] (PelmarkLimiter& limiter)
     {
         auto b = makeSine (2, 24000, 48000.0, 150.0, 0.7f);
-        for (int start = 0; start < b.getNumSamples(); start += 256)
-        {
-            juce::AudioBuffer<float> part (b.getArrayOfWritePointers(), 2, start, 256);
-            limiter.processBuffer (part);
-        }
+        processInBlocks (limiter, b, 256);
         return b;
     };
 
@@ -235,11 +239,7 @@ TEST (CorvaldDelay, EchoesStartLeftAndCrossSidesScaledByTheFeedback)
         juce::AudioBuffer<float> b (2, 12288);
         b.clear();
         b.setSample (0, 0, 1.0f);
-        for (int start = 0; start < b.getNumSamples(); start += 512)
-        {
-            juce::AudioBuffer<float> part (b.getArrayOfWritePointers(), 2, start, 512);
-            delay.processBuffer (part);
-        }
+        processInBlocks (delay, b, 512);
 
         EXPECT_FLOAT_EQ (b.getSample (0, 0), 0.5f);   // the dry signal at half level
         const auto firstLeft = energyAround (b, 0, 4410);
@@ -291,11 +291,7 @@ TEST (CorvaldReverb, SizeAndPreDelayReachTheReverb)
     b.clear();
     b.setSample (0, 0, 1.0f);
     b.setSample (1, 0, 1.0f);
-    for (int start = 0; start < b.getNumSamples(); start += 512)
-    {
-        juce::AudioBuffer<float> part (b.getArrayOfWritePointers(), 2, start, 512);
-        reverb.processBuffer (part);
-    }
+    processInBlocks (reverb, b, 512);
 
     EXPECT_EQ (b.getMagnitude (0, 22040), 0.0f);             // nothing before the pre-delay
     EXPECT_GT (b.getMagnitude (22040, 30720 - 22040), 1.0e-3f);
