@@ -5,6 +5,7 @@
 
 #include "framework/standalone/NimbralStandaloneProgram.h"
 #include "framework/ui/state/StateBlob.h"
+#include "tests/support/DisplayServer.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
@@ -246,22 +247,6 @@ public:
 inline juce::AudioProcessorEditor* ProbeProcessor::createEditor()
 {
     return new ProbeEditor (*this);
-}
-
-/** Whether the test can open desktop windows (a display server is there, as under xvfb-run).
-    When it can, the test process is first marked as a program: JUCE installs its X error
-    handlers (which carry on past harmless errors, such as asking a display without window
-    manager for window-manager atoms) only in a standalone program, and without them Xlib
-    ends the process. */
-inline bool prepareForDesktopWindows()
-{
-    if (std::getenv ("DISPLAY") == nullptr)
-        return false;
-
-    if (juce::JUCEApplicationBase::createInstance == nullptr)
-        juce::JUCEApplicationBase::createInstance = [] () -> juce::JUCEApplicationBase* { return nullptr; };
-
-    return true;
 }
 
 /** A program running the probe on the fake device. */
