@@ -60,7 +60,13 @@ const juce::Identifier* const all[] { &uiWidth, &uiHeight, &customIRPath, &picke
 NimbralBassAudioProcessor::NimbralBassAudioProcessor()
     : NimbralLegacyUpdatedProcessor (NimbralProcessorForm::busesOnly ("Glommet")),
       parameters (*this, nullptr, juce::Identifier ("PARAMETERS"), createParameterLayout()),
-      parameterChangeNotices ([this] (int) { onParameterChanged(); })
+      parameterChangeNotices ([this] (ParameterNotice notice)
+                              {
+                                  if (notice == ParameterNotice::presetModified)
+                                      onParameterChanged();
+                                  else
+                                      followCabinetParameter();
+                              })
 {
     auto rawValue = [this] (const char* id)
     {
@@ -127,6 +133,7 @@ void NimbralBassAudioProcessor::prepareToPlay (double newSampleRate, int maximum
     slewLimiter.reset();
 
     prepareFrameworkState (newSampleRate, blockSize);
+    const auto parameterChangesChosenFor = cabinetParameterChanges.load();
     chosenIR = (int) valueOf (raw.iRValue);
     isStandalone = wrapperType == wrapperType_Standalone;
 
@@ -165,6 +172,7 @@ void NimbralBassAudioProcessor::prepareToPlay (double newSampleRate, int maximum
         const juce::ScopedLock sl (cabinetLock);
         preparedSampleRate = newSampleRate;
         cabinetPrepared = false;
+        cabinetParameterChangesFollowed = parameterChangesChosenFor;
         loadSelectedImpulseResponse();
         cabinetResponseChanged = false;
         cabinetSubmissionWaiting = false;
@@ -559,6 +567,7 @@ void NimbralBassAudioProcessor::loadSelectedImpulseResponse()
     const bool fileExists = customIRFile.existsAsFile();
     const auto size = fileExists ? customIRFile.getSize() : (juce::int64) 0;
     const int choice = chosenIR.load();
+    cabinetChoice = choice;
 
     if (auto stock = stockResponse (choice); stock != CabinetSource::none)
     {
@@ -598,6 +607,23 @@ void NimbralBassAudioProcessor::reloadImpulseResponseFromParameter()
 {
     chosenIR = (int) valueOf (raw.iRValue);
     loadSelectedImpulseResponse();
+}
+
+void NimbralBassAudioProcessor::followCabinetParameter()
+{
+    // Cleared first: a change from now on posts again.
+    cabinetNoticeQueued = false;
+
+    const juce::ScopedLock sl (cabinetLock);
+
+    // Until the first prepare (or after one at no real rate) the next prepare chooses.
+    const auto changes = cabinetParameterChanges.load();
+    if (! cabinetPrepared || changes == cabinetParameterChangesFollowed)
+        return;
+
+    cabinetParameterChangesFollowed = changes;
+    if ((int) valueOf (raw.iRValue) != cabinetChoice)
+        reloadImpulseResponseFromParameter();
 }
 
 void NimbralBassAudioProcessor::loadUserImpulseResponseFile()
@@ -737,15 +763,25 @@ void NimbralBassAudioProcessor::retryCabinetSubmission()
 }
 
 //==============================================================================
-void NimbralBassAudioProcessor::parameterChanged (const juce::String&, float)
+void NimbralBassAudioProcessor::parameterChanged (const juce::String& parameterID, float)
 {
+    // Any thread. The cabinet is always reloaded later on the message thread, even for a
+    // change made there: a state restore or preset load finishes its bookkeeping first,
+    // and a burst of changes costs one load.
+    if (parameterID == ParameterIDs::iRValue)
+    {
+        ++cabinetParameterChanges;
+        if (! cabinetNoticeQueued.exchange (true) && ! parameterChangeNotices.post (ParameterNotice::cabinetChoiceChanged))
+            cabinetNoticeQueued = false;
+    }
+
     if (stateRestored.load() || isPresetChanged.exchange (true))
         return;
 
     if (nimbral::isMessageThread())
         onParameterChanged();
     else
-        parameterChangeNotices.post (0);
+        parameterChangeNotices.post (ParameterNotice::presetModified);
 }
 
 juce::AudioProcessorEditor* NimbralBassAudioProcessor::createEditor()

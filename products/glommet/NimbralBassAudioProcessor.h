@@ -42,7 +42,10 @@ namespace glommet
       cabinet holds and whether it is bypassed, and hand the response over lock-free.
     - onParameterChanged always runs on the message thread. A parameter changed on another
       thread (host automation on the audio thread) posts a notice that the processor's
-      mailbox delivers there, so the editor may replace the callback at any time. */
+      mailbox delivers there, so the editor may replace the callback at any time.
+    - A change of "iRValue" from any source (host automation, a state restore, the editor)
+      posts one notice too; on the message thread it reloads the cabinet through
+      reloadImpulseResponseFromParameter, so the sound never depends on an open editor. */
 class NimbralBassAudioProcessor : public NimbralLegacyUpdatedProcessor,
                                   private juce::AudioProcessorValueTreeState::Listener
 {
@@ -82,7 +85,11 @@ public:
           user's file when it exists (or, when it is empty, the response in memory);
         - anything else loads nothing. What is not replaced stays in the convolution. */
     void loadSelectedImpulseResponse();
-    /** chosenIR takes the integer part of "iRValue", then the response is loaded. */
+    /** chosenIR takes the integer part of "iRValue", then the response is loaded. A change
+        of "iRValue" calls it by itself (on the message thread, once prepared, when the
+        cabinet was last chosen for another number), so an editor whose knob follows the
+        parameter only refreshes its display; a button that sets chosenIR and loads before
+        it moves the parameter costs no second load. */
     void reloadImpulseResponseFromParameter();
     /** Reads customIRFile (only a regular file, only as WAV), resampled to the running rate,
         into the user response and hands it over. A file that cannot be read changes
@@ -257,6 +264,10 @@ private:
     CabinetSource cabinetSource = CabinetSource::none;
     bool cabinetPrepared = false, cabinetResponseChanged = false, cabinetSubmissionWaiting = false;
     int cabinetBatchDepth = 0;
+    /** The chosenIR the last loadSelectedImpulseResponse ran with, and the count of
+        "iRValue" changes the cabinet has followed. */
+    int cabinetChoice = 0;
+    juce::uint32 cabinetParameterChangesFollowed = 0;
     std::atomic<double> preparedSampleRate { 0.0 };
 
     /** Response 4 has something to play; without, the cabinet is bypassed at unity. */
@@ -284,8 +295,23 @@ private:
     int preparedBlockSize = 0;
     bool isStandalone = false;
 
-    /** Carries "a parameter marked the preset modified" to the message thread. */
-    nimbral::MessageThreadMailbox<int, 8> parameterChangeNotices;
+    /** Reloads the cabinet for "iRValue" when the cabinet was chosen for another number.
+        Message thread. */
+    void followCabinetParameter();
+
+    /** What a parameter change asks of the message thread. */
+    enum class ParameterNotice
+    {
+        presetModified,
+        cabinetChoiceChanged
+    };
+    /** Carries parameter notices from any thread to the message thread. */
+    nimbral::MessageThreadMailbox<ParameterNotice, 8> parameterChangeNotices;
+    /** A cabinetChoiceChanged notice is queued: a burst of "iRValue" changes posts one. */
+    std::atomic<bool> cabinetNoticeQueued { false };
+    /** Counts changes of "iRValue" (any thread), so a notice of changes that a prepare has
+        already chosen for is let go. */
+    std::atomic<juce::uint32> cabinetParameterChanges { 0 };
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (NimbralBassAudioProcessor)
 };

@@ -305,3 +305,112 @@ TEST (GlommetCabinet, NothingIsHandedOverBeforeARealRate)
     EXPECT_TRUE (allFiniteAndNormal (heard));
     EXPECT_GT (rms (heard), 1.0e-4f);
 }
+
+TEST (GlommetCabinet, AResponseNumberChangedFromAnySourceReloadsTheCabinetWithNoEditor)
+{
+    // No editor is open. Whoever moves "iRValue" (the host's audio thread, a state restore,
+    // a control on the message thread), once the message thread has run the cabinet plays
+    // the new response, as a processor prepared with that choice does.
+    const double rate = 48000.0;
+    const int block = 256;
+
+    juce::MemoryBlock stateChoosingThree;
+    {
+        NimbralBassAudioProcessor source;
+        test::setParameter (source, "iRValue", 3.0f);
+        source.getStateInformation (stateChoosingThree);
+    }
+
+    enum class Change { hostAudioThread, stateRestore, messageThread };
+    for (auto change : { Change::hostAudioThread, Change::stateRestore, Change::messageThread })
+    {
+        SCOPED_TRACE ((int) change);
+        NimbralBassAudioProcessor reference, changed;
+        test::setParameter (reference, "iRValue", 3.0f);
+        for (auto* p : { &reference, &changed })
+            ASSERT_TRUE (prepareWithLayout (*p, rate, block, 2, 2));
+        ASSERT_EQ (changed.getCabinetSource(), CabinetSource::stock610);
+
+        const auto input = makeNoise (2, block, 0.01f, 9);
+        juce::AudioBuffer<float> a (2, block), b (2, block);
+        juce::MidiBuffer midi;
+        auto renderBoth = [&]
+        {
+            a.makeCopyOf (input, true);
+            b.makeCopyOf (input, true);
+            reference.processBlock (a, midi);
+            changed.processBlock (b, midi);
+        };
+
+        for (int i = 0; i < 20; ++i)
+            renderBoth();
+        EXPECT_GT (test::maxDifference (a, 0, b, 0), 1.0e-6f);
+
+        if (change == Change::hostAudioThread)
+        {
+            // Automation moves the choice between blocks; nothing there allocates or loads.
+            size_t allocations = 0;
+            std::thread audio ([&]
+            {
+                auto* parameter = changed.parameters.getParameter ("iRValue");
+                for (float ir : { 2.0f, 4.0f, 2.0f, 3.0f })
+                {
+                    const ScopedAllocationCounter counter;
+                    parameter->setValueNotifyingHost (parameter->convertTo0to1 (ir));
+                    for (int ch = 0; ch < 2; ++ch)
+                        b.copyFrom (ch, 0, input, ch, 0, block);
+                    changed.processBlock (b, midi);
+                    allocations += counter.count();
+                }
+            });
+            audio.join();
+            EXPECT_EQ (allocations, 0u);
+            EXPECT_EQ (changed.chosenIR.load(), 1);
+            EXPECT_EQ (changed.getCabinetSource(), CabinetSource::stock610);
+        }
+        else if (change == Change::stateRestore)
+        {
+            changed.setStateInformation (stateChoosingThree.getData(), (int) stateChoosingThree.getSize());
+        }
+        else
+        {
+            test::setParameter (changed, "iRValue", 3.0f);
+        }
+
+        pumpMessages (60);
+        EXPECT_EQ (changed.chosenIR.load(), 3);
+        EXPECT_EQ (changed.getCabinetSource(), CabinetSource::stock810);
+
+        float difference = 1.0f;
+        for (int round = 0; round < 400 && difference > 1.0e-6f; ++round)
+        {
+            renderBoth();
+            pumpMessages (2);
+            difference = test::maxDifference (a, 0, b, 0);
+        }
+        EXPECT_LE (difference, 1.0e-6f);
+    }
+}
+
+TEST (GlommetCabinet, TheResponseNumberWaitsForTheFirstPrepareAndAButtonsOwnLoadStands)
+{
+    // Before the first prepare a change only records the parameter: the prepare chooses.
+    NimbralBassAudioProcessor p;
+    test::setParameter (p, "iRValue", 2.0f);
+    pumpMessages (40);
+    EXPECT_EQ (p.chosenIR.load(), 0);
+    EXPECT_EQ (p.getCabinetSource(), CabinetSource::none);
+
+    ASSERT_TRUE (prepareWithLayout (p, 48000.0, 256, 2, 2));
+    EXPECT_EQ (p.getCabinetSource(), CabinetSource::stock412);
+
+    // A button chooses response 4 with a picked response and loads it, then moves the
+    // parameter: the notice finds the cabinet already chosen for 4 and leaves it.
+    p.chosenIR = 4;
+    p.pickedIRName = "Grind";
+    p.loadSelectedImpulseResponse();
+    p.pickedIRName = "Lambskin";   // a later load would pick this one
+    test::setParameter (p, "iRValue", 4.0f);
+    pumpMessages (40);
+    EXPECT_EQ (p.getCabinetSource(), CabinetSource::grind);
+}
