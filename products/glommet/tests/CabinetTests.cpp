@@ -21,6 +21,53 @@ juce::AudioBuffer<float> renderTreble (NimbralBassAudioProcessor& p, double rate
     return signal;
 }
 
+/** A reference and a tested processor, each prepared on its own response number and fed
+    the same noise block by block; the tested one's blocks must not allocate. */
+struct CabinetPair
+{
+    static constexpr double rate = 48000.0;
+    static constexpr int block = 256;
+
+    CabinetPair (float referenceResponse, float testedResponse)
+    {
+        test::setParameter (reference, "iRValue", referenceResponse);
+        test::setParameter (tested, "iRValue", testedResponse);
+        for (auto* p : { &reference, &tested })
+            EXPECT_TRUE (prepareWithLayout (*p, rate, block, 2, 2));
+    }
+
+    void renderBoth()
+    {
+        a.makeCopyOf (input, true);
+        b.makeCopyOf (input, true);
+        reference.processBlock (a, midi);
+        const ScopedAllocationCounter counter;
+        tested.processBlock (b, midi);
+        EXPECT_EQ (counter.count(), 0u);
+    }
+
+    float difference() const { return test::maxDifference (a, 0, b, 0); }
+
+    /** Plays, running the message thread between blocks, until both sound the same (the
+        convolution swaps a new response in on its own thread); the last difference. */
+    float renderUntilTheyMatch()
+    {
+        float last = 1.0f;
+        for (int round = 0; round < 400 && last > 1.0e-6f; ++round)
+        {
+            renderBoth();
+            pumpMessages (2);
+            last = difference();
+        }
+        return last;
+    }
+
+    NimbralBassAudioProcessor reference, tested;
+    const juce::AudioBuffer<float> input = makeNoise (2, block, 0.01f, 9);
+    juce::AudioBuffer<float> a { 2, block }, b { 2, block };
+    juce::MidiBuffer midi;
+};
+
 juce::File emptyFile (const juce::String& name)
 {
     auto f = testHome().getChildFile (name);
@@ -240,29 +287,12 @@ TEST (GlommetCabinet, ANewResponseReachesTheAudioThreadWithoutAllocatingEvenAfte
     // 2 and is switched to 3, 2 and 1 while no audio runs: the convolution's queue holds
     // two, so the last waits for a retry on the message thread. Once everything has been
     // handed over and swapped in, both play the same.
-    const double rate = 48000.0;
-    const int block = 256;
-    NimbralBassAudioProcessor reference, switched;
-    test::setParameter (switched, "iRValue", 2.0f);
-    for (auto* p : { &reference, &switched })
-        prepareWithLayout (*p, rate, block, 2, 2);
-
-    const auto input = makeNoise (2, block, 0.01f, 9);
-    juce::AudioBuffer<float> a (2, block), b (2, block);
-    juce::MidiBuffer midi;
-    auto renderBoth = [&]
-    {
-        a.makeCopyOf (input, true);
-        b.makeCopyOf (input, true);
-        reference.processBlock (a, midi);
-        ScopedAllocationCounter counter;
-        switched.processBlock (b, midi);
-        EXPECT_EQ (counter.count(), 0u);
-    };
+    CabinetPair pair (1.0f, 2.0f);
+    auto& switched = pair.tested;
 
     for (int i = 0; i < 20; ++i)
-        renderBoth();
-    EXPECT_GT (test::maxDifference (a, 0, b, 0), 1.0e-6f);
+        pair.renderBoth();
+    EXPECT_GT (pair.difference(), 1.0e-6f);
 
     for (int ir : { 3, 2, 1 })
     {
@@ -271,14 +301,7 @@ TEST (GlommetCabinet, ANewResponseReachesTheAudioThreadWithoutAllocatingEvenAfte
     }
     EXPECT_EQ (switched.getCabinetSource(), CabinetSource::stock610);
 
-    float difference = 1.0f;
-    for (int round = 0; round < 400 && difference > 1.0e-6f; ++round)
-    {
-        renderBoth();
-        pumpMessages (2);
-        difference = test::maxDifference (a, 0, b, 0);
-    }
-    EXPECT_LE (difference, 1.0e-6f);
+    EXPECT_LE (pair.renderUntilTheyMatch(), 1.0e-6f);
 }
 
 TEST (GlommetCabinet, NothingIsHandedOverBeforeARealRate)
@@ -311,9 +334,6 @@ TEST (GlommetCabinet, AResponseNumberChangedFromAnySourceReloadsTheCabinetWithNo
     // No editor is open. Whoever moves "iRValue" (the host's audio thread, a state restore,
     // a control on the message thread), once the message thread has run the cabinet plays
     // the new response, as a processor prepared with that choice does.
-    const double rate = 48000.0;
-    const int block = 256;
-
     juce::MemoryBlock stateChoosingThree;
     {
         NimbralBassAudioProcessor source;
@@ -325,26 +345,13 @@ TEST (GlommetCabinet, AResponseNumberChangedFromAnySourceReloadsTheCabinetWithNo
     for (auto change : { Change::hostAudioThread, Change::stateRestore, Change::messageThread })
     {
         SCOPED_TRACE ((int) change);
-        NimbralBassAudioProcessor reference, changed;
-        test::setParameter (reference, "iRValue", 3.0f);
-        for (auto* p : { &reference, &changed })
-            ASSERT_TRUE (prepareWithLayout (*p, rate, block, 2, 2));
+        CabinetPair pair (3.0f, 1.0f);
+        auto& changed = pair.tested;
         ASSERT_EQ (changed.getCabinetSource(), CabinetSource::stock610);
 
-        const auto input = makeNoise (2, block, 0.01f, 9);
-        juce::AudioBuffer<float> a (2, block), b (2, block);
-        juce::MidiBuffer midi;
-        auto renderBoth = [&]
-        {
-            a.makeCopyOf (input, true);
-            b.makeCopyOf (input, true);
-            reference.processBlock (a, midi);
-            changed.processBlock (b, midi);
-        };
-
         for (int i = 0; i < 20; ++i)
-            renderBoth();
-        EXPECT_GT (test::maxDifference (a, 0, b, 0), 1.0e-6f);
+            pair.renderBoth();
+        EXPECT_GT (pair.difference(), 1.0e-6f);
 
         if (change == Change::hostAudioThread)
         {
@@ -358,8 +365,8 @@ TEST (GlommetCabinet, AResponseNumberChangedFromAnySourceReloadsTheCabinetWithNo
                     const ScopedAllocationCounter counter;
                     parameter->setValueNotifyingHost (parameter->convertTo0to1 (ir));
                     for (int ch = 0; ch < 2; ++ch)
-                        b.copyFrom (ch, 0, input, ch, 0, block);
-                    changed.processBlock (b, midi);
+                        pair.b.copyFrom (ch, 0, pair.input, ch, 0, CabinetPair::block);
+                    changed.processBlock (pair.b, pair.midi);
                     allocations += counter.count();
                 }
             });
@@ -380,15 +387,7 @@ TEST (GlommetCabinet, AResponseNumberChangedFromAnySourceReloadsTheCabinetWithNo
         pumpMessages (60);
         EXPECT_EQ (changed.chosenIR.load(), 3);
         EXPECT_EQ (changed.getCabinetSource(), CabinetSource::stock810);
-
-        float difference = 1.0f;
-        for (int round = 0; round < 400 && difference > 1.0e-6f; ++round)
-        {
-            renderBoth();
-            pumpMessages (2);
-            difference = test::maxDifference (a, 0, b, 0);
-        }
-        EXPECT_LE (difference, 1.0e-6f);
+        EXPECT_LE (pair.renderUntilTheyMatch(), 1.0e-6f);
     }
 }
 
