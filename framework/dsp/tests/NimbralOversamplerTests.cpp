@@ -9,7 +9,7 @@
 // gives, so that stages built on either sound the same.
 TEST (NimbralOversampler, MatchesJuceSampleForSampleWithAShaperBetween)
 {
-    for (const size_t order : { 1u, 2u, 3u })
+    for (const size_t order : { 1u, 2u, 3u, 4u })
         for (const size_t channels : { 1u, 2u })
             for (const int block : { 1, 7, 256 })
             {

@@ -23,13 +23,13 @@
 #include "framework/dsp/NimbralBufferHandOver.h"
 #include "framework/dsp/NimbralDspBlocks.h"
 #include "framework/dsp/NimbralFilterBank.h"
+#include "framework/dsp/NimbralOversampler.h"
 #include "framework/dsp/utilities/PitchShiftProcessor.h"
 #include "framework/processor/NimbralLegacyUpdatedProcessor.h"
 #include "products/tessaro/processor/Analyser.h"
 #include "products/tessaro/processor/BiquadCascade.h"
 #include "products/tessaro/processor/CabinetSlots.h"
 #include "products/tessaro/processor/LatencyAndNonUniformConvolution.h"
-#include "products/tessaro/processor/PolyphaseOversampler.h"
 #include "products/tessaro/processor/Preamp5.h"
 #include "products/tessaro/processor/TessaroEditorInterface.h"
 #include "products/tessaro/processor/TessaroImpulseResponses.h"
@@ -370,12 +370,12 @@ private:
     // outlives them.
     juce::dsp::ConvolutionMessageQueue convolutionQueue;
 
-    PolyphaseOversampler bruteOversampler { 2, 2 }, screamOversampler { 2, 2 }, fuzzOversampler { 2, 2 };
+    NimbralOversampler bruteOversampler { 2, 2 }, screamOversampler { 2, 2 }, fuzzOversampler { 2, 2 };
     Biquad brutePre, bruteBassShelf, bruteTrebleShelf, screamPre, screamLowPass, screamHighShelf;
     juce::dsp::Compressor<float> pushCompressor;
     CabSimPair fuzzPost { convolutionQueue };
 
-    PolyphaseOversampler preampOversampler { 2, 4 };
+    NimbralOversampler preampOversampler { 2, 4 };
     Biquad filterA, filterB, filterC, filterE1, filterE2, filterE3, filterE4, filterE5, filterE6, filterF1,
         filterF2, filterF3, filterF4;
     CabSimPair preamp1Normal { convolutionQueue }, preamp1Second { convolutionQueue };

@@ -4,6 +4,7 @@
 //
 // Everything read here is outside input: a blob that fails any check changes nothing.
 
+#include "framework/dsp/NimbralEmbeddedWav.h"
 #include "framework/ui/state/StateBlob.h"
 #include "products/tessaro/processor/NimbralGuitarAudioProcessor.h"
 
@@ -13,58 +14,9 @@ namespace
 {
 constexpr int numStockReverbs = 16;
 
-/** WAV bytes of one channel: 16-bit PCM for responses, 32-bit float for the spectrum, which
-    holds magnitudes far above 1 that 16 bits would clip. */
-juce::MemoryBlock writeWav (const float* samples, int numSamples, double sampleRate, int bitsPerSample)
-{
-    juce::MemoryBlock bytes;
-    {
-        auto* stream = new juce::MemoryOutputStream (bytes, false);
-        juce::WavAudioFormat format;
-        std::unique_ptr<juce::AudioFormatWriter> writer (format.createWriterFor (stream, sampleRate, 1,
-                                                                                 bitsPerSample, {}, 0));
-        if (writer == nullptr)
-        {
-            delete stream;
-            return {};
-        }
-        if (bitsPerSample == 32)
-        {
-            // Float data goes to the file as it is.
-            const float* channels[] = { samples };
-            writer->writeFromFloatArrays (channels, 1, numSamples);
-        }
-        else
-        {
-            // JUCE's float path scales by 2^31 - 1 and truncates, which moves a 16-bit value
-            // read back from a state one step down at every save. Rounded here to the
-            // 16-bit step the reader divides by, a restored response saves unchanged.
-            std::vector<int> ints ((size_t) numSamples);
-            for (int i = 0; i < numSamples; ++i)
-                ints[(size_t) i] = juce::jlimit (-32768, 32767, juce::roundToInt (samples[i] * 32768.0f)) * 65536;
-            const int* channels[] = { ints.data(), nullptr };
-            writer->write (channels, numSamples);
-        }
-    }
-    return bytes;
-}
-
-/** JUCE's base-64 form, refusing text whose byte-count prefix is not a plain number that the
-    text can hold (MemoryBlock would otherwise size itself from it before decoding). */
-bool decodeBase64 (const juce::String& text, juce::MemoryBlock& destination)
-{
-    const int dot = text.indexOfChar ('.');
-    if (dot <= 0 || dot > 10)
-        return false;
-    const auto prefix = text.substring (0, dot);
-    if (! prefix.containsOnly ("0123456789"))
-        return false;
-    const auto declared = prefix.getLargeIntValue();
-    const auto capacity = (juce::int64) (text.length() - dot - 1) * 6 / 8 + 3;
-    if (declared <= 0 || declared > capacity || declared > (juce::int64) std::numeric_limits<int>::max())
-        return false;
-    return destination.fromBase64Encoding (text);
-}
+/** Largest decoded WAV image a state may carry. The text holding it comes with the state, so
+    this only keeps sizes within what MemoryBlock and the WAV reader count in. */
+constexpr juce::int64 maximumStateWavBytes = std::numeric_limits<int>::max();
 
 bool allParameterValuesFinite (const juce::XmlElement& root)
 {
@@ -123,7 +75,7 @@ void NimbralGuitarAudioProcessor::getStateInformation (juce::MemoryBlock& destin
     {
         const bool original = user.original.getNumSamples() > 0 && user.originalRate > 0.0;
         const auto& samples = original ? user.original : user.buffer;
-        return writeWav (samples.getReadPointer (0), samples.getNumSamples(), original ? user.originalRate : rate, 16)
+        return writeMonoWavImage (samples.getReadPointer (0), samples.getNumSamples(), original ? user.originalRate : rate, 16)
             .toBase64Encoding();
     };
 
@@ -151,7 +103,8 @@ void NimbralGuitarAudioProcessor::getStateInformation (juce::MemoryBlock& destin
     {
         xml->setAttribute ("toneMatchDone", toneMatch.toneMatchDone.load() ? 1 : 0);
         xml->setAttribute ("toneMatchSignalData",
-                           writeWav (store.getReadPointer (0), store.getNumSamples(), rate, 32).toBase64Encoding());
+                           // 32-bit float: the magnitudes lie far above 1, where 16 bits would clip.
+                           writeMonoWavImage (store.getReadPointer (0), store.getNumSamples(), rate, 32).toBase64Encoding());
     }
 
     nimbral::StateBlob::write (*xml, destination);
@@ -188,7 +141,7 @@ void NimbralGuitarAudioProcessor::setStateInformation (const void* data, int siz
         {
             const juce::String n (slot + 1);
             juce::MemoryBlock wav;
-            if (! decodeBase64 (xml->getStringAttribute ("irData" + n), wav))
+            if (! nimbral::decodeUntrustedBase64 (xml->getStringAttribute ("irData" + n), wav, maximumStateWavBytes))
                 continue;
             auto& user = impulseResponses.userCabinetImpulseResponses[(size_t) slot];
             TessaroImpulseResponses::readWavIntoBuffer (user, wav, rate);
@@ -197,7 +150,7 @@ void NimbralGuitarAudioProcessor::setStateInformation (const void* data, int siz
         }
 
         juce::MemoryBlock reverbWav;
-        if (decodeBase64 (xml->getStringAttribute ("revIrData"), reverbWav))
+        if (nimbral::decodeUntrustedBase64 (xml->getStringAttribute ("revIrData"), reverbWav, maximumStateWavBytes))
         {
             auto& reverb = impulseResponses.userReverbImpulseResponse;
             TessaroImpulseResponses::readWavIntoBuffer (reverb, reverbWav, rate);
@@ -207,7 +160,8 @@ void NimbralGuitarAudioProcessor::setStateInformation (const void* data, int siz
 
         toneMatch.toneMatchDone = xml->getBoolAttribute ("toneMatchDone", false);
         juce::MemoryBlock spectrumWav;
-        if (toneMatch.toneMatchDone.load() && decodeBase64 (xml->getStringAttribute ("toneMatchSignalData"), spectrumWav))
+        if (toneMatch.toneMatchDone.load()
+            && nimbral::decodeUntrustedBase64 (xml->getStringAttribute ("toneMatchSignalData"), spectrumWav, maximumStateWavBytes))
             readSpectrum (spectrumWav, toneMatch.toneMatchSignalStore);
         toneMatch.restoreToneMatchSignalSpectrum();
     }

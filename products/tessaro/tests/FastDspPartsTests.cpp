@@ -2,53 +2,10 @@
 
 #include "products/tessaro/processor/BiquadCascade.h"
 #include "products/tessaro/processor/FastTanh.h"
-#include "products/tessaro/processor/PolyphaseOversampler.h"
 
 #include "tests/support/Signals.h"
 
 #include <gtest/gtest.h>
-
-TEST (PolyphaseOversampler, MatchesJuceMaximumQualityPolyphaseIir)
-{
-    for (int order : { 2, 4 })
-        for (int channels : { 1, 2 })
-        {
-            tessaro::PolyphaseOversampler ours (channels, order);
-            juce::dsp::Oversampling<float> theirs ((size_t) channels, (size_t) order,
-                                                   juce::dsp::Oversampling<float>::filterHalfBandPolyphaseIIR, true, false);
-            ours.initProcessing (256);
-            theirs.initProcessing (256);
-            ASSERT_EQ (ours.getOversamplingFactor(), theirs.getOversamplingFactor());
-
-            auto a = nimbral::test::makeNoise (channels, 256 * 20, 0.5f, 3);
-            auto b = a;
-            float largestDifference = 0.0f;
-            for (int start = 0; start < a.getNumSamples(); start += 100)   // uneven blocks
-            {
-                const int n = juce::jmin (100, a.getNumSamples() - start);
-                auto blockA = juce::dsp::AudioBlock<float> (a).getSubBlock ((size_t) start, (size_t) n);
-                auto blockB = juce::dsp::AudioBlock<float> (b).getSubBlock ((size_t) start, (size_t) n);
-                auto upA = ours.processSamplesUp (blockA);
-                auto upB = theirs.processSamplesUp (blockB);
-                ASSERT_EQ (upA.getNumSamples(), upB.getNumSamples());
-                for (size_t ch = 0; ch < upA.getNumChannels(); ++ch)
-                    for (size_t i = 0; i < upA.getNumSamples(); ++i)
-                    {
-                        largestDifference = juce::jmax (largestDifference, std::abs (upA.getSample ((int) ch, (int) i)
-                                                                                     - upB.getSample ((int) ch, (int) i)));
-                        // The same shaping on both.
-                        upA.setSample ((int) ch, (int) i, std::tanh (3.0f * upA.getSample ((int) ch, (int) i)));
-                        upB.setSample ((int) ch, (int) i, std::tanh (3.0f * upB.getSample ((int) ch, (int) i)));
-                    }
-                ours.processSamplesDown (blockA);
-                theirs.processSamplesDown (blockB);
-            }
-            for (int ch = 0; ch < channels; ++ch)
-                for (int i = 0; i < a.getNumSamples(); ++i)
-                    largestDifference = juce::jmax (largestDifference, std::abs (a.getSample (ch, i) - b.getSample (ch, i)));
-            EXPECT_LT (largestDifference, 1.0e-5f) << "order " << order << ", " << channels << " channels";
-        }
-}
 
 TEST (FastTanh, WithinFloatPrecisionOfTanh)
 {
