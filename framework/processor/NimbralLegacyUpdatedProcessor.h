@@ -64,7 +64,7 @@ struct NimbralProcessorForm
 
 /** The audio-processor base of the newer products: stereo "Input" and "Output" buses and
     the bus rule (at most two channels on either side), the parameter tree, the default
-    processing specification, a work buffer, the product's state-and-preset store (the
+    processing set-up (rate, block size, channels), a work buffer, the product's state-and-preset store (the
     host's state calls are forwarded to it), the process-wide MIDI map with the MIDI-learn
     dispatch, and the tuner feed.
 

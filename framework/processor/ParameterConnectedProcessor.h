@@ -17,7 +17,7 @@ public:
     void process (const juce::dsp::ProcessContextReplacing<float>&) override {}
     void reset() override {}
 
-    /** Wherever prepareToPlay runs: sizes and designs for the processing specification. */
+    /** Wherever prepareToPlay runs: sizes and designs for the processing set-up (rate, block size, channels). */
     virtual void prepareProcessor (const juce::dsp::ProcessSpec& spec) = 0;
     /** Once, at construction: look up the parameters the stage uses. */
     virtual void connectParameters() = 0;
