@@ -90,6 +90,14 @@ function(nimbral_add_product target)
         set(A_VERSION ${PROJECT_VERSION})
     endif()
 
+    # juce_add_plugin reads the flag as a plain value: a generator expression here would be a
+    # non-empty string, which it takes as true.
+    if(A_NEEDS_MIDI_INPUT)
+        set(needs_midi_input TRUE)
+    else()
+        set(needs_midi_input FALSE)
+    endif()
+
     nimbral_add_library(${target}_code LINK nimbral_processor nimbral_ui nimbral_dsp ${A_LINK}
         EXCLUDE ${A_ENTRY})
 
@@ -103,7 +111,7 @@ function(nimbral_add_product target)
         VERSION ${A_VERSION}
         FORMATS ${A_FORMATS}
         IS_SYNTH FALSE
-        NEEDS_MIDI_INPUT $<BOOL:${A_NEEDS_MIDI_INPUT}>
+        NEEDS_MIDI_INPUT ${needs_midi_input}
         NEEDS_MIDI_OUTPUT FALSE
         IS_MIDI_EFFECT FALSE
         EDITOR_WANTS_KEYBOARD_FOCUS TRUE

@@ -65,4 +65,34 @@ void expectSweepsSurviveRandomAutomation (HostedPlugin& host, const juce::String
                 }
             }
 }
+
+void expectStateRoundTrip (HostedPlugin& host, const std::vector<std::pair<juce::String, float>>& changes)
+{
+    std::vector<std::pair<juce::AudioProcessorParameter*, float>> moved;
+    for (const auto& [id, value] : changes)
+    {
+        auto& p = hostedParameter (host, id);
+        p.setValueNotifyingHost (value);
+        moved.emplace_back (&p, value);
+    }
+
+    auto expectRestored = [&] (const char* what)
+    {
+        for (const auto& [p, value] : moved)
+            EXPECT_NEAR (p->getValue(), value, 0.01f) << what << ": " << p->getName (100);
+    };
+
+    const auto state = host.saveState();
+    ASSERT_GT (state.getSize(), 8u);
+
+    for (const auto& [p, value] : moved)
+        p->setValueNotifyingHost (p->getDefaultValue());
+
+    host.restoreState (state);
+    expectRestored ("after the round trip");
+
+    host.restoreState (juce::MemoryBlock ("not a state at all", 18));
+    host.restoreState (juce::MemoryBlock (state.getData(), state.getSize() / 2));
+    expectRestored ("after garbage and a truncated state");
+}
 }

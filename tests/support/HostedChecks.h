@@ -1,8 +1,9 @@
 #pragma once
 
 // The checks every product runs on its built bundle through HostedPlugin, as GoogleTest
-// expectations: silence in gives silence out, and sweeps under random automation stay
-// finite, normal and bounded, over rates, block sizes and channel layouts.
+// expectations: silence in gives silence out, sweeps under random automation stay finite,
+// normal and bounded, over rates, block sizes and channel layouts, and the state survives a
+// round trip while broken blobs are ignored.
 
 #include "tests/support/PluginHost.h"
 
@@ -28,4 +29,9 @@ void expectSweepsSurviveRandomAutomation (HostedPlugin& host, const juce::String
                                           const std::vector<double>& rates, const std::vector<int>& blocks,
                                           const std::vector<std::pair<int, int>>& layouts, float maximumPeak,
                                           double seconds = 0.15, int movesPerChunk = 4, juce::int64 seed = 5);
+
+/** Sets the parameters (string ID, normalised value), saves the state, moves them back to
+    their defaults and restores it: the values must come back. Then a garbage blob and the
+    first half of the state are restored: both must be ignored, the values must stay. */
+void expectStateRoundTrip (HostedPlugin& host, const std::vector<std::pair<juce::String, float>>& changes);
 }

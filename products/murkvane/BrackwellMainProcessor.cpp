@@ -1,0 +1,295 @@
+#include "products/murkvane/BrackwellMainProcessor.h"
+
+#include "products/murkvane/MurkvaneParameters.h"
+
+namespace murkvane
+{
+namespace
+{
+juce::dsp::AudioBlock<float> blockOf (juce::AudioBuffer<float>& buffer) noexcept
+{
+    return juce::dsp::AudioBlock<float> (buffer);
+}
+
+/** Takes the parameter's current value as the last one seen and returns it. */
+float readNow (ConnectedParameter& cell) noexcept
+{
+    cell.hasChanged();
+    return cell.get();
+}
+
+/** The screamer branch's high-passes keep the low end out of the reverb's driven input. */
+constexpr float screamerHighPassHz = 95.0f;
+constexpr float cutFilterQ = 0.7f;
+
+/** The high cut's ceiling as a share of the rate. A low-pass designed at exactly half the
+    rate puts a double pole on the unit circle at z = -1, which in single precision amplifies
+    the top of the band instead of passing it; just below, the design is well conditioned.
+    Only rates under 40 kHz reach the ceiling (HighCutFreq ends at 20 kHz). */
+constexpr double highCutCeiling = 0.499;
+}
+
+BrackwellMainProcessor::BrackwellMainProcessor (juce::AudioProcessorValueTreeState& parameterTree)
+    : parameters (parameterTree)
+{
+    connectParameters();
+}
+
+BrackwellMainProcessor::~BrackwellMainProcessor() = default;
+
+void BrackwellMainProcessor::connectParameters()
+{
+    namespace id = ParameterIDs;
+    const std::pair<ConnectedParameter*, const juce::String*> cells[] {
+        { &decay, &id::decay },           { &murk, &id::murk },           { &predelay, &id::predelay },
+        { &level, &id::level },           { &meat, &id::meat },           { &mix, &id::mix },
+        { &out, &id::out },               { &preamp, &id::preamp },       { &farClose, &id::farClose },
+        { &darkBright, &id::darkBright }, { &rawSmoked, &id::rawSmoked }, { &prePostFilter, &id::prePostFilter },
+        { &lowCutFreq, &id::lowCutFreq }, { &highCutFreq, &id::highCutFreq },
+    };
+
+    for (auto [cell, parameterID] : cells)
+        cell->connect (*parameterID, parameters.getRawParameterValue (*parameterID));
+}
+
+int BrackwellMainProcessor::predelaySamplesFor (float milliseconds, double rate) noexcept
+{
+    const auto samples = (int) ((double) milliseconds * 0.001 * rate);
+    return juce::jlimit (1, SulmereReverb::maximumPredelaySamples, samples);
+}
+
+void BrackwellMainProcessor::setPredelay (float milliseconds) noexcept
+{
+    reverb.predelayLine.setDelay ((float) predelaySamplesFor (milliseconds, reverb.sampleRate));
+}
+
+void BrackwellMainProcessor::prepareProcessor (const juce::dsp::ProcessSpec& spec)
+{
+    sampleRate = spec.sampleRate;
+    preparedChannels = spec.numChannels;
+
+    pelmarkScreamer.configure (spec);
+    dsScreamer.configure (spec);
+
+    reverb.prepare (spec);
+
+    initialiseFromParameters();
+
+    reverb.updateDecayEnvelope (false);
+    reverb.loadMainImpulseResponse (false);
+    reverb.rebuildMainImpulseResponse();
+    reverb.mainConvolution.prepareAndLoad (spec);
+
+    reverb.loadMeatImpulseResponse();
+    reverb.meatConvolution.prepareAndLoad (spec);
+
+    for (auto& f : screamerHighPasses)
+    {
+        prepareIIRFilter (f, spec);
+        setIIRFilterCoefficients (f, IIRFilterType::highPass, spec.sampleRate, screamerHighPassHz, 0.0f, cutFilterQ);
+    }
+
+    for (auto& f : lowCutFilters)
+        prepareIIRFilter (f, spec);
+    for (auto& f : highCutFilters)
+        prepareIIRFilter (f, spec);
+
+    // Grown to the largest block now, so that sizing them per block never allocates.
+    const auto channels = juce::jmax (1, (int) spec.numChannels);
+    const auto samples = juce::jmax (1, (int) spec.maximumBlockSize);
+    for (auto* b : { &mainBuffer, &screamerBuffer, &meatBuffer })
+        b->setSize (channels, samples, false, true, false);
+}
+
+void BrackwellMainProcessor::initialiseFromParameters()
+{
+    const auto murkValue = readNow (murk);
+    pelmarkScreamer.overdrive.drive = murkValue;
+    pelmarkScreamer.overdrive.updateMakeUpGain();
+    dsScreamer.setDrive (murkValue);
+    screamerMixer.setMixWithoutRamp (screamerMixFor (murkValue));
+
+    lastOutputGainDb = readNow (out);
+    outputMixer.setMixWithoutRamp (readNow (mix) * 0.01f);
+
+    reverb.level = readNow (level);
+    reverb.previousLevelGain = reverb.level * 0.1f;
+    reverb.meat = readNow (meat);
+    reverb.previousMeatGain = reverb.meat * 0.1f;
+
+    setPredelay (readNow (predelay));
+    reverb.decaySeconds = readNow (decay);
+    reverb.farClose = readNow (farClose);
+    reverb.darkBright = readNow (darkBright);
+    reverb.rawSmoked = readNow (rawSmoked);
+
+    readNow (preamp);
+    readNow (prePostFilter);
+    readNow (lowCutFreq);
+    readNow (highCutFreq);
+    updateCutFilters();
+}
+
+void BrackwellMainProcessor::updateFromParameters()
+{
+    if (decay.hasChanged())
+    {
+        reverb.decaySeconds = decay.get();
+        reverb.updateDecayEnvelope (true);
+    }
+
+    if (murk.hasChanged())
+    {
+        // The mixer's last gains stay, so the new crossfade ramps in across this block. The
+        // overdrive's response mix stays where configure put it.
+        pelmarkScreamer.overdrive.drive = murk.get();
+        pelmarkScreamer.overdrive.updateMakeUpGain();
+        screamerMixer.mix = screamerMixFor (murk.get());
+        dsScreamer.setDrive (murk.get());
+    }
+
+    preamp.hasChanged();
+
+    if (predelay.hasChanged())
+        setPredelay (predelay.get());
+
+    if (level.hasChanged())
+        reverb.level = level.get();
+
+    if (meat.hasChanged())
+        reverb.meat = meat.get();
+
+    if (mix.hasChanged())
+        outputMixer.mix = mix.get() * 0.01f;
+
+    out.hasChanged();
+
+    // Both selectors name one main response: load it once when either moved.
+    const bool farCloseMoved = farClose.hasChanged();
+    const bool darkBrightMoved = darkBright.hasChanged();
+    if (farCloseMoved || darkBrightMoved)
+    {
+        reverb.farClose = farClose.get();
+        reverb.darkBright = darkBright.get();
+        reverb.loadMainImpulseResponse (true);
+    }
+
+    if (rawSmoked.hasChanged())
+    {
+        reverb.rawSmoked = rawSmoked.get();
+        reverb.loadMeatImpulseResponse();
+    }
+
+    prePostFilter.hasChanged();
+
+    const bool lowCutMoved = lowCutFreq.hasChanged();
+    const bool highCutMoved = highCutFreq.hasChanged();
+    if (lowCutMoved || highCutMoved)
+        updateCutFilters();
+}
+
+void BrackwellMainProcessor::updateCutFilters() noexcept
+{
+    if (sampleRate < 1000.0)
+        return;
+
+    for (auto& f : lowCutFilters)
+        setIIRFilterCoefficients (f, IIRFilterType::highPass, sampleRate, lowCutFreq.get(), 0.0f, cutFilterQ);
+
+    const auto highCutHz = (float) juce::jmin (sampleRate * highCutCeiling, (double) highCutFreq.get() * 1000.0);
+    for (auto& f : highCutFilters)
+        setIIRFilterCoefficients (f, IIRFilterType::lowPass, sampleRate, highCutHz, 0.0f, cutFilterQ);
+}
+
+void BrackwellMainProcessor::runCutFilters (juce::AudioBuffer<float>& buffer) noexcept
+{
+    const auto block = blockOf (buffer);
+    for (auto& f : lowCutFilters)
+        processIIRFilter (f, block);
+    for (auto& f : highCutFilters)
+        processIIRFilter (f, block);
+}
+
+void BrackwellMainProcessor::runPredelay (juce::AudioBuffer<float>& buffer) noexcept
+{
+    // Reading before writing makes the delay exactly the set number of samples (at least 1).
+    const auto channels = juce::jmin ((size_t) buffer.getNumChannels(), preparedChannels);
+    const auto n = buffer.getNumSamples();
+    auto& line = reverb.predelayLine;
+
+    for (size_t ch = 0; ch < channels; ++ch)
+    {
+        auto* x = buffer.getWritePointer ((int) ch);
+
+        for (int i = 0; i < n; ++i)
+        {
+            const auto delayed = line.popSample ((int) ch);
+            line.pushSample ((int) ch, x[i]);
+            x[i] = delayed;
+        }
+    }
+}
+
+void BrackwellMainProcessor::runScreamerBranch() noexcept
+{
+    resizeAndClearBuffer (screamerBuffer, mainBuffer.getNumChannels(), mainBuffer.getNumSamples());
+    copyFirstTwoChannels (screamerBuffer, mainBuffer);
+
+    auto block = blockOf (screamerBuffer);
+    const juce::dsp::ProcessContextReplacing<float> context (block);
+
+    if (preamp.get() > 0.5f)
+        pelmarkScreamer.process (context);
+    else
+        dsScreamer.process (context);
+
+    for (auto& f : screamerHighPasses)
+        processIIRFilter (f, block);
+
+    screamerMixer.process (mainBuffer, screamerBuffer);
+}
+
+void BrackwellMainProcessor::process (juce::AudioBuffer<float>& buffer) noexcept
+{
+    updateFromParameters();
+
+    const auto channels = juce::jmin (2, buffer.getNumChannels());
+    const auto n = buffer.getNumSamples();
+
+    if (channels == 0 || n == 0)
+        return;
+
+    resizeAndClearBuffer (mainBuffer, channels, n);
+    copyFirstTwoChannels (mainBuffer, buffer);
+
+    runPredelay (mainBuffer);
+
+    const bool filtersAfterReverb = prePostFilter.get() > 0.5f;
+    if (! filtersAfterReverb)
+        runCutFilters (mainBuffer);
+
+    resizeAndClearBuffer (meatBuffer, channels, n);
+    copyFirstTwoChannels (meatBuffer, mainBuffer);
+
+    if (murk.get() > 0.0f && level.get() > 0.0f)
+        runScreamerBranch();
+
+    reverb.process (mainBuffer, meatBuffer);
+    addFirstTwoChannels (mainBuffer, meatBuffer);
+
+    if (filtersAfterReverb)
+        runCutFilters (mainBuffer);
+
+    // The dry signal is the block as it came in: no pre-delay, no filters.
+    outputMixer.process (buffer, mainBuffer);
+
+    auto previousGain = decibelsToGainOrSilence (lastOutputGainDb);
+    applyBlockGainRamp (blockOf (buffer), decibelsToGainOrSilence (out.get()), previousGain);
+    lastOutputGainDb = out.get();
+}
+
+void BrackwellMainProcessor::reset()
+{
+    reverb.reset();
+}
+}

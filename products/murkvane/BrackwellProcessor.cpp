@@ -1,0 +1,83 @@
+#include "products/murkvane/BrackwellProcessor.h"
+
+namespace murkvane
+{
+BrackwellProcessor::BrackwellProcessor()
+    : NimbralLegacyUpdatedProcessor (Form::withoutMidi ("Murkvane", createParameterLayout, getAllParameterIDs,
+                                                        Form::store<PluginStateAndPresetManager>())),
+      mainProcessor (getParameterTree()),
+      bypass (getParameterTree().getRawParameterValue (ParameterIDs::bypass))
+{
+}
+
+BrackwellProcessor::~BrackwellProcessor() = default;
+
+void BrackwellProcessor::prepareToPlay (double sampleRate, int maximumBlockSize)
+{
+    prepareFrameworkState (sampleRate, juce::jmax (1, maximumBlockSize));
+    processSpec.numChannels = juce::jmax ((juce::uint32) 1, processSpec.numChannels);
+
+    workBuffer.setSize (juce::jlimit (1, 2, getTotalNumInputChannels()), (int) processSpec.maximumBlockSize,
+                        false, true, false);
+
+    mainProcessor.prepareProcessor (processSpec);
+}
+
+void BrackwellProcessor::reset()
+{
+    mainProcessor.reset();
+}
+
+void BrackwellProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer&)
+{
+    const juce::ScopedNoDenormals noDenormals;
+
+    const int numInputs = juce::jmin (getTotalNumInputChannels(), buffer.getNumChannels());
+    const int numOutputs = juce::jmin (getTotalNumOutputChannels(), buffer.getNumChannels());
+    if (numInputs == 0 || numOutputs == 0)
+        return;
+
+    const int n = buffer.getNumSamples();
+    for (int ch = numInputs; ch < numOutputs; ++ch)
+        buffer.clear (ch, 0, n);
+
+    // The input stays in the buffer and no stage runs, so every stage keeps its state.
+    if (bypass->load() > 0.5f)
+        return;
+
+    const int piece = juce::jmax (1, (int) processSpec.maximumBlockSize);
+    for (int start = 0; start < n; start += piece)
+        processPiece (buffer, start, juce::jmin (piece, n - start), numInputs, numOutputs);
+}
+
+void BrackwellProcessor::processPiece (juce::AudioBuffer<float>& buffer, int start, int length,
+                                       int numInputs, int numOutputs) noexcept
+{
+    const int workChannels = juce::jmin (2, numInputs);
+    resizeAndClearBuffer (workBuffer, workChannels, length);
+    for (int ch = 0; ch < workChannels; ++ch)
+        workBuffer.copyFrom (ch, 0, buffer, ch, start, length);
+
+    mainProcessor.process (workBuffer);
+
+    const bool stereoWork = workChannels > 1;
+    buffer.copyFrom (0, start, workBuffer, 0, 0, length);
+
+    if (numOutputs >= 2)
+    {
+        // A mono input leaves as dual mono.
+        buffer.copyFrom (1, start, workBuffer, stereoWork ? 1 : 0, 0, length);
+    }
+    else if (stereoWork)
+    {
+        // A stereo input into a mono output: the host plays channel 0 only, so the right
+        // channel is summed into it rather than dropped.
+        buffer.addFrom (0, start, workBuffer, 1, 0, length);
+    }
+}
+
+juce::AudioProcessorEditor* BrackwellProcessor::createEditor()
+{
+    return new juce::GenericAudioProcessorEditor (*this);
+}
+}

@@ -1,0 +1,51 @@
+#pragma once
+
+#include "framework/processor/NimbralLegacyUpdatedProcessor.h"
+#include "products/murkvane/BrackwellMainProcessor.h"
+#include "products/murkvane/MurkvaneParameters.h"
+#include "products/murkvane/PluginStateAndPresetManager.h"
+
+namespace murkvane
+{
+/** The convolution reverb "Murkvane": the processor base's parameter tree and store, and one
+    chain object. No MIDI, no tuner, no mono switch. Bypass passes the input through untouched
+    and freezes the chain, so a tail held in the pre-delay and the convolutions resumes when
+    Bypass goes off again.
+
+    Threads: processBlock on the audio thread takes no lock and, once prepared, allocates
+    nothing (host blocks longer than the prepared maximum are processed in pieces of it);
+    prepareToPlay and reset come from the wrapper; `editorWasOpened` belongs to the message
+    thread. */
+class BrackwellProcessor : public NimbralLegacyUpdatedProcessor
+{
+public:
+    BrackwellProcessor();
+    ~BrackwellProcessor() override;
+
+    void prepareToPlay (double sampleRate, int maximumBlockSize) override;
+    void releaseResources() override {}
+    void processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi) override;
+    using NimbralLegacyUpdatedProcessor::processBlock;
+
+    /** The length of the reverb's response buffers, whatever the rate or Decay. */
+    double getTailLengthSeconds() const override    { return SulmereReverb::impulseResponseSeconds; }
+    bool acceptsMidi() const override               { return false; }
+    bool producesMidi() const override              { return false; }
+
+    /** Clears the pre-delay line and the main reverb tail. */
+    void reset() override;
+
+    juce::AudioProcessorEditor* createEditor() override;
+
+    BrackwellMainProcessor mainProcessor;
+    /** Set by the first editor that opens on this processor. */
+    bool editorWasOpened = false;
+
+private:
+    void processPiece (juce::AudioBuffer<float>& buffer, int start, int length, int numInputs, int numOutputs) noexcept;
+
+    std::atomic<float>* bypass = nullptr;
+
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (BrackwellProcessor)
+};
+}

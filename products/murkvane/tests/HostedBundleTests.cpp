@@ -1,0 +1,85 @@
+#include <gtest/gtest.h>
+
+#include "products/murkvane/MurkvaneParameters.h"
+#include "tests/support/HostedChecks.h"
+#include "tests/support/Signals.h"
+
+using namespace nimbral::test;
+
+TEST (MurkvaneBundle, HostSeesTheFifteenParametersByIdWithNamesAndDefaults)
+{
+    HostedPlugin host (NIMBRAL_VST3_PATH);
+    ASSERT_TRUE (host.isLoaded()) << host.error();
+
+    for (const auto& row : murkvane::parameterTable())
+    {
+        SCOPED_TRACE (*row.id);
+        auto& p = hostedParameter (host, *row.id);
+        EXPECT_EQ (p.getName (100), *row.name);
+        const juce::NormalisableRange<float> range { row.minimum, row.maximum, row.step };
+        EXPECT_NEAR (p.getDefaultValue(), range.convertTo0to1 (range.snapToLegalValue (row.defaultValue)), 1.0e-4f);
+    }
+
+    // Besides its own, the host sees only the wrapper's bypass: no MIDI controller parameters.
+    EXPECT_EQ (host.parameters().size(), 16u);
+    EXPECT_FALSE (host.plugin().acceptsMidi());
+    EXPECT_DOUBLE_EQ (host.plugin().getTailLengthSeconds(), 14.0);
+}
+
+TEST (MurkvaneBundle, SilenceStaysSilentAndFiniteAtEveryRateAndBlockSize)
+{
+    HostedPlugin host (NIMBRAL_VST3_PATH);
+    ASSERT_TRUE (host.isLoaded()) << host.error();
+
+    expectSilenceStaysSilent (host, { 44100.0, 48000.0, 96000.0 }, { 1, 64, 4096 }, 0.0f, 0.15);
+}
+
+TEST (MurkvaneBundle, SignalsUnderRandomAutomationStayFiniteAndNormal)
+{
+    HostedPlugin host (NIMBRAL_VST3_PATH);
+    ASSERT_TRUE (host.isLoaded()) << host.error();
+
+    juce::StringArray moved;
+    for (const auto& row : murkvane::parameterTable())
+        if (*row.id != murkvane::ParameterIDs::bypass) // the chain must run
+            moved.add (*row.id);
+
+    const std::vector<double> rates { 44100.0, 48000.0, 96000.0 };
+    const std::vector<std::pair<int, int>> layouts { { 2, 2 }, { 1, 2 }, { 2, 1 } };
+
+    // Tiny blocks make every convolution partition as short as the block: shorter sweeps keep
+    // those cases quick.
+    expectSweepsSurviveRandomAutomation (host, moved, rates, { 1 }, layouts, 64.0f, 0.03);
+    expectSweepsSurviveRandomAutomation (host, moved, rates, { 7 }, layouts, 64.0f, 0.1);
+    expectSweepsSurviveRandomAutomation (host, moved, rates, { 256, 4096 }, layouts, 64.0f, 0.2);
+}
+
+TEST (MurkvaneBundle, BypassParameterPassesTheInputThrough)
+{
+    HostedPlugin host (NIMBRAL_VST3_PATH);
+    ASSERT_TRUE (host.isLoaded()) << host.error();
+    ASSERT_TRUE (host.prepare (48000.0, 256));
+
+    hostedParameter (host, "Bypass").setValueNotifyingHost (1.0f);
+    const auto input = makeNoise (2, 4096, 0.4f, 21);
+    auto out = input;
+    host.render (out, 256);
+    for (int ch = 0; ch < 2; ++ch)
+        for (int i = 0; i < 4096; ++i)
+            ASSERT_EQ (out.getSample (ch, i), input.getSample (ch, i)) << ch << ", " << i;
+
+    hostedParameter (host, "Bypass").setValueNotifyingHost (0.0f);
+    out = input;
+    host.render (out, 256);
+    EXPECT_GT (std::abs (out.getSample (0, 2000) - input.getSample (0, 2000)), 0.0f);
+}
+
+TEST (MurkvaneBundle, StateRoundTripRestoresParameters)
+{
+    HostedPlugin host (NIMBRAL_VST3_PATH);
+    ASSERT_TRUE (host.isLoaded()) << host.error();
+    ASSERT_TRUE (host.prepare (48000.0, 512));
+
+    expectStateRoundTrip (host, { { "DarkBright", 0.5f }, { "Murk", 0.25f }, { "Predelay", 0.6f },
+                                  { "Pre/PostFilter", 1.0f }, { "HighCutFreq", 0.2f }, { "Out", 0.3f } });
+}
