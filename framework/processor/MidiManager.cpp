@@ -336,6 +336,15 @@ void MidiManager::unregisterMenu (MidiKeyDisplay* display)
         it = (it->second == display) ? menuRegistry.erase (it) : std::next (it);
 }
 
+bool MidiManager::isRegistered (const MidiKeyDisplay* display) const
+{
+    const juce::ScopedLock sl (mapLock);
+    for (const auto& entry : menuRegistry)
+        if (entry.second == display)
+            return true;
+    return false;
+}
+
 void MidiManager::showKeyOnDisplays (const juce::String& target, const juce::String& keyText)
 {
     const auto range = menuRegistry.equal_range (target);

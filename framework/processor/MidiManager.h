@@ -97,6 +97,8 @@ public:
         them. A display must unregister before it is destroyed. */
     void registerMenu (const juce::String& target, MidiKeyDisplay* display);
     void unregisterMenu (MidiKeyDisplay* display);
+    /** True while the display is registered for any target. */
+    bool isRegistered (const MidiKeyDisplay* display) const;
 
     //==============================================================================
     // Audio thread.

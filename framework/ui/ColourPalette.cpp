@@ -81,6 +81,10 @@ namespace
     // alpha on them). Its named colours keep the current values so that framework text and
     // button fills stay visible.
     constexpr std::array<int, 2> brontakClearedEntries { 9, 24 };
+
+    // The older products' confirm colour, stored as the first variant of its group.
+    constexpr int olderConfirmVariant = 39;
+    constexpr juce::uint32 olderConfirm = 0xFF1976D2;
 }
 
 void ColourPalette::selectTable (Table newTable) noexcept   { selectedPaletteTable = newTable; }
@@ -100,6 +104,9 @@ ColourPalette::ColourPalette()
     else
         store (currentValues);
 
+    if (table == Table::older)
+        entries[(size_t) olderConfirmVariant] = juce::Colour (olderConfirm);
+
     applyAlternateSet();
 }
 
@@ -112,10 +119,22 @@ juce::Colour ColourPalette::operator[] (int index) const noexcept
 
 void ColourPalette::applyAlternateSet()
 {
+    applyVariant (false);
+}
+
+void ColourPalette::applyThemeSet (bool shouldBeDark)
+{
+    applyVariant (! shouldBeDark);
+}
+
+void ColourPalette::applyVariant (bool second)
+{
+    dark = ! second;
+
     if (table != Table::corvald)
         for (const auto& group : currentGroups)
             for (int i = 0; i < group.count; ++i)
-                entries[(size_t) (group.active + i)] = entries[(size_t) (group.firstVariant + i)];
+                entries[(size_t) (group.active + i)] = entries[(size_t) ((second ? group.secondVariant : group.firstVariant) + i)];
 
     const auto& names = table == Table::corvald ? corvaldNames : currentNames;
     const auto named = [this] (int index) { return entries[(size_t) index]; };

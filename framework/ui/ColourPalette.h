@@ -20,7 +20,9 @@ public:
     {
         current,  // 150 entries
         brontak,  // the current table with entries 9 and 24 clear when read by index
-        corvald   // the 39-entry table of the older generation
+        corvald,  // the 39-entry table of the older generation
+        older     // the current table as Tessaro, Glommet and Velmar build it: confirm is
+                  // FF1976D2 (blue), so the older preset panels' SAVE is blue
     };
 
     static void selectTable (Table) noexcept;
@@ -40,14 +42,23 @@ public:
         the named colours. */
     void applyAlternateSet();
 
+    /** The theme of Tessaro's framework popups: dark is the first variants (the state after
+        construction), bright the second (dark text on light fills). The older table of
+        Mr Corvald has no variants and keeps its colours. */
+    void applyThemeSet (bool dark);
+    bool isDark() const noexcept                { return dark; }
+
     // The named colours the framework widgets draw with.
     juce::Colour popupMenuHighlight, popupBackground, text, dimText;
     juce::Colour buttonFillDown, buttonFillOver, buttonFill, buttonFillDisabled;
     juce::Colour destructive, confirm, textFieldBackground, textFieldHighlight;
 
 private:
+    void applyVariant (bool second);
+
     const Table table;
     std::vector<juce::Colour> entries;
+    bool dark = true;
 
     JUCE_DECLARE_NON_COPYABLE (ColourPalette)
 };

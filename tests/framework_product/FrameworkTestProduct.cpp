@@ -1,4 +1,5 @@
 #include "FrameworkTestProduct.h"
+#include "FrameworkTestEditor.h"
 
 #include "framework/ui/state/StateBlob.h"
 
@@ -123,6 +124,6 @@ void FrameworkTestProcessor::processBlock (juce::AudioBuffer<float>& buffer, juc
 
 juce::AudioProcessorEditor* FrameworkTestProcessor::createEditor()
 {
-    return new juce::GenericAudioProcessorEditor (*this);
+    return new FrameworkTestEditor (*this);
 }
 }
