@@ -243,9 +243,9 @@ PartitionedConvolutionEngine::PartitionedConvolutionEngine (const juce::AudioBuf
                 std::copy (t.im.get(), t.im.get() + stage.bins, stage.responseIm.begin() + p * stage.bins);
             }
         }
-    }
 
-    reset();
+        channel.positions = channel.startPositions;   // the stages' buffers start cleared
+    }
 }
 
 PartitionedConvolutionEngine::~PartitionedConvolutionEngine() = default;
@@ -423,7 +423,8 @@ void ReverbConvolution::prepare (const juce::dsp::ProcessSpec& newSpec)
     freeRetiredEngines();
 }
 
-std::unique_ptr<ReverbConvolution::Engine> ReverbConvolution::makeEngine (const juce::AudioBuffer<float>& response) const
+std::unique_ptr<ReverbConvolution::Engine> ReverbConvolution::makeEngine (const juce::AudioBuffer<float>& response,
+                                                                          juce::uint64 responseTag) const
 {
     const int channels = (int) spec.numChannels;
 
@@ -444,7 +445,9 @@ std::unique_ptr<ReverbConvolution::Engine> ReverbConvolution::makeEngine (const 
     if (spec.sampleRate != 44100.0)
         gain *= juce::Decibels::decibelsToGain (ConvolutionStage::rateCompensationFor (spec.sampleRate), -1000.0f);
 
-    return std::make_unique<Engine> (response, channels, (int) spec.maximumBlockSize, gain, stagger);
+    auto engine = std::make_unique<Engine> (response, channels, (int) spec.maximumBlockSize, gain, stagger);
+    engine->responseTag = responseTag;
+    return engine;
 }
 
 void ReverbConvolution::install (std::unique_ptr<Engine> engine)
@@ -452,6 +455,19 @@ void ReverbConvolution::install (std::unique_ptr<Engine> engine)
     current = std::move (engine);
     previous.reset();
     crossfade.setCurrentAndTargetValue (0.0f);
+}
+
+bool ReverbConvolution::reuseCurrentEngine (juce::uint64 responseTag)
+{
+    if (current == nullptr || responseTag == 0 || current->responseTag != responseTag
+        || current->getNumChannels() != (int) spec.numChannels
+        || current->getFirstBlockSize() != Engine::firstBlockSizeFor ((int) spec.maximumBlockSize))
+        return false;
+
+    current->reset();
+    previous.reset();
+    crossfade.setCurrentAndTargetValue (0.0f);
+    return true;
 }
 
 bool ReverbConvolution::submit (std::unique_ptr<Engine>& engine) noexcept

@@ -52,6 +52,9 @@ public:
     /** Clears all input history: the next output holds no trace of earlier input. */
     void reset() noexcept;
 
+    /** The owner's mark for the response this engine was made from (0 unless set). */
+    juce::uint64 responseTag = 0;
+
     int getNumChannels() const noexcept         { return numChannels; }
     int getResponseLength() const noexcept      { return responseLength; }
     int getFirstBlockSize() const noexcept      { return firstBlockSize; }
@@ -100,11 +103,17 @@ public:
         engine in flight. The engine in use stays until `install` replaces it. */
     void prepare (const juce::dsp::ProcessSpec& spec);
 
-    /** A normalised, rate-compensated engine for a response at the processing rate. */
-    std::unique_ptr<Engine> makeEngine (const juce::AudioBuffer<float>& response) const;
+    /** A normalised, rate-compensated engine for a response at the processing rate, marked
+        with the tag. */
+    std::unique_ptr<Engine> makeEngine (const juce::AudioBuffer<float>& response, juce::uint64 responseTag = 0) const;
 
     /** Preparing thread: the engine is used from the next block on, without a crossfade. */
     void install (std::unique_ptr<Engine> engine);
+
+    /** Preparing thread, after prepare: when the engine in use was made for this spec from
+        the response with this tag, it is cleared (as a new one would be) and kept; true then.
+        Saves rebuilding a long response at every prepare. */
+    bool reuseCurrentEngine (juce::uint64 responseTag);
 
     /** Background thread: queues the engine for the audio thread, which crossfades to it at its
         next block (after any crossfade in progress). False when the queue is full: the engine

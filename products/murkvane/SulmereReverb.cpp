@@ -6,6 +6,7 @@
 #include "MurkvaneReverbResponses.h"
 
 #include <cstring>
+#include <new>
 
 namespace murkvane
 {
@@ -118,6 +119,17 @@ juce::uint64 SulmereReverb::packMainRequest (float decay, int recording) noexcep
     return (juce::uint64) bits | ((juce::uint64) (juce::uint32) recording << 32);
 }
 
+juce::uint64 SulmereReverb::mainResponseTag (float decay, int recording) const noexcept
+{
+    // Recording, Decay and rate; never 0.
+    return (packMainRequest (decay, recording) * 0x9e3779b97f4a7c15ull) ^ (juce::uint64) sampleRate ^ 1u;
+}
+
+juce::uint64 SulmereReverb::meatResponseTag (int recording) const noexcept
+{
+    return ((juce::uint64) sampleRate << 8) | (juce::uint64) (recording + 1);
+}
+
 //==============================================================================
 void SulmereReverb::prepare (const juce::dsp::ProcessSpec& spec)
 {
@@ -153,14 +165,26 @@ void SulmereReverb::prepareResponses()
 
     const auto recording = mainRecordingFor (darkBright, farClose);
     requestedMain = packMainRequest (decaySeconds, recording);
-    updateDecayEnvelope (decaySeconds);
-    loadMainImpulseResponse (recording);
-    mainConvolution.install (rebuildMainImpulseResponse());
-
     const auto meatChoice = (juce::uint32) meatRecordingFor (rawSmoked);
     loadedMeat = (requestedMeat.load() & ~0xffu) | meatChoice;
     requestedMeat = loadedMeat;
-    meatConvolution.install (loadMeatImpulseResponse ((int) meatChoice));
+
+    // An engine made from the same response for the same spec is only cleared. Should memory
+    // run out, the path stays silent (or keeps its last response) rather than failing the host.
+    try
+    {
+        updateDecayEnvelope (decaySeconds);
+        loadMainImpulseResponse (recording);
+        if (! mainConvolution.reuseCurrentEngine (mainResponseTag (decaySeconds, recording)))
+            mainConvolution.install (rebuildMainImpulseResponse());
+
+        if (! meatConvolution.reuseCurrentEngine (meatResponseTag ((int) meatChoice)))
+            meatConvolution.install (loadMeatImpulseResponse ((int) meatChoice));
+    }
+    catch (const std::bad_alloc&)
+    {
+        forgetCachedResponses();
+    }
 }
 
 //==============================================================================
@@ -209,30 +233,44 @@ void SulmereReverb::runBuilderPass()
         mainRequest = pendingMain;
     }
 
-    if (rebuildMain)
+    // Should memory run out, the responses in use stay.
+    try
     {
-        float decay = 0.0f;
-        const auto bits = (juce::uint32) (mainRequest & 0xffffffffu);
-        std::memcpy (&decay, &bits, sizeof (decay));
+        if (rebuildMain)
+        {
+            float decay = 0.0f;
+            const auto bits = (juce::uint32) (mainRequest & 0xffffffffu);
+            std::memcpy (&decay, &bits, sizeof (decay));
 
-        updateDecayEnvelope (decay);
-        loadMainImpulseResponse ((int) (mainRequest >> 32));
-        waitingMain = rebuildMainImpulseResponse();
-        ++mainRebuilds;
+            updateDecayEnvelope (decay);
+            loadMainImpulseResponse ((int) (mainRequest >> 32));
+            waitingMain = rebuildMainImpulseResponse();
+            ++mainRebuilds;
+        }
+
+        const auto meatRequest = requestedMeat.load();
+        if (meatRequest != loadedMeat)
+        {
+            loadedMeat = meatRequest;
+            waitingMeat = loadMeatImpulseResponse ((int) (meatRequest & 0xffu));
+            ++meatLoads;
+        }
     }
-
-    const auto meatRequest = requestedMeat.load();
-    if (meatRequest != loadedMeat)
+    catch (const std::bad_alloc&)
     {
-        loadedMeat = meatRequest;
-        waitingMeat = loadMeatImpulseResponse ((int) (meatRequest & 0xffu));
-        ++meatLoads;
+        forgetCachedResponses();
     }
 
     // A full queue (the audio thread has not taken the last one yet) keeps the engine for
     // the next pass; a newer build replaces it.
     mainConvolution.submit (waitingMain);
     meatConvolution.submit (waitingMeat);
+}
+
+void SulmereReverb::forgetCachedResponses() noexcept
+{
+    envelopeDecay = -1.0f;
+    rawRecording = -1;
 }
 
 //==============================================================================
@@ -291,7 +329,7 @@ std::unique_ptr<PartitionedConvolutionEngine> SulmereReverb::rebuildMainImpulseR
         juce::FloatVectorOperations::multiply (shapedMainImpulseResponse.getWritePointer (ch),
                                                rawMainImpulseResponse.getReadPointer (ch), envelope, irLengthSamples);
 
-    return mainConvolution.makeEngine (shapedMainImpulseResponse);
+    return mainConvolution.makeEngine (shapedMainImpulseResponse, mainResponseTag (envelopeDecay, rawRecording));
 }
 
 std::unique_ptr<PartitionedConvolutionEngine> SulmereReverb::loadMeatImpulseResponse (int recording)
@@ -301,7 +339,7 @@ std::unique_ptr<PartitionedConvolutionEngine> SulmereReverb::loadMeatImpulseResp
 
     // Unreadable data leaves the buffer as it was: the last meat response stays.
     readEmbeddedWav (data, size, meatImpulseResponse, sampleRate, wavFormat);
-    return meatConvolution.makeEngine (meatImpulseResponse);
+    return meatConvolution.makeEngine (meatImpulseResponse, meatResponseTag (recording));
 }
 
 //==============================================================================

@@ -120,11 +120,16 @@ private:
     class Builder;
 
     void timerCallback() override;
+    /** After a failed build the buffers may be half written: the next build starts afresh. */
+    void forgetCachedResponses() noexcept;
     /** One pass of the builder thread: frees retired engines, builds what was asked for and
         hands finished engines over. */
     void runBuilderPass();
 
     static juce::uint64 packMainRequest (float decay, int recording) noexcept;
+    /** What a main or meat engine was made from (recording, Decay, rate). */
+    juce::uint64 mainResponseTag (float decay, int recording) const noexcept;
+    juce::uint64 meatResponseTag (int recording) const noexcept;
 
     // Requests. The audio thread writes `requestedMain` and `requestedMeat`; the timer copies
     // `requestedMain` into `pendingMain` under requestLock, where the builder takes it.
