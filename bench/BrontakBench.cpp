@@ -1,10 +1,11 @@
 // The whole Brontak processor, stereo at 48 kHz, at its default settings and at the heaviest
 // ones (both octaves, drive model with hot drive and the bass bypass split, every filter,
-// both band stages working).
+// both band stages working); and the band and output stages on their own.
 
 #include "bench/Bench.h"
 
 #include "products/brontak/BrontakProcessor.h"
+#include "products/brontak/tests/StageFixture.h"
 
 #include <memory>
 
@@ -54,7 +55,46 @@ nimbral::bench::SubjectFactory brontakCase (bool heaviest)
             });
     };
 }
+
+/** One band stage (growl and maximizer at mid settings), or the splitter feeding three bands. */
+nimbral::bench::SubjectFactory stageCase (bool splitter)
+{
+    return [splitter]
+    {
+        struct State
+        {
+            brontak::test::ParameterTreeHost host;
+            brontak::BrontakSplitterProcessor split { host.tree };
+            brontak::BrontakBassProcessor bass { host.tree };
+            juce::AudioBuffer<float> bands[3];
+        };
+        auto s = std::make_shared<State>();
+        for (auto [parameterId, value] : { std::pair { &brontak::ParameterIDs::bassGrowl, 5.0f },
+                                           { &brontak::ParameterIDs::bassMaximizer, 5.0f } })
+            if (auto* param = s->host.tree.getParameter (*parameterId))
+                param->setValueNotifyingHost (param->convertTo0to1 (value));
+
+        return nimbral::bench::makeSubject (
+            [s] (double rate, int channels, int block)
+            {
+                const juce::dsp::ProcessSpec spec { rate, (juce::uint32) block, (juce::uint32) channels };
+                s->split.prepareProcessor (spec);
+                s->bass.prepareProcessor (spec);
+                for (auto& b : s->bands)
+                    b.setSize (channels, block);
+            },
+            [s, splitter] (juce::AudioBuffer<float>& buffer)
+            {
+                if (splitter)
+                    s->split.bandSplitter.split (buffer, s->bands[0], s->bands[1], s->bands[2]);
+                else
+                    s->bass.processBand (buffer);
+            });
+    };
+}
 }
 
 NIMBRAL_BENCH ("Brontak: default settings", brontakCase (false), false, true);
 NIMBRAL_BENCH ("Brontak: heaviest settings", brontakCase (true), false, true);
+NIMBRAL_BENCH ("Brontak: bass band stage (growl 5, maximizer 5)", stageCase (false), false, true);
+NIMBRAL_BENCH ("Brontak: band splitter", stageCase (true), false, true);

@@ -62,6 +62,31 @@ function(nimbral_add_test name)
         PROPERTIES TIMEOUT 600 LABELS ${name})
 endfunction()
 
+# nimbral_add_display_tests(<name> TARGET <test executable> FILTER <gtest filter>
+#                           [SCREEN <width>x<height>x<depth>] [LABELS <label>])
+# Tests that open windows skip without a display server; this runs them once more on a
+# private virtual display through xvfb-run, when it is installed (xvfb-run's own screen
+# unless SCREEN is given). The server number starts at a per-process offset so that parallel
+# runs do not race for one.
+function(nimbral_add_display_tests name)
+    cmake_parse_arguments(A "" "TARGET;FILTER;SCREEN;LABELS" "" ${ARGN})
+    find_program(NIMBRAL_XVFB_RUN xvfb-run)
+    if(NOT NIMBRAL_XVFB_RUN OR NOT TARGET ${A_TARGET})
+        return()
+    endif()
+    set(screen_option "")
+    if(A_SCREEN)
+        set(screen_option " -s \"-screen 0 ${A_SCREEN}\"")
+    endif()
+    add_test(NAME ${name}
+        COMMAND sh -c "exec \"$1\" -a -n $((100 + $$ % 20000))${screen_option} \"$0\" --gtest_filter=${A_FILTER}"
+                $<TARGET_FILE:${A_TARGET}> ${NIMBRAL_XVFB_RUN})
+    set_tests_properties(${name} PROPERTIES TIMEOUT 120)
+    if(A_LABELS)
+        set_tests_properties(${name} PROPERTIES LABELS ${A_LABELS})
+    endif()
+endfunction()
+
 # Tests of a framework area: <area>/tests/*.cpp -> <library>_tests.
 function(nimbral_add_area_tests library)
     cmake_parse_arguments(A "" "" "LINK" ${ARGN})

@@ -31,114 +31,205 @@ struct AllpassChain
     }
 };
 
-using ChainState = std::array<float, maxCoefficients>;
+// Four filter lanes in one vector register: { direct path of channel 0, of channel 1,
+// delayed path of channel 0, of channel 1 }. Vector multiplies and adds round exactly as
+// the scalar ones do (no fused multiply-add is asked for), so every lane gives the same
+// bits as JUCE's one-channel-at-a-time filters.
+typedef float Lanes __attribute__ ((vector_size (16)));
 
-// One first-order allpass section of the chain, exactly as JUCE computes it.
-inline float allpass (float alpha, float& v, float x) noexcept
+constexpr int maxSteps = maxCoefficients / 2;
+
+// One first-order allpass section on all four lanes, exactly as JUCE computes it.
+inline Lanes allpass (Lanes alpha, Lanes& v, Lanes x) noexcept
 {
-    const float y = alpha * x + v;
+    const Lanes y = alpha * x + v;
     v = x - alpha * y;
     return y;
+}
+
+/** One polyphase half-band filter laid out for the lanes: step k runs direct section k and
+    delayed section k side by side. When the design's count is odd the direct path has one
+    section more, which runs as a last step on the direct lanes alone. */
+struct LaneChain
+{
+    std::array<Lanes, maxSteps + 1> alpha {}, state {};
+    int steps = 0;           // sections both paths have
+    bool extraStep = false;  // the direct path's last section
+
+    explicit LaneChain (const AllpassChain& chain)
+        : steps (chain.total - chain.direct), extraStep (chain.direct > chain.total - chain.direct)
+    {
+        for (int k = 0; k < steps; ++k)
+        {
+            const auto d = chain.c[(size_t) k], l = chain.c[(size_t) (chain.direct + k)];
+            alpha[(size_t) k] = Lanes { d, d, l, l };
+        }
+
+        if (extraStep)
+        {
+            const auto d = chain.c[(size_t) (chain.direct - 1)];
+            alpha[(size_t) steps] = Lanes { d, d, 0.0f, 0.0f };
+        }
+    }
+
+    void reset() noexcept  { state.fill (Lanes {}); }
+
+    // As JUCE does after every block (its snap-to-zero option is on by default), keeping
+    // the results the same and the states free of denormals.
+    void snapStatesToZero() noexcept
+    {
+        for (auto& s : state)
+            for (int lane = 0; lane < 4; ++lane)
+            {
+                auto v = s[lane];
+                juce::dsp::util::snapToZero (v);
+                s[lane] = v;
+            }
+    }
+};
+
+/** The chain with its section count fixed at compile time, so its states stay in registers
+    for the length of a block; they go back to the chain when it ends. */
+template <int Steps, bool Extra>
+struct FixedChain
+{
+    static constexpr int used = Steps + (Extra ? 1 : 0);
+    Lanes alpha[used > 0 ? used : 1], state[used > 0 ? used : 1];
+    LaneChain& source;
+
+    explicit FixedChain (LaneChain& c) noexcept : source (c)
+    {
+        for (int k = 0; k < used; ++k)
+        {
+            alpha[k] = c.alpha[(size_t) k];
+            state[k] = c.state[(size_t) k];
+        }
+    }
+
+    ~FixedChain()
+    {
+        for (int k = 0; k < used; ++k)
+            source.state[(size_t) k] = state[k];
+    }
+
+    Lanes run (Lanes x) noexcept
+    {
+        for (int k = 0; k < Steps; ++k)
+            x = allpass (alpha[k], state[k], x);
+
+        if constexpr (Extra)
+        {
+            const auto y = allpass (alpha[Steps], state[Steps], x);
+            x = Lanes { y[0], y[1], x[2], x[3] };
+        }
+
+        return x;
+    }
+};
+
+/** Calls fn (FixedChain<steps, extra>&) for the chain's shape. */
+template <int Steps = 0, typename Fn>
+void withFixedChain (LaneChain& chain, Fn&& fn) noexcept
+{
+    if constexpr (Steps > maxSteps)
+    {
+        jassertfalse;
+    }
+    else if (chain.steps == Steps)
+    {
+        if (chain.extraStep)
+        {
+            FixedChain<Steps, true> fixed (chain);
+            fn (fixed);
+        }
+        else
+        {
+            FixedChain<Steps, false> fixed (chain);
+            fn (fixed);
+        }
+    }
+    else
+    {
+        withFixedChain<Steps + 1> (chain, std::forward<Fn> (fn));
+    }
 }
 }
 
 struct NimbralOversampler::Stage
 {
     Stage (size_t index)
-        : up (transitionUp * (index == 0 ? 0.5f : 1.0f), stopBandUp + stopBandStep * (float) index),
-          down (transitionDown * (index == 0 ? 0.5f : 1.0f), stopBandDown + stopBandStep * (float) index)
+        : up (AllpassChain (transitionUp * (index == 0 ? 0.5f : 1.0f), stopBandUp + stopBandStep * (float) index)),
+          down (AllpassChain (transitionDown * (index == 0 ? 0.5f : 1.0f), stopBandDown + stopBandStep * (float) index))
     {
     }
 
     void reset() noexcept
     {
-        for (auto& s : upState)   s.fill (0.0f);
-        for (auto& s : downState) s.fill (0.0f);
+        up.reset();
+        down.reset();
         delay.fill (0.0f);
         for (auto& b : buffer)
             std::fill (b.begin(), b.end(), 0.0f);
     }
 
-    // Both channels go through each section before the next, so their recursions overlap.
-    template <size_t Channels>
-    static void runChain (const float* c, int from, int to, std::array<ChainState, maxChannels>& states,
-                          float (&x)[Channels]) noexcept
+    // Both channels and both paths go through each section together, so four recursions
+    // overlap in one register. A mono block runs channel 0 in both channel lanes and drops
+    // the copy.
+    void processUp (const float* const* in, size_t channels, size_t n) noexcept
     {
-        for (int k = from; k < to; ++k)
-            for (size_t ch = 0; ch < Channels; ++ch)
-                x[ch] = allpass (c[k], states[ch][(size_t) k], x[ch]);
-    }
+        const auto* in0 = in[0];
+        const auto* in1 = channels > 1 ? in[1] : in[0];
+        auto* out0 = buffer[0].data();
+        auto* out1 = channels > 1 ? buffer[1].data() : nullptr;
 
-    template <size_t Channels>
-    void processUp (const float* const* in, size_t n) noexcept
-    {
-        const auto* c = up.c.data();
-        const int total = up.total, direct = up.direct;
-
-        for (size_t i = 0; i < n; ++i)
+        withFixedChain (up, [&] (auto& chain)
         {
-            float a[Channels], b[Channels];
-            for (size_t ch = 0; ch < Channels; ++ch)
-                a[ch] = b[ch] = in[ch][i];
-
-            runChain (c, 0, direct, upState, a);
-            runChain (c, direct, total, upState, b);
-
-            for (size_t ch = 0; ch < Channels; ++ch)
+            for (size_t i = 0; i < n; ++i)
             {
-                buffer[ch][i << 1] = a[ch];
-                buffer[ch][(i << 1) + 1] = b[ch];
-            }
-        }
+                const auto x0 = in0[i], x1 = in1[i];
+                const auto y = chain.run (Lanes { x0, x1, x0, x1 });
+                out0[i << 1] = y[0];
+                out0[(i << 1) + 1] = y[2];
 
-        snapStatesToZero (upState);
+                if (out1 != nullptr)
+                {
+                    out1[i << 1] = y[1];
+                    out1[(i << 1) + 1] = y[3];
+                }
+            }
+        });
+
+        up.snapStatesToZero();
     }
 
-    template <size_t Channels>
-    void processDown (float* const* out, size_t n) noexcept
+    void processDown (float* const* out, size_t channels, size_t n) noexcept
     {
-        const auto* c = down.c.data();
-        const int total = down.total, direct = down.direct;
-        float d[Channels];
-        for (size_t ch = 0; ch < Channels; ++ch)
-            d[ch] = delay[ch];
+        const auto* in0 = buffer[0].data();
+        const auto* in1 = channels > 1 ? buffer[1].data() : in0;
+        auto* out0 = out[0];
+        auto* out1 = channels > 1 ? out[1] : nullptr;
+        auto d0 = delay[0], d1 = delay[1];
 
-        for (size_t i = 0; i < n; ++i)
+        withFixedChain (down, [&] (auto& chain)
         {
-            float a[Channels], b[Channels];
-            for (size_t ch = 0; ch < Channels; ++ch)
+            for (size_t i = 0; i < n; ++i)
             {
-                a[ch] = buffer[ch][i << 1];
-                b[ch] = buffer[ch][(i << 1) + 1];
+                const auto y = chain.run (Lanes { in0[i << 1], in1[i << 1], in0[(i << 1) + 1], in1[(i << 1) + 1] });
+                out0[i] = (d0 + y[0]) * 0.5f;
+                d0 = y[2];
+
+                if (out1 != nullptr)
+                    out1[i] = (d1 + y[1]) * 0.5f;
+                d1 = y[3];
             }
+        });
 
-            runChain (c, 0, direct, downState, a);
-            runChain (c, direct, total, downState, b);
-
-            for (size_t ch = 0; ch < Channels; ++ch)
-            {
-                out[ch][i] = (d[ch] + a[ch]) * 0.5f;
-                d[ch] = b[ch];
-            }
-        }
-
-        for (size_t ch = 0; ch < Channels; ++ch)
-            delay[ch] = d[ch];
-
-        snapStatesToZero (downState);
+        delay[0] = d0;
+        delay[1] = d1;
+        down.snapStatesToZero();
     }
 
-    // As JUCE does after every block (its snap-to-zero option is on by default), keeping
-    // the results the same and the states free of denormals.
-    static void snapStatesToZero (std::array<ChainState, maxChannels>& states) noexcept
-    {
-        for (auto& s : states)
-            for (auto& v : s)
-                juce::dsp::util::snapToZero (v);
-    }
-
-    AllpassChain up, down;
-    std::array<ChainState, maxChannels> upState {}, downState {};
+    LaneChain up, down;
     std::array<float, maxChannels> delay {};
     std::array<std::vector<float>, maxChannels> buffer;
 };
@@ -199,10 +290,7 @@ juce::dsp::AudioBlock<float> NimbralOversampler::processSamplesUp (const juce::d
 
     for (auto& stage : stages)
     {
-        if (channels == 2)
-            stage->processUp<2> (in.data(), n);
-        else
-            stage->processUp<1> (in.data(), n);
+        stage->processUp (in.data(), channels, n);
 
         for (size_t ch = 0; ch < channels; ++ch)
             in[ch] = stage->buffer[ch].data();
@@ -235,10 +323,7 @@ void NimbralOversampler::processSamplesDown (juce::dsp::AudioBlock<float>& outpu
         for (size_t ch = 0; ch < channels; ++ch)
             out[ch] = s == 0 ? outputBlock.getChannelPointer (ch) : stages[s - 1]->buffer[ch].data();
 
-        if (channels == 2)
-            stages[s]->processDown<2> (out.data(), n);
-        else
-            stages[s]->processDown<1> (out.data(), n);
+        stages[s]->processDown (out.data(), channels, n);
 
         n /= 2;
     }

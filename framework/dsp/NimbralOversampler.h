@@ -14,10 +14,10 @@
     the same allpass coefficients per 2x stage, the same arithmetic in the same order.
 
     The difference is speed: JUCE filters one channel after the other, so each allpass
-    chain waits on its own recursion; here both channels of a stereo block run through each
-    chain together and their recursions overlap (about 1.7 times as fast in stereo), and a
-    mono block costs one channel in every stage rather than the channels the object was
-    built for.
+    chain waits on its own recursion; here both channels and both polyphase paths of a
+    stage share one four-lane vector register, so four recursions run in the time of one
+    and the filter states stay in registers for a whole block. A mono block costs the same
+    as a stereo one (the second channel lanes carry a copy).
 
     Real time: `initProcessing` allocates; `processSamplesUp`, `processSamplesDown` and
     `reset` do not. Blocks have at most two channels (further ones are ignored) and at most

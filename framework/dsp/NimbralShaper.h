@@ -15,20 +15,28 @@
     | x >= 1.1         | 1                                        |
 
     The upper divisor is the single-precision value 0.4000001 (not 0.4), as the curve has
-    always been built. Written with selects so a block loop vectorises. */
+    always been built. Written with selects so it runs on vector types too: T is float or a
+    compiler vector of floats (every lane gives the bits the float form gives). */
+template <typename T>
+inline T asymmetricSoftClipCurve (T x) noexcept
+{
+    const T lo = x + 0.3f;
+    const T hi = x - 0.9f;
+    const T lowerKnee = lo * lo / 2.8f + lo - 0.3f;
+    const T upperKnee = hi - hi * hi / 0.4000001f + 0.9f;
+    const T lowerRail = T {} - 1.0f, upperRail = T {} + 1.0f;
+
+    T y = x;
+    y = x < -0.3f ? lowerKnee : y;
+    y = x <= -1.7f ? lowerRail : y;
+    y = x > 0.9f ? upperKnee : y;
+    y = x >= 1.1f ? upperRail : y;
+    return y;
+}
+
 inline float asymmetricSoftClip (float x) noexcept
 {
-    const auto lo = x + 0.3f;
-    const auto hi = x - 0.9f;
-    const auto lowerKnee = lo * lo / 2.8f + lo - 0.3f;
-    const auto upperKnee = hi - hi * hi / 0.4000001f + 0.9f;
-
-    auto y = x;
-    y = x < -0.3f ? lowerKnee : y;
-    y = x <= -1.7f ? -1.0f : y;
-    y = x > 0.9f ? upperKnee : y;
-    y = x >= 1.1f ? 1.0f : y;
-    return y;
+    return asymmetricSoftClipCurve (x);
 }
 
 /** The waveshaper member type of the drive stages: a plain float-to-float function. */

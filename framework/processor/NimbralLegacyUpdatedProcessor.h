@@ -119,8 +119,9 @@ public:
     void setMonoAvailable (bool available);
 
     /** The editor's destructor calls this: callbacks back to no-ops, learn flags cleared,
-        tuner hidden. */
-    void detachEditor();
+        tuner hidden. Products that keep editor state of their own extend it (and call
+        this one). */
+    virtual void detachEditor();
 
     /** Message thread: delivers every event queued for the editor side now (the mailboxes'
         timers do it on their own within a few tens of milliseconds). */

@@ -14,7 +14,7 @@ void TunerFeed::collectTunerSamples (juce::AudioBuffer<float>& buffer) noexcept
     const auto peak = (buffer.getNumChannels() > 0 && numSamples > 0) ? buffer.getMagnitude (0, numSamples) : 0.0f;
     const auto silent = ! (peak > 1.0e-4f);
     tunerInputSilent = silent;
-    if (silent)
+    if (silent && ! collectsSilentInput)
         return;
 
     const auto* input = buffer.getReadPointer (0);

@@ -35,6 +35,11 @@ public:
 
     static constexpr int tunerFifoSize = 4096;
 
+    /** Option: silent blocks are collected too instead of only marking the input silent
+        (Mr Corvald, whose display shows silence from tunerInputSilent and analyses what it
+        is handed otherwise). */
+    bool collectsSilentInput = false;
+
     std::atomic<bool> tunerInputSilent { true };
     std::atomic<bool> tunerVisible { false };
     std::atomic<bool> tunerMuted { false };

@@ -23,7 +23,9 @@ void NimbralStandaloneFilterApp::initialise (const juce::String&)
     quitSignals = std::make_unique<NimbralQuitSignalBridge> ([this] { systemRequestedQuit(); });
 
     mainWindow.reset (createWindow());
-    mainWindow->setUsingNativeTitleBar (true);
+    // JUCE's own title bar: the "Options" button lives in it, and under a desktop's native
+    // title bar it would have no height and the audio settings could not be reached.
+    mainWindow->setUsingNativeTitleBar (false);
     mainWindow->setVisible (true);
 }
 

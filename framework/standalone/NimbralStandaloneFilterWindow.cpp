@@ -1,5 +1,7 @@
 #include "framework/standalone/NimbralStandaloneFilterWindow.h"
 
+#include "framework/standalone/settings/NimbralStandaloneSettingsWindow.h"
+
 namespace
 {
 constexpr int missingPosition = -100;
@@ -27,6 +29,9 @@ NimbralStandaloneFilterWindow::NimbralStandaloneFilterWindow (const NimbralStand
     pluginHolder = std::make_unique<NimbralStandalonePluginHolder> (program, settingsToUse, takeOwnershipOfSettings,
                                                                     preferredDefaultDeviceName, preferredSetupOptions,
                                                                     constrainToConfiguration, autoOpenMidiDevices);
+
+    // "Audio Settings..." opens the same settings window as the editor's SETTINGS button.
+    pluginHolder->audioSettingsCallback = [this] { openStandaloneSettingsWindow (*this); };
 
     setContentOwned (new MainContentComponent (*this), true);
 

@@ -1,6 +1,7 @@
 #include "framework/standalone/NimbralStandalonePluginHolder.h"
 
 #include "framework/standalone/NimbralStandaloneFilterWindow.h"
+#include "framework/standalone/settings/NimbralStandaloneSettingsProvider.h"
 
 namespace
 {
@@ -166,6 +167,8 @@ NimbralStandalonePluginHolder::NimbralStandalonePluginHolder (const NimbralStand
     muteInputValue.addListener (this);
     muteInputValue = true;
 
+    settingsProvider = std::make_unique<NimbralStandaloneSettingsProvider> (*this);
+
     createProcessor();
 
     const auto inputs = channelConfiguration.isEmpty() ? processor->getMainBusNumInputChannels()
@@ -244,6 +247,28 @@ int NimbralStandalonePluginHolder::getNumOutputChannels() const
 
     return channelConfiguration.isEmpty() ? processor->getMainBusNumOutputChannels()
                                           : (int) channelConfiguration.getReference (0).numOuts;
+}
+
+NimbralStandalonePluginHolder::ChannelCounts NimbralStandalonePluginHolder::getSettingsChannelCounts() const
+{
+    ChannelCounts counts;
+
+    if (! channelConfiguration.isEmpty())
+    {
+        counts.inputs = juce::jmax (0, (int) channelConfiguration.getReference (0).numIns);
+        counts.outputs = juce::jmax (0, (int) channelConfiguration.getReference (0).numOuts);
+    }
+
+    if (processor == nullptr)
+        return counts;
+
+    if (auto* bus = processor->getBus (true, 0))
+        counts.inputs = juce::jmax (0, bus->getDefaultLayout().size());
+
+    if (auto* bus = processor->getBus (false, 0))
+        counts.outputs = juce::jmax (0, bus->getDefaultLayout().size());
+
+    return counts;
 }
 
 //==============================================================================
@@ -396,21 +421,8 @@ void NimbralStandalonePluginHolder::showOlderAudioSettingsDialog()
     if (processor == nullptr)
         return;
 
-    int maxInputs = 0, maxOutputs = 0;
-
-    if (! channelConfiguration.isEmpty())
-    {
-        maxInputs = juce::jmax (0, (int) channelConfiguration.getReference (0).numIns);
-        maxOutputs = juce::jmax (0, (int) channelConfiguration.getReference (0).numOuts);
-    }
-
-    if (auto* bus = processor->getBus (true, 0))
-        maxInputs = juce::jmax (0, bus->getDefaultLayout().size());
-
-    if (auto* bus = processor->getBus (false, 0))
-        maxOutputs = juce::jmax (0, bus->getDefaultLayout().size());
-
-    auto content = std::make_unique<OlderAudioSettingsContent> (*this, maxInputs, maxOutputs);
+    const auto channels = getSettingsChannelCounts();
+    auto content = std::make_unique<OlderAudioSettingsContent> (*this, channels.inputs, channels.outputs);
     content->setSize (500, 550);
 
     juce::DialogWindow::LaunchOptions options;

@@ -19,6 +19,8 @@
 #include <memory>
 #include <vector>
 
+class NimbralStandaloneSettingsProvider;
+
 class NimbralStandalonePluginHolder : public juce::AudioIODeviceCallback,
                                       private juce::Timer,
                                       private juce::Value::Listener
@@ -94,6 +96,15 @@ public:
     int getNumInputChannels() const;
     int getNumOutputChannels() const;
 
+    struct ChannelCounts
+    {
+        int inputs = 0, outputs = 0;
+    };
+
+    /** How many inputs and outputs the audio settings offer: the first preferred layout's,
+        replaced by the main buses' default layouts where those buses exist (none below 0). */
+    ChannelCounts getSettingsChannelCounts() const;
+
     NimbralStandaloneGeneration getGeneration() const noexcept    { return program.generation; }
 
     /** The holder of the program's main window; nullptr outside the standalone wrapper and
@@ -104,7 +115,8 @@ public:
     static constexpr juce::int64 maximumStateFileBytes = 64 * 1024 * 1024;
 
     //==============================================================================
-    /** What "Audio Settings..." runs in the newer shell; empty unless someone assigns it. */
+    /** What "Audio Settings..." runs in the newer shell; the main window points it at its
+        editor's settings window (openStandaloneSettingsWindow). Empty does nothing. */
     std::function<void()> audioSettingsCallback;
 
     /** Shows a warning alert (title, message); replaceable so that tests can see it. */
@@ -164,6 +176,8 @@ private:
     void timerCallback() override;
 
     const NimbralStandaloneProgram program;
+    /** Gives the editors their settings window while this holder lives. */
+    std::unique_ptr<NimbralStandaloneSettingsProvider> settingsProvider;
     CallbackMaxSizeEnforcer blockSizeGuard { *this };
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (NimbralStandalonePluginHolder)

@@ -82,21 +82,30 @@ void BrontakInputProcessor::process (juce::AudioBuffer<float>& workBuffer)
         copyFirstTwoChannels (*copy, workBuffer);
     }
 
-    if (octaverLowAmount.get() > 0.0f && lowOn())
+    // A voice that was out of the mix starts again from silence: its frames in flight still
+    // hold what it heard before, which would otherwise come back shifted.
+    const bool runDown = octaverLowAmount.get() > 0.0f && lowOn();
+    if (runDown)
     {
         juce::dsp::AudioBlock<float> block (octaveDownBuffer);
         const juce::dsp::ProcessContextReplacing<float> context (block);
-        if (sampleRate > 48000.0)
-            octaveDownShifterHighRate.process (context);
-        else
-            octaveDownShifter.process (context);
+        auto& shifter = sampleRate > 48000.0 ? static_cast<nimbral::PhaseVocoderPitchShifter&> (octaveDownShifterHighRate)
+                                             : static_cast<nimbral::PhaseVocoderPitchShifter&> (octaveDownShifter);
+        if (! octaveDownRunning)
+            shifter.reset();
+        shifter.process (context);
     }
+    octaveDownRunning = runDown;
 
-    if (octaverHighAmount.get() > 0.0f && highOn())
+    const bool runUp = octaverHighAmount.get() > 0.0f && highOn();
+    if (runUp)
     {
         juce::dsp::AudioBlock<float> block (octaveUpBuffer);
+        if (! octaveUpRunning)
+            octaveUpShifter.reset();
         octaveUpShifter.process (juce::dsp::ProcessContextReplacing<float> (block));
     }
+    octaveUpRunning = runUp;
 
     if (octaveMix.weights[0] == 0.0f && octaveMix.weights[1] == 0.0f)
         return; // the dry signal at full level, at once

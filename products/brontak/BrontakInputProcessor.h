@@ -10,8 +10,9 @@ namespace brontak
     (down weight x down + up weight x up + dry) / (down weight + up weight + 1).
 
     The octave-down shifter's frame doubles (2^12 samples) above 48 kHz so its frequency
-    resolution stays about the same; an octave that is off or at amount 0 costs no FFT work
-    and keeps its shifter's state until it is heard again. The shifted voices lag the dry
+    resolution stays about the same; an octave that is off or at amount 0 costs no FFT work,
+    and when it is heard again its shifter starts from silence (fading in over one frame)
+    rather than from the audio it held when it stopped. The shifted voices lag the dry
     signal by the shifters' frame length.
 
     Audio thread after prepareProcessor; process allocates nothing for blocks up to the
@@ -49,5 +50,6 @@ private:
     std::atomic<float>* octaverHighOn = nullptr;
     ConnectedParameter inputGain, octaverLowAmount, octaverHighAmount;
     bool lastLowOn = false, lastHighOn = false;
+    bool octaveDownRunning = false, octaveUpRunning = false;
 };
 }

@@ -30,6 +30,14 @@ BrontakProcessor::BrontakProcessor()
 {
     externalIRStore.buffers.add (&userImpulseResponseBuffer);
 
+    // The user's response reaches the cabinet whenever the store takes one (file load, state
+    // load), at the rate stored with it.
+    externalIRStore.onExternalIRChanged = [this] (int slot)
+    {
+        if (slot == 0)
+            cabStage.setCustomImpulseResponse (userImpulseResponseBuffer, externalIRStore.sampleRates[0]);
+    };
+
     auto& store = getPluginStateManager();
     store.userImpulseResponseBuffer = &userImpulseResponseBuffer;
     store.externalIRStore = &externalIRStore;
@@ -87,21 +95,11 @@ void BrontakProcessor::runPreampWithBassBypass()
     // high-pass copy is driven, and the two (an all-pass pair) are summed again.
     splitterStage.updateFromParameters();
 
-    const int channels = workBuffer.getNumChannels(), n = workBuffer.getNumSamples();
-    bypassCleanBuffer.makeCopyOf (workBuffer, true);
-    bypassPreampBuffer.makeCopyOf (workBuffer, true);
-
-    auto& splitter = splitterStage.bypassSplitter;
-    for (int ch = 0; ch < juce::jmin (2, channels); ++ch)
-    {
-        auto clean = blockOf (bypassCleanBuffer).getSingleChannelBlock ((size_t) ch);
-        auto driven = blockOf (bypassPreampBuffer).getSingleChannelBlock ((size_t) ch);
-        splitter.lowCrossoverLowPass (ch).process (juce::dsp::ProcessContextReplacing<float> (clean));
-        splitter.lowCrossoverHighPass (ch).process (juce::dsp::ProcessContextReplacing<float> (driven));
-    }
+    splitterStage.bypassSplitter.splitAtLowCrossover (workBuffer, bypassCleanBuffer, bypassPreampBuffer);
 
     preampStage.process (bypassPreampBuffer);
 
+    const int channels = workBuffer.getNumChannels(), n = workBuffer.getNumSamples();
     for (int ch = 0; ch < channels; ++ch)
     {
         workBuffer.copyFrom (ch, 0, bypassCleanBuffer, ch, 0, n);

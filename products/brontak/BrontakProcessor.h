@@ -24,7 +24,9 @@ namespace brontak
 
     Threads: processBlock on the audio thread takes no lock and, once prepared, allocates
     nothing; the band switches are written by the editor on the message thread and read once
-    per block; the user impulse-response store belongs to the message thread. */
+    per block; the user impulse-response store is written by state loads and the editor's file
+    loaders, never read by the audio path; the cabinet takes the user's response through its own
+    hand-over. */
 class BrontakProcessor : public NimbralLegacyUpdatedProcessor
 {
 public:

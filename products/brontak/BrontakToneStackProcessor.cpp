@@ -78,7 +78,23 @@ void BrontakToneStackProcessor::prepareProcessor (const juce::dsp::ProcessSpec& 
     for (auto& stack : stacks)
         stack->prepare (spec);
 
+    for (auto& cascade : cascades)
+        cascade.prepare (spec.numChannels);
+
     initialiseFromParameters();
+}
+
+void BrontakToneStackProcessor::takeDesigns (int stackIndex) noexcept
+{
+    auto& stack = *stacks[(size_t) stackIndex];
+    const IIRFilterBank* bands[] { &stack.lowFilter, &stack.lowMidFilter, &stack.highMidFilter, &stack.highFilter };
+
+    // The banks hold b0, b1, b2, a1, a2 already divided by a0: handed on with a0 = 1.
+    for (size_t k = 0; k < 4; ++k)
+    {
+        const auto* c = bands[k]->state->getRawCoefficients();
+        cascades[(size_t) stackIndex].setSection (k, { c[0], c[1], c[2], 1.0f, c[3], c[4] });
+    }
 }
 
 void BrontakToneStackProcessor::connectParameters()
@@ -109,6 +125,7 @@ void BrontakToneStackProcessor::applyBand (int stackIndex, int band, float value
                                                             nimbral::NimbralToneStack::Band::highMid,
                                                             nimbral::NimbralToneStack::Band::high };
         stack.setBand (bands[band], value, voicing (stackIndex).bands[(size_t) band].baseQ);
+        takeDesigns (stackIndex);
         return;
     }
 
@@ -119,6 +136,8 @@ void BrontakToneStackProcessor::applyBand (int stackIndex, int band, float value
         case 2:  stack.setHighMidGain (value); break;
         default: stack.setHighGain (value); break;
     }
+
+    takeDesigns (stackIndex);
 }
 
 void BrontakToneStackProcessor::initialiseFromParameters()
@@ -154,6 +173,7 @@ void BrontakToneStackProcessor::process (const juce::dsp::ProcessContextReplacin
         return;
 
     const bool clean = preampClean->load() > 0.5f;
-    stacks[(size_t) (2 * currentModelIndex() + (clean ? 1 : 0))]->process (context);
+    const auto index = (size_t) (2 * currentModelIndex() + (clean ? 1 : 0));
+    cascades[index].process (context.getOutputBlock());
 }
 }

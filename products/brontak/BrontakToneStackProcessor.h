@@ -1,6 +1,7 @@
 #pragma once
 
 #include "products/brontak/BrontakFramework.h"
+#include "framework/dsp/NimbralBiquadCascade.h"
 
 #include <array>
 
@@ -24,7 +25,11 @@ struct ToneStackVoicing
 /** A four-band tone stack whose voicing follows the preamp model and its drive or clean
     form. Only the selected stack filters the block; the others keep their filter states and
     the gains they had when their model was last selected. Audio thread after
-    prepareProcessor; coefficients are recomputed only for bands whose value moved. */
+    prepareProcessor; coefficients are recomputed only for bands whose value moved.
+
+    Each stack designs its bands; a biquad cascade per stack runs them (the same arithmetic
+    as the stack's own filters, with the four sections and both channels worked through
+    together). */
 class BrontakToneStackProcessor : public ParameterConnectedProcessor
 {
 public:
@@ -38,12 +43,15 @@ public:
 
     /** Model index k owns entries 2k (drive form) and 2k + 1 (clean form). */
     std::array<std::unique_ptr<nimbral::NimbralToneStack>, 6> stacks;
+    std::array<BiquadCascade<4>, 6> cascades;
 
     static const ToneStackVoicing& voicing (int stackIndex);
 
 private:
     int currentModelIndex() const noexcept;
     void applyBand (int stackIndex, int band, float value);
+    /** The stack's four band designs into its cascade. */
+    void takeDesigns (int stackIndex) noexcept;
 
     juce::AudioProcessorValueTreeState& parameters;
     std::atomic<float>* toneStackOn = nullptr;

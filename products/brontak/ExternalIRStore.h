@@ -8,8 +8,8 @@ namespace brontak
 {
 /** The user's impulse responses, one entry per slot (this product has one): the file's name
     and folder, the sample rate of the stored audio and a pointer to the processor's buffer
-    that holds it. Message thread only: the editor's file loaders and the state hooks write
-    it; the audio path never reads it. */
+    that holds it. The editor's file loaders and the state hooks write it under `lock`; the
+    audio path never reads it. */
 struct ExternalIRStore
 {
     ExternalIRStore();
@@ -25,6 +25,10 @@ struct ExternalIRStore
         has one). */
     void writeSlotAsWav (const juce::AudioBuffer<float>& buffer, juce::MemoryBlock& destination, double sampleRate);
 
+    /** The most samples a slot keeps of a response at this rate: 8192 above 48 kHz, else 4096. */
+    static int maximumSamplesAt (double sampleRate) noexcept { return sampleRate > 48000.0 ? 8192 : 4096; }
+
+    /** Called after a slot's response, rate, name and folder have been stored. */
     std::function<void (int slot)> onExternalIRChanged;
     int slotCount = 1;
     juce::StringArray names;
@@ -33,5 +37,9 @@ struct ExternalIRStore
     juce::Array<juce::AudioBuffer<float>*> buffers;
     juce::WavAudioFormat wavFormat;
     juce::AudioFormatManager formatManager;
+
+    /** Held by whoever writes or reads the slots (file loaders and state hooks run on the
+        message thread or the host's state thread), never by the audio thread. */
+    juce::CriticalSection lock;
 };
 }

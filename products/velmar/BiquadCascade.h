@@ -1,112 +1,13 @@
 #pragma once
 
-#include <juce_dsp/juce_dsp.h>
+// Velmar's filter chains are the framework's biquad cascade.
 
-#include <array>
+#include "framework/dsp/NimbralBiquadCascade.h"
 
 namespace velmar
 {
-/** b0, b1, b2, a1, a2 of a second-order section, divided by a0. */
-using SectionCoefficients = std::array<float, 5>;
+using SectionCoefficients = BiquadSectionCoefficients;
 
-/** A fixed chain of second-order sections for one or two channels.
-
-    Each section computes exactly what juce::dsp::IIR::Filter computes (transposed direct
-    form II, states snapped to zero at the end of each block), but the block is run sample
-    by sample through every section and both channels at once, so the sections' recursions
-    overlap instead of waiting on each other: about twice the speed of filtering the block
-    one section after another. Sections start with all-zero coefficients (silence), like a
-    new framework filter bank. Audio thread only, no allocation. */
 template <size_t NumSections>
-class BiquadCascade
-{
-public:
-    static constexpr size_t maxChannels = 2;
-
-    /** Zeroes the states; blocks may then have up to numChannels (at most two) channels. */
-    void prepare (size_t numChannels) noexcept
-    {
-        channels = juce::jmin (numChannels, maxChannels);
-        reset();
-    }
-
-    void reset() noexcept  { state = {}; }
-
-    /** JUCE's six design values (b0, b1, b2, a0, a1, a2), divided by a0 as
-        juce::dsp::IIR::Coefficients does. They take effect from the next sample; the
-        section's state is kept. */
-    void setSection (size_t index, const std::array<float, 6>& design) noexcept
-    {
-        const float a0Inv = design[3] != 0.0f ? 1.0f / design[3] : 0.0f;
-        coefficients[index] = { design[0] * a0Inv, design[1] * a0Inv, design[2] * a0Inv,
-                                design[4] * a0Inv, design[5] * a0Inv };
-    }
-
-    const SectionCoefficients& getSection (size_t index) const noexcept    { return coefficients[index]; }
-
-    void process (const juce::dsp::AudioBlock<float>& block) noexcept
-    {
-        const auto numChannels = juce::jmin (block.getNumChannels(), channels);
-        const auto n = block.getNumSamples();
-
-        if (numChannels == 2)
-            processStereo (block.getChannelPointer (0), block.getChannelPointer (1), n);
-        else if (numChannels == 1)
-            processMono (block.getChannelPointer (0), n);
-
-        for (auto& channelState : state)
-            for (auto& s : channelState)
-            {
-                juce::dsp::util::snapToZero (s[0]);
-                juce::dsp::util::snapToZero (s[1]);
-            }
-    }
-
-private:
-    using States = std::array<std::array<float, 2>, NumSections>;
-
-    static inline float tick (const SectionCoefficients& c, std::array<float, 2>& s, float input) noexcept
-    {
-        const float output = (input * c[0]) + s[0];
-        s[0] = (input * c[1]) - (output * c[3]) + s[1];
-        s[1] = (input * c[2]) - (output * c[4]);
-        return output;
-    }
-
-    void processMono (float* samples, size_t n) noexcept
-    {
-        auto s = state[0];
-        for (size_t i = 0; i < n; ++i)
-        {
-            float x = samples[i];
-            for (size_t k = 0; k < NumSections; ++k)
-                x = tick (coefficients[k], s[k], x);
-            samples[i] = x;
-        }
-        state[0] = s;
-    }
-
-    void processStereo (float* left, float* right, size_t n) noexcept
-    {
-        auto sl = state[0];
-        auto sr = state[1];
-        for (size_t i = 0; i < n; ++i)
-        {
-            float l = left[i], r = right[i];
-            for (size_t k = 0; k < NumSections; ++k)
-            {
-                l = tick (coefficients[k], sl[k], l);
-                r = tick (coefficients[k], sr[k], r);
-            }
-            left[i] = l;
-            right[i] = r;
-        }
-        state[0] = sl;
-        state[1] = sr;
-    }
-
-    std::array<SectionCoefficients, NumSections> coefficients {};
-    std::array<States, maxChannels> state {};
-    size_t channels = maxChannels;
-};
+using BiquadCascade = ::BiquadCascade<NumSections>;
 }

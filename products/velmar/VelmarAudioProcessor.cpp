@@ -1,5 +1,7 @@
 #include "products/velmar/VelmarAudioProcessor.h"
 
+#include "products/velmar/VelmarAudioProcessorEditor.h"
+
 #include "framework/dsp/NimbralDspBlocks.h"
 #include "framework/ui/state/StateBlob.h"
 
@@ -171,7 +173,7 @@ void VelmarAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce:
 
 juce::AudioProcessorEditor* VelmarAudioProcessor::createEditor()
 {
-    return new juce::GenericAudioProcessorEditor (*this);
+    return new VelmarAudioProcessorEditor (*this);
 }
 
 namespace

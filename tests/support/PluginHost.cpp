@@ -140,4 +140,22 @@ void HostedPlugin::restoreState (const juce::MemoryBlock& state)
 {
     instance->setStateInformation (state.getData(), static_cast<int> (state.getSize()));
 }
+
+juce::MemoryBlock pluginStateIn (const juce::MemoryBlock& hostState)
+{
+    juce::MemoryBlock blob;
+    if (auto head = juce::AudioProcessor::getXmlFromBinary (hostState.getData(), (int) hostState.getSize()))
+        if (auto* component = head->getChildByName ("IComponent"))
+            blob.fromBase64Encoding (component->getAllSubText());
+    return blob;
+}
+
+juce::MemoryBlock hostStateHolding (const juce::MemoryBlock& pluginState)
+{
+    juce::XmlElement head ("VST3PluginState");
+    head.createNewChildElement ("IComponent")->addTextElement (pluginState.toBase64Encoding());
+    juce::MemoryBlock state;
+    juce::AudioProcessor::copyXmlToBinary (head, state);
+    return state;
+}
 }

@@ -14,6 +14,13 @@ juce::uint32 vst3ParamIdFor (const juce::String& parameterId);
 /** The .vst3 bundle folder that holds a bundle's binary (…/X.vst3/Contents/<arch>/X.so). */
 juce::File bundleFromBinary (const juce::String& binaryPath);
 
+/** JUCE's VST3 hosting keeps the plug-in's own state blob, base-64 encoded, in the
+    "IComponent" element of the host state it saves: these take the blob out of such a host
+    state (empty when there is none) and wrap a blob as one, for tests that read or craft the
+    plug-in's own state through a hosted bundle. */
+juce::MemoryBlock pluginStateIn (const juce::MemoryBlock& hostState);
+juce::MemoryBlock hostStateHolding (const juce::MemoryBlock& pluginState);
+
 /** A built VST3 bundle loaded through JUCE's own VST3PluginFormat, as a host loads it. */
 class HostedPlugin
 {

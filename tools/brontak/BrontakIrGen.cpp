@@ -1,9 +1,12 @@
-// Writes the 21 short tone responses of Brontak's preamp models: mono, 16-bit PCM, 44100 Hz,
-// 1024 samples each. Every impulse-response stage of a model crossfades three of them by the
-// drive (start at low drive, end at full drive). The convolution normalises each response,
-// so only their shape matters here: the level of a stage is set by its trim in the model.
+// Writes Brontak's impulse responses, mono, 16-bit PCM, 44100 Hz:
+//  - "preamp" (the default): the 21 short tone responses of the preamp models, 1024 samples
+//    each. Every impulse-response stage of a model crossfades three of them by the drive
+//    (start at low drive, end at full drive).
+//  - "cabinet": the four bass cabinets of the cabinet pad, 918 samples each.
+// The convolutions normalise each response, so only their shape matters here: the level of a
+// preamp stage is set by its trim in the model, that of the cabinet by its output gain.
 //
-// Usage: brontak_irgen <output folder>
+// Usage: brontak_irgen <output folder> [preamp | cabinet]
 
 #include "tools/irgen/IrGen.h"
 
@@ -51,6 +54,23 @@ const ToneShape shapes[] {
     { "preamp3_in_end.wav",          70.0, 5000.0, -2.0, 1100.0, 1.1,  7.0 },
 };
 
+// The cabinets of the pad, in slot order (top, right, bottom, left edge). Bass boxes: the low
+// cut sits far lower than a guitar cabinet's and the box resonance lower still.
+struct Cabinet
+{
+    const char* name;
+    CabinetShape shape;
+};
+
+// lowCut, resonance Hz/dB/Q, presence Hz/dB/Q, highCut, stages, brightness, mic distance, body
+const Cabinet cabinets[] {
+    { "cabinet_4x10_modern.wav",  { 45, 85, 4.0, 1.3, 2800, 4.0, 1.2, 7500, 2, 2.0, 0.0, 5.0 } },   // sealed 4x10 with horn
+    { "cabinet_8x10_classic.wav", { 50, 95, 5.0, 1.4, 1200, 3.5, 0.9, 4500, 3, -1.0, 0.0, 7.0 } },  // the big 8x10, round mids
+    { "cabinet_1x15_vintage.wav", { 35, 70, 6.0, 1.5, 800, 2.5, 0.8, 3200, 3, -3.0, 0.0, 8.0 } },   // ported 1x15, dark and deep
+    { "cabinet_2x12_room.wav",    { 40, 80, 3.0, 1.1, 1800, 3.0, 1.0, 6000, 3, 0.0, 0.8, 6.0 } },   // 2x12, mic a little off
+};
+constexpr int cabinetLength = 918;
+
 Samples render (const ToneShape& shape)
 {
     auto s = bandPassTone (rate, length, shape.lowHz, shape.highHz, shape.tiltDb);
@@ -63,8 +83,19 @@ Samples render (const ToneShape& shape)
 
 int main (int argc, char** argv)
 {
-    return runGenerator (argc, argv, [] (const juce::File& outDir)
+    const bool cabinetSet = argc > 2 && juce::String (argv[2]) == "cabinet";
+
+    return runGenerator (argc, argv, [cabinetSet] (const juce::File& outDir)
     {
+        if (cabinetSet)
+        {
+            uint32_t seed = 1500;
+            for (const auto& c : cabinets)
+                if (! writeMonoWav (outDir, c.name, cabinet (rate, cabinetLength, c.shape, seed++), rate))
+                    return false;
+            return true;
+        }
+
         for (const auto& shape : shapes)
             if (! writeMonoWav (outDir, shape.name, render (shape), rate))
                 return false;

@@ -1,6 +1,6 @@
 // Mr Corvald's embedded amplifier responses: the tone responses before and after the
 // clipper of the lead and clean channels (start, mid and end of the gain range, which the
-// preamps crossfade) and the unified preamp's emphasis pair. Each is 50 ms, mono, 16-bit,
+// preamps crossfade), the unified preamp's emphasis pair and the mid switch's response. Each is 50 ms, mono, 16-bit,
 // 44100 Hz. The shapes follow what such stages do in valve amplifiers: more gain tightens
 // the bass and pushes the mids into the clipper; after the clipper the response rounds off
 // the fizz and scoops the mids a little.
@@ -59,6 +59,10 @@ const Tone tones[] = {
     // Unified preamp: treble pre-emphasis into the clipper, the matching de-emphasis after.
     { "tc_pre_emph", 40.0, 16000.0, 6.0, 1000.0, 1.5, 0.7 },
     { "tc_post_emph", 30.0, 9000.0, -6.0, 250.0, 1.5, 0.7 },
+
+    // Mid switch: the honky push around 700 Hz of an amplifier's mid-boost switch, with the
+    // lows and the fizz held back a little.
+    { "mid_switch", 90.0, 7000.0, -1.0, 700.0, 6.0, 0.9 },
 };
 }
 

@@ -75,3 +75,33 @@ TEST (ShapeBlock, OnePassEqualsRampShaperRamp)
                 ASSERT_FLOAT_EQ (input.getSample (ch, k), expected.getSample (ch, k)) << ch << ", " << k;
     }
 }
+
+TEST (ShapeBlock, GivesTheScalarCurveBitForBitAtEveryLengthAndGain)
+{
+    // The block pass works four samples at a time; every sample, in the groups and in the
+    // remainder, must be exactly what the scalar curve gives for the same gains.
+    const BlockGain gains[][2] { { { 3.0f, 3.0f }, { 0.5f, 0.5f } }, { { 0.0f, 8200.0f }, { 1.0f, 0.2f } },
+                                 { { 40.0f, 40.0f }, { 0.9f, 0.3f } } };
+
+    for (const int n : { 1, 3, 4, 5, 255, 2048 })
+        for (const auto& g : gains)
+            for (const bool withPost : { false, true })
+            {
+                auto input = dsptest::sine (2, n, 48000.0, 331.0, 1.3f);
+                auto shaped = input;
+                shapeBlock (juce::dsp::AudioBlock<float> (shaped), &asymmetricSoftClip, g[0], withPost ? &g[1] : nullptr);
+
+                const auto ramps = g[0].from != g[0].to || (withPost && g[1].from != g[1].to);
+                const auto preStep = (g[0].to - g[0].from) / (float) n, postStep = (g[1].to - g[1].from) / (float) n;
+
+                for (int ch = 0; ch < 2; ++ch)
+                    for (int k = 0; k < n; ++k)
+                    {
+                        const auto fk = (float) k;
+                        auto y = asymmetricSoftClip (input.getSample (ch, k) * (ramps ? g[0].from + fk * preStep : g[0].from));
+                        if (withPost)
+                            y *= ramps ? g[1].from + fk * postStep : g[1].from;
+                        ASSERT_EQ (shaped.getSample (ch, k), y) << "n " << n << ", channel " << ch << ", sample " << k;
+                    }
+            }
+}

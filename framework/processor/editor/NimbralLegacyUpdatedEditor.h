@@ -207,6 +207,10 @@ public:
     /** Places the open popups, the veil and the sections' scale. */
     void layoutOverlays();
 
+    /** The main display's user area (the host facts' when given; empty without a display):
+        editors size themselves within 95 % of it. */
+    juce::Rectangle<int> mainDisplayUserArea() const;
+
     //==============================================================================
     NimbralLegacyUpdatedProcessor& processor;
     juce::AudioProcessorValueTreeState& parameters;
@@ -254,7 +258,6 @@ private:
     bool hasMidiLearn() const noexcept;
     bool showsSettings() const noexcept { return isStandalone && settingsWindow != nullptr; }
 
-    juce::Rectangle<int> mainDisplayUserArea() const;
     void applySizeRule();
     void installCommonCallbacks();
     void installTopBarCallbacks();

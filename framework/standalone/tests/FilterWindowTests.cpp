@@ -7,8 +7,6 @@
 
 #include <gtest/gtest.h>
 
-#include <cstdlib>
-
 using namespace nimbral::test;
 
 namespace
@@ -18,15 +16,8 @@ class StandaloneWindow : public ::testing::Test
 protected:
     void SetUp() override
     {
-        if (std::getenv ("DISPLAY") == nullptr)
+        if (! prepareForDesktopWindows())
             GTEST_SKIP() << "no display server (run under xvfb-run)";
-
-        // JUCE installs its X error handlers (which carry on past harmless errors, such as
-        // asking a display without window manager for window-manager atoms) only in a
-        // standalone program; without them Xlib ends the process. Mark the test process as
-        // one before its first window.
-        if (juce::JUCEApplicationBase::createInstance == nullptr)
-            juce::JUCEApplicationBase::createInstance = [] () -> juce::JUCEApplicationBase* { return nullptr; };
     }
 
     std::unique_ptr<NimbralStandaloneFilterWindow> makeWindow (ProbeEditorShape shape = { 700, 735 },

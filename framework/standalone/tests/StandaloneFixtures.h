@@ -5,10 +5,12 @@
 
 #include "framework/standalone/NimbralStandaloneProgram.h"
 #include "framework/ui/state/StateBlob.h"
+#include "tests/support/DisplayServer.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
 #include <array>
+#include <cstdlib>
 #include <optional>
 
 namespace nimbral::test

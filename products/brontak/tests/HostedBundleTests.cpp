@@ -1,8 +1,12 @@
 #include <gtest/gtest.h>
 
+#include "framework/ui/state/StateBlob.h"
 #include "products/brontak/BrontakParameters.h"
 #include "tests/support/PluginHost.h"
 #include "tests/support/Signals.h"
+#include "tests/support/TestHome.h"
+
+#include <juce_audio_formats/juce_audio_formats.h>
 
 using namespace nimbral::test;
 
@@ -117,4 +121,86 @@ TEST (BrontakBundle, StateRoundTripRestoresParameters)
     juce::MemoryBlock junk ("not a state at all", 18);
     host.restoreState (junk);
     EXPECT_NEAR (parameter (host, "CabX").getValue(), 0.77f, 0.01f);
+}
+
+// The user's cabinet response travels in the host's state through the real VST3 wrapper, and
+// the loaded bundle plays it once the custom switch is on.
+TEST (BrontakBundle, UserResponseInTheStateSurvivesTheHostAndPlays)
+{
+    juce::WavAudioFormat format;
+    juce::MemoryBlock wav;
+    {
+        juce::AudioBuffer<float> response (1, 1200);
+        for (int i = 0; i < 1200; ++i)
+            response.setSample (0, i, 0.7f * std::exp (-i / 80.0f) * std::sin (i * 0.2f));
+        std::unique_ptr<juce::AudioFormatWriter> writer (
+            format.createWriterFor (new juce::MemoryOutputStream (wav, false), 48000.0, 1, 16, {}, 0));
+        writer->writeFromAudioSampleBuffer (response, 0, 1200);
+    }
+
+    juce::XmlElement xml ("PARAMETERS");
+    xml.setAttribute ("irNameID0", "fridge");
+    xml.setAttribute ("irDirectoryID0", "/cabs");
+    xml.setAttribute ("irSampleRateID0", 48000.0);
+    xml.setAttribute ("irBufferID0", wav.toBase64Encoding());
+    auto* custom = xml.createNewChildElement ("PARAM");
+    custom->setAttribute ("id", "CabCustomIR");
+    custom->setAttribute ("value", 1.0);
+
+    HostedPlugin host (NIMBRAL_VST3_PATH);
+    ASSERT_TRUE (host.isLoaded()) << host.error();
+    ASSERT_TRUE (host.prepare (48000.0, 256));
+    host.restoreState (hostStateHolding (nimbral::StateBlob::write (xml)));
+    EXPECT_GT (parameter (host, "CabCustomIR").getValue(), 0.5f);
+
+    const auto savedBlob = pluginStateIn (host.saveState());
+    auto back = nimbral::StateBlob::read (savedBlob.getData(), savedBlob.getSize());
+    ASSERT_NE (back, nullptr);
+    EXPECT_EQ (back->getStringAttribute ("irNameID0"), "fridge");
+    EXPECT_EQ (back->getStringAttribute ("irDirectoryID0"), "/cabs");
+    EXPECT_EQ (back->getDoubleAttribute ("irSampleRateID0"), 48000.0);
+    juce::MemoryBlock wavBack;
+    ASSERT_TRUE (wavBack.fromBase64Encoding (back->getStringAttribute ("irBufferID0")));
+    auto samplesOf = [&format] (const juce::MemoryBlock& image)
+    {
+        juce::AudioBuffer<float> audio;
+        std::unique_ptr<juce::AudioFormatReader> reader (format.createReaderFor (new juce::MemoryInputStream (image, false), true));
+        if (reader != nullptr)
+        {
+            audio.setSize ((int) reader->numChannels, (int) reader->lengthInSamples);
+            reader->read (&audio, 0, audio.getNumSamples(), 0, true, true);
+        }
+        return audio;
+    };
+    const auto sent = samplesOf (wav), kept = samplesOf (wavBack);
+    ASSERT_EQ (kept.getNumSamples(), sent.getNumSamples());
+    for (int i = 0; i < sent.getNumSamples(); ++i)
+        ASSERT_NEAR (kept.getSample (0, i), sent.getSample (0, i), 2.0f / 32768.0f) << i;
+
+    // Let the cabinet's timer hand the response over, then play a tone through it; with the
+    // switch off the pad's mix plays instead, which sounds different.
+    auto play = [&host]
+    {
+        juce::AudioBuffer<float> silence (2, 256);
+        for (int i = 0; i < 60; ++i)
+        {
+            silence.clear();
+            host.render (silence, 256);
+            if (i < 40)
+                pumpMessages (5);
+        }
+        auto tone = makeSine (2, 9600, 48000.0, 110.0, 0.3f);
+        host.render (tone, 256);
+        return tone;
+    };
+
+    const auto user = play();
+    parameter (host, "CabCustomIR").setValueNotifyingHost (0.0f);
+    const auto pad = play();
+
+    EXPECT_TRUE (allFiniteAndNormal (user));
+    EXPECT_GT (rms (user), 1.0e-3f);
+    auto difference = user;
+    difference.addFrom (0, 0, pad, 0, 0, pad.getNumSamples(), -1.0f);
+    EXPECT_GT (rms (difference, 0), 0.1f * rms (pad, 0));
 }

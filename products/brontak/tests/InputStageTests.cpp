@@ -146,3 +146,33 @@ TEST (BrontakInput, OctaveDownFrameDoublesAbove48k)
             EXPECT_LT (octaveLevel, 1.0e-6f);
     }
 }
+
+TEST (BrontakInput, AnOctaveSwitchedBackOnStartsFromSilenceNotFromWhatItLastHeard)
+{
+    for (auto [amountId, onId] : { std::pair { &ParameterIDs::octaverLowAmount, &ParameterIDs::octaverLowOn },
+                                   std::pair { &ParameterIDs::octaverHighAmount, &ParameterIDs::octaverHighOn } })
+        for (bool bySwitch : { false, true })
+        {
+            SCOPED_TRACE (*amountId + (bySwitch ? " switched" : " turned to 0"));
+            InputRig rig;
+            rig.host.set (*amountId, 100.0f);
+            rig.stage.initialiseFromParameters();
+
+            // A loud tone with the voice on, then the voice out of the mix while it goes on.
+            const auto tone = nimbral::test::makeSine (2, block * 16, 48000.0, 110.0, 0.8f);
+            for (int b = 0; b < 8; ++b)
+                rig.run (tone, b * block);
+            rig.host.set (bySwitch ? *onId : *amountId, 0.0f);
+            for (int b = 8; b < 16; ++b)
+                rig.run (tone, b * block);
+
+            // Back in the mix over silence: nothing of the tone may come back.
+            rig.host.set (bySwitch ? *onId : *amountId, bySwitch ? 1.0f : 100.0f);
+            juce::AudioBuffer<float> silence (2, block * 12);
+            silence.clear();
+            float loudest = 0.0f;
+            for (int b = 0; b < 12; ++b)
+                loudest = juce::jmax (loudest, nimbral::test::peak (rig.run (silence, b * block)));
+            EXPECT_LT (loudest, 1.0e-6f);
+        }
+}

@@ -119,7 +119,10 @@ TEST (BrontakProcessor, ProcessesWithoutAllocatingOnceFirstBlocksHaveRun)
             for (auto [id, value] : { std::pair { &ParameterIDs::bassPreampBypass, 1.0f }, { &ParameterIDs::octaverLowAmount, 80.0f },
                                       { &ParameterIDs::octaverHighAmount, 50.0f }, { &ParameterIDs::preampClean, 0.0f },
                                       { &ParameterIDs::preampMix, 60.0f }, { &ParameterIDs::brontakAmount, 4.0f },
-                                      { &ParameterIDs::gentle, 1.0f }, { &ParameterIDs::bright, 1.0f } })
+                                      { &ParameterIDs::gentle, 1.0f }, { &ParameterIDs::bright, 1.0f },
+                                      { &ParameterIDs::bassGrowl, 6.0f }, { &ParameterIDs::midGrowl, 4.0f },
+                                      { &ParameterIDs::bassMaximizer, 7.0f }, { &ParameterIDs::midMaximizer, 5.0f },
+                                      { &ParameterIDs::outputLimiterThreshold, -12.0f } })
                 set (p, *id, value);
         ASSERT_TRUE (prepareWithLayout (p, 48000.0, 512, 2, 2));
 
@@ -131,11 +134,16 @@ TEST (BrontakProcessor, ProcessesWithoutAllocatingOnceFirstBlocksHaveRun)
             p.processBlock (block, midi);
         }
 
+        // At the defaults the growl rests; turned up now, it catches up within the blocks below.
+        if (! heavy)
+            set (p, ParameterIDs::bassGrowl, 5.0f);
+
         auto block = signal;
         ScopedAllocationCounter counter;
         for (int i = 0; i < 8; ++i)
             p.processBlock (block, midi);
         EXPECT_EQ (counter.count(), 0u) << (heavy ? "heaviest settings" : "default settings");
+        EXPECT_FALSE (p.bassStage.growl.isResting());
     }
 }
 
@@ -156,6 +164,44 @@ TEST (BrontakProcessor, BassBypassWithPreampOffSumsTheSplitBackToFullLevel)
     // At the crossover itself the two Linkwitz-Riley halves add back to an all-pass.
     const int half = tone.getNumSamples() / 2;
     EXPECT_NEAR (split.getRMSLevel (0, half, half) / plain.getRMSLevel (0, half, half), 1.0f, 0.02f);
+}
+
+TEST (BrontakProcessor, BandWeightsShareTheBandsAndASwitchedOffBandKeepsItsShare)
+{
+    // 80 Hz lies deep in the bass band (crossovers 200 and 1000 Hz); the preamp, tone stack
+    // and cabinet are out of the way so the band section alone sets the level.
+    auto tone = makeSine (2, 24000, 48000.0, 80.0, 0.1f);
+    auto levelWith = [&tone] (std::function<void (BrontakProcessor&)> more)
+    {
+        auto out = render (2, 2, tone, [&more] (BrontakProcessor& p)
+        {
+            set (p, ParameterIDs::preampOn, 0.0f);
+            set (p, ParameterIDs::toneStackOn, 0.0f);
+            set (p, ParameterIDs::cabOn, 0.0f);
+            if (more)
+                more (p);
+        });
+        return out.getRMSLevel (0, 12000, 12000);
+    };
+
+    const float allBands = levelWith ({});
+    const float noMix = levelWith ([] (BrontakProcessor& p)
+    {
+        for (auto* id : { &ParameterIDs::bassAmount, &ParameterIDs::midAmount, &ParameterIDs::trebleAmount })
+            set (p, *id, 0.0f);
+    });
+    const float bassAlone = levelWith ([] (BrontakProcessor& p)
+    {
+        p.midBandEnabled = false;
+        p.trebleBandEnabled = false;
+    });
+    const float bassOff = levelWith ([] (BrontakProcessor& p) { p.bassBandEnabled = false; });
+
+    // All weights 0: the mix is skipped and the signal passes at full level; 100/100/100: each
+    // band at a third; the other bands off: the bass keeps its third; bass off: nearly silent.
+    EXPECT_NEAR (noMix / allBands, 3.0f, 0.15f);
+    EXPECT_NEAR (bassAlone / allBands, 1.0f, 0.05f);
+    EXPECT_LT (bassOff / allBands, 0.3f);
 }
 
 TEST (BrontakProcessor, MappedMidiReachesParametersThroughTheBase)

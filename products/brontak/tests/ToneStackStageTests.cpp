@@ -135,3 +135,43 @@ TEST (BrontakToneStack, TheFormOfTheCurrentModelFilters)
             }
         }
 }
+
+// The stage runs each stack's bands as one cascade; it must filter exactly as the stack's own
+// filters do, through knob and model changes, in mono and in stereo.
+TEST (BrontakToneStack, CascadeFiltersExactlyAsTheStacksOwnFilters)
+{
+    for (int channels : { 1, 2 })
+    {
+        test::ParameterTreeHost host;
+        BrontakToneStackProcessor stage (host.tree);
+        stage.prepareProcessor (test::specFor (48000.0, 256, channels));
+
+        auto signal = nimbral::test::makeSweep (channels, 256 * 24, 48000.0, 0.7f);
+        auto expected = signal;
+        for (int b = 0; b < 24; ++b)
+        {
+            if (b == 6)
+                host.set (id::toneStackLow, 9.0f);
+            if (b == 10)
+                host.set (id::preampModel, 2.0f);
+            if (b == 15)
+            {
+                host.set (id::toneStackHighMid, -7.3f);
+                host.set (id::preampClean, 0.0f);
+            }
+
+            auto ours = juce::dsp::AudioBlock<float> (signal).getSubBlock ((size_t) b * 256, 256);
+            stage.process (juce::dsp::ProcessContextReplacing<float> (ours));
+
+            // The same block through the selected stack's own filters, designed by now.
+            const int model = juce::roundToInt (host.raw (id::preampModel));
+            const bool clean = host.raw (id::preampClean) > 0.5f;
+            auto theirs = juce::dsp::AudioBlock<float> (expected).getSubBlock ((size_t) b * 256, 256);
+            stage.stacks[(size_t) (2 * model + (clean ? 1 : 0))]->process (juce::dsp::ProcessContextReplacing<float> (theirs));
+        }
+
+        for (int c = 0; c < channels; ++c)
+            for (int i = 0; i < signal.getNumSamples(); ++i)
+                ASSERT_EQ (signal.getSample (c, i), expected.getSample (c, i)) << channels << " channels, sample " << i;
+    }
+}

@@ -39,6 +39,7 @@ const PreampResponseSet& clean()
 
 EmbeddedResponse unifiedPreEmphasis()  { return PELMARK_RESPONSE (tc_pre_emph); }
 EmbeddedResponse unifiedPostEmphasis() { return PELMARK_RESPONSE (tc_post_emph); }
+EmbeddedResponse midSwitch()           { return PELMARK_RESPONSE (mid_switch); }
 
 #undef PELMARK_RESPONSE
 }

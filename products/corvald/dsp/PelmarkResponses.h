@@ -29,5 +29,7 @@ const PreampResponseSet& leadLowGain();
 const PreampResponseSet& clean();
 EmbeddedResponse unifiedPreEmphasis();
 EmbeddedResponse unifiedPostEmphasis();
+/** The amplifier's mid-switch response (2205 samples). */
+EmbeddedResponse midSwitch();
 }
 }

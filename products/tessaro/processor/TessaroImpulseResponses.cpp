@@ -22,14 +22,24 @@ void loadDocument (const char* data, int size, const juce::String& prefix, juce:
             readDocumentEntry (*root, prefix + juce::String (i), destinations[i], rate);
 }
 
-/** All samples of a reader, at most the longest response we accept. */
-bool readAll (juce::AudioFormatReader& reader, juce::AudioBuffer<float>& destination)
+/** All samples of a reader, at most the longest response we accept. Rates outside what
+    audio files use are refused: resampling a response written at 1 Hz to the running rate
+    would make it absurdly long. When the encoded size is known (data held in memory), a
+    header that claims more samples than the bytes can hold is cut to what they hold. */
+bool readAll (juce::AudioFormatReader& reader, juce::AudioBuffer<float>& destination, juce::int64 availableBytes = -1)
 {
-    if (reader.sampleRate <= 0.0 || reader.lengthInSamples <= 0 || reader.numChannels == 0
-        || reader.numChannels > (unsigned int) maximumEmbeddedWavChannels)
+    if (! (reader.sampleRate >= 1000.0 && reader.sampleRate <= 768000.0) || reader.lengthInSamples <= 0
+        || reader.numChannels == 0 || reader.numChannels > (unsigned int) maximumEmbeddedWavChannels)
         return false;
 
-    const auto longest = (juce::int64) (reader.sampleRate * LatencyAndNonUniformConvolution::maximumResponseSeconds);
+    auto longest = (juce::int64) (reader.sampleRate * LatencyAndNonUniformConvolution::maximumResponseSeconds);
+    if (availableBytes >= 0)
+    {
+        const auto bytesPerFrame = (juce::int64) juce::jmax (1u, reader.numChannels * (reader.bitsPerSample / 8u));
+        longest = juce::jmin (longest, availableBytes / bytesPerFrame);
+        if (longest <= 0)
+            return false;
+    }
     const auto length = (int) juce::jmin (reader.lengthInSamples, longest);
     destination.setSize ((int) reader.numChannels, length);
     destination.clear();
@@ -174,12 +184,13 @@ bool TessaroImpulseResponses::loadExternalImpulseResponseFile (const juce::Strin
 bool TessaroImpulseResponses::readWavIntoBuffer (UserImpulseResponse& destination, juce::MemoryBlock& wav, double runningRate)
 {
     juce::WavAudioFormat format;
+    const auto bytes = (juce::int64) wav.getSize();
     std::unique_ptr<juce::AudioFormatReader> reader (
         format.createReaderFor (new juce::MemoryInputStream (wav, true), true));
     wav.reset();
 
     juce::AudioBuffer<float> samples;
-    if (reader == nullptr || ! readAll (*reader, samples))
+    if (reader == nullptr || ! readAll (*reader, samples, bytes))
         return false;
 
     destination.original = std::move (samples);

@@ -90,15 +90,18 @@ void TimeAndModulationEffects::prepare (const juce::dsp::ProcessSpec& spec)
     algorithmicReverb.reset();
     algorithmicReverb.prepare (spec);
 
+    // One instance per channel: each runs on a single channel.
+    auto oneChannel = spec;
+    oneChannel.numChannels = 1;
     for (auto* c : { &flangerLeft, &flangerRight, &chorusLeft, &chorusRight })
     {
         c->reset();
-        c->prepare (spec);
+        c->prepare (oneChannel);
     }
     for (auto* ph : { &phaserLeft, &phaserRight })
     {
         ph->reset();
-        ph->prepare (spec);
+        ph->prepare (oneChannel);
     }
 }
 

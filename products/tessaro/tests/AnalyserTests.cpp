@@ -183,8 +183,11 @@ TEST (Analyser, FeedingWhileReconfiguringIsSafeAndAllocationFree)
         }
     });
 
+    // Reconfigure at least 300 times and until the feeding thread has pushed enough blocks
+    // to overlap many reconfigurations, however the machine schedules the two threads.
     juce::Path path;
-    for (int i = 0; i < 300; ++i)
+    const auto deadline = juce::Time::getMillisecondCounter() + 20000;
+    for (int i = 0; i < 300 || (blocks.load() <= 100 && juce::Time::getMillisecondCounter() < deadline); ++i)
     {
         const int fifo = (i % 3 == 0) ? 44100 : (i % 3 == 1 ? 48000 : 96000);
         a.configure (fifo, (double) fifo, 0.9f, -80.0f, 0.0f, (i & 1) != 0);

@@ -167,7 +167,7 @@ TEST_F (Effects, RequestedUpdatesAreServedByTheAudioThread)
 
     std::thread audio ([&]
     {
-        auto block = nimbral::test::makeNoise (2, 512, 0.2f);
+        auto block = nimbral::test::makeNoise (1, 512, 0.2f);   // each instance runs one channel
         while (! stop)
         {
             nimbral::test::ScopedAllocationCounter counter;

@@ -3,8 +3,10 @@
 #include <gtest/gtest.h>
 
 #include "products/velmar/VelmarAudioProcessor.h"
+#include "tests/support/DisplayServer.h"
 #include "tests/support/PluginHost.h"
 #include "tests/support/Signals.h"
+#include "tests/support/TestHome.h"
 
 #include <cmath>
 
@@ -237,4 +239,117 @@ TEST_F (VelmarHost, StereoIntoMonoOutputCarriesBothSides)
         for (int i = 0; i < 8192; ++i)
             ASSERT_NEAR (mono.getSample (0, i), stereo.getSample (0, i) + stereo.getSample (1, i), 1.0e-5f) << "sample " << i;
     }
+}
+
+namespace
+{
+/** The editor's width for a stored width: within 95 % of the main display, when there is one. */
+int openingWidth (int stored)
+{
+    if (auto* display = juce::Desktop::getInstance().getDisplays().getPrimaryDisplay())
+        return juce::jmin (stored, (int) (0.95f * (float) display->userArea.getWidth()));
+
+    return stored;
+}
+
+int heightFor (int width)
+{
+    return (int) ((float) width * 0.397f);
+}
+}
+
+TEST_F (VelmarHost, OpensItsOwnEditorAndTheAudioIsTheSameWithItOpenOrClosed)
+{
+    ASSERT_TRUE (host.prepare (48000.0, 256));
+    switchOnWithColour();
+    ASSERT_TRUE (host.plugin().hasEditor());
+
+    std::unique_ptr<juce::AudioProcessorEditor> editor (host.plugin().createEditorIfNeeded());
+    ASSERT_NE (editor, nullptr);
+    // The picture of the unit at a new instance's width (1000), not a generic editor.
+    EXPECT_EQ (editor->getWidth(), openingWidth (1000));
+    EXPECT_EQ (editor->getHeight(), heightFor (openingWidth (1000)));
+
+    auto withEditor = makePluck (2, 24000, 48000.0, 110.0, 0.7f);
+    host.render (withEditor, 256);
+    editor.reset();
+    pumpMessages (20);
+
+    HostedPlugin plain (NIMBRAL_VST3_PATH);
+    ASSERT_TRUE (plain.isLoaded()) << plain.error();
+    ASSERT_TRUE (plain.prepare (48000.0, 256));
+    plain.restoreState (host.saveState());
+    auto withoutEditor = makePluck (2, 24000, 48000.0, 110.0, 0.7f);
+    plain.render (withoutEditor, 256);
+
+    for (int ch = 0; ch < 2; ++ch)
+        for (int i = 0; i < withEditor.getNumSamples(); ++i)
+            ASSERT_EQ (withEditor.getSample (ch, i), withoutEditor.getSample (ch, i)) << "channel " << ch << " sample " << i;
+
+    // A second editor opens as the first did.
+    editor.reset (host.plugin().createEditorIfNeeded());
+    ASSERT_NE (editor, nullptr);
+    EXPECT_EQ (editor->getWidth(), openingWidth (1000));
+}
+
+//==============================================================================
+// The host's window on a display server: the build runs these under xvfb-run on a large
+// virtual screen; without a display they skip.
+class VelmarHostWindow : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        if (! prepareForDesktopWindows())
+            GTEST_SKIP() << "no display server (run under xvfb-run)";
+    }
+
+    /** The plug-in's editor in a window of the host's on the desktop. */
+    static std::unique_ptr<juce::AudioProcessorEditor> openWindow (HostedPlugin& plugin)
+    {
+        std::unique_ptr<juce::AudioProcessorEditor> window (plugin.plugin().createEditorIfNeeded());
+        if (window != nullptr)
+        {
+            window->addToDesktop (0);
+            window->setVisible (true);
+            pumpMessages (100);
+        }
+        return window;
+    }
+};
+
+TEST_F (VelmarHostWindow, HostResizingKeepsThePicturesAspectAndTheNextEditorOpensAtTheNewWidth)
+{
+    // Both instances outlive the window (declared after them): a host closes the view first.
+    HostedPlugin first (NIMBRAL_VST3_PATH), second (NIMBRAL_VST3_PATH);
+    ASSERT_TRUE (first.isLoaded()) << first.error();
+    ASSERT_TRUE (second.isLoaded()) << second.error();
+    ASSERT_TRUE (first.prepare (48000.0, 256));
+    auto window = openWindow (first);
+    ASSERT_NE (window, nullptr);
+    EXPECT_EQ (window->getWidth(), openingWidth (1000));
+    EXPECT_EQ (window->getHeight(), heightFor (openingWidth (1000)));
+
+    // The host proposes shapes; the plug-in's constraint keeps the picture's (the height may
+    // round up by a pixel in the host's window).
+    const auto wide = juce::jmin (1400, openingWidth (1400));
+    window->setSize (wide, wide * 2 / 5);
+    pumpMessages (100);
+    EXPECT_EQ (window->getWidth(), wide);
+    EXPECT_NEAR (window->getHeight(), heightFor (wide), 1);
+
+    window->setSize (wide, 200);   // too wide for its height: the width follows the height
+    pumpMessages (100);
+    EXPECT_EQ (window->getHeight(), 200);
+    EXPECT_EQ (window->getWidth(), 504);
+
+    const auto state = first.saveState();
+    window.reset();
+
+    ASSERT_TRUE (second.prepare (48000.0, 256));
+    second.restoreState (state);
+    window = openWindow (second);
+    ASSERT_NE (window, nullptr);
+    EXPECT_EQ (window->getWidth(), 504);
+    EXPECT_EQ (window->getHeight(), 200);
 }

@@ -1,0 +1,89 @@
+// Real-time factor of the whole Tessaro processor at 48 kHz: the default state; the heaviest
+// reasonable setting (every section on: push and scream pedals into the fourth preamp model
+// with its dry blend, chorus, ping-pong delay, convolution reverb with a 3 s response, the
+// tone-match filter, tight compressor and limiter); and, for reference, everything at once
+// (all four pedals, all three modulation effects, the octaver). Also the preamp's 16x
+// oversampler against juce::dsp::Oversampling with the same filters.
+
+#include "bench/Bench.h"
+
+#include "products/tessaro/processor/NimbralGuitarAudioProcessor.h"
+#include "products/tessaro/processor/PolyphaseOversampler.h"
+
+
+namespace
+{
+using tessaro::NimbralGuitarAudioProcessor;
+
+void set (NimbralGuitarAudioProcessor& p, const char* id, float plain)
+{
+    auto* parameter = p.parameters.getParameter (id);
+    jassert (parameter != nullptr);
+    parameter->setValueNotifyingHost (parameter->convertTo0to1 (plain));
+}
+
+enum class Setting { defaults, heaviestReasonable, everything };
+
+std::unique_ptr<nimbral::bench::Subject> processor (Setting setting)
+{
+    auto p = std::make_shared<NimbralGuitarAudioProcessor>();
+    if (setting != Setting::defaults)
+    {
+        for (auto* id : { "pushOn", "screamOn", "chorusOn", "delayOn", "reverbOn", "reverbMode", "toneMatchingOn",
+                          "outputBassCompOn", "outputLimiterOn", "delayMode" })
+            set (*p, id, 1.0f);
+        set (*p, "screamAmount", 7.0f);
+        set (*p, "pushAmount", 4.0f);
+        set (*p, "preamp", 3.0f);
+        set (*p, "preampMix", 80.0f);
+        set (*p, "delayType", 2.0f);
+
+        // Stock reverb 10 ("Hall / Stereo", 3.0 s) and a tone-match filter designed from a flat
+        // capture; the subject's prepare then builds both before the timed run.
+        p->prepareToPlay (48000.0, 256);
+        p->selectStockReverbImpulseResponse (10);
+        p->toneMatch.toneMatchSignalSpectrum.fill (1.0f);
+        p->finishToneMatchCapture();
+    }
+    if (setting == Setting::everything)
+    {
+        for (auto* id : { "bruteOn", "fuzzOn", "flangerOn", "phaserOn" })
+            set (*p, id, 1.0f);
+        set (*p, "bruteAmount", 5.0f);
+        set (*p, "fuzzAmount", 5.0f);
+        set (*p, "tessaro", 30.0f);
+    }
+    return nimbral::bench::makeProcessorSubject (p);
+}
+
+NIMBRAL_BENCH ("tessaro processor, default state", [] { return processor (Setting::defaults); }, false, true);
+NIMBRAL_BENCH ("tessaro processor, heaviest reasonable (every section, 3 s convolution reverb)",
+               [] { return processor (Setting::heaviestReasonable); }, false, true);
+NIMBRAL_BENCH ("tessaro processor, everything on (all pedals and modulation, octaver)",
+               [] { return processor (Setting::everything); }, false, true);
+
+// Up and down through 16x, nothing in between.
+template <typename Oversampler>
+std::unique_ptr<nimbral::bench::Subject> oversampling (std::function<std::unique_ptr<Oversampler>()> make)
+{
+    auto o = std::make_shared<std::unique_ptr<Oversampler>>();
+    return nimbral::bench::makeSubject (
+        [o, make] (double, int, int block) { *o = make(); (*o)->initProcessing ((size_t) block); },
+        [o] (juce::AudioBuffer<float>& b)
+        {
+            juce::dsp::AudioBlock<float> block (b);
+            (*o)->processSamplesUp (block);
+            (*o)->processSamplesDown (block);
+        });
+}
+
+NIMBRAL_BENCH ("tessaro polyphase oversampler 16x", []
+{
+    return oversampling<tessaro::PolyphaseOversampler> ([] { return std::make_unique<tessaro::PolyphaseOversampler> (2, 4); });
+}, false, true);
+NIMBRAL_BENCH ("juce Oversampling 16x polyphase IIR, maximum quality", []
+{
+    using OS = juce::dsp::Oversampling<float>;
+    return oversampling<OS> ([] { return std::make_unique<OS> (2, 4, OS::filterHalfBandPolyphaseIIR, true, false); });
+}, false, true);
+}

@@ -1,0 +1,6 @@
+#include "products/corvald/processor/PelmarkAudioProcessor.h"
+
+juce::AudioProcessor* JUCE_CALLTYPE createPluginFilter()
+{
+    return new pelmark::PelmarkAudioProcessor();
+}

@@ -1,0 +1,105 @@
+#pragma once
+
+// The effects section's output limiter, with an optional compressor on the 80 to 250 Hz
+// band that keeps a boomy low end from pumping the limiter.
+
+#include <juce_dsp/juce_dsp.h>
+
+#include <array>
+#include <atomic>
+
+namespace pelmark
+{
+/** JUCE's dsp::Limiter (a gentle -10 dB 4:1 compressor, then a 1000:1 compressor at the
+    threshold, an output gain that brings the threshold back to 0 dBFS with the first
+    stage's make-up, and a clip to -1..1), with the compressor stages reachable so that the
+    gain reduction can be read between them and the output stage. */
+class MeteredLimiter
+{
+public:
+    void prepare (const juce::dsp::ProcessSpec& spec);
+    void reset();
+    void setThreshold (float decibels);
+    void setRelease (float milliseconds);
+
+    /** Returns the gain reduction of the two compressor stages over this block in dB (peak
+        in minus peak out, never negative). */
+    float process (const juce::dsp::AudioBlock<float>& block) noexcept;
+
+private:
+    void update();
+
+    juce::dsp::Compressor<float> firstStage, secondStage;
+    juce::SmoothedValue<float, juce::ValueSmoothingTypes::Linear> outputVolume;
+    double sampleRate = 44100.0;
+    float thresholdDecibels = -10.0f, releaseMilliseconds = 100.0f;
+};
+
+/** Limiter ("fx-limiter-on", "fx-limiter-input", "fx-limiter-ceiling", "fx-limiter-low-end").
+
+    Per block, while on: the input gain ramps from the previous block's value; when the
+    low-end amount is above 0, the block is split by Linkwitz-Riley crossovers at 80 and
+    250 Hz into low, mid and high bands (the low band through an all-pass at 250 Hz so the
+    three stay in phase), the 80..250 Hz band alone is compressed (10:1, 20 ms, 100 ms) and
+    the bands are summed again; then the limiter holds the ceiling.
+
+    Both gain-reduction meters keep the largest reduction (dB) since the editor last took
+    them; they are atomics because the editor's timer reads and clears them.
+
+    Threads: `prepare` on the prepare thread; `process` and the setters on the audio thread
+    between blocks, or while no block runs. Blocks have one or two channels and at most the
+    prepared number of samples beyond which the band buffers would grow. */
+class PelmarkLimiter : public juce::dsp::ProcessorBase
+{
+public:
+    PelmarkLimiter();
+
+    void prepare (const juce::dsp::ProcessSpec&) override {}
+    void process (const juce::dsp::ProcessContextReplacing<float>&) override {}
+    void reset() override {}
+
+    /** Stores the rate, prepares the crossovers, band buffers, low-end compressor (at the
+        threshold the low-end amount last set) and the limiter at the stored ceiling. */
+    void prepareLimiter (const juce::dsp::ProcessSpec& spec);
+
+    void processBuffer (juce::AudioBuffer<float>& buffer) noexcept;
+
+    /** "fx-limiter-on". */
+    void setEnabled (bool on) noexcept { enabled = on; }
+    /** "fx-limiter-input", dB; reached by a ramp over the next block. */
+    void setInputGain (float decibels) noexcept { inputGainDecibels = decibels; }
+    /** "fx-limiter-ceiling", dB. */
+    void setCeiling (float decibels);
+    /** "fx-limiter-low-end", 0..10: threshold = 3 - 5 x amount dB (0: no compression). */
+    void setLowEnd (float amount);
+
+    static float lowEndThresholdFor (float amount) noexcept { return 3.0f - 5.0f * amount; }
+
+    /** The editor's timer: the largest reduction since the last call, then 0. */
+    float takeLowEndReduction() noexcept { return lowEndReduction.exchange (0.0f); }
+    float takeLimiterReduction() noexcept { return limiterReduction.exchange (0.0f); }
+
+    static constexpr float noLowEndThreshold = 3.0f;
+    static constexpr float lowCrossover = 80.0f, highCrossover = 250.0f;
+
+    double sampleRate = 44100.0;
+    float inputGainDecibels = -3.7f;
+    float ceilingDecibels = 0.0f;
+    float lowEndThreshold = noLowEndThreshold;
+    bool enabled = false;
+
+    std::atomic<float> lowEndReduction { 0.0f }, limiterReduction { 0.0f };
+
+private:
+    static void raise (std::atomic<float>& meter, float value) noexcept;
+
+    float previousInputGain = 0.0f;   // linear; 0 = the -100 dB the first block fades in from
+
+    // 1: low-pass 80, 2: all-pass 250 (low band); 3: high-pass 80, 4: low-pass 250 (mid);
+    // 5: high-pass 250 (high). Each holds the state of both channels.
+    std::array<juce::dsp::LinkwitzRileyFilter<float>, 5> crossover;
+    juce::AudioBuffer<float> lowBand, midBand, highBand;
+    juce::dsp::Compressor<float> lowEndCompressor;
+    MeteredLimiter limiter;
+};
+}

@@ -1,0 +1,459 @@
+#include "products/corvald/processor/PelmarkAudioProcessor.h"
+
+#include "framework/dsp/NimbralDspBlocks.h"
+#include "framework/dsp/NimbralEmbeddedWav.h"
+#include "products/corvald/dsp/PelmarkResponses.h"
+#include "products/corvald/dsp/PelmarkStockGrids.h"
+
+#include <cmath>
+
+namespace pelmark
+{
+namespace
+{
+juce::dsp::AudioBlock<float> blockOf (juce::AudioBuffer<float>& buffer) noexcept
+{
+    return juce::dsp::AudioBlock<float> (buffer);
+}
+
+/** A play head's tempo as whole beats per minute; 120 without a usable position. */
+int wholeTempo (juce::AudioPlayHead& playHead)
+{
+    if (const auto position = playHead.getPosition())
+        if (const auto bpm = position->getBpm())
+            if (std::isfinite (*bpm) && *bpm >= 1.0 && *bpm < 10000.0)
+                return (int) *bpm;
+    return 120;
+}
+}
+
+void RampedGain::process (juce::AudioBuffer<float>& buffer) noexcept
+{
+    applyBlockGainRamp (blockOf (buffer), decibelsToGainOrSilence (targetDecibels), previousGain);
+}
+
+//==============================================================================
+PelmarkAudioProcessor::PelmarkAudioProcessor()
+    : cab (CabinetSources { { &stockGrids[0], &stockGrids[1] },
+                            [this] (int slot, juce::AudioBuffer<float>& destination)
+                            {
+                                const juce::ScopedLock sl (getStore().userImpulseResponseLock);
+                                destination.makeCopyOf (getUserImpulseResponse (slot).buffer);
+                            } }),
+      stockGridRequests ([this] (const int& slot)
+                         {
+                             stockGridRequested[(size_t) slot] = false;
+                             loadStockImpulseResponses (slot);
+                         })
+{
+    midSwitchConvolution.enabled = false;
+    midSwitchConvolution.extraGainOn = true;
+    midSwitchConvolution.extraGainDb = midSwitchGainDecibels;
+    // The response is 44100 Hz material that the convolution resamples; it is not level
+    // corrected for the rate.
+    midSwitchConvolution.rateCompensationOn = false;
+
+    screamer.enabled = false;
+    screamer.resetToneOnConfigure = false;
+    screamer.overdrive.gainRamps = false;
+    screamer.overdrive.makeUpDepth = 0.9f;
+    screamer.overdrive.drive = 12.0f;
+    screamer.overdrive.updateMakeUpGain();
+
+    powerAmpCompressor.setRatio (20.0f);
+    powerAmpCompressor.setThreshold (-3.0f);
+    powerAmpCompressor.setAttack (attackBase);
+    powerAmpCompressor.setRelease (releaseBase);
+
+    auto& tree = getParameterTree();
+    tunerMute = tree.getRawParameterValue (ids::tunerMute);
+    cab412Value = tree.getRawParameterValue (ids::cab412);
+    micValues = { tree.getRawParameterValue (ids::cab1Mic), tree.getRawParameterValue (ids::cab2Mic) };
+    speaker212Values = { tree.getRawParameterValue (ids::cab1Speaker212), tree.getRawParameterValue (ids::cab2Speaker212) };
+    speaker412Values = { tree.getRawParameterValue (ids::cab1Speaker412), tree.getRawParameterValue (ids::cab2Speaker412) };
+
+    registerParameterListeners();
+
+    noiseGate.setRatio (50.0f);
+    noiseGate.setAttack (30.0f);
+    noiseGate.setRelease (150.0f);
+
+    formatManager.registerBasicFormats();
+    collectsSilentInput = true;
+
+    {
+        const juce::ScopedLock sl (getStore().userImpulseResponseLock);
+        for (int slot = 0; slot < 2; ++slot)
+            getUserImpulseResponse (slot).buffer.clear();
+    }
+
+    cab.onImpulseResponsesLoaded = [this] (bool both)
+    {
+        if (editorOpen.load())
+            onImpulseResponsesLoaded (both);
+    };
+
+    getStore().onStateLoaded = [this] { updateCabinetsFromState(); };
+}
+
+PelmarkAudioProcessor::~PelmarkAudioProcessor()
+{
+    getStore().onStateLoaded = [] {};
+
+    auto& tree = getParameterTree();
+    for (const auto& row : parameterTable)
+        tree.removeParameterListener (row.id, this);
+}
+
+//==============================================================================
+void PelmarkAudioProcessor::prepareToPlay (double sampleRate, int maximumBlockSize)
+{
+    prepareFrameworkState (sampleRate, juce::jmax (1, maximumBlockSize));
+    processSpec.numChannels = (juce::uint32) juce::jlimit (1, 2, (int) processSpec.numChannels);
+    const auto spec = processSpec;
+
+    // The tuner block holds every second sample.
+    pitchDetector.sampleRate = (float) (int) (sampleRate * 0.5);
+
+    // Nothing processes now, so the stages may take what changed since the last block.
+    applyPendingParameterChanges();
+
+    noiseGate.reset();
+    noiseGate.prepare (spec);
+    noiseGate.reset();
+
+    screamer.configure (spec);
+    unifiedPreamp.prepare (spec);
+    transientShaper.prepare (spec);
+    leadPreamp.prepare (spec);
+    cleanPreamp.prepare (spec);
+    toneStack.prepare (spec);
+
+    powerAmpCompressor.reset();
+    powerAmpCompressor.prepare (spec);
+    powerAmpCompressor.reset();
+
+    loadMidSwitchImpulseResponse();
+    midSwitchConvolution.prepareAndLoad (spec);
+
+    prepareIIRFilter (tubeFilter, spec);
+    setIIRFilterCoefficients (tubeFilter, IIRFilterType::lowShelf, spec.sampleRate, 1500.0f, 3.0f, 0.4f);
+
+    for (auto& f : cabAirFilters)
+        prepareIIRFilter (f, spec);
+    designAirFilters();
+
+    cab.prepareCabinet (spec);
+
+    mainEqualiser.prepare (spec);
+    limiter.prepareLimiter (spec);
+    delay.prepareDelay (spec);
+    reverb.prepareReverb (spec);
+
+    if (tunerBuffer.getNumChannels() != 1 || tunerBuffer.getNumSamples() != tunerBlockSize)
+        tunerBuffer.setSize (1, tunerBlockSize);
+
+    workBuffer.setSize ((int) spec.numChannels, (int) spec.maximumBlockSize, false, true, false);
+}
+
+void PelmarkAudioProcessor::loadMidSwitchImpulseResponse()
+{
+    const auto response = responses::midSwitch();
+    readEmbeddedWav (response.data, (size_t) response.size, midSwitchConvolution.impulseResponse, 44100.0, wavFormat);
+    midSwitchConvolution.irSampleRate = 44100.0;
+}
+
+//==============================================================================
+void PelmarkAudioProcessor::raiseMeter (std::atomic<float>& meter, float peak) noexcept
+{
+    if (peak > meter.load (std::memory_order_relaxed))
+        meter.store (peak, std::memory_order_relaxed);
+}
+
+void PelmarkAudioProcessor::updateTempo() noexcept
+{
+    auto* playHead = getPlayHead();
+    if (playHead == nullptr)
+        return;
+
+    const auto tempo = wholeTempo (*playHead);
+    if (tempo == lastHostTempo)
+        return;
+
+    lastHostTempo = tempo;
+    delay.setTempo (tempo);
+    delay.applyTime();
+}
+
+void PelmarkAudioProcessor::foldOrCopyInput (const juce::AudioBuffer<float>& buffer, int numInputs, int n) noexcept
+{
+    const auto channels = juce::jmin (2, numInputs);
+    resizeAndClearBuffer (workBuffer, channels, n);
+
+    if (channels > 1 && mono)
+    {
+        for (int ch = 0; ch < 2; ++ch)
+        {
+            workBuffer.copyFrom (ch, 0, buffer.getReadPointer (0), n, monoFoldGain);
+            workBuffer.addFrom (ch, 0, buffer, 1, 0, n, monoFoldGain);
+        }
+        return;
+    }
+
+    for (int ch = 0; ch < channels; ++ch)
+        workBuffer.copyFrom (ch, 0, buffer, ch, 0, n);
+}
+
+void PelmarkAudioProcessor::runAmp() noexcept
+{
+    auto block = blockOf (workBuffer);
+    const juce::dsp::ProcessContextReplacing<float> context (block);
+
+    if (leadChannel)
+    {
+        leadPreamp.process (context);
+        workBuffer.applyGain (leadChannelTrim);
+    }
+    else
+    {
+        cleanPreamp.process (context);
+        workBuffer.applyGain (cleanChannelTrim);
+    }
+
+    midSwitchConvolution.process (context);
+    toneStack.process (context);
+
+    if (leadChannel)
+        volumeGain.process (workBuffer);
+    masterGain.process (workBuffer);
+
+    if (tubeMode)
+    {
+        processIIRFilter (tubeFilter, block);
+        workBuffer.applyGain (tubeFilterTrim);
+    }
+
+    powerAmpCompressor.process (context);
+    raiseMeter (ampLevel, workBuffer.getMagnitude (0, workBuffer.getNumSamples()));
+}
+
+void PelmarkAudioProcessor::copyBack (juce::AudioBuffer<float>& buffer, int numInputs, int numOutputs, int n) noexcept
+{
+    buffer.copyFrom (0, 0, workBuffer, 0, 0, n);
+
+    if (buffer.getNumChannels() < 2)
+        return;
+
+    if (numInputs > 1 && workBuffer.getNumChannels() > 1)
+        buffer.copyFrom (1, 0, workBuffer, 1, 0, n);
+    else if (numInputs == 1 && numOutputs == 2)
+        buffer.copyFrom (1, 0, workBuffer, 0, 0, n);
+}
+
+void PelmarkAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi)
+{
+    const juce::ScopedNoDenormals noDenormals;
+
+    // A learn flag the editor left set when it closed would keep the MIDI map from acting
+    // on that kind of message; without an editor nobody learns.
+    if (! editorOpen.load() && (learnProgramChange.load() || learnController.load()))
+    {
+        learnProgramChange = false;
+        learnController = false;
+    }
+
+    handleMidiLearnMessages (midi);
+    applyPendingParameterChanges();
+
+    const auto numInputs = juce::jmin (getTotalNumInputChannels(), buffer.getNumChannels());
+    const auto numOutputs = juce::jmin (getTotalNumOutputChannels(), buffer.getNumChannels());
+    const auto n = buffer.getNumSamples();
+
+    if (numInputs < 1 || numOutputs < 1)
+    {
+        inputLevel = 0.0f;
+        ampLevel = 0.0f;
+        outputLevel = 0.0f;
+        return;
+    }
+
+    for (int ch = numInputs; ch < numOutputs; ++ch)
+        buffer.clear (ch, 0, n);
+
+    updateTempo();
+
+    if (editorOpen.load())
+        collectTunerSamples (buffer);
+
+    if (tunerMute->load() > 0.5f)
+    {
+        buffer.clear();
+        return;
+    }
+
+    foldOrCopyInput (buffer, numInputs, n);
+    auto block = blockOf (workBuffer);
+    const juce::dsp::ProcessContextReplacing<float> context (block);
+
+    inputGain.process (workBuffer);
+    noiseGate.process (context);
+    raiseMeter (inputLevel, workBuffer.getMagnitude (0, n));
+
+    if (stompOn)
+    {
+        screamer.process (context);
+        transientShaper.process (context);
+        unifiedPreamp.process (context);
+    }
+
+    if (ampOn && power)
+        runAmp();
+
+    if (cabOn)
+    {
+        cab.process (context);
+        if (airAmount != 0.0f)
+            for (auto& f : cabAirFilters)
+                processIIRFilter (f, block);
+    }
+
+    if (fxOn)
+    {
+        mainEqualiser.process (context);
+        limiter.processBuffer (workBuffer);
+        delay.processBuffer (workBuffer);
+        reverb.processBuffer (workBuffer);
+    }
+
+    outputGain.process (workBuffer);
+
+    copyBack (buffer, numInputs, numOutputs, n);
+    raiseMeter (outputLevel, buffer.getMagnitude (0, n));
+}
+
+//==============================================================================
+namespace
+{
+/** JUCE's generic editor, detaching itself from the processor when it closes. */
+struct GenericEditor : juce::GenericAudioProcessorEditor
+{
+    explicit GenericEditor (PelmarkAudioProcessor& p) : juce::GenericAudioProcessorEditor (p), processor (p) {}
+    ~GenericEditor() override { processor.detachEditor(); }
+
+    PelmarkAudioProcessor& processor;
+};
+}
+
+juce::AudioProcessorEditor* PelmarkAudioProcessor::createEditor()
+{
+    // The tuner is fed while an editor is open.
+    editorOpen = true;
+    tunerVisible = true;
+    return new GenericEditor (*this);
+}
+
+void PelmarkAudioProcessor::detachEditor()
+{
+    editorOpen = false;
+    NimbralProcessorBase::detachEditor();
+}
+
+float PelmarkAudioProcessor::getTunerPitch()
+{
+    return pitchDetector.detectPitch (tunerBuffer.getReadPointer (0));
+}
+
+//==============================================================================
+void PelmarkAudioProcessor::setAirAmount (float amount)
+{
+    // At 0 dB both peaks are exact identities and are skipped; they start again from rest.
+    if (airAmount == 0.0f && amount != 0.0f)
+        for (auto& f : cabAirFilters)
+            f.reset();
+
+    airAmount = amount;
+    designAirFilters();
+}
+
+void PelmarkAudioProcessor::designAirFilters() noexcept
+{
+    const auto rate = processSpec.sampleRate;
+    setIIRFilterCoefficients (cabAirFilters[0], IIRFilterType::peak, rate, 300.0f, -airAmount, 1.5f);
+    setIIRFilterCoefficients (cabAirFilters[1], IIRFilterType::peak, rate, 7000.0f, airAmount, 0.5f);
+}
+
+void PelmarkAudioProcessor::setCompressorMode (bool tube)
+{
+    tubeMode = tube;
+    attackBase = tube ? 80.0f : 20.0f;
+    releaseBase = tube ? 200.0f : 20.0f;
+    attackScale = tube ? 80.0f : 20.0f;
+    releaseScale = tube ? 100.0f : 80.0f;
+
+    powerAmpCompressor.setThreshold (tube ? -6.0f : -3.0f);
+    powerAmpCompressor.setRatio (tube ? 30.0f : 20.0f);
+    powerAmpCompressor.setAttack (attackBase + attackScale * masterFactor);
+    powerAmpCompressor.setRelease (releaseBase + releaseScale * masterFactor);
+}
+
+void PelmarkAudioProcessor::setMaster (float decibels)
+{
+    const auto m = (compressorMasterRange * 0.5f + decibels) / compressorMasterRange;
+    if (m != masterFactor)
+    {
+        masterFactor = m;
+        powerAmpCompressor.setAttack (attackBase + attackScale * m);
+        powerAmpCompressor.setRelease (releaseBase + releaseScale * m);
+    }
+    masterGain.targetDecibels = decibels;
+}
+
+//==============================================================================
+void PelmarkAudioProcessor::requestStockGrid (int slot) noexcept
+{
+    auto& requested = stockGridRequested[(size_t) slot];
+    if (! requested.exchange (true) && ! stockGridRequests.post (slot))
+        requested = false;
+}
+
+void PelmarkAudioProcessor::loadStockImpulseResponses (int slot)
+{
+    slot = juce::jlimit (0, 1, slot);
+
+    if (! nimbral::isMessageThread())
+    {
+        requestStockGrid (slot);
+        return;
+    }
+
+    const auto is412 = cab412Value->load() > 0.5f;
+    const auto mic = (int) micValues[(size_t) slot]->load();
+    const auto speaker = (int) (is412 ? speaker412Values : speaker212Values)[(size_t) slot]->load();
+    loadImpulseResponseGrid (stockGridText (stockGridName (is412, mic, speaker)), slot);
+}
+
+void PelmarkAudioProcessor::loadImpulseResponseGrid (const juce::String& text, int slot)
+{
+    slot = juce::jlimit (0, 1, slot);
+    const auto root = juce::parseXML (text);
+    if (root == nullptr)
+        return;
+
+    cab.setBuffersReady (slot, false);
+    if (! readStockGrid (*root, stockGrids[(size_t) slot], wavFormat))
+        return;
+
+    cab.setBuffersReady (slot, true);
+    cab.requestIRUpdate (slot);
+}
+
+void PelmarkAudioProcessor::updateCabinetsFromState()
+{
+    auto& store = getStore();
+    const juce::ScopedLock sl (store.userImpulseResponseLock);
+
+    for (int slot = 0; slot < 2; ++slot)
+        if (getUserImpulseResponse (slot).hasSource())
+            cab.updateExternalImpulseResponse (slot);
+}
+}

@@ -1,0 +1,87 @@
+#pragma once
+
+// A Mr Corvald processor prepared with a layout, with the helpers the processor tests share.
+
+#include "products/corvald/processor/PelmarkAudioProcessor.h"
+
+#include "tests/support/ProcessorHarness.h"
+#include "tests/support/TestHome.h"
+
+#include <gtest/gtest.h>
+
+namespace corvaldtest
+{
+struct CorvaldRig
+{
+    explicit CorvaldRig (double rate = 48000.0, int block = 256, int inputs = 2, int outputs = 2)
+    {
+        prepare (rate, block, inputs, outputs);
+    }
+
+    void prepare (double rate, int block, int inputs = 2, int outputs = 2)
+    {
+        blockSize = block;
+        EXPECT_TRUE (nimbral::test::prepareWithLayout (processor, rate, block, inputs, outputs));
+    }
+
+    /** Sets a parameter by its plain value, as the editor or a host does. */
+    void set (const juce::String& id, float plainValue)
+    {
+        auto* p = processor.getParameterTree().getParameter (id);
+        ASSERT_NE (p, nullptr) << id;
+        p->setValueNotifyingHost (p->convertTo0to1 (plainValue));
+    }
+
+    /** One block of silence: what was posted reaches the stages. */
+    void runBlock (int numSamples = -1)
+    {
+        const auto n = numSamples > 0 ? numSamples : blockSize;
+        juce::AudioBuffer<float> b (juce::jmax (2, channels()), n);
+        b.clear();
+        juce::MidiBuffer midi;
+        processor.processBlock (b, midi);
+    }
+
+    void send (juce::MidiBuffer& midi, int numSamples = -1)
+    {
+        juce::AudioBuffer<float> b (juce::jmax (2, channels()), numSamples > 0 ? numSamples : blockSize);
+        b.clear();
+        processor.processBlock (b, midi);
+    }
+
+    int channels() const
+    {
+        return juce::jmax (processor.getTotalNumInputChannels(), processor.getTotalNumOutputChannels());
+    }
+
+    /** Lets the cabinet's timer interpolate and mix both slots, then lets the convolution's
+        loader swap the mixed response in. */
+    void waitForCabinet()
+    {
+        for (int i = 0; i < 40 && ! processor.cab.areBothLoaded(); ++i)
+            nimbral::test::pumpMessages (50);
+        ASSERT_TRUE (processor.cab.areBothLoaded());
+        settle();
+    }
+
+    /** Runs blocks and the message loop for a while, so that queued responses are handed
+        over and built. */
+    void settle (int milliseconds = 300)
+    {
+        for (int elapsed = 0; elapsed < milliseconds; elapsed += 20)
+        {
+            runBlock();
+            nimbral::test::pumpMessages (20);
+        }
+    }
+
+    juce::AudioBuffer<float> render (juce::AudioBuffer<float> signal)
+    {
+        nimbral::test::renderProcessor (processor, signal, blockSize);
+        return signal;
+    }
+
+    pelmark::PelmarkAudioProcessor processor;
+    int blockSize = 256;
+};
+}

@@ -1,0 +1,137 @@
+// The built "Mr Corvald.vst3" in JUCE's VST3 host: its parameters, silence and tails,
+// finite output under sweeps and automation of every parameter at every rate, block size
+// and layout, and the state round trip.
+
+#include "products/corvald/processor/PelmarkParameters.h"
+
+#include "tests/support/HostedChecks.h"
+#include "tests/support/PluginHost.h"
+#include "tests/support/Signals.h"
+#include "tests/support/TestHome.h"
+
+#include <gtest/gtest.h>
+
+using namespace nimbral::test;
+namespace ids = pelmark::ids;
+
+namespace
+{
+float normalisedDefault (const pelmark::ParameterSpec& row)
+{
+    switch (row.kind)
+    {
+        case pelmark::ParameterKind::switchParameter: return row.defaultValue;
+        case pelmark::ParameterKind::floatParameter:  return (row.defaultValue - row.start) / (row.end - row.start);
+        case pelmark::ParameterKind::choiceParameter:
+            return row.defaultValue / (float) (pelmark::getChoiceItems (row.choices).size() - 1);
+    }
+    return 0.0f;
+}
+
+/** Renders silence for a while and pumps the message loop, so the cabinet's timer mixes its
+    slots and the convolutions take their responses. */
+void settle (HostedPlugin& host, int blockSize, double rate)
+{
+    for (int i = 0; i < 12; ++i)
+    {
+        juce::AudioBuffer<float> silence (2, (int) (rate * 0.02));
+        silence.clear();
+        host.render (silence, blockSize);
+        pumpMessages (25);
+    }
+}
+}
+
+TEST (CorvaldBundle, HostSeesTheEightyFourParametersWithIdsNamesAndDefaults)
+{
+    HostedPlugin host (NIMBRAL_VST3_PATH);
+    ASSERT_TRUE (host.isLoaded()) << host.error();
+    EXPECT_EQ (host.plugin().getName(), "Mr Corvald");
+
+    for (const auto& row : pelmark::parameterTable)
+    {
+        auto& p = hostedParameter (host, row.id);
+        EXPECT_EQ (p.getName (100), juce::String (row.storedName).replace ("-", " ")) << row.id;
+        EXPECT_NEAR (p.getDefaultValue(), normalisedDefault (row), 1.0e-5f) << row.id;
+    }
+
+    EXPECT_EQ (hostedParameter (host, ids::channel).getName (100), "Amp: Channel");
+    EXPECT_EQ (hostedParameter (host, ids::cab1Speaker412).getCurrentValueAsText(), "SPK2");
+
+    // Besides the product's own, the wrapper adds only its bypass and the parameters through
+    // which VST3 hosts deliver MIDI controllers (MIDI learn needs those).
+    int own = 0;
+    for (const auto& info : host.parameters())
+        if (! info.name.startsWith ("MIDI CC ") && info.name != "Bypass")
+            ++own;
+    EXPECT_EQ (own, 84);
+}
+
+TEST (CorvaldBundle, TailsDieAwayIntoSilence)
+{
+    HostedPlugin host (NIMBRAL_VST3_PATH);
+    ASSERT_TRUE (host.isLoaded()) << host.error();
+
+    // A loud note, then silence long enough for what rings on (the delay's echoes and the
+    // reverb take longest).
+    const auto noteThenSilence = [&host] (double rate, double seconds)
+    {
+        auto note = makePluck (2, (int) (rate * seconds), rate, 110.0, 0.8f);
+        const auto noteLength = (int) (rate * 0.3);
+        for (int ch = 0; ch < 2; ++ch)
+            note.clear (ch, noteLength, note.getNumSamples() - noteLength);
+        host.render (note, 512);
+        EXPECT_TRUE (allFiniteAndNormal (note));
+        EXPECT_GT (note.getMagnitude (0, noteLength), 0.01f);
+        EXPECT_LT (note.getMagnitude (note.getNumSamples() - (int) (rate * 0.3), (int) (rate * 0.3)), 1.0e-4f);
+    };
+
+    for (double rate : { 44100.0, 48000.0, 96000.0 })
+    {
+        SCOPED_TRACE (juce::String (rate) + " Hz");
+        ASSERT_TRUE (host.prepare (rate, 512));
+        settle (host, 512, rate);
+        noteThenSilence (rate, 1.0);
+    }
+
+    for (const auto* id : { ids::fxDelayOn, ids::fxReverbOn, ids::overdriveOn, ids::transientShaperOn })
+        hostedParameter (host, id).setValueNotifyingHost (1.0f);
+    ASSERT_TRUE (host.prepare (48000.0, 512));
+    settle (host, 512, 48000.0);
+    noteThenSilence (48000.0, 4.5);
+}
+
+TEST (CorvaldBundle, SilenceAndSweepsUnderAutomationOfEveryParameterAtEveryRateBlockAndLayout)
+{
+    HostedPlugin host (NIMBRAL_VST3_PATH);
+    ASSERT_TRUE (host.isLoaded()) << host.error();
+
+    const std::vector<double> rates { 44100.0, 48000.0, 96000.0 };
+    const std::vector<std::pair<int, int>> layouts { { 2, 2 }, { 1, 2 }, { 2, 1 } };
+    juce::StringArray everyParameter;
+    for (const auto& row : pelmark::parameterTable)
+        everyParameter.add (row.id);
+
+    expectSilenceStaysSilent (host, rates, { 64, 4096 });
+    expectSweepsSurviveRandomAutomation (host, everyParameter, rates, { 7, 256, 4096 }, layouts, 64.0f, 0.15, 6, 17);
+
+    // Single-sample blocks make every convolution work per sample: a shorter stretch.
+    expectSilenceStaysSilent (host, rates, { 1 }, 1.0e-4f, 0.02);
+    expectSweepsSurviveRandomAutomation (host, everyParameter, rates, { 1 }, layouts, 64.0f, 0.03, 6, 18);
+}
+
+TEST (CorvaldBundle, StateRoundTripThroughTheHost)
+{
+    HostedPlugin host (NIMBRAL_VST3_PATH);
+    ASSERT_TRUE (host.isLoaded()) << host.error();
+    ASSERT_TRUE (host.prepare (48000.0, 512));
+
+    expectStateRoundTrip (host, { { ids::inputGain, 0.3f }, { ids::channel, 0.0f }, { ids::cab1Mic, 1.0f },
+                                  { ids::cab2X, 0.25f }, { ids::fxDelayNote, 5.0f / 9.0f },
+                                  { ids::diodeTube, 1.0f }, { ids::fxEq2k, 0.8f } });
+
+    juce::AudioBuffer<float> after (2, 4800);
+    after.clear();
+    host.render (after, 512);
+    EXPECT_TRUE (allFiniteAndNormal (after));
+}

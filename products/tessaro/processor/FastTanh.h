@@ -1,0 +1,77 @@
+#pragma once
+
+// tanh as a clamped rational function (odd degree 13 over even degree 6), within a few
+// units in the last place of float over the whole line, and loops the compiler vectorises:
+// the oversampled drive stages shape millions of samples a second, where std::tanh would
+// cost more than the rest of the chain.
+
+#include <cmath>
+#include <cstddef>
+
+#if defined (__SSE2__) || defined (_M_X64)
+ #include <emmintrin.h>
+#endif
+
+namespace tessaro
+{
+inline float fastTanh (float x) noexcept
+{
+    // Beyond this the result rounds to +-1 in float.
+    constexpr float clamp = 7.90531110763549805f;
+    const float c = x > clamp ? clamp : (x < -clamp ? -clamp : x);
+    const float x2 = c * c;
+
+    float p = -2.76076847742355e-16f;
+    p = p * x2 + 2.00018790482477e-13f;
+    p = p * x2 + -8.60467152213735e-11f;
+    p = p * x2 + 5.12229709037114e-08f;
+    p = p * x2 + 1.48572235717979e-05f;
+    p = p * x2 + 6.37261928875436e-04f;
+    p = p * x2 + 4.89352455891786e-03f;
+    p *= c;
+
+    float q = 1.19825839466702e-06f;
+    q = q * x2 + 1.18534705686654e-04f;
+    q = q * x2 + 2.26843463243900e-03f;
+    q = q * x2 + 4.89352518554385e-03f;
+
+    const float result = p / q;
+    // Very small inputs: tanh x = x to float precision.
+    return std::abs (x) < 0.0004f ? x : result;
+}
+
+/** x[i] = tanh (gain x[i]) for n samples; four at a time where SSE is available. */
+inline void tanhInPlace (float* x, size_t n, float gain) noexcept
+{
+    size_t i = 0;
+#if defined (__SSE2__) || defined (_M_X64)
+    const __m128 g = _mm_set1_ps (gain);
+    const __m128 hi = _mm_set1_ps (7.90531110763549805f), lo = _mm_set1_ps (-7.90531110763549805f);
+    const __m128 tiny = _mm_set1_ps (0.0004f);
+    const __m128 signMask = _mm_castsi128_ps (_mm_set1_epi32 (0x7fffffff));
+    for (; i + 4 <= n; i += 4)
+    {
+        const __m128 v = _mm_mul_ps (g, _mm_loadu_ps (x + i));
+        const __m128 c = _mm_max_ps (_mm_min_ps (v, hi), lo);
+        const __m128 x2 = _mm_mul_ps (c, c);
+        __m128 p = _mm_set1_ps (-2.76076847742355e-16f);
+        p = _mm_add_ps (_mm_mul_ps (p, x2), _mm_set1_ps (2.00018790482477e-13f));
+        p = _mm_add_ps (_mm_mul_ps (p, x2), _mm_set1_ps (-8.60467152213735e-11f));
+        p = _mm_add_ps (_mm_mul_ps (p, x2), _mm_set1_ps (5.12229709037114e-08f));
+        p = _mm_add_ps (_mm_mul_ps (p, x2), _mm_set1_ps (1.48572235717979e-05f));
+        p = _mm_add_ps (_mm_mul_ps (p, x2), _mm_set1_ps (6.37261928875436e-04f));
+        p = _mm_add_ps (_mm_mul_ps (p, x2), _mm_set1_ps (4.89352455891786e-03f));
+        p = _mm_mul_ps (p, c);
+        __m128 q = _mm_set1_ps (1.19825839466702e-06f);
+        q = _mm_add_ps (_mm_mul_ps (q, x2), _mm_set1_ps (1.18534705686654e-04f));
+        q = _mm_add_ps (_mm_mul_ps (q, x2), _mm_set1_ps (2.26843463243900e-03f));
+        q = _mm_add_ps (_mm_mul_ps (q, x2), _mm_set1_ps (4.89352518554385e-03f));
+        const __m128 r = _mm_div_ps (p, q);
+        const __m128 small = _mm_cmplt_ps (_mm_and_ps (v, signMask), tiny);
+        _mm_storeu_ps (x + i, _mm_or_ps (_mm_and_ps (small, v), _mm_andnot_ps (small, r)));
+    }
+#endif
+    for (; i < n; ++i)
+        x[i] = fastTanh (gain * x[i]);
+}
+}

@@ -1,0 +1,424 @@
+#pragma once
+
+// Tessaro's audio processor: input stage, octaver, pedals, five preamp models, modulation and
+// time effects, power amp and the four-slot cabinet, equaliser with tone matching, output
+// compressor and limiter, and the state the host saves.
+//
+// Threads and hand-overs:
+//  - audio thread: processBlock. It never locks or allocates once prepared. At the start of
+//    each block it runs the coefficient and dynamics updates that were requested (by the
+//    editor, a state load, or because a parameter they depend on moved) and loads the
+//    impulse responses the message thread handed over.
+//  - message thread: construction, prepare/release (as hosts call them), the 100 ms timer
+//    (cabinet remix, responses that follow parameters), the editor's operations, state.
+//    Everything that builds an impulse response allocates, so it runs here and hands the
+//    finished buffer to the audio thread through `responseLoads` (HandOverQueue); the audio
+//    thread passes it on to the convolution, whose own loader thread builds the engine.
+//  - responseLock guards the response buffers, names and tone-match design between the
+//    message thread and a host that saves or loads state on another thread; the audio
+//    thread never takes it.
+//  - editor notifications raised by the parameter listener (possibly on the audio thread)
+//    reach the editor through a MessageThreadMailbox.
+
+#include "framework/dsp/NimbralBufferHandOver.h"
+#include "framework/dsp/NimbralDspBlocks.h"
+#include "framework/dsp/NimbralFilterBank.h"
+#include "framework/dsp/utilities/PitchShiftProcessor.h"
+#include "framework/processor/NimbralLegacyUpdatedProcessor.h"
+#include "products/tessaro/processor/Analyser.h"
+#include "products/tessaro/processor/BiquadCascade.h"
+#include "products/tessaro/processor/CabinetSlots.h"
+#include "products/tessaro/processor/LatencyAndNonUniformConvolution.h"
+#include "products/tessaro/processor/PolyphaseOversampler.h"
+#include "products/tessaro/processor/Preamp5.h"
+#include "products/tessaro/processor/TessaroEditorInterface.h"
+#include "products/tessaro/processor/TessaroImpulseResponses.h"
+#include "products/tessaro/processor/TessaroParameters.h"
+#include "products/tessaro/processor/TimeAndModulationEffects.h"
+#include "products/tessaro/processor/ToneMatching.h"
+
+#include <array>
+#include <atomic>
+#include <optional>
+
+namespace tessaro
+{
+/** The two convolutions of one stage: zero latency (every host but FL Studio) and a fixed
+    latency (FL Studio, whose latency the processor reports). Only the host's member is
+    prepared and run. */
+struct CabSimPair
+{
+    explicit CabSimPair (juce::dsp::ConvolutionMessageQueue& queue)
+        : normal (juce::dsp::Convolution::Latency { 0 }, queue),
+          fl (juce::dsp::Convolution::Latency { 32 }, queue) {}
+
+    juce::dsp::Convolution& member (bool flStudio) noexcept { return flStudio ? fl : normal; }
+
+    juce::dsp::Convolution normal, fl;
+};
+
+class NimbralGuitarAudioProcessor : public NimbralLegacyUpdatedProcessor,
+                                    private juce::AudioProcessorValueTreeState::Listener,
+                                    private juce::Timer
+{
+public:
+    NimbralGuitarAudioProcessor();
+    ~NimbralGuitarAudioProcessor() override;
+
+    //==============================================================================
+    const juce::String getName() const override                 { return "Tessaro"; }
+    void prepareToPlay (double sampleRate, int maximumBlockSize) override;
+    void releaseResources() override;
+    void processBlock (juce::AudioBuffer<float>&, juce::MidiBuffer&) override;
+    using juce::AudioProcessor::processBlock;
+    // Tail 0, one program and an editor: as the base has them.
+    bool acceptsMidi() const override                           { return false; }
+    bool producesMidi() const override                          { return false; }
+    bool isMidiEffect() const override                          { return false; }
+    juce::AudioProcessorEditor* createEditor() override;
+    void getStateInformation (juce::MemoryBlock& destination) override;
+    void setStateInformation (const void* data, int sizeInBytes) override;
+
+    //==============================================================================
+    // Editor link (message thread).
+
+    /** The editor registers itself while it lives (null when it closes). */
+    void setEditorInterface (TessaroEditorInterface* editor);
+    bool isEditorOpen() const noexcept { return editorOpen.load(); }
+    /** Message thread: delivers queued editor notifications now. */
+    void deliverPendingEditorNotifications();
+
+    //==============================================================================
+    // Operations for the editor and the state code (message thread; the update operations
+    // may also be called from other threads: they only request the work).
+
+    /** Re-applies every parameter to the DSP; nothing before the first prepareToPlay. */
+    void updateAllFromParameters();
+
+    void setParameterNotifyingHost (const juce::String& parameterID, float plainValue);
+    void setDelayType (float plainValue)     { setParameterNotifyingHost ("delayType", plainValue); }
+
+    void updateInputFilter()                 { requestUpdates (inputFilterUpdate); }
+    void updateInputGate()                   { requestUpdates (inputGateUpdate); }
+    void updateBruteFilters()                { requestUpdates (bruteFiltersUpdate); }
+    void updateScreamFilters()               { requestUpdates (screamFiltersUpdate); }
+    void updatePushPedal()                   { requestUpdates (pushPedalUpdate); }
+    void updatePreampFilters()               { requestUpdates (preampFiltersUpdate); }
+    /** Band 1..4; any other band designs nothing but still raises eqCurveChanged. */
+    void updateEqBand (int band);
+    void updateAllEqBands()                  { requestUpdates (allEqBandsUpdate); }
+    void updatePowerAmpFilters()             { requestUpdates (powerAmpFiltersUpdate); }
+    void updateTightCompressor()             { requestUpdates (tightCompressorUpdate); }
+    void updateOutputLimiter()               { requestUpdates (outputLimiterUpdate); }
+    void updateEcho()                        { effects.requestUpdate (TimeAndModulationEffects::echoEffect); }
+    void updateDelay()                       { effects.requestUpdate (TimeAndModulationEffects::delayEffect); }
+    void updateAlgorithmicReverb()           { effects.requestUpdate (TimeAndModulationEffects::algorithmicReverbEffect); }
+    void updateFlanger()                     { effects.requestUpdate (TimeAndModulationEffects::flangerEffect); }
+    void updateChorus()                      { effects.requestUpdate (TimeAndModulationEffects::chorusEffect); }
+    void updatePhaser()                      { effects.requestUpdate (TimeAndModulationEffects::phaserEffect); }
+
+    /** Responses that follow parameters (message thread). */
+    void updateFuzzBrightImpulseResponse();
+    void updatePreampGainImpulseResponses();
+    void updateToneMatchFilter();
+
+    // Cabinet slots and reverb responses.
+    void selectCabinetImpulseResponse (int slot, int entry);
+    void updateCabinetSlots();
+    void remixCabinetSlots();
+    bool loadCabinetImpulseResponseFile (int slot, const juce::String& path);
+    bool loadReverbImpulseResponseFile (const juce::String& path);
+    void selectStockReverbImpulseResponse (int index);
+    void applyExternalReverbImpulseResponse();
+    /** Writes the current mixed cabinet response as a WAV file (44100 Hz, 24 bits, the
+        processor's channel count). */
+    bool exportCabinetImpulseResponse (const juce::File& file);
+
+    // Tone matching (message thread).
+    void analyseToneMatchTarget (int target);
+    bool takeToneMatchTargetSpectrumReady() noexcept   { return toneMatchTargetAnalyser.takeSpectrumReady(); }
+    void computeToneMatchSignalCurve();
+    bool takeToneMatchCaptureSpectrumReady() noexcept;
+    void buildToneMatchCapturePath (juce::Path& path, juce::Rectangle<int> area);
+    bool takeEqAnalyserSpectrumReady() noexcept;
+    void buildEqAnalyserPath (juce::Path& path, juce::Rectangle<int> area, bool pre);
+    void buildEqAnalyserPathFromHeldLevels (juce::Path& path, juce::Rectangle<int> area, bool pre);
+    void accumulateToneMatchFrame();
+    void resetToneMatchSignalSpectrum();
+    void storeToneMatchSignalSpectrum();
+    void restoreToneMatchSignalSpectrum();
+    void finishToneMatchCapture();
+    void computeToneMatchFilters (int target);
+    void setChosenToneMatchCurve (int target);
+    void analyseToneMatchTargetSpectra();
+
+    /** Message thread: each band's magnitude at the 300 display frequencies. */
+    void computeEqBandMagnitudes();
+
+    //==============================================================================
+    // Host-facing state (the editor keeps these up to date while it runs).
+    juce::AudioProcessorValueTreeState parameters;
+    std::atomic<int> uiWidth { 1750 }, uiHeight { 700 };
+    std::atomic<bool> isThemeDark { true };
+    std::atomic<int> selectedPresetId { 0 };
+    std::atomic<bool> isPresetModified { false };
+    std::atomic<bool> ignoreParameterChanges { false };
+
+    // Flags between threads.
+    std::atomic<bool> cabinetRemixPending { false };
+    std::atomic<bool> cabinetImpulseResponseReady { false };
+    std::atomic<bool> outputWasSilent { true };
+    std::atomic<bool> eqCurveChanged { false };
+    std::atomic<bool> waveformReady { false };
+
+    // Rate and host.
+    std::atomic<int> currentSampleRate { 0 };
+    float frequencyLimit = 0.0f;
+    bool hostIsFlStudio = false;
+    std::atomic<int> convolutionLatency { 32 }, reverbConvolutionLatency { 32 };
+
+    // Impulse responses (message thread, under responseLock).
+    juce::CriticalSection responseLock;
+    TessaroImpulseResponses impulseResponses;
+    std::array<juce::AudioBuffer<float>, numCabinetSlots> packCabinetImpulseResponses;
+    std::array<juce::AudioBuffer<float>, numCabinetSlots> slotImpulseResponses;
+    juce::AudioBuffer<float> mixedCabinetImpulseResponse { 1, 1024 };
+    juce::AudioBuffer<float> reverbImpulseResponse { 1, 1024 };
+    std::atomic<int> indexOfChosenStockRevIR { 1 };
+    juce::AudioFormatManager formatManager;
+
+    // Tone matching.
+    ToneMatching toneMatch;
+
+    // Analysers (own threads).
+    Analyser<float> toneMatchAnalyser, toneMatchTargetAnalyser, preEqAnalyser, postEqAnalyser;
+
+    // Display data (audio thread writes, editor reads).
+    static constexpr int meterHistoryLength = 32;
+    static constexpr int waveformPointsPerBlock = 128;
+    static constexpr int numEqDisplayFrequencies = 300;
+    using MeterHistory = std::array<std::atomic<float>, meterHistoryLength>;
+    MeterHistory inputLevelHistory, gatedLevelHistory, outputLevelHistory, gainReductionHistory;
+    std::array<float, waveformPointsPerBlock> waveformCollector {}, waveformSnapshot {}, waveformDisplay {};
+    int waveformCount = 0;
+    std::array<double, numEqDisplayFrequencies> eqDisplayFrequencies {};
+    std::array<std::array<double, numEqDisplayFrequencies>, 4> eqBandMagnitudes {};
+
+    //==============================================================================
+    /** The host FL Studio is told by its executable's name ("FL" at the start) or path
+        ("ilbridge." inside). */
+    static bool isFlStudioHostPath (const juce::String& hostPath);
+    /** Tests force a host type (nullopt: detect). Takes effect at the next prepareToPlay. */
+    static void overrideHostIsFlStudio (std::optional<bool> isFl);
+
+    /** Latency summed over the FL Studio convolutions that ran in the last block. */
+    int getLastBlockLatency() const noexcept { return lastBlockLatency.load(); }
+
+private:
+    //==============================================================================
+    enum Update : juce::uint32
+    {
+        inputFilterUpdate = 1u << 0,
+        inputGateUpdate = 1u << 1,
+        bruteFiltersUpdate = 1u << 2,
+        screamFiltersUpdate = 1u << 3,
+        pushPedalUpdate = 1u << 4,
+        preampFiltersUpdate = 1u << 5,
+        eqBand1Update = 1u << 6,   // bands 2..4 follow
+        allEqBandsUpdate = 0xfu << 6,
+        powerAmpFiltersUpdate = 1u << 10,
+        tightCompressorUpdate = 1u << 11,
+        outputLimiterUpdate = 1u << 12,
+        allUpdates = (1u << 13) - 1
+    };
+
+    /** The convolutions that take responses from the message thread. */
+    enum class ResponseTarget : int
+    {
+        fuzz, preamp2Normal, preamp4Normal, cabinet, toneMatch, reverb
+    };
+
+    /** One response handed to the audio thread: a buffer it may give away, or embedded WAV
+        bytes that outlive the processor. */
+    struct ResponseLoad
+    {
+        ResponseTarget target = ResponseTarget::fuzz;
+        juce::AudioBuffer<float> buffer;
+        const void* wavData = nullptr;
+        size_t wavSize = 0;
+        double sampleRate = 44100.0;
+        bool stereo = true, trim = false, normalise = true;
+    };
+
+    /** Parameter values of one block, and the pointers they are read from (looked up once). */
+    struct BlockParameters;
+    struct BlockParameterPointers;
+
+    //==============================================================================
+    void parameterChanged (const juce::String& parameterID, float newValue) override;
+    void timerCallback() override;
+
+    void requestUpdates (juce::uint32 updates) noexcept;
+    void applyUpdates (juce::uint32 updates) noexcept;
+    void watchParameters() noexcept;
+    void applyInputFilter() noexcept;
+    void applyInputGate() noexcept;
+    void applyBruteFilters() noexcept;
+    void applyScreamFilters() noexcept;
+    void applyPushPedal() noexcept;
+    void applyPreampFilters() noexcept;
+    void applyEqBand (int band) noexcept;
+    void applyPowerAmpFilters() noexcept;
+    void applyTightCompressor() noexcept;
+    void applyOutputLimiter() noexcept;
+
+    /** Direct while preparing, otherwise queued for the audio thread. */
+    void loadResponse (ResponseLoad&& load);
+    void loadResponseNow (ResponseLoad& load) noexcept;
+    void loadStockReverb (int index);
+    /** Mixes the enabled slots into mixedCabinetImpulseResponse; false (mix unchanged) when
+        no slot is enabled. */
+    bool mixCabinetResponse();
+    /** The response a slot entry (0..4) selects, or null for any other entry. */
+    const juce::AudioBuffer<float>* slotSource (int slot, int entry) const noexcept;
+    void applyReverbResponse();
+    void refreshResponses();
+    void followResponseParameters();
+
+    juce::dsp::Convolution& convolutionFor (ResponseTarget target) noexcept;
+
+    void prepareConvolutions (const juce::dsp::ProcessSpec& spec);
+    void prepareFilters (const juce::dsp::ProcessSpec& spec);
+    void loadFixedResponse (juce::dsp::Convolution& convolution, const void* data, int size, bool normalise);
+
+    void processChunk (juce::AudioBuffer<float>& buffer, const BlockParameters& p) noexcept;
+    void processInputSection (juce::AudioBuffer<float>& buffer, const BlockParameters& p) noexcept;
+    void processOctaver (juce::AudioBuffer<float>& buffer, const BlockParameters& p) noexcept;
+    void processPreampSection (juce::AudioBuffer<float>& buffer, const BlockParameters& p) noexcept;
+    void processPreampModel (juce::AudioBuffer<float>& buffer, const BlockParameters& p) noexcept;
+    void processModulationSection (juce::AudioBuffer<float>& buffer, const BlockParameters& p) noexcept;
+    void processTimeSection (juce::AudioBuffer<float>& buffer, const BlockParameters& p) noexcept;
+    void processImpulseResponseSection (juce::AudioBuffer<float>& buffer, const BlockParameters& p) noexcept;
+    void processEqSection (juce::AudioBuffer<float>& buffer, const BlockParameters& p) noexcept;
+    void processOutputSection (juce::AudioBuffer<float>& buffer, const BlockParameters& p) noexcept;
+    void collectWaveform (const juce::AudioBuffer<float>& buffer) noexcept;
+    void takeHandedOverResponses() noexcept;
+    void convolve (juce::dsp::Convolution& convolution, juce::AudioBuffer<float>& buffer, bool fl) noexcept;
+
+    void resizeWorkBuffers (int numChannels, int numSamples);
+    void initialiseDisplayData();
+    void notifyEditor (const juce::String& parameterID, bool markPresetName);
+
+    //==============================================================================
+    // Editor link.
+    TessaroEditorInterface* editor = nullptr;   // message thread
+    std::atomic<bool> editorOpen { false };
+    struct EditorNotification
+    {
+        int parameterIndex;
+        bool markPresetName;
+    };
+    nimbral::MessageThreadMailbox<EditorNotification, 512> editorNotifications;
+    std::array<std::atomic<bool>, numParameters> notificationQueued {};
+    juce::StringArray parameterIDs;   // in the tree's order, for the notification index
+    nimbral::MessageThreadMailbox<int, 8> latencyChanges;
+    std::atomic<int> lastBlockLatency { 0 };
+
+    std::unique_ptr<BlockParameterPointers> blockParameterPointers;
+
+    // Updates requested for the audio thread, and the values the watched ones were applied with.
+    std::atomic<juce::uint32> requestedUpdates { 0 };
+    struct WatchedParameter
+    {
+        std::atomic<float>* value;
+        float lastValue;
+        juce::uint32 update;
+    };
+    std::vector<WatchedParameter> watchedParameters;
+
+    // Parameters whose responses the message thread builds, with the values last applied.
+    struct ResponseParameter
+    {
+        std::atomic<float>* value;
+        float lastValue;
+    };
+    ResponseParameter fuzzBrightParameter {}, preampGainParameter {}, toneMatchAmountParameter {},
+        revActiveIRParameter {};
+    std::array<ResponseParameter, numCabinetSlots> slotEntryParameters {}, slotSwitchParameters {};
+    int appliedPreampGainIndex = -1;
+    std::atomic<bool> responsesNeedRefresh { false };
+
+    // Responses handed to the audio thread.
+    HandOverQueue<ResponseLoad> responseLoads { 32 };
+    ResponseLoad incomingLoad;
+    bool preparing = false;
+
+    //==============================================================================
+    // DSP.
+    int lastBlockSize = 0;
+    int preparedBlockSize = 0;
+    double sampleRateValue = 0.0;
+
+    juce::dsp::NoiseGate<float> inputGate;
+    std::array<Biquad, 3> inputHighPass;
+    Biquad smoothFilter, hotFilter;
+
+    nimbral::PitchShiftProcessor1<11> octaveShifter;
+    nimbral::PitchShiftProcessor1<12> octaveShifterHighRate;
+
+    // Every convolution below shares this loader queue; it is declared first so that it
+    // outlives them.
+    juce::dsp::ConvolutionMessageQueue convolutionQueue;
+
+    PolyphaseOversampler bruteOversampler { 2, 2 }, screamOversampler { 2, 2 }, fuzzOversampler { 2, 2 };
+    Biquad brutePre, bruteBassShelf, bruteTrebleShelf, screamPre, screamLowPass, screamHighShelf;
+    juce::dsp::Compressor<float> pushCompressor;
+    CabSimPair fuzzPost { convolutionQueue };
+
+    PolyphaseOversampler preampOversampler { 2, 4 };
+    Biquad filterA, filterB, filterC, filterE1, filterE2, filterE3, filterE4, filterE5, filterE6, filterF1,
+        filterF2, filterF3, filterF4;
+    CabSimPair preamp1Normal { convolutionQueue }, preamp1Second { convolutionQueue };
+    CabSimPair preamp2Normal { convolutionQueue }, preamp2Second { convolutionQueue };
+    CabSimPair preamp4Normal { convolutionQueue }, preamp4Second { convolutionQueue };
+    Preamp5 preamp5;
+    float preamp5BrightCache = 0.0f, preamp5GainCache = -1.0f;
+    Biquad preampHighPass, preampLowPass, formLow, formMid, formHigh;
+
+    TimeAndModulationEffects effects;
+    // The reverb: a 4096-sample non-uniform head without latency, and the FL Studio form
+    // with its fixed latency. Both are Tessaro's own engine, which runs long responses at
+    // less cost than juce::dsp::Convolution's non-uniform form.
+    LatencyAndNonUniformConvolution reverbConvolution { 0, 4096 };
+    LatencyAndNonUniformConvolution reverbConvolutionFL { 32, 4096 };
+
+    CabSimPair powerAmpStudio { convolutionQueue }, powerAmpLive { convolutionQueue }, cabinet { convolutionQueue };
+    Biquad resonanceFilter, presenceFilter, hotPowerFilter;
+
+    std::array<Biquad, 4> eqBands;
+    CabSimPair toneMatchConvolution { convolutionQueue };
+    std::array<Biquad, 3> toneMatchTargetFilters;
+
+    // The tight split's fourth-order Linkwitz-Riley filters as biquad pairs (each is a squared
+    // Butterworth section; the 250 Hz all-pass, low plus high, is one second-order all-pass).
+    Biquad tightLow80A, tightLow80B, tightAllPass250, tightHigh80A, tightHigh80B, tightLow250A, tightLow250B,
+        tightHigh250A, tightHigh250B;
+    juce::dsp::Compressor<float> tightCompressor;
+    juce::dsp::Limiter<float> outputLimiter;
+
+    juce::AudioBuffer<float> octaveDry, bruteBuffer, screamDry, screamBuffer, fuzzBuffer, preampDry, modulationLeft,
+        modulationRight, reverbDry, tightLow, tightMid, tightHigh;
+    juce::AudioBuffer<float> toneMatchTargetZeros { 1, ToneMatching::spectrumLength };
+
+    struct GainRamps
+    {
+        float inputGain = 0, octaveDry = 1, octaveWet = 0, brute = 0, bruteDry = 0, push = 0,
+              screamAttenuation = 0, screamDryFirst = 0, screamDrySecond = 0, scream08 = 0, screamLevel = 0,
+              fuzzAttenuation = 0, preampDryFirst = 0, preampDrySecond = 0, preampWet = 0, reverbWet = 0,
+              reverbDryRamp = 0, eqOutGain = 0, preampOutputGain = 0, outputLevel = 0;
+        std::array<float, 4> model {};
+    } gainRampState;
+
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (NimbralGuitarAudioProcessor)
+};
+}

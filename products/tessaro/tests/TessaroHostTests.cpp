@@ -1,0 +1,273 @@
+// The built Tessaro.vst3 loaded through JUCE's VST3 hosting, as a host loads it.
+
+#include "products/tessaro/tests/TessaroTestSupport.h"
+
+#include "framework/ui/state/StateBlob.h"
+#include "products/tessaro/processor/TessaroParameters.h"
+#include "tests/support/HostedChecks.h"
+#include "tests/support/PluginHost.h"
+#include "tests/support/ProcessorHarness.h"
+#include "tests/support/Signals.h"
+
+#include <gtest/gtest.h>
+
+using nimbral::test::HostedPlugin;
+
+namespace
+{
+std::unique_ptr<HostedPlugin> loadTessaro()
+{
+    auto plugin = std::make_unique<HostedPlugin> (NIMBRAL_VST3_PATH);
+    EXPECT_TRUE (plugin->isLoaded()) << plugin->error();
+    return plugin;
+}
+
+void setPlain (HostedPlugin& host, const char* id, float plain)
+{
+    const auto* spec = std::find_if (tessaro::parameterTable.begin(), tessaro::parameterTable.end(),
+                                     [id] (const auto& s) { return juce::String (s.id) == id; });
+    ASSERT_NE (spec, tessaro::parameterTable.end()) << id;
+    auto* p = host.findParameter (id);
+    ASSERT_NE (p, nullptr) << id;
+    const float normalised = spec->kind == tessaro::ParameterKind::frequencyParameter
+                                 ? tessaro::makeFrequencyRange().convertTo0to1 (plain)
+                                 : juce::jlimit (0.0f, 1.0f, (plain - spec->start) / (spec->end - spec->start));
+    p->setValue (normalised);
+}
+
+std::unique_ptr<juce::XmlElement> xmlOf (const juce::MemoryBlock& blob)
+{
+    return nimbral::StateBlob::read (blob.getData(), blob.getSize());
+}
+
+/** JUCE's VST3 hosting keeps the plug-in's own blob (followed by the wrapper's private data)
+    base-64 encoded in the "IComponent" child of its own state document. */
+juce::MemoryBlock pluginBlobOf (const juce::MemoryBlock& hostState)
+{
+    juce::MemoryBlock blob;
+    if (auto head = juce::AudioProcessor::getXmlFromBinary (hostState.getData(), (int) hostState.getSize()))
+        if (auto* component = head->getChildByName ("IComponent"))
+            blob.fromBase64Encoding (component->getAllSubText());
+    return blob;
+}
+
+juce::MemoryBlock hostStateOf (const juce::MemoryBlock& pluginBlob)
+{
+    juce::XmlElement head ("VST3PluginState");
+    head.createNewChildElement ("IComponent")->addTextElement (pluginBlob.toBase64Encoding());
+    juce::MemoryBlock state;
+    juce::AudioProcessor::copyXmlToBinary (head, state);
+    return state;
+}
+}
+
+TEST (TessaroHost, PublishesAll138ParametersWithTheirIdsNamesAndDefaults)
+{
+    auto host = loadTessaro();
+    ASSERT_TRUE (host->isLoaded());
+
+    int found = 0;
+    for (const auto& spec : tessaro::parameterTable)
+    {
+        auto* p = host->findParameter (spec.id);
+        ASSERT_NE (p, nullptr) << spec.id;
+        ++found;
+        EXPECT_EQ (p->getName (100), juce::String (spec.name)) << spec.id << ": " << p->getName (100);
+
+        float expected = 0.0f;
+        switch (spec.kind)
+        {
+            case tessaro::ParameterKind::switchParameter:     expected = spec.defaultValue; break;
+            case tessaro::ParameterKind::syncSwitchParameter: expected = 1.0f; break;   // inside a host
+            case tessaro::ParameterKind::frequencyParameter:  expected = tessaro::makeFrequencyRange().convertTo0to1 (spec.defaultValue); break;
+            case tessaro::ParameterKind::floatParameter:
+            {
+                // The host sees the default snapped to the parameter's step.
+                const juce::NormalisableRange<float> range (spec.start, spec.end, spec.step);
+                expected = range.convertTo0to1 (range.snapToLegalValue (spec.defaultValue));
+                break;
+            }
+        }
+        EXPECT_NEAR (p->getDefaultValue(), expected, 1.0e-4f) << spec.id;
+    }
+    EXPECT_EQ (found, 138);
+}
+
+TEST (TessaroHost, SilenceInGivesSilenceOutOnceTailsEnd)
+{
+    auto host = loadTessaro();
+    ASSERT_TRUE (host->isLoaded());
+    setPlain (*host, "delayOn", 1.0f);
+    setPlain (*host, "reverbOn", 1.0f);
+    ASSERT_TRUE (host->prepare (48000.0, 512));
+
+    // A note, then silence: the echo (a synced half note, feedback 0.2, so 14 dB less every
+    // second) and the reverb tail die away.
+    auto note = nimbral::test::makePluck (2, 4800, 48000.0, 110.0);
+    host->render (note, 512);
+    juce::AudioBuffer<float> silence (2, 48000 * 10);
+    silence.clear();
+    host->render (silence, 512);
+
+    const int last = 48000 / 2;
+    float loudest = 0.0f;
+    for (int ch = 0; ch < 2; ++ch)
+        loudest = juce::jmax (loudest, silence.getMagnitude (ch, silence.getNumSamples() - last, last));
+    EXPECT_LT (loudest, 1.0e-5f);
+    EXPECT_TRUE (nimbral::test::allFiniteAndNormal (silence));
+}
+
+TEST (TessaroHost, SweepsAndNoiseAtEveryPreampModelStayFinite)
+{
+    auto host = loadTessaro();
+    ASSERT_TRUE (host->isLoaded());
+    for (auto* id : { "bruteOn", "pushOn", "fuzzOn", "toneMatchingOn", "outputBassCompOn" })
+        setPlain (*host, id, 1.0f);
+    setPlain (*host, "preampGain", 10.0f);
+    ASSERT_TRUE (host->prepare (48000.0, 256));
+
+    for (int model = 0; model <= 4; ++model)
+    {
+        setPlain (*host, "preamp", (float) model);
+        for (bool second : { false, true })
+        {
+            setPlain (*host, ("preamp" + juce::String (model + 1) + "G2").toRawUTF8(), second ? 1.0f : 0.0f);
+            auto sweep = nimbral::test::makeSweep (2, 48000 / 4, 48000.0, 1.0f);
+            auto noise = nimbral::test::makeNoise (2, 48000 / 4, 0.9f, model + 1);
+            host->render (sweep, 256);
+            host->render (noise, 256);
+            EXPECT_TRUE (nimbral::test::allFiniteAndNormal (sweep)) << "model " << model;
+            EXPECT_TRUE (nimbral::test::allFiniteAndNormal (noise)) << "model " << model;
+            EXPECT_GT (nimbral::test::peak (noise), 0.0f) << "model " << model;
+        }
+    }
+}
+
+TEST (TessaroHost, AutomatingEveryParameterDuringPlaybackStaysFiniteAndBounded)
+{
+    auto host = loadTessaro();
+    ASSERT_TRUE (host->isLoaded());
+    ASSERT_TRUE (host->prepare (44100.0, 128));
+
+    juce::Random random (17);
+    auto signal = nimbral::test::makePluck (2, 44100 * 3, 44100.0, 82.4, 0.8f);
+    juce::AudioBuffer<float> block (2, 128);
+    float loudest = 0.0f;
+    bool finite = true;
+
+    for (int start = 0; start + 128 <= signal.getNumSamples(); start += 128)
+    {
+        // Every block moves a handful of parameters; over the run every one moves many times.
+        for (int k = 0; k < 6; ++k)
+        {
+            const auto& spec = tessaro::parameterTable[(size_t) random.nextInt (tessaro::numParameters)];
+            if (juce::String (spec.id) == "outputLimiterOn" || juce::String (spec.id) == "outputSectionOn")
+                continue;   // the limiter keeps the bound meaningful
+            host->findParameter (spec.id)->setValue (random.nextFloat());
+        }
+        for (int ch = 0; ch < 2; ++ch)
+            block.copyFrom (ch, 0, signal, ch, start, 128);
+        host->process (block);
+        finite = finite && nimbral::test::allFiniteAndNormal (block);
+        loudest = juce::jmax (loudest, nimbral::test::peak (block));
+    }
+    EXPECT_TRUE (finite);
+    // The limiter clips to 1; what follows it adds at most 3 + 6 + 10 dB.
+    EXPECT_LT (loudest, 9.0f);
+}
+
+TEST (TessaroHost, RateBlockSizeAndLayoutChangesKeepItRunning)
+{
+    auto host = loadTessaro();
+    ASSERT_TRUE (host->isLoaded());
+    setPlain (*host, "chorusOn", 1.0f);
+    setPlain (*host, "reverbOn", 1.0f);
+    setPlain (*host, "reverbMode", 1.0f);
+    setPlain (*host, "tessaro", 50.0f);
+
+    juce::StringArray ids;
+    for (const auto& spec : tessaro::parameterTable)
+        if (juce::String (spec.id) != "outputSectionOn" && juce::String (spec.id) != "outputLimiterOn")
+            ids.add (spec.id);
+
+    // Every rate, the extreme block sizes and the layouts, each change a new prepare. (A
+    // one-sample block runs every convolution's full partition work per sample, so it gets a
+    // short signal.)
+    using nimbral::test::expectSweepsSurviveRandomAutomation;
+    expectSweepsSurviveRandomAutomation (*host, ids, { 44100.0 }, { 1 }, { { 2, 2 } }, 9.0f, 0.03);
+    expectSweepsSurviveRandomAutomation (*host, ids, { 96000.0 }, { 4096 }, { { 2, 2 } }, 9.0f, 0.2);
+    expectSweepsSurviveRandomAutomation (*host, ids, { 48000.0 }, { 7 }, { { 1, 2 }, { 2, 1 }, { 1, 1 } }, 9.0f, 0.05);
+}
+
+TEST (TessaroHost, ParametersSurviveTheHostStateRoundTrip)
+{
+    auto host = loadTessaro();
+    ASSERT_TRUE (host->isLoaded());
+    ASSERT_TRUE (host->prepare (48000.0, 256));
+    nimbral::test::expectStateRoundTrip (*host, { { "preamp", 0.8f }, { "eq2Frequency", 0.3f }, { "reverbOn", 1.0f },
+                                                  { "irXValue", 0.75f }, { "toneMatchingAmount", 1.0f } });
+}
+
+TEST (TessaroHost, StateRoundTripsWithUserResponsesAndToneMatchAndIgnoresBrokenBlobs)
+{
+    // A state made in process, with what only the editor can set: user files and a capture.
+    juce::MemoryBlock made;
+    {
+        tessaro::NimbralGuitarAudioProcessor p;
+        ASSERT_TRUE (nimbral::test::prepareWithLayout (p, 48000.0, 256, 2, 2));
+        ASSERT_TRUE (p.loadCabinetImpulseResponseFile (1, tessaro::test::writeResponseFile ("Slot2.wav", 4000, 48000.0, 9).getFullPathName()));
+        ASSERT_TRUE (p.loadReverbImpulseResponseFile (tessaro::test::writeResponseFile ("Hall.wav", 20000, 48000.0, 10).getFullPathName()));
+        for (int k = 0; k < 2048; ++k)
+            p.toneMatch.toneMatchSignalSpectrum[(size_t) k] = 3.0f + (float) (k % 17);
+        p.storeToneMatchSignalSpectrum();
+        p.finishToneMatchCapture();
+        p.selectStockReverbImpulseResponse (5);
+        p.setChosenToneMatchCurve (1);
+        tessaro::test::set (p, "toneMatchingAmount", 8.0f);
+        tessaro::test::set (p, "ir2ActiveNo", 3.0f);
+        p.uiWidth = 1600;
+        p.getStateInformation (made);
+    }
+
+    auto host = loadTessaro();
+    ASSERT_TRUE (host->isLoaded());
+    ASSERT_TRUE (host->prepare (48000.0, 256));
+    host->restoreState (hostStateOf (made));
+    const auto saved = pluginBlobOf (host->saveState());
+
+    const auto original = xmlOf (made);
+    const auto again = xmlOf (saved);
+    ASSERT_TRUE (original != nullptr && again != nullptr);
+    for (auto* attribute : { "uiWidth", "uiHeight", "isThemeDark", "selectedPresetId", "isPresetModified", "hasNewPresets",
+                             "chosenToneMatchCurve", "indexOfChosenStockRevIR", "irData2", "externalIRName2",
+                             "externalIRDirectory2", "revIrData", "externalRevIRName", "externalRevIRDirectory",
+                             "toneMatchDone", "toneMatchSignalData" })
+    {
+        EXPECT_TRUE (again->hasAttribute (attribute)) << attribute;
+        EXPECT_EQ (again->getStringAttribute (attribute), original->getStringAttribute (attribute)) << attribute;
+    }
+    EXPECT_FALSE (again->hasAttribute ("irData1"));
+    for (const auto& spec : tessaro::parameterTable)
+    {
+        auto* a = original->getChildByAttribute ("id", spec.id);
+        auto* b = again->getChildByAttribute ("id", spec.id);
+        ASSERT_TRUE (a != nullptr && b != nullptr) << spec.id;
+        EXPECT_NEAR (a->getDoubleAttribute ("value"), b->getDoubleAttribute ("value"), 1.0e-4) << spec.id;
+    }
+
+    // The restored processor plays through its restored responses.
+    setPlain (*host, "reverbOn", 1.0f);
+    setPlain (*host, "reverbMode", 1.0f);
+    auto signal = nimbral::test::makePluck (2, 48000 / 2, 48000.0, 110.0);
+    host->render (signal, 256);
+    EXPECT_TRUE (nimbral::test::allFiniteAndNormal (signal));
+
+    // Broken blobs leave everything as it was.
+    const auto before = pluginBlobOf (host->saveState());
+    for (const auto& blob : { juce::MemoryBlock ("DA2!", 4), juce::MemoryBlock ("DA2!\0\0\0\0", 8),
+                              juce::MemoryBlock ("garbage garbage garbage", 23) })
+    {
+        host->restoreState (hostStateOf (blob));
+        EXPECT_EQ (pluginBlobOf (host->saveState()), before);
+    }
+}
