@@ -39,31 +39,16 @@ struct Response
     uint32_t seed;
 };
 
-RoomShape shapeOf (double rt60, double preDelayMs, double earlyMs, int earlyCount, double earlyLevel,
-                   double damping, double lowCutHz, double highCutHz)
-{
-    RoomShape s;
-    s.rt60 = rt60;
-    s.preDelayMs = preDelayMs;
-    s.earlyMs = earlyMs;
-    s.earlyCount = earlyCount;
-    s.earlyLevel = earlyLevel;
-    s.damping = damping;
-    s.lowCutHz = lowCutHz;
-    s.highCutHz = highCutHz;
-    return s;
-}
-
 const Response responses[] {
-    //                                                    rt60  gap  early  n  level damp  low   high
-    { "main_dark_far.wav",     616864, Format::pcm32,   shapeOf (9.0, 24.0, 95.0, 18, 0.35, 0.85, 35.0, 5200.0), 1601 },
-    { "main_dark_close.wav",   616205, Format::pcm32,   shapeOf (7.0,  6.0, 45.0, 14, 0.75, 0.80, 45.0, 6500.0), 1602 },
-    { "main_plate_far.wav",    633785, Format::float32, shapeOf (9.5, 16.0, 18.0,  4, 0.15, 0.35, 50.0, 11500.0), 1603 },
-    { "main_plate_close.wav",  633785, Format::float32, shapeOf (7.5,  2.0, 10.0,  3, 0.25, 0.30, 60.0, 13000.0), 1604 },
-    { "main_bright_far.wav",   625593, Format::float32, shapeOf (11.0, 28.0, 110.0, 20, 0.40, 0.15, 30.0, 17000.0), 1605 },
-    { "main_bright_close.wav", 625593, Format::float32, shapeOf (8.5,  8.0, 50.0, 16, 0.80, 0.20, 40.0, 16000.0), 1606 },
-    { "meat_raw.wav",           51449, Format::pcm24,   shapeOf (0.45, 1.0, 18.0, 10, 0.80, 0.30, 70.0, 15000.0), 1607 },
-    { "meat_smoked.wav",        50859, Format::pcm24,   shapeOf (0.65, 2.0, 28.0, 12, 0.60, 0.70, 90.0, 7000.0), 1608 },
+    //                                                      rt60  gap  early  n  level damp  low   high
+    { "main_dark_far.wav",     616864, Format::pcm32,   RoomShape { 9.0, 24.0, 95.0, 18, 0.35, 0.85, 35.0, 5200.0 }, 1601 },
+    { "main_dark_close.wav",   616205, Format::pcm32,   RoomShape { 7.0,  6.0, 45.0, 14, 0.75, 0.80, 45.0, 6500.0 }, 1602 },
+    { "main_plate_far.wav",    633785, Format::float32, RoomShape { 9.5, 16.0, 18.0,  4, 0.15, 0.35, 50.0, 11500.0 }, 1603 },
+    { "main_plate_close.wav",  633785, Format::float32, RoomShape { 7.5,  2.0, 10.0,  3, 0.25, 0.30, 60.0, 13000.0 }, 1604 },
+    { "main_bright_far.wav",   625593, Format::float32, RoomShape { 11.0, 28.0, 110.0, 20, 0.40, 0.15, 30.0, 17000.0 }, 1605 },
+    { "main_bright_close.wav", 625593, Format::float32, RoomShape { 8.5,  8.0, 50.0, 16, 0.80, 0.20, 40.0, 16000.0 }, 1606 },
+    { "meat_raw.wav",           51449, Format::pcm24,   RoomShape { 0.45, 1.0, 18.0, 10, 0.80, 0.30, 70.0, 15000.0 }, 1607 },
+    { "meat_smoked.wav",        50859, Format::pcm24,   RoomShape { 0.65, 2.0, 28.0, 12, 0.60, 0.70, 90.0, 7000.0 }, 1608 },
 };
 
 void appendLittleEndian (std::vector<char>& bytes, juce::uint32 value, int count)

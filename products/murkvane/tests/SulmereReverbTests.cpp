@@ -308,14 +308,8 @@ TEST (MurkvaneReverb, RawSmokedLoadsTheMeatResponseWithoutTheTimer)
     EXPECT_FALSE (reverb.rebuildPending.load());
 
     // The builder takes the request on its own; blocks pick the response up.
-    juce::AudioBuffer<float> silence (2, 512);
-    juce::MidiBuffer midi;
-    for (int k = 0; k < 300 && (reverb.meatConvolution.getCurrentEngine() == before || reverb.meatConvolution.isCrossfading()); ++k)
-    {
-        juce::Thread::sleep (5);
-        silence.clear();
-        m.processor.processBlock (silence, midi);
-    }
+    ASSERT_TRUE (runUntil (m, [&] { return reverb.meatConvolution.getCurrentEngine() != before
+                                           && ! reverb.meatConvolution.isCrossfading(); }));
     EXPECT_NE (reverb.meatConvolution.getCurrentEngine(), before);
     EXPECT_EQ (reverb.meatLoads.load(), 1);
     EXPECT_EQ (reverb.mainRebuilds.load(), 0);
