@@ -237,25 +237,39 @@ TEST (MurkvaneReverb, ResetClearsTheMainTailButNotTheMeatTail)
     EXPECT_GT (peak (run (0.0f, 10.0f)), 1.0e-4f);
 }
 
-TEST (MurkvaneReverb, SwitchChangesWithinOneTimerPeriodGiveOneRebuildWithTheLastState)
+/** A running processor whose parameters move, and the engines it played before. */
+struct MurkvaneResponseChanges : ::testing::Test
 {
-    Murkvane m (44100.0, 512);
-    auto& reverb = m.processor.mainProcessor.reverb;
-    const auto* before = reverb.mainConvolution.getCurrentEngine();
+    /** Sets the values as a host would and runs one block, in which the chain sees them. */
+    void change (std::initializer_list<Setting> settings, juce::int64 seed = 1)
+    {
+        m.set (settings);
+        m.render (makeNoise (2, 512, 0.1f, seed));
+    }
 
-    m.set (id::darkBright, 0.0f);
-    m.render (makeNoise (2, 512, 0.1f, 1));
-    m.set (id::darkBright, 1.0f);
-    m.set (id::farClose, 0.0f);
-    m.render (makeNoise (2, 512, 0.1f, 2));
+    /** Runs blocks until the stage has crossfaded to an engine other than the first one. */
+    bool newEngineInUse (const murkvane::ReverbConvolution& stage, const murkvane::PartitionedConvolutionEngine* first)
+    {
+        return runUntil (m, [&] { return stage.getCurrentEngine() != first && ! stage.isCrossfading(); });
+    }
+
+    Murkvane m { 44100.0, 512 };
+    SulmereReverb& reverb = m.processor.mainProcessor.reverb;
+    const murkvane::PartitionedConvolutionEngine* mainBefore = reverb.mainConvolution.getCurrentEngine();
+    const murkvane::PartitionedConvolutionEngine* meatBefore = reverb.meatConvolution.getCurrentEngine();
+};
+
+TEST_F (MurkvaneResponseChanges, SwitchChangesWithinOneTimerPeriodGiveOneRebuildWithTheLastState)
+{
+    change ({ { &id::darkBright, 0.0f } });
+    change ({ { &id::darkBright, 1.0f }, { &id::farClose, 0.0f } }, 2);
     EXPECT_TRUE (reverb.rebuildPending.load());
 
     // Nothing is built before the timer passes the request on.
     juce::Thread::sleep (60);
     EXPECT_EQ (reverb.mainRebuilds.load(), 0);
 
-    ASSERT_TRUE (runUntil (m, [&] { return reverb.mainConvolution.getCurrentEngine() != before
-                                           && ! reverb.mainConvolution.isCrossfading(); }));
+    ASSERT_TRUE (newEngineInUse (reverb.mainConvolution, mainBefore));
     EXPECT_EQ (reverb.mainRebuilds.load(), 1);
     EXPECT_FALSE (reverb.rebuildPending.load());
 
@@ -297,20 +311,13 @@ TEST (MurkvaneReverb, DecayChangeShortensTheTailAfterTheTimerTick)
     EXPECT_LT (peak (after), 1.0e-5f) << "0.5 s of decay and the filters' ringing, then silence";
 }
 
-TEST (MurkvaneReverb, RawSmokedLoadsTheMeatResponseWithoutTheTimer)
+TEST_F (MurkvaneResponseChanges, RawSmokedLoadsTheMeatResponseWithoutTheTimer)
 {
-    Murkvane m (44100.0, 512);
-    auto& reverb = m.processor.mainProcessor.reverb;
-    const auto* before = reverb.meatConvolution.getCurrentEngine();
-
-    m.set (id::rawSmoked, 1.0f);
-    m.render (makeNoise (2, 512, 0.1f, 1));
+    change ({ { &id::rawSmoked, 1.0f } });
     EXPECT_FALSE (reverb.rebuildPending.load());
 
     // The builder takes the request on its own; blocks pick the response up.
-    ASSERT_TRUE (runUntil (m, [&] { return reverb.meatConvolution.getCurrentEngine() != before
-                                           && ! reverb.meatConvolution.isCrossfading(); }));
-    EXPECT_NE (reverb.meatConvolution.getCurrentEngine(), before);
+    ASSERT_TRUE (newEngineInUse (reverb.meatConvolution, meatBefore));
     EXPECT_EQ (reverb.meatLoads.load(), 1);
     EXPECT_EQ (reverb.mainRebuilds.load(), 0);
     EXPECT_EQ (reverb.meatImpulseResponse.getNumSamples(), 50859);
