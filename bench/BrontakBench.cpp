@@ -38,21 +38,7 @@ nimbral::bench::SubjectFactory brontakCase (bool heaviest)
                 setParameter (*processor, *parameterId, value);
         }
 
-        return nimbral::bench::makeSubject (
-            [processor] (double rate, int channels, int block)
-            {
-                juce::AudioProcessor::BusesLayout layout;
-                layout.inputBuses.add (juce::AudioChannelSet::canonicalChannelSet (channels));
-                layout.outputBuses.add (juce::AudioChannelSet::canonicalChannelSet (channels));
-                processor->setBusesLayout (layout);
-                processor->setRateAndBufferSizeDetails (rate, block);
-                processor->prepareToPlay (rate, block);
-            },
-            [processor] (juce::AudioBuffer<float>& buffer)
-            {
-                juce::MidiBuffer midi;
-                processor->processBlock (buffer, midi);
-            });
+        return nimbral::bench::makeProcessorSubject (processor);
     };
 }
 

@@ -1,32 +1,44 @@
-// The whole Glommet processor at its default settings and in HQ mode (4x oversampled slew
-// limiter and drive), with the slew limiter engaged by a hotter treble drive.
+// The whole Glommet processor: at its default settings (drive model 1, stock cabinet 1), in HQ
+// mode (4x oversampled slew limiter and drive, with the slew limiter engaged by a hotter
+// treble drive and the growl on), with the fourth drive model (Preamp4), with the five-band
+// model in HQ mode, and with the longest preset cabinet response.
 
 #include "bench/Bench.h"
 
 #include "products/glommet/NimbralBassAudioProcessor.h"
 
 #include <memory>
+#include <utility>
+#include <vector>
 
 namespace
 {
-nimbral::bench::SubjectFactory glommetCase (bool highQuality)
+using Settings = std::vector<std::pair<const char*, float>>;
+
+nimbral::bench::SubjectFactory glommetCase (Settings settings, const char* pickedResponse = "")
 {
-    return [highQuality]
+    return [settings, pickedResponse]
     {
         auto processor = std::make_shared<glommet::NimbralBassAudioProcessor>();
 
-        if (highQuality)
-        {
-            namespace id = glommet::ParameterIDs;
-            for (auto [parameterId, value] : { std::pair { id::hQValue, 1.0f }, { id::trebleGain, 8.0f }, { id::bassGrowl, 5.0f } })
-                if (auto* p = processor->parameters.getParameter (parameterId))
-                    p->setValueNotifyingHost (p->convertTo0to1 (value));
-        }
+        for (auto [parameterId, value] : settings)
+            if (auto* p = processor->parameters.getParameter (parameterId))
+                p->setValueNotifyingHost (p->convertTo0to1 (value));
 
+        processor->pickedIRName = pickedResponse;
         return nimbral::bench::makeProcessorSubject (processor);
     };
 }
+
+namespace id = glommet::ParameterIDs;
 }
 
-NIMBRAL_BENCH ("Glommet: default settings", glommetCase (false), false, true);
-NIMBRAL_BENCH ("Glommet: HQ mode", glommetCase (true), false, true);
+NIMBRAL_BENCH ("Glommet: default settings", glommetCase ({}), false, true);
+NIMBRAL_BENCH ("Glommet: HQ mode",
+               glommetCase ({ { id::hQValue, 1.0f }, { id::trebleGain, 8.0f }, { id::bassGrowl, 5.0f } }), false, true);
+NIMBRAL_BENCH ("Glommet: drive model 4 (Preamp4)",
+               glommetCase ({ { id::driveModel, 4.0f }, { id::trebleGain, 8.0f } }), false, true);
+NIMBRAL_BENCH ("Glommet: HQ five-band drive",
+               glommetCase ({ { id::hQValue, 1.0f }, { id::driveModel, 2.0f }, { id::trebleGain, 8.0f },
+                              { id::bruteDrive, 1.0f } }), false, true);
+NIMBRAL_BENCH ("Glommet: long preset cabinet (Dangle)", glommetCase ({ { id::iRValue, 4.0f } }, "Dangle"), false, true);

@@ -3,10 +3,12 @@
 // with its dry blend, chorus, ping-pong delay, convolution reverb with a 3 s response, the
 // tone-match filter, tight compressor and limiter); and, for reference, everything at once
 // (all four pedals, all three modulation effects, the octaver). Also the preamp's 16x
-// oversampler against juce::dsp::Oversampling with the same filters.
+// oversampler against the framework's drive-stage oversampler and juce::dsp::Oversampling,
+// all three with the same filters.
 
 #include "bench/Bench.h"
 
+#include "framework/dsp/NimbralOversampler.h"
 #include "products/tessaro/processor/NimbralGuitarAudioProcessor.h"
 #include "products/tessaro/processor/PolyphaseOversampler.h"
 
@@ -80,6 +82,10 @@ std::unique_ptr<nimbral::bench::Subject> oversampling (std::function<std::unique
 NIMBRAL_BENCH ("tessaro polyphase oversampler 16x", []
 {
     return oversampling<tessaro::PolyphaseOversampler> ([] { return std::make_unique<tessaro::PolyphaseOversampler> (2, 4); });
+}, false, true);
+NIMBRAL_BENCH ("framework NimbralOversampler 16x", []
+{
+    return oversampling<NimbralOversampler> ([] { return std::make_unique<NimbralOversampler> (2, 4); });
 }, false, true);
 NIMBRAL_BENCH ("juce Oversampling 16x polyphase IIR, maximum quality", []
 {

@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <memory>
+#include <vector>
 
 void readEmbeddedWav (const void* data, size_t sizeInBytes, juce::AudioBuffer<float>& destination,
                       double targetSampleRate, juce::AudioFormat& format)
@@ -70,4 +71,46 @@ void resampleBuffer (const juce::AudioBuffer<float>& source, juce::AudioBuffer<f
         interpolator.process (ratio, source.getReadPointer (ch), destination.getWritePointer (ch),
                               newLength, source.getNumSamples(), 0);
     }
+}
+
+juce::MemoryBlock writeMonoWavImage (const float* samples, int numSamples, double sampleRate, int bitsPerSample)
+{
+    juce::MemoryBlock bytes;
+
+    if (samples == nullptr || numSamples <= 0 || (bitsPerSample != 16 && bitsPerSample != 32))
+        return bytes;
+
+    {
+        juce::WavAudioFormat format;
+        auto* stream = new juce::MemoryOutputStream (bytes, false);
+        std::unique_ptr<juce::AudioFormatWriter> writer (format.createWriterFor (stream, sampleRate, 1, bitsPerSample, {}, 0));
+        if (writer == nullptr)
+        {
+            delete stream;
+            return {};
+        }
+
+        bool written;
+        if (bitsPerSample == 32)
+        {
+            const float* channels[] { samples };
+            written = writer->writeFromFloatArrays (channels, 1, numSamples);
+        }
+        else
+        {
+            std::vector<int> steps ((size_t) numSamples);
+            for (int i = 0; i < numSamples; ++i)
+            {
+                const auto x = std::isfinite (samples[i]) ? (double) samples[i] : 0.0;
+                steps[(size_t) i] = (int) ((juce::int64) juce::jlimit (-32768, 32767, juce::roundToInt (x * 32768.0)) * 65536);
+            }
+            const int* channels[] { steps.data(), nullptr };
+            written = writer->write (channels, numSamples);
+        }
+
+        if (! written)
+            return {};
+    }
+
+    return bytes;
 }

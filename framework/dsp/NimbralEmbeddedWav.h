@@ -27,6 +27,12 @@ constexpr int maximumEmbeddedWavChannels = 8;
 void readEmbeddedWav (const void* data, size_t sizeInBytes, juce::AudioBuffer<float>& destination,
                       double targetSampleRate, juce::AudioFormat& format);
 
+/** One channel as a WAV image: 16-bit PCM, rounded to the 16-bit step JUCE's reader divides
+    by (JUCE's own float path scales by 2^31 - 1 and truncates, which moves a value read back
+    from such an image one step down at every save), or 32-bit float as it is. Empty for
+    other bit depths, a rate JUCE's writer refuses or no samples. */
+juce::MemoryBlock writeMonoWavImage (const float* samples, int numSamples, double sampleRate, int bitsPerSample = 16);
+
 /** Resamples every channel of `source` into `destination` with one five-point Lagrange
     interpolator, reset per channel (so each channel starts from silence), reading `ratio`
     source samples per output sample (ratio = source rate / target rate). The destination

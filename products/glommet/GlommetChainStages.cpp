@@ -117,6 +117,14 @@ void shapeGrowl (juce::AudioBuffer<float>& buffer, int numChannels, float amount
     const int channels = juce::jmin (numChannels, buffer.getNumChannels());
     const double a = amount;
 
+    // No growl (the default) is silence whatever the input: spare the double-precision tanh.
+    if (amount == 0.0f)
+    {
+        for (int ch = 0; ch < channels; ++ch)
+            buffer.clear (ch, 0, buffer.getNumSamples());
+        return;
+    }
+
     for (int ch = 0; ch < channels; ++ch)
     {
         auto* data = buffer.getWritePointer (ch);

@@ -82,4 +82,37 @@ ParameterFilterDesigns parameterFilterDesigns (float splitFrequency, float toneL
     d.glommetShelf = highShelf (2000.0f, 1.0f, glommetGain + halfGainDecibels);
     return d;
 }
+
+void processSection (const IIRFilterBank& bank, SectionState& state, const juce::dsp::AudioBlock<float>& block) noexcept
+{
+    const auto channels = juce::jmin (block.getNumChannels(), bank.preparedChannels, (size_t) 2);
+    const auto n = block.getNumSamples();
+
+    if (channels == 0 || n == 0)
+        return;
+
+    if (bank.state == nullptr || bank.state->coefficients.size() != 5)
+    {
+        for (size_t ch = 0; ch < channels; ++ch)
+            juce::FloatVectorOperations::clear (block.getChannelPointer (ch), (int) n);
+        return;
+    }
+
+    const auto* raw = bank.state->getRawCoefficients();
+    const detail::SectionCoefficients c { raw[0], raw[1], raw[2], raw[3], raw[4] };
+
+    for (size_t ch = 0; ch < channels; ++ch)
+    {
+        auto* x = block.getChannelPointer (ch);
+        float s1 = state.s1[ch], s2 = state.s2[ch];
+
+        for (size_t i = 0; i < n; ++i)
+            x[i] = detail::tickSection (c, s1, s2, x[i]);
+
+        juce::dsp::util::snapToZero (s1);
+        juce::dsp::util::snapToZero (s2);
+        state.s1[ch] = s1;
+        state.s2[ch] = s2;
+    }
+}
 }

@@ -2,6 +2,7 @@
 
 #include "framework/dsp/NimbralDspBlocks.h"
 #include "framework/ui/state/StateBlob.h"
+#include "products/glommet/GlommetDriveCurves.h"
 
 #include <cmath>
 
@@ -19,6 +20,41 @@ constexpr int maximumPathChannels = 2;
 
 bool isOn (const std::atomic<float>* p) noexcept { return p->load (std::memory_order_relaxed) != 0.0f; }
 float valueOf (const std::atomic<float>* p) noexcept { return p->load (std::memory_order_relaxed); }
+
+/** Drive model 2's brute boosts: +6 dB on band 1, +12 dB on bands 2 and 3. */
+const float bruteBoostBand1 = std::pow (10.0f, 0.3f);
+const float bruteBoostBands2And3 = std::pow (10.0f, 0.6f);
+
+/** Shapes a band in place, or 4x oversampled when an oversampler is given. */
+template <typename Curve>
+void shapeBand (juce::AudioBuffer<float>& band, int channels, NimbralOversampler* oversampler,
+                Curve&& curve) noexcept
+{
+    juce::dsp::AudioBlock<float> block (band.getArrayOfWritePointers(),
+                                        (size_t) juce::jmin (channels, band.getNumChannels()),
+                                        (size_t) band.getNumSamples());
+    if (oversampler == nullptr)
+    {
+        shapeSamples (block, curve);
+        return;
+    }
+
+    shapeSamples (oversampler->processSamplesUp (block), curve);
+    oversampler->processSamplesDown (block);
+}
+
+// The product attributes of the state's root element, in the order they are written.
+namespace StateAttributes
+{
+const juce::Identifier uiWidth ("uiWidth"), uiHeight ("uiHeight"), customIRPath ("customIRPath"),
+    pickedIRName ("pickedIRName"), chosenIR ("chosenIR"), isUsingCustomIR ("isUsingCustomIR"),
+    selectedPresetId ("selectedPresetId"), isPresetChanged ("isPresetChanged"), hasNewPresets ("hasNewPresets"),
+    audioFile ("AudioFile");
+
+const juce::Identifier* const all[] { &uiWidth, &uiHeight, &customIRPath, &pickedIRName, &chosenIR,
+                                      &isUsingCustomIR, &selectedPresetId, &isPresetChanged, &hasNewPresets,
+                                      &audioFile };
+}
 }
 
 NimbralBassAudioProcessor::NimbralBassAudioProcessor()
@@ -46,17 +82,19 @@ NimbralBassAudioProcessor::NimbralBassAudioProcessor()
         if (row.marksPresetModified)
             parameters.addParameterListener (row.id, this);
 
-    // Made for the largest layout (two channels); fewer channels use a part of each.
+    // 4x with JUCE's maximum-quality polyphase IIR half-band filters, made for the largest
+    // layout (two channels); a mono path uses one of them.
     for (auto& oversampler : oversamplers)
-        oversampler = std::make_unique<juce::dsp::Oversampling<float>> (
-            (size_t) juce::jmax (maximumPathChannels, getTotalNumOutputChannels()), 2,
-            juce::dsp::Oversampling<float>::filterHalfBandPolyphaseIIR, true);
+        oversampler = std::make_unique<NimbralOversampler> ((size_t) maximumPathChannels, 2);
 
-    formatManager.registerBasicFormats();
+    cabinetRetry.callback = [this] { retryCabinetSubmission(); };
+    formatManager.registerFormat (new juce::WavAudioFormat(), true);
 }
 
 NimbralBassAudioProcessor::~NimbralBassAudioProcessor()
 {
+    cabinetRetry.stopTimer();
+
     for (const auto& row : parameterTable)
         if (row.marksPresetModified)
             parameters.removeParameterListener (row.id, this);
@@ -66,6 +104,16 @@ NimbralBassAudioProcessor::~NimbralBassAudioProcessor()
 void NimbralBassAudioProcessor::prepareToPlay (double newSampleRate, int maximumBlockSize)
 {
     const int blockSize = juce::jmax (1, maximumBlockSize);
+
+    // No host plays at such a rate; the chain stays unprepared (silent) until a real one.
+    if (! (newSampleRate >= 1000.0 && std::isfinite (newSampleRate)))
+    {
+        const juce::ScopedLock sl (cabinetLock);
+        preparedBlockSize = 0;
+        preparedSampleRate = 0.0;
+        cabinetPrepared = false;
+        return;
+    }
 
     lastInputGainDb = valueOf (raw.inputGain);
     lastBassGainDb = valueOf (raw.bassGain);
@@ -82,19 +130,28 @@ void NimbralBassAudioProcessor::prepareToPlay (double newSampleRate, int maximum
     chosenIR = (int) valueOf (raw.iRValue);
     isStandalone = wrapperType == wrapperType_Standalone;
 
+    auto filterSpec = processSpec;
+    filterSpec.numChannels = juce::jlimit<juce::uint32> (1, maximumPathChannels, processSpec.numChannels);
+
+    // The preamp's convolutions cost a whole partition per call, and a tiny partition is
+    // mostly per-segment overhead: they run with partitions of 64 to 512 samples whatever
+    // the host's block (longer blocks in pieces, shorter ones within one partition).
+    auto preampSpec = filterSpec;
+    preampSpec.maximumBlockSize = (juce::uint32) juce::jlimit (64, maximumConvolutionBlock, blockSize);
+    lastPreampDrive = valueOf (raw.trebleGain);
+    preamp.prepareAt (preampSpec, lastPreampDrive);
+
     sampleRate = (float) newSampleRate;
 
     for (auto* limiter : { &bassLimiter, &trebleLimiter, &outputLimiter })
         limiter->setSampleRate (sampleRate);
     slewLimiter.setSampleRate (sampleRate);
 
-    auto filterSpec = processSpec;
-    filterSpec.numChannels = juce::jlimit<juce::uint32> (1, maximumPathChannels, processSpec.numChannels);
-
     const auto designs = fixedFilterDesigns (sampleRate);
     for (size_t i = 0; i < filterBank.size(); ++i)
     {
         prepareIIRFilter (filterBank[i], filterSpec);
+        filterStates[i].reset();
 
         if (! designs[i].followsParameters)
             setIIRFilterCoefficients (filterBank[i], designs[i].type, sampleRate, designs[i].frequency,
@@ -102,9 +159,44 @@ void NimbralBassAudioProcessor::prepareToPlay (double newSampleRate, int maximum
     }
     updateParameterFilters();
 
-    convolution.reset();
-    convolution.prepare (filterSpec);
-    loadSelectedImpulseResponse();
+    {
+        // The chosen response is loaded before the convolution is prepared, so it plays from
+        // the first block. A response chosen and not replaced since stays.
+        const juce::ScopedLock sl (cabinetLock);
+        preparedSampleRate = newSampleRate;
+        cabinetPrepared = false;
+        loadSelectedImpulseResponse();
+        cabinetResponseChanged = false;
+        cabinetSubmissionWaiting = false;
+        cabinetResetRequested = false;
+        cabinetBypassed = false;
+
+        auto cabinetSpec = filterSpec;
+        cabinetSpec.maximumBlockSize = (juce::uint32) juce::jmin (blockSize, maximumConvolutionBlock);
+        const int headSize = juce::jlimit (64, 1024, 4 * juce::nextPowerOfTwo ((int) cabinetSpec.maximumBlockSize));
+
+        if (convolution == nullptr || headSize != convolutionHeadSize)
+        {
+            convolution = std::make_unique<ConvolutionStage> (juce::dsp::Convolution::NonUniform { headSize });
+            convolution->rateCompensationOn = false;
+            convolutionHeadSize = headSize;
+        }
+
+        if (cabinetResponse.getNumSamples() > 0)
+        {
+            convolution->impulseResponse.makeCopyOf (cabinetResponse);
+            convolution->irSampleRate = cabinetResponseRate > 0.0 ? cabinetResponseRate : newSampleRate;
+            convolution->prepareAndLoad (cabinetSpec);
+        }
+        else
+        {
+            // Nothing chosen yet: JUCE's convolution holds its own unit impulse.
+            convolution->prepare (cabinetSpec);
+            convolution->irPending = false;
+        }
+
+        cabinetPrepared = true;
+    }
 
     for (auto& oversampler : oversamplers)
     {
@@ -193,8 +285,7 @@ void NimbralBassAudioProcessor::processChain (juce::AudioBuffer<float>& buffer, 
     updateParameterFilters();
 
     // Treble path.
-    runFilter (FilterSlot::trebleInputLowPass, trebleBuffer);
-    runFilter (FilterSlot::trebleInputHighPass, trebleBuffer);
+    runFilters<2> ({ FilterSlot::trebleInputLowPass, FilterSlot::trebleInputHighPass }, trebleBuffer);
 
     resizeAndClearBuffer (dryTrebleBuffer, trebleBuffer.getNumChannels(), n);
     copyFirstTwoChannels (dryTrebleBuffer, trebleBuffer);
@@ -209,9 +300,8 @@ void NimbralBassAudioProcessor::processChain (juce::AudioBuffer<float>& buffer, 
 
     trebleBuffer.applyGain (driveMakeUpGain (model, halfT));
 
-    for (int index : { (int) FilterSlot::trebleHighPass, (int) FilterSlot::toneLow, (int) FilterSlot::toneMid,
-                       (int) FilterSlot::toneHigh, (int) FilterSlot::glommetShelfBeforeLimiter })
-        runFilter (index, trebleBuffer);
+    runFilters<5> ({ FilterSlot::trebleHighPass, FilterSlot::toneLow, FilterSlot::toneMid, FilterSlot::toneHigh,
+                     FilterSlot::glommetShelfBeforeLimiter }, trebleBuffer);
     trebleBuffer.applyGain (toneMakeUpGain);
 
     trebleLimiter.process (trebleBuffer, numOutputs);
@@ -221,19 +311,15 @@ void NimbralBassAudioProcessor::processChain (juce::AudioBuffer<float>& buffer, 
 
     runCabinet();
 
-    runFilter (FilterSlot::glommetPeak, trebleBuffer);
-    runFilter (FilterSlot::glommetShelfAfterCabinet, trebleBuffer);
+    runFilters<2> ({ FilterSlot::glommetPeak, FilterSlot::glommetShelfAfterCabinet }, trebleBuffer);
 
     // Bass path.
-    runFilter (FilterSlot::bassHighPass, bassBuffer);
-    runFilter (FilterSlot::bassLowPassA, bassBuffer);
-    runFilter (FilterSlot::bassLowPassB, bassBuffer);
+    runFilters<3> ({ FilterSlot::bassHighPass, FilterSlot::bassLowPassA, FilterSlot::bassLowPassB }, bassBuffer);
 
     resizeAndClearBuffer (growlBuffer, bassBuffer.getNumChannels(), n);
     copyFirstTwoChannels (growlBuffer, bassBuffer);
     shapeGrowl (growlBuffer, numOutputs, bassGrowl / 10.0f);
-    runFilter (FilterSlot::growlHighPassA, growlBuffer);
-    runFilter (FilterSlot::growlHighPassB, growlBuffer);
+    runFilters<2> ({ FilterSlot::growlHighPassA, FilterSlot::growlHighPassB }, growlBuffer);
     rampGainInDecibels (growlBuffer, lastGrowlGainDb, bassGrowl);
     addFirstTwoChannels (bassBuffer, growlBuffer);
 
@@ -281,7 +367,13 @@ void NimbralBassAudioProcessor::updateParameterFilters() noexcept
 
 void NimbralBassAudioProcessor::runFilter (int index, juce::AudioBuffer<float>& buffer) noexcept
 {
-    processIIRFilter (filterBank[(size_t) index], juce::dsp::AudioBlock<float> (buffer));
+    runFilters<1> ({ index }, buffer);
+}
+
+template <size_t N>
+void NimbralBassAudioProcessor::runFilters (const std::array<int, N>& positions, juce::AudioBuffer<float>& buffer) noexcept
+{
+    processSectionChain (filterBank, filterStates, positions, juce::dsp::AudioBlock<float> (buffer));
 }
 
 void NimbralBassAudioProcessor::runSlewLimiter (bool hq) noexcept
@@ -300,23 +392,154 @@ void NimbralBassAudioProcessor::runSlewLimiter (bool hq) noexcept
     oversampler.processSamplesDown (block);
 }
 
-void NimbralBassAudioProcessor::runDriveModel (int model, const DriveSettings&, int) noexcept
+void NimbralBassAudioProcessor::runDriveModel (int model, const DriveSettings& settings, int numOutputs) noexcept
 {
-    // The drive models are not built yet: every model leaves the treble as it is (the
-    // make-up that follows still applies).
-    juce::ignoreUnused (model);
+    const int channels = juce::jmin (numOutputs, trebleBuffer.getNumChannels());
+
+    switch (model)
+    {
+        case 1:  runThreeBandModel (settings, channels); break;
+        case 2:  runFiveBandModel (settings, channels); break;
+        case 3:  runSingleBandModel (settings, channels); break;
+        case 4:  runPreampModel(); break;
+        default: break;
+    }
+}
+
+void NimbralBassAudioProcessor::copyTrebleIntoBands (int count) noexcept
+{
+    for (int i = 0; i < count; ++i)
+    {
+        auto& band = driveBandBuffers[(size_t) i];
+        resizeAndClearBuffer (band, trebleBuffer.getNumChannels(), trebleBuffer.getNumSamples());
+        copyFirstTwoChannels (band, trebleBuffer);
+    }
+}
+
+void NimbralBassAudioProcessor::sumBandsIntoTreble (int count) noexcept
+{
+    trebleBuffer.clear();
+    for (int i = 0; i < count; ++i)
+        addFirstTwoChannels (trebleBuffer, driveBandBuffers[(size_t) i]);
+}
+
+NimbralOversampler* NimbralBassAudioProcessor::bandOversampler (bool hq, int index) noexcept
+{
+    return hq ? oversamplers[(size_t) index].get() : nullptr;
+}
+
+void NimbralBassAudioProcessor::runThreeBandModel (const DriveSettings& s, int channels) noexcept
+{
+    runFilters<2> ({ FilterSlot::threeBandInputPeak500, FilterSlot::threeBandInputPeak3000 }, trebleBuffer);
+
+    copyTrebleIntoBands (3);
+    auto& low = driveBandBuffers[0];
+    auto& mid = driveBandBuffers[1];
+    auto& high = driveBandBuffers[2];
+
+    // Pairs of identical filters: 350 Hz low-pass; 400 Hz high-pass then 1500 Hz low-pass;
+    // 2000 Hz high-pass.
+    constexpr int first = FilterSlot::threeBandFirst, second = FilterSlot::threeBandSecond;
+    runFilters<2> ({ first, second }, low);
+    runFilters<4> ({ first + 1, second + 1, first + 2, second + 2 }, mid);
+    runFilters<2> ({ first + 3, second + 3 }, high);
+
+    const float e = s.halfDriveGain;
+    const float k = s.brute ? 0.5f * s.driveGain : 0.5f * s.driveGain / 3.0f;
+    mid.applyGain (e * 0.5f);
+
+    shapeBand (low, channels, bandOversampler (s.hq, 2), [e] (float x) { return threeBandLow (x, e); });
+    shapeBand (mid, channels, bandOversampler (s.hq, 3), [k, e] (float x) { return threeBandMid (x, k, e); });
+    shapeBand (high, channels, bandOversampler (s.hq, 4), [e] (float x) { return threeBandHigh (x, e); });
+
+    sumBandsIntoTreble (3);
+
+    runFilters<3> ({ FilterSlot::threeBandOutputPeak, FilterSlot::threeBandOutputShelf2100,
+                     FilterSlot::threeBandOutputShelf1600 }, trebleBuffer);
+}
+
+void NimbralBassAudioProcessor::runFiveBandModel (const DriveSettings& s, int channels) noexcept
+{
+    copyTrebleIntoBands (5);
+
+    // Pairs of identical filters: band 0 the 900 Hz low-pass; bands 1 to 3 a high-pass then
+    // a low-pass (1000 and 1800, 2000 and 3600, 4000 Hz and min(h, 10000)); band 4 the
+    // high-pass at min(h, 12000). The gaps between the bands are the product's sound.
+    constexpr int first = FilterSlot::fiveBandFirst, second = FilterSlot::fiveBandSecond;
+    runFilters<2> ({ first, second }, driveBandBuffers[0]);
+    for (int b = 1; b < 4; ++b)
+        runFilters<4> ({ first + 2 * b - 1, second + 2 * b - 1, first + 2 * b, second + 2 * b }, driveBandBuffers[(size_t) b]);
+    runFilters<2> ({ first + 7, second + 7 }, driveBandBuffers[4]);
+
+    if (s.brute)
+    {
+        driveBandBuffers[1].applyGain (bruteBoostBand1);
+        driveBandBuffers[2].applyGain (bruteBoostBands2And3);
+        driveBandBuffers[3].applyGain (bruteBoostBands2And3);
+    }
+
+    const float d = s.driveGain;
+    for (int b = 0; b < 4; ++b)
+    {
+        const float divisor = fiveBandNegativeDivisors[b];
+        shapeBand (driveBandBuffers[(size_t) b], channels, bandOversampler (s.hq, 2 + b),
+                   [d, divisor] (float x) { return fiveBandCurve (x, d, divisor); });
+    }
+    shapeBand (driveBandBuffers[4], channels, bandOversampler (s.hq, 6), [d] (float x) { return fiveBandTop (x, d); });
+
+    sumBandsIntoTreble (5);
+}
+
+void NimbralBassAudioProcessor::runSingleBandModel (const DriveSettings& s, int channels) noexcept
+{
+    runFilters<4> ({ FilterSlot::singleBandInputHighPass, FilterSlot::singleBandInputPeak,
+                     FilterSlot::singleBandInputLowPass, FilterSlot::singleBandInputShelf }, trebleBuffer);
+
+    const float d = s.driveGain;
+    shapeBand (trebleBuffer, channels, bandOversampler (s.hq, 0), [d] (float x) { return singleBandCurve (x, d); });
+
+    if (s.brute)
+        runFilters<2> ({ FilterSlot::singleBandOutputShelf, FilterSlot::bruteShelf }, trebleBuffer);
+    else
+        runFilter (FilterSlot::singleBandOutputShelf, trebleBuffer);
+}
+
+void NimbralBassAudioProcessor::runPreampModel() noexcept
+{
+    // The raw "trebleGain": neither the treble drive factor nor the hot switch applies here.
+    const float drive = valueOf (raw.trebleGain);
+    if (drive != lastPreampDrive)
+    {
+        lastPreampDrive = drive;
+        preamp.setDrive (drive);
+    }
+
+    juce::dsp::AudioBlock<float> block (trebleBuffer);
+    preamp.process (juce::dsp::ProcessContextReplacing<float> (block));
 }
 
 void NimbralBassAudioProcessor::runCabinet() noexcept
 {
-    if (cabinetResponseLoaded.load (std::memory_order_acquire))
+    if (cabinetResetRequested.exchange (false))
+        convolution->reset();
+
+    // Response 4 with nothing to play: no convolution, and the treble passes at unity
+    // with the +9 dB that follows.
+    const bool bypass = chosenIR.load (std::memory_order_relaxed) == 4
+                        && ! customSlotHasResponse.load (std::memory_order_acquire);
+
+    if (bypass)
     {
-        juce::dsp::AudioBlock<float> block (trebleBuffer);
-        convolution.process (juce::dsp::ProcessContextReplacing<float> (block));
+        if (! cabinetBypassed)
+            convolution->reset();
+        cabinetBypassed = true;
+        trebleBuffer.applyGain (cabinetBypassGain);
     }
     else
     {
-        trebleBuffer.applyGain (cabinetBypassGain);
+        cabinetBypassed = false;
+        juce::dsp::AudioBlock<float> block (trebleBuffer);
+        convolution->process (juce::dsp::ProcessContextReplacing<float> (block));
     }
 
     trebleBuffer.applyGain (cabinetMakeUpGain);
@@ -325,13 +548,192 @@ void NimbralBassAudioProcessor::runCabinet() noexcept
 //==============================================================================
 void NimbralBassAudioProcessor::loadSelectedImpulseResponse()
 {
-    // No cabinet responses are embedded yet; the cabinet passes the treble at unity.
+    const juce::ScopedLock sl (cabinetLock);
+    const CabinetBatch batch (*this);
+
+    if (customIRURL.toString (false).isNotEmpty())
+        customIRFile = localFileOf (customIRURL);
+    else if (userImpulseResponseBuffer.getNumSamples() > 0)
+        loadUserImpulseResponseBuffer();
+
+    const bool fileExists = customIRFile.existsAsFile();
+    const auto size = fileExists ? customIRFile.getSize() : (juce::int64) 0;
+    const int choice = chosenIR.load();
+
+    if (auto stock = stockResponse (choice); stock != CabinetSource::none)
+    {
+        loadEmbeddedResponse (stock);
+    }
+    else if (choice == 4)
+    {
+        if (auto ownResponse = presetResponse (selectedPresetId); ownResponse != CabinetSource::none)
+        {
+            if (isUsingCustomIR && fileExists)
+            {
+                if (size >= 1)
+                    loadUserImpulseResponseFile();
+            }
+            else
+            {
+                loadEmbeddedResponse (ownResponse);
+            }
+        }
+        else if (auto picked = pickedResponse (pickedIRName); picked != CabinetSource::none)
+        {
+            loadEmbeddedResponse (picked);
+        }
+        else if (fileExists)
+        {
+            if (size > 0)
+                loadUserImpulseResponseFile();
+            else
+                loadUserImpulseResponseBuffer();
+        }
+    }
+
+    refreshCabinetRoute();
 }
 
 void NimbralBassAudioProcessor::reloadImpulseResponseFromParameter()
 {
     chosenIR = (int) valueOf (raw.iRValue);
     loadSelectedImpulseResponse();
+}
+
+void NimbralBassAudioProcessor::loadUserImpulseResponseFile()
+{
+    const juce::ScopedLock sl (cabinetLock);
+
+    // Resampled to the running rate; before the first prepare the file keeps its own.
+    juce::AudioBuffer<float> samples;
+    double rate = 0.0;
+    if (! readWavFile (customIRFile, samples, rate, runningSampleRate(), wavFormat))
+        return;
+
+    userImpulseResponseBuffer = std::move (samples);
+    userImpulseResponseRate = rate;
+    loadUserImpulseResponseBuffer();
+    refreshCabinetRoute();
+}
+
+void NimbralBassAudioProcessor::loadUserImpulseResponseBuffer()
+{
+    const juce::ScopedLock sl (cabinetLock);
+
+    if (userImpulseResponseBuffer.getNumChannels() == 0 || userImpulseResponseBuffer.getNumSamples() == 0)
+    {
+        cabinetResetRequested = true;
+        return;
+    }
+
+    // A buffer whose rate nobody recorded is taken to run at the current rate.
+    const double rate = userImpulseResponseRate > 0.0 ? userImpulseResponseRate : runningSampleRate();
+    handResponseToCabinet (userImpulseResponseBuffer, rate, CabinetSource::user);
+}
+
+bool NimbralBassAudioProcessor::restoreUserImpulseResponse (const juce::String& base64Wav)
+{
+    juce::MemoryBlock image;
+    juce::AudioBuffer<float> samples;
+    double rate = 0.0;
+
+    if (! nimbral::decodeUntrustedBase64 (base64Wav, image, maximumImpulseResponseBytes)
+        || ! readWavImage (image.getData(), image.getSize(), samples, rate, runningSampleRate(), wavFormat))
+        return false;
+
+    const juce::ScopedLock sl (cabinetLock);
+    userImpulseResponseBuffer = std::move (samples);
+    userImpulseResponseRate = rate;
+    loadUserImpulseResponseBuffer();
+    refreshCabinetRoute();
+    return true;
+}
+
+juce::String NimbralBassAudioProcessor::userImpulseResponseAsBase64() const
+{
+    const juce::ScopedLock sl (cabinetLock);
+    const double rate = userImpulseResponseRate > 0.0 ? userImpulseResponseRate
+                      : runningSampleRate() > 0.0     ? runningSampleRate()
+                                                      : 48000.0;
+    return wavAsBase64 (userImpulseResponseBuffer, rate);
+}
+
+void NimbralBassAudioProcessor::refreshCabinetRoute()
+{
+    const juce::ScopedLock sl (cabinetLock);
+    const bool fileExists = customIRFile.existsAsFile();
+    customSlotHasResponse = fileExists || pickedResponse (pickedIRName) != CabinetSource::none
+                            || userImpulseResponseBuffer.getNumSamples() > 0;
+}
+
+void NimbralBassAudioProcessor::loadEmbeddedResponse (CabinetSource source)
+{
+    const auto embedded = embeddedResponseFor (source);
+    juce::AudioBuffer<float> samples;
+    double rate = 0.0;
+
+    if (readWavImage (embedded.data, embedded.size, samples, rate, 0.0, wavFormat))
+        handResponseToCabinet (std::move (samples), rate, source);
+}
+
+void NimbralBassAudioProcessor::handResponseToCabinet (juce::AudioBuffer<float> response, double responseRate,
+                                                       CabinetSource source)
+{
+    const juce::ScopedLock sl (cabinetLock);
+    cabinetResponse = std::move (response);
+    cabinetResponseRate = responseRate;
+    cabinetSource = source;
+    cabinetResponseChanged = true;
+
+    if (cabinetBatchDepth == 0)
+        flushCabinetResponse();
+}
+
+void NimbralBassAudioProcessor::flushCabinetResponse()
+{
+    // Before the first prepare there is no rate to play at, and during one the prepare loads
+    // the response itself.
+    if (! cabinetResponseChanged || ! cabinetPrepared || runningSampleRate() <= 0.0 || cabinetResponseRate <= 0.0)
+        return;
+
+    cabinetResponseChanged = false;
+    submitCabinetResponse();
+}
+
+NimbralBassAudioProcessor::CabinetBatch::CabinetBatch (NimbralBassAudioProcessor& p) : processor (p)
+{
+    ++processor.cabinetBatchDepth;
+}
+
+NimbralBassAudioProcessor::CabinetBatch::~CabinetBatch()
+{
+    if (--processor.cabinetBatchDepth == 0)
+        processor.flushCabinetResponse();
+}
+
+void NimbralBassAudioProcessor::submitCabinetResponse()
+{
+    auto copy = cabinetResponse;
+
+    if (convolution->submitImpulseResponse (copy, cabinetResponseRate))
+    {
+        cabinetSubmissionWaiting = false;
+        return;
+    }
+
+    cabinetSubmissionWaiting = true;
+    cabinetRetry.startTimer (50);
+}
+
+void NimbralBassAudioProcessor::retryCabinetSubmission()
+{
+    const juce::ScopedLock sl (cabinetLock);
+
+    if (cabinetSubmissionWaiting && cabinetPrepared)
+        submitCabinetResponse();
+
+    if (! cabinetSubmissionWaiting)
+        cabinetRetry.stopTimer();
 }
 
 //==============================================================================
@@ -353,12 +755,35 @@ juce::AudioProcessorEditor* NimbralBassAudioProcessor::createEditor()
 
 void NimbralBassAudioProcessor::getStateInformation (juce::MemoryBlock& destination)
 {
-    if (auto xml = parameters.copyState().createXml())
-        nimbral::StateBlob::write (*xml, destination);
+    auto xml = parameters.copyState().createXml();
+    if (xml == nullptr)
+        return;
+
+    // Written afresh in their order, whatever the tree carried.
+    for (auto* attribute : StateAttributes::all)
+        xml->removeAttribute (*attribute);
+
+    namespace a = StateAttributes;
+    xml->setAttribute (a::uiWidth, uiWidth);
+    xml->setAttribute (a::uiHeight, uiHeight);
+    xml->setAttribute (a::customIRPath, customIRURL.toString (false));
+    xml->setAttribute (a::pickedIRName, pickedIRName);
+    xml->setAttribute (a::chosenIR, chosenIR.load());
+    xml->setAttribute (a::isUsingCustomIR, isUsingCustomIR ? 1 : 0);
+    xml->setAttribute (a::selectedPresetId, selectedPresetId);
+    xml->setAttribute (a::isPresetChanged, isPresetChanged.load() ? 1 : 0);
+    xml->setAttribute (a::hasNewPresets, 1);
+
+    if (const auto audio = userImpulseResponseAsBase64(); audio.isNotEmpty())
+        xml->setAttribute (a::audioFile, audio);
+
+    nimbral::StateBlob::write (*xml, destination);
 }
 
 void NimbralBassAudioProcessor::setStateInformation (const void* data, int sizeInBytes)
 {
+    selectedPresetId = 0;
+
     if (data == nullptr || sizeInBytes <= 0)
         return;
 
@@ -366,9 +791,40 @@ void NimbralBassAudioProcessor::setStateInformation (const void* data, int sizeI
     if (xml == nullptr)
         return;
 
+    namespace a = StateAttributes;
+    uiWidth = xml->getIntAttribute (a::uiWidth, uiWidth);
+    uiHeight = xml->getIntAttribute (a::uiHeight, uiHeight);
+
+    {
+        const juce::ScopedLock sl (cabinetLock);
+        customIRURL = juce::URL (xml->getStringAttribute (a::customIRPath));
+        pickedIRName = xml->getStringAttribute (a::pickedIRName);
+        chosenIR = xml->getIntAttribute (a::chosenIR, 1);
+        isUsingCustomIR = xml->getBoolAttribute (a::isUsingCustomIR);
+    }
+
+    isPresetChanged = xml->getBoolAttribute (a::isPresetChanged);
+    const int id = xml->getIntAttribute (a::selectedPresetId, 2);
+    hasNewPresets = xml->getBoolAttribute (a::hasNewPresets);
+    selectedPresetId = hasNewPresets ? id : id + 2;
+
     stateRestored = true;
 
+    {
+        const juce::ScopedLock sl (cabinetLock);
+        if (xml->hasAttribute (a::audioFile) && restoreUserImpulseResponse (xml->getStringAttribute (a::audioFile)))
+            customIRURL = juce::URL();
+        refreshCabinetRoute();
+    }
+
     if (xml->hasTagName (parameters.state.getType()))
+    {
+        // The tree takes the parameters only: the product attributes live in the members,
+        // so a later copy of the tree (a preset) never carries stale ones.
+        for (auto* attribute : StateAttributes::all)
+            xml->removeAttribute (*attribute);
+
         parameters.replaceState (juce::ValueTree::fromXml (*xml));
+    }
 }
 }

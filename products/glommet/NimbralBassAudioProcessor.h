@@ -1,11 +1,15 @@
 #pragma once
 
+#include "framework/dsp/NimbralConvolutionStage.h"
 #include "framework/dsp/NimbralFilterBank.h"
+#include "framework/dsp/NimbralOversampler.h"
 #include "framework/processor/NimbralLegacyUpdatedProcessor.h"
 #include "framework/ui/state/MessageThreadMailbox.h"
 #include "products/glommet/GlommetChainStages.h"
 #include "products/glommet/GlommetFilterBank.h"
+#include "products/glommet/GlommetImpulseResponses.h"
 #include "products/glommet/GlommetParameters.h"
+#include "products/glommet/Preamp4.h"
 
 #include <juce_audio_formats/juce_audio_formats.h>
 #include <juce_dsp/juce_dsp.h>
@@ -24,11 +28,18 @@ namespace glommet
     mode the slew limiter and the drive models run 4x oversampled and the oversampler's
     latency is reported at the next prepare.
 
+    The cabinet holds one of three stock responses, one of five that belong to factory
+    presets, or the user's own (from a WAV file, a state or a preset); see
+    loadSelectedImpulseResponse.
+
     Threads:
-    - processBlock runs on the audio thread: no lock, and once prepared no allocation (the
-      per-block filter designs are copied into the filters' existing coefficient sets).
+    - processBlock runs on the audio thread: no lock, no file access, and once prepared no
+      allocation (the per-block filter designs are copied into the filters' existing
+      coefficient sets; a new cabinet response arrives as a finished buffer).
     - The editor's bookkeeping members below belong to the message thread; those the audio
-      thread reads too are atomics.
+      thread reads too are atomics. The audio thread never reads the user response, the file
+      or the names: the cabinet operations (message thread or prepare) decide what the
+      cabinet holds and whether it is bypassed, and hand the response over lock-free.
     - onParameterChanged always runs on the message thread. A parameter changed on another
       thread (host automation on the audio thread) posts a notice that the processor's
       mailbox delivers there, so the editor may replace the callback at any time. */
@@ -56,10 +67,45 @@ public:
     void setStateInformation (const void* data, int sizeInBytes) override;
 
     //==============================================================================
-    /** Chooses the cabinet response for chosenIR and hands it to the convolution. */
+    // The cabinet (message thread, or inside prepareToPlay). Nothing reaches the
+    // convolution before the first prepare at a real rate; what was chosen until then is
+    // loaded by that prepare.
+
+    /** Chooses the cabinet response and hands it to the convolution:
+        - a stored location (customIRURL, from a state) names the user's file; without one a
+          user response held in memory is handed over first;
+        - chosenIR 1 to 3: the stock response;
+        - chosenIR 4 with a factory preset that has a response of its own (2, 3, 5, 11, 12):
+          the user's file when isUsingCustomIR is set and the file exists (nothing at all
+          when it is empty), else the preset's response;
+        - chosenIR 4 with any other preset: the response pickedIRName names; otherwise the
+          user's file when it exists (or, when it is empty, the response in memory);
+        - anything else loads nothing. What is not replaced stays in the convolution. */
     void loadSelectedImpulseResponse();
     /** chosenIR takes the integer part of "iRValue", then the response is loaded. */
     void reloadImpulseResponseFromParameter();
+    /** Reads customIRFile (only a regular file, only as WAV), resampled to the running rate,
+        into the user response and hands it over. A file that cannot be read changes
+        nothing. */
+    void loadUserImpulseResponseFile();
+    /** Hands a copy of the user response to the convolution; with no samples the
+        convolution is only reset (its response stays). */
+    void loadUserImpulseResponseBuffer();
+    /** The user response from JUCE's base-64 form of a WAV image (as in states and preset
+        files): resampled to the running rate when its header says another rate, then
+        handed over. False, with nothing changed, for text or data that is not a readable
+        WAV with at least one sample. */
+    bool restoreUserImpulseResponse (const juce::String& base64Wav);
+    /** The user response's first channel as base-64 WAV data with its own rate in the
+        header; empty text when there is none. */
+    juce::String userImpulseResponseAsBase64() const;
+    /** Decides again whether response 4 has anything to play (a user file that exists, a
+        picked preset response, or a response in memory); without, the cabinet is bypassed
+        at unity. The cabinet operations call it; an owner that changes the bookkeeping
+        without them calls it too. */
+    void refreshCabinetRoute();
+    /** Where the response last handed to the convolution came from. */
+    CabinetSource getCabinetSource() const noexcept { return cabinetSource; }
 
     /** This product's parameter tree (the base holds none of its own). */
     juce::AudioProcessorValueTreeState& getParameterTree() noexcept { return parameters; }
@@ -68,6 +114,8 @@ public:
     const IIRFilterBank& getFilter (int index) const noexcept { return filterBank[(size_t) index]; }
     /** The HQ mode's oversampler latency in samples (fractional). */
     float getOversamplerLatency() const noexcept;
+    /** Drive model 4. */
+    const Preamp4& getPreamp() const noexcept { return preamp; }
 
     //==============================================================================
     juce::AudioBuffer<float> trebleBuffer, dryTrebleBuffer, bassBuffer, growlBuffer, outputBuffer;
@@ -103,8 +151,13 @@ public:
         modified. The editor installs its own and puts a no-op back when it closes. */
     std::function<void()> onParameterChanged = [] {};
 
+    /** Readers for user impulse-response files: WAV only, the one format the processor
+        reads them in. */
     juce::AudioFormatManager formatManager;
+    /** The user's impulse response and the rate of its samples (0: not known, taken as the
+        running rate). Message thread only. */
     juce::AudioBuffer<float> userImpulseResponseBuffer;
+    double userImpulseResponseRate = 0.0;
 
 private:
     void parameterChanged (const juce::String& parameterID, float newValue) override;
@@ -113,6 +166,9 @@ private:
     void processChain (juce::AudioBuffer<float>& buffer, int numInputs, int numOutputs) noexcept;
     void updateParameterFilters() noexcept;
     void runFilter (int index, juce::AudioBuffer<float>& buffer) noexcept;
+    /** The bank filters at the positions, in that order, as one chain. */
+    template <size_t N>
+    void runFilters (const std::array<int, N>& positions, juce::AudioBuffer<float>& buffer) noexcept;
     void runSlewLimiter (bool hq) noexcept;
 
     struct DriveSettings
@@ -122,8 +178,37 @@ private:
     };
     /** The treble path's drive model (1 to 4) on trebleBuffer; other numbers leave it. */
     void runDriveModel (int model, const DriveSettings& settings, int numOutputs) noexcept;
+    void runThreeBandModel (const DriveSettings& settings, int channels) noexcept;
+    void runFiveBandModel (const DriveSettings& settings, int channels) noexcept;
+    void runSingleBandModel (const DriveSettings& settings, int channels) noexcept;
+    void runPreampModel() noexcept;
+    /** Band buffers 0 to count - 1 take trebleBuffer's size and its channels 0 and 1. */
+    void copyTrebleIntoBands (int count) noexcept;
+    /** trebleBuffer becomes the sum of band buffers 0 to count - 1. */
+    void sumBandsIntoTreble (int count) noexcept;
+    NimbralOversampler* bandOversampler (bool hq, int index) noexcept;
+
     /** The cabinet on trebleBuffer, including the +9 dB that follows it. */
     void runCabinet() noexcept;
+
+    /** Decodes an embedded response and hands it over. */
+    void loadEmbeddedResponse (CabinetSource source);
+    /** Keeps the response as the cabinet's and, once prepared, submits a copy to the
+        convolution (during prepare, the prepare loads it itself). */
+    void handResponseToCabinet (juce::AudioBuffer<float> response, double responseRate, CabinetSource source);
+    void flushCabinetResponse();
+    void submitCabinetResponse();
+    void retryCabinetSubmission();
+
+    /** Holds back submissions while one cabinet operation runs, so only its final choice is
+        handed to the convolution. */
+    struct CabinetBatch
+    {
+        explicit CabinetBatch (NimbralBassAudioProcessor& p);
+        ~CabinetBatch();
+        NimbralBassAudioProcessor& processor;
+    };
+    double runningSampleRate() const noexcept { return preparedSampleRate.load(); }
 
     struct RawParameters
     {
@@ -146,14 +231,53 @@ private:
     EnvelopeLimiter outputLimiter { outputLimiterTimes };
     SlewLimiter slewLimiter;
 
+    /** "trebleGain" as last given to the preamp. */
+    float lastPreampDrive = 1.0f;
+    Preamp4 preamp;
+
+    /** The bank's shared coefficients, and the filters' running states beside them. */
     std::array<IIRFilterBank, filterBankSize> filterBank;
-    juce::dsp::Convolution convolution;
-    /** The convolution holds a response; until then the cabinet passes the treble at unity. */
-    std::atomic<bool> cabinetResponseLoaded { false };
+    std::array<SectionState, filterBankSize> filterStates;
+
+    /** The cabinet: JUCE's zero-latency convolution, which loads and swaps responses on its
+        own thread. Made at prepare: it runs pieces of at most maximumConvolutionBlock
+        samples (each call costs a whole partition, so shorter pieces keep host blocks
+        shorter than prepared cheap) with a head four times that long and longer partitions
+        after it. */
+    std::unique_ptr<ConvolutionStage> convolution;
+    int convolutionHeadSize = 0;
+    static constexpr int maximumConvolutionBlock = 512;
+    juce::WavAudioFormat wavFormat;
+
+    // Cabinet bookkeeping of the non-audio threads (message thread and prepare), under
+    // cabinetLock. The audio thread reads only the atomics.
+    juce::CriticalSection cabinetLock;
+    juce::AudioBuffer<float> cabinetResponse;
+    double cabinetResponseRate = 44100.0;
+    CabinetSource cabinetSource = CabinetSource::none;
+    bool cabinetPrepared = false, cabinetResponseChanged = false, cabinetSubmissionWaiting = false;
+    int cabinetBatchDepth = 0;
+    std::atomic<double> preparedSampleRate { 0.0 };
+
+    /** Response 4 has something to play; without, the cabinet is bypassed at unity. */
+    std::atomic<bool> customSlotHasResponse { false };
+    /** The message thread asks the audio thread to reset the convolution. */
+    std::atomic<bool> cabinetResetRequested { false };
+    /** Audio thread: the last block bypassed the cabinet. */
+    bool cabinetBypassed = false;
+
+    /** Retries a submission the convolution's queue had no room for (it drains only while
+        audio runs). Message thread. */
+    struct RetryTimer : juce::Timer
+    {
+        std::function<void()> callback;
+        void timerCallback() override { callback(); }
+    };
+    RetryTimer cabinetRetry;
 
     /** 0: drive model 3, 1: the slew limiter, 2 to 6: the five drive bands. */
     static constexpr int numOversamplers = 7;
-    std::array<std::unique_ptr<juce::dsp::Oversampling<float>>, numOversamplers> oversamplers;
+    std::array<std::unique_ptr<NimbralOversampler>, numOversamplers> oversamplers;
 
     /** Samples the buffers and oversamplers were prepared for; 0 until prepared. Longer host
         blocks are processed in pieces of this size. */

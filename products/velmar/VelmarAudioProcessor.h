@@ -1,7 +1,7 @@
 #pragma once
 
+#include "framework/dsp/NimbralBiquadCascade.h"
 #include "framework/processor/NimbralLegacyUpdatedProcessor.h"
-#include "products/velmar/BiquadCascade.h"
 #include "products/velmar/VelmarEQ.h"
 #include "products/velmar/VelmarParameters.h"
 
@@ -51,8 +51,8 @@ private:
     enum PreShelf : size_t { preShelf80, preShelf250, numPreShelves };
     enum PostShelf : size_t { driveShelf, postShelf250, postShelf80, numPostShelves };
 
-    velmar::BiquadCascade<numPreShelves> preShelves;
-    velmar::BiquadCascade<numPostShelves> postShelves;
+    BiquadCascade<numPreShelves> preShelves;
+    BiquadCascade<numPostShelves> postShelves;
     velmar::Preamp preamp;
     velmar::EQ eq;
 

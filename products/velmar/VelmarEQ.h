@@ -1,7 +1,7 @@
 #pragma once
 
+#include "framework/dsp/NimbralBiquadCascade.h"
 #include "framework/dsp/NimbralDistortion.h"
-#include "products/velmar/BiquadCascade.h"
 #include "products/velmar/VelmarParameters.h"
 
 namespace velmar

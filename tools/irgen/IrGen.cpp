@@ -180,6 +180,17 @@ Samples bandPassTone (double rate, int length, double lowHz, double highHz, doub
     return s;
 }
 
+Samples voicedTone (double rate, int length, double lowHz, double highHz, double tiltDb,
+                    double peakHz, double peakQ, double peakDb)
+{
+    auto s = bandPassTone (rate, length, lowHz, highHz, tiltDb);
+    if (peakDb != 0.0)
+        peak (s, rate, peakHz, peakQ, peakDb);
+    fadeOut (s, 0.05);
+    normalisePeak (s);
+    return s;
+}
+
 Samples cabinet (double rate, int length, const CabinetShape& shape, uint32_t seed)
 {
     auto s = impulse (length);

@@ -41,6 +41,11 @@ float peakOf (const Samples&);
     for the pre- and post-shaper tone responses of drive stages. */
 Samples bandPassTone (double rate, int length, double lowHz, double highHz, double tiltDb = 0.0);
 
+/** A voiced tone response of a drive stage: bandPassTone with a peak of peakDb at peakHz (a
+    hump, or a scoop when negative; none at 0 dB), faded and normalised again. */
+Samples voicedTone (double rate, int length, double lowHz, double highHz, double tiltDb,
+                    double peakHz, double peakQ, double peakDb);
+
 /** A guitar or bass cabinet as a microphone hears it. */
 struct CabinetShape
 {

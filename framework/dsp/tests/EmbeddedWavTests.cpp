@@ -114,3 +114,29 @@ TEST (ResampleBuffer, LengthsAndEmptyResult)
     EXPECT_EQ (dest.getNumSamples(), 12);
     EXPECT_TRUE (std::isfinite (dest.getMagnitude (0, 12)));
 }
+
+TEST (EmbeddedWav, MonoImagesReadBackAndSixteenBitValuesSaveUnchanged)
+{
+    const auto signal = dsptest::sine (1, 500, 48000.0, 1000.0);
+    juce::WavAudioFormat format;
+
+    // 16 bits: what was read from an image is written again exactly, however often.
+    auto once = read (writeMonoWavImage (signal.getReadPointer (0), 500, 48000.0), 48000.0);
+    ASSERT_EQ (once.getNumSamples(), 500);
+    const auto twice = read (writeMonoWavImage (once.getReadPointer (0), 500, 48000.0), 48000.0);
+    for (int i = 0; i < 500; ++i)
+    {
+        ASSERT_EQ (twice.getSample (0, i), once.getSample (0, i)) << i;
+        ASSERT_NEAR (once.getSample (0, i), signal.getSample (0, i), 1.0f / 32768.0f) << i;
+    }
+
+    // 32-bit float keeps values far above 1.
+    const float loud[] { 40.0f, -3.5f, 0.25f };
+    const auto floats = read (writeMonoWavImage (loud, 3, 44100.0, 32), 44100.0);
+    ASSERT_EQ (floats.getNumSamples(), 3);
+    EXPECT_EQ (floats.getSample (0, 0), 40.0f);
+
+    EXPECT_EQ (writeMonoWavImage (loud, 3, 44100.0, 24).getSize(), 0u);
+    EXPECT_EQ (writeMonoWavImage (loud, 0, 44100.0).getSize(), 0u);
+    juce::ignoreUnused (format);
+}

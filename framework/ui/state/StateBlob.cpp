@@ -235,4 +235,36 @@ std::unique_ptr<juce::XmlElement> StateBlob::readWithRoot (const void* data, siz
         return nullptr;
     return xml;
 }
+
+bool decodeUntrustedBase64 (const juce::String& text, juce::MemoryBlock& destination, juce::int64 maximumBytes)
+{
+    const int dot = text.indexOfChar ('.');
+    if (dot <= 0 || dot > 12)
+        return false;
+
+    const auto count = text.substring (0, dot);
+    if (! count.containsOnly ("0123456789"))
+        return false;
+
+    const auto bytes = count.getLargeIntValue();
+    const auto data = text.substring (dot + 1);
+    if (bytes < 1 || bytes > maximumBytes || (juce::int64) data.length() < (bytes * 8 + 5) / 6)
+        return false;
+
+    for (auto p = data.getCharPointer(); ! p.isEmpty(); ++p)
+    {
+        const auto c = *p;
+        const bool inAlphabet = (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9')
+                             || c == '+' || c == '.';
+        if (! inAlphabet)
+            return false;
+    }
+
+    juce::MemoryBlock decoded;
+    if (! decoded.fromBase64Encoding (text))
+        return false;
+
+    destination.swapWith (decoded);
+    return true;
+}
 }

@@ -39,6 +39,14 @@ struct StateBlob
     (which JUCE would accept), then parses with JUCE. nullptr on any refusal or error. */
 std::unique_ptr<juce::XmlElement> parseUntrustedXml (const juce::String& text, int maxDepth = 64);
 
+/** JUCE's base-64 form of a memory block (MemoryBlock::toBase64Encoding: the byte count in
+    decimal, a full stop, then JUCE's own 6-bit alphabet) decoded from outside text. Refused
+    (false, destination untouched) unless the byte count is a plain decimal number from 1 to
+    maximumBytes that the text after it can carry, and that text holds nothing but JUCE's
+    alphabet. JUCE's own decoder sizes the block from whatever count the text claims (a
+    negative or huge one allocates without bound) and skips foreign characters. */
+bool decodeUntrustedBase64 (const juce::String& text, juce::MemoryBlock& destination, juce::int64 maximumBytes);
+
 /** Strict UTF-8 check that never reads past the given length (JUCE's own check may peek a
     few bytes beyond it). Rejects overlong forms, surrogates and values above U+10FFFF. */
 bool isValidUtf8 (const void* bytes, size_t sizeInBytes) noexcept;

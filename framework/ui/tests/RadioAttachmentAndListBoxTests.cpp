@@ -1,6 +1,7 @@
 #include "framework/ui/NimbralListBox.h"
 #include "framework/ui/NimbralRadioButtonAttachment.h"
 #include "framework/ui/tests/UiTestHelpers.h"
+#include "tests/support/ParameterTreeHost.h"
 
 #include <gtest/gtest.h>
 
@@ -9,40 +10,31 @@ using nimbral::test::MouseDriver;
 
 namespace
 {
-// Just enough processor to own a choice parameter and see its gestures.
-struct ChoiceHost : juce::AudioProcessor, juce::AudioProcessorParameter::Listener
+// A parameter tree with one choice parameter, counting the gestures made on it.
+struct ChoiceHost : nimbral::test::ParameterTreeHost, juce::AudioProcessorParameter::Listener
 {
     ChoiceHost()
+        : ParameterTreeHost (makeLayout()),
+          choice (dynamic_cast<juce::AudioParameterChoice*> (tree.getParameter ("voicing")))
     {
-        addParameter (choice = new juce::AudioParameterChoice (juce::ParameterID { "voicing", 1 }, "Voicing",
-                                                              juce::StringArray { "Warm", "Flat", "Bright" }, 0));
         choice->addListener (this);
     }
 
     ~ChoiceHost() override { choice->removeListener (this); }
+
+    static juce::AudioProcessorValueTreeState::ParameterLayout makeLayout()
+    {
+        juce::AudioProcessorValueTreeState::ParameterLayout layout;
+        layout.add (std::make_unique<juce::AudioParameterChoice> (juce::ParameterID { "voicing", 1 }, "Voicing",
+                                                                  juce::StringArray { "Warm", "Flat", "Bright" }, 0));
+        return layout;
+    }
 
     void setChoice (int index) { choice->setValueNotifyingHost (choice->convertTo0to1 ((float) index)); }
     int currentChoice() const  { return choice->getIndex(); }
 
     void parameterValueChanged (int, float) override {}
     void parameterGestureChanged (int, bool starting) override { (starting ? gestureStarts : gestureEnds)++; }
-
-    const juce::String getName() const override                         { return "ChoiceHost"; }
-    void prepareToPlay (double, int) override                           {}
-    void releaseResources() override                                    {}
-    void processBlock (juce::AudioBuffer<float>&, juce::MidiBuffer&) override {}
-    double getTailLengthSeconds() const override                        { return 0.0; }
-    bool acceptsMidi() const override                                   { return false; }
-    bool producesMidi() const override                                  { return false; }
-    juce::AudioProcessorEditor* createEditor() override                 { return nullptr; }
-    bool hasEditor() const override                                     { return false; }
-    int getNumPrograms() override                                       { return 1; }
-    int getCurrentProgram() override                                    { return 0; }
-    void setCurrentProgram (int) override                               {}
-    const juce::String getProgramName (int) override                    { return {}; }
-    void changeProgramName (int, const juce::String&) override          {}
-    void getStateInformation (juce::MemoryBlock&) override              {}
-    void setStateInformation (const void*, int) override                {}
 
     juce::AudioParameterChoice* choice = nullptr;
     int gestureStarts = 0, gestureEnds = 0;

@@ -117,3 +117,25 @@ TEST (StateBlob, UntrustedXmlParserRefusesDeepNestingButNotQuotedMarkup)
     EXPECT_EQ (nimbral::parseUntrustedXml ("<r/><!-- open"), nullptr);
     EXPECT_EQ (nimbral::parseUntrustedXml ("no markup"), nullptr);
 }
+
+TEST (StateBlob, UntrustedBase64RefusesCountsTheTextCannotCarryAndForeignCharacters)
+{
+    const juce::MemoryBlock data ("some bytes to carry", 19);
+    const auto text = data.toBase64Encoding();
+
+    juce::MemoryBlock decoded;
+    ASSERT_TRUE (nimbral::decodeUntrustedBase64 (text, decoded, 1000));
+    EXPECT_EQ (decoded, data);
+
+    for (const juce::String bad : { juce::String ("-5.AAAAAAAA"), juce::String ("99999999999.AAAA"),
+                                    juce::String ("4000000000.AAAA"), juce::String ("19.ABC"), juce::String ("no dot"),
+                                    juce::String (".AAAA"), juce::String ("0."), text.replaceCharacter ('A', '*'),
+                                    juce::String ("1e3.AAAA") })
+    {
+        juce::MemoryBlock untouched ("kept", 4);
+        EXPECT_FALSE (nimbral::decodeUntrustedBase64 (bad, untouched, 1000)) << bad;
+        EXPECT_EQ (untouched, juce::MemoryBlock ("kept", 4)) << bad;
+    }
+
+    EXPECT_FALSE (nimbral::decodeUntrustedBase64 (text, decoded, 18));   // more than allowed
+}

@@ -1,23 +1,19 @@
 #include <gtest/gtest.h>
 
 #include "products/brontak/tests/StageFixture.h"
+#include "tests/support/ParameterChecks.h"
 
 using namespace brontak;
+using nimbral::test::ExpectedParameter;
 
 namespace
 {
-enum Kind { F, B, C };
-
-struct Row
-{
-    const char* id;
-    const char* name;
-    Kind kind;
-    float minimum, maximum, step, defaultValue;
-};
+constexpr auto F = ExpectedParameter::Float;
+constexpr auto B = ExpectedParameter::Bool;
+constexpr auto C = ExpectedParameter::Choice;
 
 // The product's parameter list, typed independently of the product's own table.
-const Row expected[] {
+const ExpectedParameter expected[] {
     { "inputGain", "Input Gain", F, -20, 20, 0.1f, 0 },
     { "OctaverLowOn", "OctaverLow On", B, 0, 1, 1, 1 },
     { "OctaverHighOn", "OctaverHigh On", B, 0, 1, 1, 1 },
@@ -67,27 +63,9 @@ TEST (BrontakParameters, TreeHoldsTheProductsParametersInOrder)
     for (int i = 0; i < params.size(); ++i)
     {
         const auto& row = expected[i];
-        SCOPED_TRACE (row.id);
-        auto* p = dynamic_cast<juce::RangedAudioParameter*> (params[i]);
-        ASSERT_NE (p, nullptr);
-
-        EXPECT_EQ (p->getParameterID(), row.id);
-        EXPECT_EQ (p->getName (100), row.name);
-        EXPECT_EQ (p->getVersionHint(), 1);
-
-        const auto& range = p->getNormalisableRange();
-        EXPECT_FLOAT_EQ (range.start, row.minimum);
-        EXPECT_FLOAT_EQ (range.end, row.maximum);
-        EXPECT_FLOAT_EQ (range.interval, row.step);
-        EXPECT_FLOAT_EQ (range.skew, 1.0f);
-        EXPECT_NEAR (host.raw (row.id), row.defaultValue, 1.0e-6f);
-
-        switch (row.kind)
-        {
-            case F: EXPECT_NE (dynamic_cast<juce::AudioParameterFloat*> (p), nullptr); break;
-            case B: EXPECT_NE (dynamic_cast<juce::AudioParameterBool*> (p), nullptr); break;
-            case C: EXPECT_NE (dynamic_cast<juce::AudioParameterChoice*> (p), nullptr); break;
-        }
+        nimbral::test::expectParameterMatches (*params[i], row);
+        // A fresh tree reads the defaults as raw values.
+        EXPECT_NEAR (host.raw (row.id), row.defaultValue, 1.0e-6f) << row.id;
     }
 }
 

@@ -15,8 +15,8 @@ namespace pelmark
     and its Q widens from 0.2 at 0 to 0.6 at ±12, so small moves are gentle and the ends
     are strong and narrow.
 
-    The processor holds two: the one in the chain and one that only colours an exported
-    cabinet response.
+    The processor runs one in the chain; an export of the cabinet response colours it
+    through one of its own, built for the occasion at the response's rate.
 
     Threads: `prepare` on the prepare thread; `process`, `reset` and the setters on the
     audio thread between blocks, or while no block runs. Nothing allocates after prepare. */

@@ -2,7 +2,7 @@
 
 #include "products/corvald/processor/PelmarkParameters.h"
 
-#include "CorvaldCabinetGrids.h"
+#include "CorvaldStockGrids.h"
 
 #include <memory>
 
@@ -21,10 +21,18 @@ juce::String stockGridName (bool cab412, int micIndex, int speakerIndex)
 
 juce::String stockGridText (const juce::String& name)
 {
-    if (name.startsWith ("412_"))
-        return juce::String::fromUTF8 (CorvaldCabinetGrids::standin_grid_412_xml, CorvaldCabinetGrids::standin_grid_412_xmlSize);
-    if (name.startsWith ("212_"))
-        return juce::String::fromUTF8 (CorvaldCabinetGrids::standin_grid_212_xml, CorvaldCabinetGrids::standin_grid_212_xmlSize);
+    const auto fileName = name + ".xml";
+
+    for (int i = 0; i < CorvaldStockGrids::namedResourceListSize; ++i)
+    {
+        if (fileName != CorvaldStockGrids::originalFilenames[i])
+            continue;
+
+        int size = 0;
+        if (const auto* data = CorvaldStockGrids::getNamedResource (CorvaldStockGrids::namedResourceList[i], size))
+            return juce::String::fromUTF8 (data, size);
+    }
+
     return {};
 }
 

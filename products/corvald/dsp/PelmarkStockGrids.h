@@ -15,8 +15,8 @@ namespace pelmark
     the last one. */
 juce::String stockGridName (bool cab412, int micIndex, int speakerIndex);
 
-/** The embedded text of a grid by name. Until the measured sets are embedded, every name
-    of a cabinet type gives that type's stand-in grid; unknown names give empty text. */
+/** The embedded text of a grid by name (one of the 28 that stockGridName gives); unknown
+    names give empty text. Copies about 0.9 MB; message thread. */
 juce::String stockGridText (const juce::String& name);
 
 /** Grid text: root "buffers", rows "_0".."_10" by distance, each with attributes "_0".."_15"

@@ -377,9 +377,13 @@ void PelmarkAudioProcessor::setAirAmount (float amount)
 
 void PelmarkAudioProcessor::designAirFilters() noexcept
 {
-    const auto rate = processSpec.sampleRate;
-    setIIRFilterCoefficients (cabAirFilters[0], IIRFilterType::peak, rate, 300.0f, -airAmount, 1.5f);
-    setIIRFilterCoefficients (cabAirFilters[1], IIRFilterType::peak, rate, 7000.0f, airAmount, 0.5f);
+    designAirPair (cabAirFilters, processSpec.sampleRate, airAmount);
+}
+
+void PelmarkAudioProcessor::designAirPair (std::array<IIRFilterBank, 2>& filters, double rate, float amount) noexcept
+{
+    setIIRFilterCoefficients (filters[0], IIRFilterType::peak, rate, 300.0f, -amount, 1.5f);
+    setIIRFilterCoefficients (filters[1], IIRFilterType::peak, rate, 7000.0f, amount, 0.5f);
 }
 
 void PelmarkAudioProcessor::setCompressorMode (bool tube)

@@ -90,6 +90,13 @@ public:
         Q 1.5; peak 7000 Hz, +a dB, Q 0.5). Audio thread, or while no block runs. */
     void setAirAmount (float amount);
 
+    /** The air amount of a "cab-air" value, dB. */
+    static constexpr float airAmountFor (float cabAir) noexcept { return 0.6f * cabAir; }
+
+    /** Designs a pair of air filters for amount a at the rate: peak 300 Hz, -a dB, Q 1.5;
+        peak 7000 Hz, +a dB, Q 0.5. */
+    static void designAirPair (std::array<IIRFilterBank, 2>& filters, double sampleRate, float amount) noexcept;
+
     //==============================================================================
     // Tuner (message thread).
 
@@ -113,6 +120,49 @@ public:
     /** The state-loaded callback: every slot with a user response's name and folder gives it
         to the cabinet. Runs on the thread of the state load. */
     void updateCabinetsFromState();
+
+    /** Message thread (the editor's file dialogs and drop targets): reads the file into the
+        slot's user response, gives it to the cabinet, calls the slot's
+        onImpulseResponseChanged, switches "cab-1-external-ir" (or "-2-") on as one gesture
+        and marks the preset modified. A file that cannot be read changes nothing and gives
+        false; the editor must not show it as loaded. */
+    bool loadExternalImpulseResponse (const juce::String& fullPath, int slot);
+
+    /** The first half of loadExternalImpulseResponse: on success the slot's name (the file
+        name without its extension), folder (the parent folder) and audio, at 44100 Hz. */
+    bool readExternalImpulseResponseFile (const juce::String& fullPath, int slot);
+
+    /** Reads the first 4096 samples of every channel of an audio file (8192 when its rate
+        is above 48000 Hz) into `destination`, resampled to `targetRate` when its rate
+        differs. Refused (false, destination untouched): a relative path, a file no format
+        of `formats` reads, no samples, more than `maximumFileChannels` channels, a rate
+        outside `minimumFileRate`..`maximumFileRate` (which bounds the resampled length). */
+    static bool readImpulseResponseFile (const juce::String& fullPath, juce::AudioBuffer<float>& destination,
+                                         double targetRate, juce::AudioFormatManager& formats);
+
+    /** The stored name or folder of slot 0, or of slot 1 for any other value. */
+    juce::String getExternalImpulseResponseName (int slot);
+    juce::String getExternalImpulseResponseDirectory (int slot);
+
+    /** Message thread: a copy of the mixed response the cabinet plays, at
+        `impulseResponseExportRate`; while exportThroughEqualiser is on, coloured by the
+        equaliser and the air filters as their parameters now stand, designed at that rate. */
+    juce::AudioBuffer<float> getImpulseResponseForExport();
+
+    /** The cabinet has mixed both slots, so there is a response to export. */
+    bool isImpulseResponseExportReady() const noexcept { return cab.areBothLoaded(); }
+
+    /** Writes an exported response as a 24-bit mono WAV whose header states
+        `impulseResponseExportRate`, replacing the file; false when it cannot be written. */
+    static bool writeImpulseResponseFile (const juce::File& file, const juce::AudioBuffer<float>& response);
+
+    static constexpr double impulseResponseExportRate = PelmarkCab::responseRate;
+    static constexpr int maximumFileChannels = 8;
+    static constexpr double minimumFileRate = 8000.0, maximumFileRate = 768000.0;
+
+    /** Message thread, while an editor is installed: slot 0's or slot 1's user response was
+        replaced from a file. */
+    std::array<std::function<void()>, 2> onImpulseResponseChanged;
 
     //==============================================================================
     /** Raises a meter to a peak (audio thread). */

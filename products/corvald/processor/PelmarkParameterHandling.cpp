@@ -103,7 +103,7 @@ const std::array<PelmarkAudioProcessor::ParameterEffect, numParameters>& Pelmark
         { ids::cab1Z, [] (P& p, float v) { p.cab.setDistance (0, v); }, direct },
         { ids::cab2Z, [] (P& p, float v) { p.cab.setDistance (1, v); }, direct },
         { ids::cabMix, [] (P& p, float v) { p.cab.setMix (v); }, direct },
-        { ids::cabAir, [] (P& p, float v) { p.setAirAmount (0.6f * v); }, audio },
+        { ids::cabAir, [] (P& p, float v) { p.setAirAmount (airAmountFor (v)); }, audio },
         { ids::cab1Speaker212, [] (P& p, float) { p.loadStockImpulseResponses (0); }, direct },
         { ids::cab1Speaker412, [] (P& p, float) { p.loadStockImpulseResponses (0); }, direct },
         { ids::cab1Mic, [] (P& p, float) { p.loadStockImpulseResponses (0); }, direct },

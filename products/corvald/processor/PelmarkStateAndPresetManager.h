@@ -36,6 +36,16 @@ public:
 
     static Options storeOptions();
 
+    /** The factory presets' names, in catalogue order (FactoryPresets.h). */
+    void addFactoryPresetNames() override;
+
+    /** Reads the preset's embedded state blob as a preset load. Parameters the blob leaves
+        out keep their values, but for the external-response switches, which go off. */
+    void loadFactoryPreset (const juce::String& presetName) override;
+
+    /** The product's browser: the factory banks, then the user's presets. */
+    PresetManagerComponent* createPresetManagerComponent (juce::Component& parent, bool showUndoRedo) override;
+
     /** "fineTune", then per slot with a source "externalIRName<n>", "externalIRDirectory<n>"
         and "externalCab<n>Buffer". */
     void writeProductState (juce::XmlElement& root) override;

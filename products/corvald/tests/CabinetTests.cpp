@@ -1,6 +1,6 @@
 // The two-slot cabinet: interpolation over the grid, the slot mix and its length, the
 // effective mix of the slot switches, the timer's coalescing, the loaded notifications and
-// the audio path; and the stock grids: names, the embedded stand-ins and broken grid text.
+// the audio path; and the stock grids: names, the embedded grids and broken grid text.
 
 #include "products/corvald/dsp/PelmarkCab.h"
 #include "products/corvald/dsp/PelmarkStockGrids.h"

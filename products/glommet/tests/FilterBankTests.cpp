@@ -124,3 +124,52 @@ TEST (GlommetFilterBank, CrossoverToneAndGlommetFiltersFollowTheParametersEveryB
     expectCoefficients (p.processor.getFilter (12), design (PK, 48000.0, 500.0f, 0.7f, 0.5f * std::pow (10.0f, -0.5f)));
     expectCoefficients (p.processor.getFilter (14), design (HS, 48000.0, 2000.0f, 1.0f, 0.5f * std::pow (10.0f, 0.5f)));
 }
+
+TEST (GlommetFilterBank, SectionsFilterAsJuceDoesAndAChainAsTheSectionsInTurn)
+{
+    // Five filters of the bank at 48 kHz, over two blocks (the states carry over).
+    std::array<IIRFilterBank, filterBankSize> bank;
+    std::array<SectionState, filterBankSize> chained {}, oneByOne {};
+    const std::array<int, 5> positions { 9, 3, 40, 22, 47 };
+    const Row designs[] { { PK, 100, 1.0f, 4 }, { HP, 100, bw, 0 }, { PK, 3000, 0.7f, -12 }, { HP, 12000, bw, 0 },
+                          { PK, 500, 0.7f, -12 } };
+
+    std::array<juce::dsp::IIR::Filter<float>, 10> juceFilters;   // [position][channel]
+    for (size_t k = 0; k < positions.size(); ++k)
+    {
+        auto& section = bank[(size_t) positions[k]];
+        prepareIIRFilter (section, { 48000.0, 512, 2 });
+        setIIRFilterCoefficients (section, designs[k].type, 48000.0, designs[k].frequency, designs[k].gainDb, designs[k].q);
+        for (size_t ch = 0; ch < 2; ++ch)
+        {
+            juceFilters[k * 2 + ch].coefficients = new juce::dsp::IIR::Coefficients<float> (*section.state);
+            juceFilters[k * 2 + ch].reset();
+        }
+    }
+
+    auto input = nimbral::test::makeNoise (2, 1024, 0.5f, 4);
+    auto chain = input, sections = input, reference = input;
+    for (int start : { 0, 512 })
+    {
+        const auto block = [&] (juce::AudioBuffer<float>& b) { return juce::dsp::AudioBlock<float> (b).getSubBlock ((size_t) start, 512); };
+        processSectionChain (bank, chained, positions, block (chain));
+        for (size_t k = 0; k < positions.size(); ++k)
+            processSection (bank[(size_t) positions[k]], oneByOne[(size_t) positions[k]], block (sections));
+    }
+
+    for (int ch = 0; ch < 2; ++ch)
+        for (int i = 0; i < 1024; ++i)
+        {
+            float x = reference.getSample (ch, i);
+            for (size_t k = 0; k < positions.size(); ++k)
+                x = juceFilters[k * 2 + (size_t) ch].processSample (x);
+            reference.setSample (ch, i, x);
+        }
+
+    EXPECT_EQ (test::maxDifference (chain, 0, sections, 0), 0.0f);
+    EXPECT_EQ (test::maxDifference (chain, 1, sections, 1), 0.0f);
+    EXPECT_GT (test::maxDifference (chain, 0, input, 0), 1.0e-2f);
+    // The same filters as JUCE's, up to the order of one addition.
+    EXPECT_LT (test::maxDifference (chain, 0, reference, 0), 1.0e-5f);
+    EXPECT_LT (test::maxDifference (chain, 1, reference, 1), 1.0e-5f);
+}

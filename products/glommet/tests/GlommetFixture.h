@@ -32,6 +32,39 @@ inline float maxDifference (const juce::AudioBuffer<float>& a, int channelA, con
     return worst;
 }
 
+/** The bytes of a WAV file holding the buffer (16-bit PCM unless told otherwise). */
+inline juce::MemoryBlock wavBytes (const juce::AudioBuffer<float>& buffer, double rate, int bits = 16)
+{
+    juce::MemoryBlock bytes;
+    {
+        juce::WavAudioFormat wav;
+        std::unique_ptr<juce::AudioFormatWriter> writer (
+            wav.createWriterFor (new juce::MemoryOutputStream (bytes, false), rate, (unsigned int) buffer.getNumChannels(),
+                                 bits, {}, 0));
+        if (writer != nullptr)
+            writer->writeFromAudioSampleBuffer (buffer, 0, buffer.getNumSamples());
+    }
+    return bytes;
+}
+
+/** Writes the buffer as a WAV file under the test's temporary home. */
+inline juce::File writeWavFile (const juce::String& name, const juce::AudioBuffer<float>& buffer, double rate)
+{
+    auto file = juce::File::getSpecialLocation (juce::File::userHomeDirectory).getChildFile (name);
+    const auto bytes = wavBytes (buffer, rate);
+    file.replaceWithData (bytes.getData(), bytes.getSize());
+    return file;
+}
+
+/** A short decaying noise burst: a stand-in for a user's impulse response. */
+inline juce::AudioBuffer<float> testResponse (int channels, int samples, juce::int64 seed = 7)
+{
+    auto b = nimbral::test::makeNoise (channels, samples, 0.8f, seed);
+    for (int ch = 0; ch < channels; ++ch)
+        b.applyGainRamp (ch, 0, samples, 1.0f, 0.0f);
+    return b;
+}
+
 /** A processor prepared with a layout at a rate and block size. */
 struct PreparedProcessor
 {

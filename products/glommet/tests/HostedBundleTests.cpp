@@ -1,8 +1,12 @@
 #include <gtest/gtest.h>
 
+#include "framework/ui/state/StateBlob.h"
 #include "products/glommet/GlommetParameters.h"
 #include "tests/support/HostedChecks.h"
+#include "tests/support/Signals.h"
 #include "tests/support/TestHome.h"
+
+#include <juce_audio_formats/juce_audio_formats.h>
 
 using namespace nimbral::test;
 
@@ -79,4 +83,82 @@ TEST (GlommetBundle, StateRoundTripRestoresParameters)
     ASSERT_TRUE (host.prepare (48000.0, 512));
     pumpMessages (100);
     EXPECT_GT (host.plugin().getLatencySamples(), 0);
+}
+
+TEST (GlommetBundle, ProductAttributesAndTheUserResponseRoundTripThroughTheHost)
+{
+    HostedPlugin host (NIMBRAL_VST3_PATH);
+    ASSERT_TRUE (host.isLoaded()) << host.error();
+    ASSERT_TRUE (host.prepare (48000.0, 256));
+
+    // A user response recorded at 48000 Hz.
+    juce::AudioBuffer<float> response (1, 480);
+    for (int i = 0; i < 480; ++i)
+        response.setSample (0, i, (float) ((i * 7919) % 2001 - 1000) / 2000.0f * (1.0f - (float) i / 480.0f));
+    juce::MemoryBlock image;
+    {
+        juce::WavAudioFormat wav;
+        std::unique_ptr<juce::AudioFormatWriter> writer (
+            wav.createWriterFor (new juce::MemoryOutputStream (image, false), 48000.0, 1, 16, {}, 0));
+        ASSERT_NE (writer, nullptr);
+        writer->writeFromAudioSampleBuffer (response, 0, 480);
+    }
+
+    juce::XmlElement root ("PARAMETERS");
+    auto* blend = root.createNewChildElement ("PARAM");
+    blend->setAttribute ("id", "blend");
+    blend->setAttribute ("value", 30.0);
+    const std::pair<const char*, juce::String> attributes[] {
+        { "uiWidth", "940" }, { "uiHeight", "430" }, { "customIRPath", "file:///nowhere/ir.wav" },
+        { "pickedIRName", "Grind" }, { "chosenIR", "4" }, { "isUsingCustomIR", "1" }, { "selectedPresetId", "13" },
+        { "isPresetChanged", "1" }, { "hasNewPresets", "1" }, { "AudioFile", image.toBase64Encoding() } };
+    for (const auto& [name, value] : attributes)
+        root.setAttribute (name, value);
+
+    host.restoreState (hostStateHolding (nimbral::StateBlob::write (root)));
+    const auto blob = pluginStateIn (host.saveState());
+    const auto back = nimbral::StateBlob::read (blob.getData(), blob.getSize());
+    ASSERT_NE (back, nullptr);
+
+    for (const auto& [name, value] : attributes)
+    {
+        // A stored response replaces the file location it came from.
+        const auto expected = juce::String (name) == "customIRPath" ? juce::String() : value;
+        if (juce::String (name) != "AudioFile")
+            EXPECT_EQ (back->getStringAttribute (name), expected) << name;
+    }
+    EXPECT_NEAR (hostedParameter (host, "blend").getValue(), 0.3f, 1.0e-4f);
+
+    // The same samples come back, with the same rate.
+    auto decode = [] (const juce::MemoryBlock& wavImage, double& rate)
+    {
+        juce::WavAudioFormat wav;
+        std::unique_ptr<juce::AudioFormatReader> reader (wav.createReaderFor (new juce::MemoryInputStream (wavImage, false), true));
+        juce::AudioBuffer<float> samples (1, reader != nullptr ? (int) reader->lengthInSamples : 0);
+        if (reader != nullptr)
+        {
+            rate = reader->sampleRate;
+            reader->read (&samples, 0, samples.getNumSamples(), 0, true, false);
+        }
+        return samples;
+    };
+
+    juce::MemoryBlock backImage;
+    ASSERT_TRUE (backImage.fromBase64Encoding (back->getStringAttribute ("AudioFile")));
+    double rate = 0.0, originalRate = 0.0;
+    const auto samples = decode (backImage, rate), original = decode (image, originalRate);
+    EXPECT_EQ (rate, 48000.0);
+    ASSERT_EQ (samples.getNumSamples(), 480);
+    for (int i = 0; i < 480; ++i)
+        ASSERT_EQ (samples.getSample (0, i), original.getSample (0, i)) << i;
+
+    // The plug-in plays on with the restored response.
+    juce::AudioBuffer<float> buffer (2, 256);
+    for (int round = 0; round < 8; ++round)
+    {
+        buffer.copyFrom (0, 0, response, 0, 0, 256);
+        buffer.copyFrom (1, 0, response, 0, 0, 256);
+        host.process (buffer);
+    }
+    EXPECT_TRUE (allFiniteAndNormal (buffer));
 }

@@ -404,14 +404,19 @@ TEST (GlommetProcessor, StateRoundTripRestoresParametersAndRefusesJunk)
     EXPECT_FLOAT_EQ (target.parameters.getRawParameterValue ("splitFrequency")->load(), 321.0f);
     EXPECT_FLOAT_EQ (target.parameters.getRawParameterValue ("hotDrive")->load(), 1.0f);
     EXPECT_FLOAT_EQ (target.parameters.getRawParameterValue ("tuner-pitch")->load(), 432.0f);
-    EXPECT_FALSE (target.isPresetChanged);
+    // The source's own changes marked its preset modified; the state carries the marker.
+    EXPECT_TRUE (source.isPresetChanged);
+    EXPECT_TRUE (target.isPresetChanged);
 
-    // Junk, a truncated blob and an empty call leave everything as it was.
+    // Junk, a truncated blob and an empty call leave everything as it was but the selected
+    // preset, which is forgotten before the blob is looked at.
     NimbralBassAudioProcessor untouched;
+    untouched.selectedPresetId = 7;
     const char junk[] = "DA2!\xff\xff\xff\x7fnot xml";
     untouched.setStateInformation (junk, (int) sizeof (junk));
     untouched.setStateInformation (state.getData(), (int) state.getSize() / 2);
     untouched.setStateInformation (nullptr, 0);
     EXPECT_FALSE (untouched.stateRestored);
+    EXPECT_EQ (untouched.selectedPresetId, 0);
     EXPECT_FLOAT_EQ (untouched.parameters.getRawParameterValue ("splitFrequency")->load(), 200.0f);
 }

@@ -12,6 +12,8 @@
 #include <gtest/gtest.h>
 
 using nimbral::test::HostedPlugin;
+using nimbral::test::hostStateHolding;
+using nimbral::test::pluginStateIn;
 
 namespace
 {
@@ -38,26 +40,6 @@ void setPlain (HostedPlugin& host, const char* id, float plain)
 std::unique_ptr<juce::XmlElement> xmlOf (const juce::MemoryBlock& blob)
 {
     return nimbral::StateBlob::read (blob.getData(), blob.getSize());
-}
-
-/** JUCE's VST3 hosting keeps the plug-in's own blob (followed by the wrapper's private data)
-    base-64 encoded in the "IComponent" child of its own state document. */
-juce::MemoryBlock pluginBlobOf (const juce::MemoryBlock& hostState)
-{
-    juce::MemoryBlock blob;
-    if (auto head = juce::AudioProcessor::getXmlFromBinary (hostState.getData(), (int) hostState.getSize()))
-        if (auto* component = head->getChildByName ("IComponent"))
-            blob.fromBase64Encoding (component->getAllSubText());
-    return blob;
-}
-
-juce::MemoryBlock hostStateOf (const juce::MemoryBlock& pluginBlob)
-{
-    juce::XmlElement head ("VST3PluginState");
-    head.createNewChildElement ("IComponent")->addTextElement (pluginBlob.toBase64Encoding());
-    juce::MemoryBlock state;
-    juce::AudioProcessor::copyXmlToBinary (head, state);
-    return state;
 }
 }
 
@@ -232,8 +214,8 @@ TEST (TessaroHost, StateRoundTripsWithUserResponsesAndToneMatchAndIgnoresBrokenB
     auto host = loadTessaro();
     ASSERT_TRUE (host->isLoaded());
     ASSERT_TRUE (host->prepare (48000.0, 256));
-    host->restoreState (hostStateOf (made));
-    const auto saved = pluginBlobOf (host->saveState());
+    host->restoreState (hostStateHolding (made));
+    const auto saved = pluginStateIn (host->saveState());
 
     const auto original = xmlOf (made);
     const auto again = xmlOf (saved);
@@ -263,11 +245,11 @@ TEST (TessaroHost, StateRoundTripsWithUserResponsesAndToneMatchAndIgnoresBrokenB
     EXPECT_TRUE (nimbral::test::allFiniteAndNormal (signal));
 
     // Broken blobs leave everything as it was.
-    const auto before = pluginBlobOf (host->saveState());
+    const auto before = pluginStateIn (host->saveState());
     for (const auto& blob : { juce::MemoryBlock ("DA2!", 4), juce::MemoryBlock ("DA2!\0\0\0\0", 8),
                               juce::MemoryBlock ("garbage garbage garbage", 23) })
     {
-        host->restoreState (hostStateOf (blob));
-        EXPECT_EQ (pluginBlobOf (host->saveState()), before);
+        host->restoreState (hostStateHolding (blob));
+        EXPECT_EQ (pluginStateIn (host->saveState()), before);
     }
 }

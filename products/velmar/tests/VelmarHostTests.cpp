@@ -4,6 +4,7 @@
 
 #include "products/velmar/VelmarAudioProcessor.h"
 #include "tests/support/DisplayServer.h"
+#include "tests/support/ParameterChecks.h"
 #include "tests/support/PluginHost.h"
 #include "tests/support/Signals.h"
 #include "tests/support/TestHome.h"
@@ -14,41 +15,36 @@ using namespace nimbral::test;
 
 namespace
 {
-struct ExpectedParameter
-{
-    const char* id;
-    const char* name;
-    bool isSwitch;
-    float minimum, maximum, step, defaultValue;
-};
+constexpr auto F = ExpectedParameter::Float;
+constexpr auto B = ExpectedParameter::Bool;
 
 // What hosts and saved sessions rely on: IDs, names, ranges, steps and defaults.
 const ExpectedParameter expectedParameters[] = {
-    { "on",        "On",        true,    0.0f,  1.0f, 1.0f, 0.0f },
-    { "drive",     "Drive",     false,   0.0f, 20.0f, 0.1f, 2.0f },
-    { "out-level", "Out Level", false, -48.0f,  6.0f, 0.1f, 0.0f },
-    { "eq-31",     "EQ 31 Hz",  false, -12.0f, 12.0f, 0.1f, 0.0f },
-    { "eq-63",     "EQ 63 Hz",  false, -12.0f, 12.0f, 0.1f, 0.0f },
-    { "eq-125",    "EQ 125 Hz", false, -12.0f, 12.0f, 0.1f, 0.0f },
-    { "eq-250",    "EQ 250 Hz", false, -12.0f, 12.0f, 0.1f, 0.0f },
-    { "eq-500",    "EQ 500 Hz", false, -12.0f, 12.0f, 0.1f, 0.0f },
-    { "eq-1k",     "EQ 1 kHz",  false, -12.0f, 12.0f, 0.1f, 0.0f },
-    { "eq-2k",     "EQ 2 kHz",  false, -12.0f, 12.0f, 0.1f, 0.0f },
-    { "eq-4k",     "EQ 4 kHz",  false, -12.0f, 12.0f, 0.1f, 0.0f },
-    { "eq-8k",     "EQ 8 kHz",  false, -12.0f, 12.0f, 0.1f, 0.0f },
-    { "eq-16k",    "EQ 16 kHz", false, -12.0f, 12.0f, 0.1f, 0.0f },
+    { "on",        "On",        B,   0.0f,  1.0f, 1.0f, 0.0f },
+    { "drive",     "Drive",     F,   0.0f, 20.0f, 0.1f, 2.0f },
+    { "out-level", "Out Level", F, -48.0f,  6.0f, 0.1f, 0.0f },
+    { "eq-31",     "EQ 31 Hz",  F, -12.0f, 12.0f, 0.1f, 0.0f },
+    { "eq-63",     "EQ 63 Hz",  F, -12.0f, 12.0f, 0.1f, 0.0f },
+    { "eq-125",    "EQ 125 Hz", F, -12.0f, 12.0f, 0.1f, 0.0f },
+    { "eq-250",    "EQ 250 Hz", F, -12.0f, 12.0f, 0.1f, 0.0f },
+    { "eq-500",    "EQ 500 Hz", F, -12.0f, 12.0f, 0.1f, 0.0f },
+    { "eq-1k",     "EQ 1 kHz",  F, -12.0f, 12.0f, 0.1f, 0.0f },
+    { "eq-2k",     "EQ 2 kHz",  F, -12.0f, 12.0f, 0.1f, 0.0f },
+    { "eq-4k",     "EQ 4 kHz",  F, -12.0f, 12.0f, 0.1f, 0.0f },
+    { "eq-8k",     "EQ 8 kHz",  F, -12.0f, 12.0f, 0.1f, 0.0f },
+    { "eq-16k",    "EQ 16 kHz", F, -12.0f, 12.0f, 0.1f, 0.0f },
 };
 
 float normalisedDefault (const ExpectedParameter& p)
 {
-    return p.isSwitch ? p.defaultValue : (p.defaultValue - p.minimum) / (p.maximum - p.minimum);
+    return p.kind == B ? p.defaultValue : (p.defaultValue - p.minimum) / (p.maximum - p.minimum);
 }
 
 // A float parameter reaches the host as continuous whatever its interval (the interval is
 // checked in the processor's tree); only switches are stepped.
 int expectedHostSteps (const ExpectedParameter& p)
 {
-    return p.isSwitch ? 2 : juce::AudioProcessor::getDefaultNumParameterSteps();
+    return p.kind == B ? 2 : juce::AudioProcessor::getDefaultNumParameterSteps();
 }
 
 class VelmarHost : public ::testing::Test
@@ -66,7 +62,7 @@ protected:
             {
                 auto* parameter = host.findParameter (id);
                 ASSERT_NE (parameter, nullptr) << id;
-                parameter->setValueNotifyingHost (p.isSwitch ? plainValue : (plainValue - p.minimum) / (p.maximum - p.minimum));
+                parameter->setValueNotifyingHost (p.kind == B ? plainValue : (plainValue - p.minimum) / (p.maximum - p.minimum));
                 return;
             }
         FAIL() << "unknown parameter " << id;
@@ -106,23 +102,8 @@ TEST_F (VelmarHost, ParametersMatchTheTableInTheHostAndInTheProcessorsTree)
     {
         const auto& p = expectedParameters[i];
         SCOPED_TRACE (p.id);
-        auto* ranged = dynamic_cast<juce::RangedAudioParameter*> (inside[i]);
-        ASSERT_NE (ranged, nullptr);
-        EXPECT_EQ (ranged->getParameterID(), juce::String (p.id));
-        EXPECT_EQ (ranged->getVersionHint(), 1);
-        EXPECT_EQ (processor.parameters.getParameter (p.id), ranged);
-
-        if (p.isSwitch)
-        {
-            EXPECT_NE (dynamic_cast<juce::AudioParameterBool*> (ranged), nullptr);
-            continue;
-        }
-
-        const auto& range = ranged->getNormalisableRange();
-        EXPECT_FLOAT_EQ (range.start, p.minimum);
-        EXPECT_FLOAT_EQ (range.end, p.maximum);
-        EXPECT_FLOAT_EQ (range.interval, p.step);
-        EXPECT_FLOAT_EQ (range.skew, 1.0f);
+        expectParameterMatches (*inside[i], p);
+        EXPECT_EQ (processor.parameters.getParameter (p.id), inside[i]);
         EXPECT_FLOAT_EQ (processor.parameters.getRawParameterValue (p.id)->load(), p.defaultValue);
     }
 }

@@ -91,7 +91,7 @@ TEST (VelmarCascade, MatchesAChainOfFrameworkFilterBanks)
     const float frequencies[] = { 80.0f, 1000.0f, 4800.0f, 16000.0f };
     const juce::dsp::ProcessSpec spec { rate, 300, 2 };
 
-    velmar::BiquadCascade<4> cascade;
+    BiquadCascade<4> cascade;
     std::array<IIRFilterBank, 4> banks;
     cascade.prepare (2);
 

@@ -35,6 +35,15 @@ TEST (IrGen, SameSeedSameSamplesOtherSeedOtherSamples)
     EXPECT_NE (cabinet (44100.0, 2048, shape, 7), cabinet (44100.0, 2048, shape, 8));
 }
 
+TEST (IrGen, VoicedToneCarriesItsHumpAndIsNormalised)
+{
+    const auto flat = voicedTone (44100.0, 2048, 80.0, 8000.0, 0.0, 1000.0, 0.8, 0.0);
+    const auto hump = voicedTone (44100.0, 2048, 80.0, 8000.0, 0.0, 1000.0, 0.8, 9.0);
+    const auto ratio = [] (const Samples& s) { return bandEnergy (s, 44100.0, 800.0, 1250.0) / bandEnergy (s, 44100.0, 150.0, 300.0); };
+    EXPECT_GT (ratio (hump), 3.0 * ratio (flat));
+    EXPECT_NEAR (peakOf (hump), 0.9f, 1.0e-4f);
+}
+
 TEST (IrGen, CabinetRollsOffAboveItsHighCut)
 {
     CabinetShape shape;

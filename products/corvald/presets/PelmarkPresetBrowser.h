@@ -1,0 +1,21 @@
+#pragma once
+
+// Mr Corvald's preset list: the factory banks, then the user's presets.
+
+#include "framework/ui/presets/PresetManagerComponent.h"
+
+namespace pelmark
+{
+/** The framework's browser without categories: one group per factory bank ("<bank>_category")
+    in bank order, item IDs 1..43 in catalogue order, then the user's presets from ID 44 on.
+    User presets are saved in the presets folder itself. Message thread. */
+class PelmarkPresetBrowser : public PresetManagerComponent
+{
+public:
+    PelmarkPresetBrowser (juce::Component* popupParent, StateAndPresetManager& manager, bool withUndoRedo);
+
+    void addFactoryCategory() override;
+
+    static Options browserOptions();
+};
+}
