@@ -72,7 +72,7 @@ NIMBRAL_BENCH ("Murkvane reverb engine: main and meat paths", []
         });
 }, false, true);
 
-NIMBRAL_BENCH ("Peer: juce Convolution non-uniform head 4096, same 14 s response", []
+NIMBRAL_BENCH ("Murkvane peer: juce Convolution non-uniform head 4096, same 14 s response", []
 {
     auto convolution = std::make_shared<juce::dsp::Convolution> (juce::dsp::Convolution::NonUniform { 4096 });
     return nimbral::bench::makeSubject (

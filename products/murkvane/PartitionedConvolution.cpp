@@ -13,7 +13,10 @@ namespace murkvane
 {
 namespace
 {
-/** acc += x * h over n complex bins in split form. */
+/** acc += x * h over n complex bins in split form. Most of the reverb's work is here: the
+    loader picks a clone for the widest vector unit the processor has (the default one for
+    the baseline instruction set). */
+__attribute__ ((target_clones ("avx512f", "avx2", "default"), noinline))
 void multiplyAdd (float* __restrict accRe, float* __restrict accIm,
                   const float* __restrict xRe, const float* __restrict xIm,
                   const float* __restrict hRe, const float* __restrict hIm, int n) noexcept
@@ -415,7 +418,7 @@ void ReverbConvolution::prepare (const juce::dsp::ProcessSpec& newSpec)
     crossfadeGains.setSize (1, (int) spec.maximumBlockSize, false, true, false);
 
     // Nothing runs on the audio thread now: the engines in flight were made for the old
-    // spec and are dropped here.
+    // rate or block size and are dropped here.
     std::unique_ptr<Engine> stale;
     while (submitted.pop (stale))
         stale.reset();

@@ -16,7 +16,9 @@
 // The engine adds no latency and does not resample: the response must be at the processing
 // rate.
 // Transforms are FFTW's, out of place between aligned buffers, with spectra in split form so
-// the multiply-adds vectorise.
+// the multiply-adds vectorise. Engines are built on several threads and JUCE plans FFTW
+// transforms on threads of its own, so the first engine turns on FFTW's process-wide planner
+// lock (fftwf_make_planner_thread_safe).
 
 #include "framework/dsp/NimbralBufferHandOver.h"
 
@@ -99,8 +101,9 @@ public:
     ReverbConvolution();
     ~ReverbConvolution();
 
-    /** Stores the spec for the engines to come, sizes the crossfade buffers and drops every
-        engine in flight. The engine in use stays until `install` replaces it. */
+    /** Stores rate, block size and channels for the engines to come, sizes the crossfade
+        buffers and drops every engine in flight. The engine in use stays until `install`
+        replaces it. */
     void prepare (const juce::dsp::ProcessSpec& spec);
 
     /** A normalised, rate-compensated engine for a response at the processing rate, marked
@@ -110,9 +113,9 @@ public:
     /** Preparing thread: the engine is used from the next block on, without a crossfade. */
     void install (std::unique_ptr<Engine> engine);
 
-    /** Preparing thread, after prepare: when the engine in use was made for this spec from
-        the response with this tag, it is cleared (as a new one would be) and kept; true then.
-        Saves rebuilding a long response at every prepare. */
+    /** Preparing thread, after prepare: when the engine in use was made for this rate, block
+        size and channel count from the response with this tag, it is cleared (as a new one
+        would be) and kept; true then. Saves rebuilding a long response at every prepare. */
     bool reuseCurrentEngine (juce::uint64 responseTag);
 
     /** Background thread: queues the engine for the audio thread, which crossfades to it at its

@@ -169,7 +169,7 @@ void SulmereReverb::prepareResponses()
     loadedMeat = (requestedMeat.load() & ~0xffu) | meatChoice;
     requestedMeat = loadedMeat;
 
-    // An engine made from the same response for the same spec is only cleared. Should memory
+    // An engine made from the same response for the same rate and block size is only cleared. Should memory
     // run out, the path stays silent (or keeps its last response) rather than failing the host.
     try
     {
