@@ -169,8 +169,9 @@ void SulmereReverb::prepareResponses()
     loadedMeat = (requestedMeat.load() & ~0xffu) | meatChoice;
     requestedMeat = loadedMeat;
 
-    // An engine made from the same response for the same rate and block size is only cleared. Should memory
-    // run out, the path stays silent (or keeps its last response) rather than failing the host.
+    // An engine made from the same response for the same rate and block size is only
+    // cleared. Should memory run out, a path keeps its last response (or stays silent)
+    // rather than failing the host.
     try
     {
         updateDecayEnvelope (decaySeconds);
@@ -305,7 +306,7 @@ void SulmereReverb::loadMainImpulseResponse (int recording)
     const auto* data = mainRecording (recording, size);
 
     // Read at the processing rate: the one and only resampling of the recording.
-    recordingBuffer.setSize (0, 0);
+    juce::AudioBuffer<float> recordingBuffer;
     readEmbeddedWav (data, size, recordingBuffer, sampleRate, wavFormat);
 
     rawMainImpulseResponse.setSize (2, irLengthSamples, false, false, true);

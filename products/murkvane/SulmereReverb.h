@@ -142,7 +142,6 @@ private:
     // The builder's state, under buildLock (which prepare holds too).
     juce::CriticalSection buildLock;
     juce::WavAudioFormat wavFormat;
-    juce::AudioBuffer<float> recordingBuffer;
     float envelopeDecay = -1.0f;     // what decayEnvelope holds (-1: nothing yet)
     double envelopeRate = 0.0;
     int rawRecording = -1;           // what rawMainImpulseResponse holds
