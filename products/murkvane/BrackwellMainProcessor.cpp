@@ -75,13 +75,8 @@ void BrackwellMainProcessor::prepareProcessor (const juce::dsp::ProcessSpec& spe
 
     initialiseFromParameters();
 
-    reverb.updateDecayEnvelope (false);
-    reverb.loadMainImpulseResponse (false);
-    reverb.rebuildMainImpulseResponse();
-    reverb.mainConvolution.prepareAndLoad (spec);
-
-    reverb.loadMeatImpulseResponse();
-    reverb.meatConvolution.prepareAndLoad (spec);
+    // Both responses are built here and in use from the first block.
+    reverb.prepareResponses();
 
     for (auto& f : screamerHighPasses)
     {
@@ -132,10 +127,12 @@ void BrackwellMainProcessor::initialiseFromParameters()
 
 void BrackwellMainProcessor::updateFromParameters()
 {
+    // Response changes are only recorded here; the reverb builds the new responses off the
+    // audio thread and hands them over when they are ready.
     if (decay.hasChanged())
     {
         reverb.decaySeconds = decay.get();
-        reverb.updateDecayEnvelope (true);
+        reverb.scheduleMainRebuild();
     }
 
     if (murk.hasChanged())
@@ -171,13 +168,13 @@ void BrackwellMainProcessor::updateFromParameters()
     {
         reverb.farClose = farClose.get();
         reverb.darkBright = darkBright.get();
-        reverb.loadMainImpulseResponse (true);
+        reverb.scheduleMainRebuild();
     }
 
     if (rawSmoked.hasChanged())
     {
         reverb.rawSmoked = rawSmoked.get();
-        reverb.loadMeatImpulseResponse();
+        reverb.scheduleMeatLoad();
     }
 
     prePostFilter.hasChanged();

@@ -20,6 +20,9 @@ namespace murkvane
 
     Parameters are read through the tree's raw values once per block; a change is applied at
     the start of the block in which it is seen, with gain changes ramped across that block.
+    A change of Decay or of a response selector only asks the reverb for a new response,
+    which it builds off the audio thread and crossfades to when ready (the main response
+    after its 250 ms timer, the meat response at once).
 
     Threads: construction, `prepareProcessor` and destruction where the processor is built
     and prepared; `process` and `reset` on the audio thread. Once prepared for a maximum

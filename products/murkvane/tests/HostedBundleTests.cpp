@@ -83,3 +83,42 @@ TEST (MurkvaneBundle, StateRoundTripRestoresParameters)
     expectStateRoundTrip (host, { { "DarkBright", 0.5f }, { "Murk", 0.25f }, { "Predelay", 0.6f },
                                   { "Pre/PostFilter", 1.0f }, { "HighCutFreq", 0.2f }, { "Out", 0.3f } });
 }
+
+TEST (MurkvaneBundle, TheTailLastsAsLongAtEveryRateAndEndsInSilence)
+{
+    HostedPlugin host (NIMBRAL_VST3_PATH);
+    ASSERT_TRUE (host.isLoaded()) << host.error();
+
+    // Decay 2 s, fully wet: an impulse rings for 2 s, whatever the rate, then nothing.
+    auto& decay = hostedParameter (host, "Decay");
+    decay.setValueNotifyingHost (decay.getValueForText ("2"));
+    hostedParameter (host, "Mix").setValueNotifyingHost (1.0f);
+
+    std::vector<double> ringTimes;
+    for (double rate : { 44100.0, 48000.0, 96000.0 })
+    {
+        SCOPED_TRACE (rate);
+        ASSERT_TRUE (host.prepare (rate, 512));
+
+        auto out = makeNoise (2, (int) (2.6 * rate), 0.0f, 1);
+        out.setSample (0, 0, 1.0f);
+        out.setSample (1, 0, 1.0f);
+        host.render (out, 512);
+        ASSERT_TRUE (allFiniteAndNormal (out));
+
+        // The last sample within 60 dB of the peak, and silence from just after 2 s on.
+        const auto loudest = peak (out);
+        int last = out.getNumSamples() - 1;
+        while (last > 0 && std::abs (out.getSample (0, last)) < loudest * 1.0e-3f)
+            --last;
+        ringTimes.push_back (last / rate);
+
+        const int end = (int) (2.05 * rate);
+        juce::AudioBuffer<float> after (out.getArrayOfWritePointers(), 2, end, out.getNumSamples() - end);
+        EXPECT_LT (peak (after), 1.0e-6f);
+        EXPECT_GT (ringTimes.back(), 0.3);
+    }
+
+    EXPECT_NEAR (ringTimes[1] / ringTimes[0], 1.0, 0.05);
+    EXPECT_NEAR (ringTimes[2] / ringTimes[0], 1.0, 0.05);
+}

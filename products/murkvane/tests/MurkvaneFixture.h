@@ -43,6 +43,23 @@ struct Murkvane
     {
         set (settings);
         processor.prepareToPlay (sampleRate, blockSize);
+        if (unitResponses)
+            installUnitResponses();
+    }
+
+    /** Both reverb paths convolve with a unit impulse that cancels their fixed gains (+9 and
+        +6 dB), so each path is its input times Level / 10 or Meat / 10. */
+    void installUnitResponses()
+    {
+        auto& reverb = processor.mainProcessor.reverb;
+        juce::AudioBuffer<float> unit (2, 1);
+        unit.clear();
+        for (int ch = 0; ch < 2; ++ch)
+            unit.setSample (ch, 0, 1.0f);
+
+        using Engine = PartitionedConvolutionEngine;
+        reverb.mainConvolution.install (std::make_unique<Engine> (unit, 2, blockSize, juce::Decibels::decibelsToGain (-9.0f)));
+        reverb.meatConvolution.install (std::make_unique<Engine> (unit, 2, blockSize, juce::Decibels::decibelsToGain (-6.0f)));
     }
 
     /** Runs silence until the screamers' convolutions have taken their latest responses.
@@ -83,10 +100,12 @@ struct Murkvane
         return out;
     }
 
-    /** The chain reduced to a plain pre-delay: the reverb stand-in's main path at unity, no
-        meat, no screamer, cut filters at their widest, fully wet, 0 dB out. */
+    /** The chain reduced to a plain pre-delay: the reverb's responses replaced by unit
+        impulses (also after every later settle), its main path at unity, no meat, no
+        screamer, cut filters at their widest, fully wet, 0 dB out. */
     void makeTransparent()
     {
+        unitResponses = true;
         settle ({ { &id::level, 10.0f }, { &id::meat, 0.0f }, { &id::murk, 0.0f }, { &id::mix, 100.0f },
                   { &id::out, 0.0f }, { &id::lowCutFreq, 20.0f }, { &id::highCutFreq, 20.0f } });
     }
@@ -94,6 +113,7 @@ struct Murkvane
     BrackwellProcessor processor;
     double sampleRate;
     int blockSize;
+    bool unitResponses = false;
 };
 
 inline juce::AudioBuffer<float> impulse (int channels, int samples, int at = 0, float height = 1.0f)

@@ -1,0 +1,564 @@
+#include "products/murkvane/PartitionedConvolution.h"
+
+#include "framework/dsp/NimbralConvolutionStage.h"
+#include "framework/dsp/NimbralDspBlocks.h"
+
+#include <fftw3.h>
+
+#include <algorithm>
+#include <cmath>
+#include <mutex>
+
+namespace murkvane
+{
+namespace
+{
+/** acc += x * h over n complex bins in split form. Most of the reverb's work is here: the
+    loader picks a clone for the widest vector unit the processor has (the default one for
+    the baseline instruction set). */
+__attribute__ ((target_clones ("avx512f", "avx2", "default"), noinline))
+void multiplyAdd (float* __restrict accRe, float* __restrict accIm,
+                  const float* __restrict xRe, const float* __restrict xIm,
+                  const float* __restrict hRe, const float* __restrict hIm, int n) noexcept
+{
+    for (int k = 0; k < n; ++k)
+    {
+        accRe[k] += xRe[k] * hRe[k] - xIm[k] * hIm[k];
+        accIm[k] += xRe[k] * hIm[k] + xIm[k] * hRe[k];
+    }
+}
+
+/** y = s + x * h over n bins; y may be x. */
+void multiplyAddInto (float* yRe, float* yIm, const float* __restrict sRe, const float* __restrict sIm,
+                      const float* xRe, const float* xIm,
+                      const float* __restrict hRe, const float* __restrict hIm, int n) noexcept
+{
+    for (int k = 0; k < n; ++k)
+    {
+        const float re = sRe[k] + xRe[k] * hRe[k] - xIm[k] * hIm[k];
+        const float im = sIm[k] + xRe[k] * hIm[k] + xIm[k] * hRe[k];
+        yRe[k] = re;
+        yIm[k] = im;
+    }
+}
+
+constexpr int stageGrowth = 4;   // each stage's block is 4 times the one before
+
+/** FFTW's planner is not thread-safe, and JUCE plans on its own threads (convolution loaders)
+    under a lock of its own. FFTW's hook makes every planner call in the process take one
+    lock, JUCE's included. */
+void makeFftwPlannerThreadSafe()
+{
+    static std::once_flag once;
+    std::call_once (once, [] { fftwf_make_planner_thread_safe(); });
+}
+
+template <typename T>
+struct FftwDeleter
+{
+    void operator() (T* p) const noexcept { fftwf_free (p); }
+};
+
+template <typename T>
+using FftwArray = std::unique_ptr<T[], FftwDeleter<T>>;
+
+FftwArray<float> allocateFloats (int n)
+{
+    auto* p = static_cast<float*> (fftwf_malloc (sizeof (float) * (size_t) juce::jmax (1, n)));
+    if (p == nullptr)
+        throw std::bad_alloc();
+    std::fill (p, p + n, 0.0f);
+    return FftwArray<float> (p);
+}
+}
+
+//==============================================================================
+/** A real transform of size 2B between its own aligned buffers: `time` (2B samples) and the
+    B + 1 bins in split form (`re`, `im`). Unscaled in both directions. */
+struct PartitionedConvolutionEngine::Transform
+{
+    explicit Transform (int blockSize)
+        : size (2 * blockSize), bins (blockSize + 1),
+          time (allocateFloats (size)), re (allocateFloats (bins)), im (allocateFloats (bins))
+    {
+        makeFftwPlannerThreadSafe();
+        fftwf_iodim dimension { size, 1, 1 };
+        forwardPlan = fftwf_plan_guru_split_dft_r2c (1, &dimension, 0, nullptr, time.get(), re.get(), im.get(),
+                                                     FFTW_ESTIMATE);
+        inversePlan = fftwf_plan_guru_split_dft_c2r (1, &dimension, 0, nullptr, re.get(), im.get(), time.get(),
+                                                     FFTW_ESTIMATE | FFTW_DESTROY_INPUT);
+        if (forwardPlan == nullptr || inversePlan == nullptr)
+            throw std::bad_alloc();
+    }
+
+    ~Transform()
+    {
+        fftwf_destroy_plan (forwardPlan);
+        fftwf_destroy_plan (inversePlan);
+    }
+
+    void forward() noexcept    { fftwf_execute (forwardPlan); }
+    void inverse() noexcept    { fftwf_execute (inversePlan); }
+
+    const int size, bins;
+    FftwArray<float> time, re, im;
+    fftwf_plan forwardPlan = nullptr, inversePlan = nullptr;
+
+    JUCE_DECLARE_NON_COPYABLE (Transform)
+};
+
+struct PartitionedConvolutionEngine::Layout
+{
+    int offset, blockSize, numPartitions;
+};
+
+/** One channel's share of one stage. Partition p of the stage holds response samples
+    [offset + p B, offset + (p + 1) B); the delay line holds the spectra of the last
+    numPartitions input blocks, `newest` being the latest complete one. */
+struct PartitionedConvolutionEngine::Stage
+{
+    explicit Stage (const Layout& l)
+        : blockSize (l.blockSize), numPartitions (l.numPartitions), bins (l.blockSize + 1),
+          responseRe ((size_t) (numPartitions * bins)), responseIm ((size_t) (numPartitions * bins)),
+          delayRe ((size_t) (numPartitions * bins)), delayIm ((size_t) (numPartitions * bins)),
+          window ((size_t) (2 * blockSize)), sumRe ((size_t) bins), sumIm ((size_t) bins),
+          output ((size_t) blockSize)
+    {
+    }
+
+    void clear() noexcept
+    {
+        for (auto* v : { &delayRe, &delayIm, &window, &sumRe, &sumIm, &output })
+            std::fill (v->begin(), v->end(), 0.0f);
+        newest = 0;
+    }
+
+    float* spectrumRe (int slot) noexcept           { return delayRe.data() + slot * bins; }
+    float* spectrumIm (int slot) noexcept           { return delayIm.data() + slot * bins; }
+    const float* partitionRe (int p) const noexcept { return responseRe.data() + p * bins; }
+    const float* partitionIm (int p) const noexcept { return responseIm.data() + p * bins; }
+
+    /** The slot of the spectrum that partition p multiplies in the block after `newest`. */
+    int slotFor (int p) const noexcept              { return (newest - (p - 1) + numPartitions) % numPartitions; }
+    int nextSlot() const noexcept                   { return (newest + 1) % numPartitions; }
+
+    /** sum += the products of partitions [first, last) with their spectra. */
+    void accumulate (int first, int last) noexcept
+    {
+        for (int p = first; p < last; ++p)
+        {
+            const int slot = slotFor (p);
+            multiplyAdd (sumRe.data(), sumIm.data(), spectrumRe (slot), spectrumIm (slot),
+                         partitionRe (p), partitionIm (p), bins);
+        }
+    }
+
+    /** Stores the transform's bins as the newest spectrum. */
+    void pushSpectrum (const Transform& t) noexcept
+    {
+        newest = nextSlot();
+        std::copy (t.re.get(), t.re.get() + bins, spectrumRe (newest));
+        std::copy (t.im.get(), t.im.get() + bins, spectrumIm (newest));
+    }
+
+    const int blockSize, numPartitions, bins;
+    std::vector<float> responseRe, responseIm;   // numPartitions x bins, fixed after construction
+    std::vector<float> delayRe, delayIm;         // numPartitions x bins, circular
+    std::vector<float> window;                   // previous block | current block
+    std::vector<float> sumRe, sumIm;             // older partitions' products for the current block
+    std::vector<float> output;                   // stages after the first: the block being played
+    int newest = 0;
+};
+
+/** A channel's stages and where its current blocks stand (0 .. block size - 1 each). */
+struct PartitionedConvolutionEngine::Channel
+{
+    std::vector<Stage> stages;
+    std::vector<int> positions, startPositions;
+};
+
+//==============================================================================
+int PartitionedConvolutionEngine::firstBlockSizeFor (int maximumBlockSize) noexcept
+{
+    return juce::jlimit (64, 1024, juce::nextPowerOfTwo (juce::jmax (1, maximumBlockSize)));
+}
+
+PartitionedConvolutionEngine::PartitionedConvolutionEngine (const juce::AudioBuffer<float>& response, int channelCount,
+                                                            int maximumBlockSize, float gain, int stagger)
+    : numChannels (juce::jlimit (1, 2, channelCount)),
+      responseLength (juce::jmax (1, response.getNumSamples())),
+      firstBlockSize (firstBlockSizeFor (maximumBlockSize))
+{
+    // Stage 0 from 0 to 4 B0; stage k from Bk to 4 Bk; the last one to the end.
+    const int firstLength = juce::jmin (responseLength, stageGrowth * firstBlockSize);
+    layouts.push_back ({ 0, firstBlockSize, (firstLength + firstBlockSize - 1) / firstBlockSize });
+
+    for (int block = stageGrowth * firstBlockSize; block < responseLength; block *= stageGrowth)
+    {
+        const bool last = block >= largestBlockSize || responseLength <= stageGrowth * block;
+        const int partitions = last ? (responseLength - block + block - 1) / block : stageGrowth - 1;
+        layouts.push_back ({ block, block, partitions });
+        if (last)
+            break;
+    }
+
+    for (const auto& l : layouts)
+        transforms.push_back (std::make_unique<Transform> (l.blockSize));
+
+    const bool silent = response.getNumChannels() == 0 || response.getNumSamples() == 0 || response.hasBeenCleared();
+
+    channels.resize ((size_t) numChannels);
+    for (int c = 0; c < numChannels; ++c)
+    {
+        auto& channel = channels[(size_t) c];
+        const float* samples = silent ? nullptr : response.getReadPointer (juce::jmin (c, response.getNumChannels() - 1));
+
+        // Where each stage's blocks start does not change the result, only when the work is
+        // done: stage s of channel c completes at step (s + c x steps / 2 + stagger) of its
+        // steps, so the costly completions of the large stages of the two channels (and of
+        // engines with another stagger) fall in different host blocks.
+        for (size_t s = 0; s < layouts.size(); ++s)
+        {
+            const int steps = layouts[s].blockSize / firstBlockSize;
+            const int due = s == 0 ? 0 : ((int) s + c * (steps / 2) + stagger) % steps;
+            channel.startPositions.push_back (((steps - due) % steps) * firstBlockSize);
+        }
+
+        for (size_t s = 0; s < layouts.size(); ++s)
+        {
+            auto& stage = channel.stages.emplace_back (layouts[s]);
+            auto& t = *transforms[s];
+            const int b = stage.blockSize;
+
+            // The transforms are unscaled: 1 / (2B) goes into the partitions.
+            const float scale = gain / (float) t.size;
+
+            for (int p = 0; p < stage.numPartitions; ++p)
+            {
+                std::fill (t.time.get(), t.time.get() + t.size, 0.0f);
+                const int start = layouts[s].offset + p * b;
+                const int count = samples != nullptr ? juce::jlimit (0, b, response.getNumSamples() - start) : 0;
+                for (int i = 0; i < count; ++i)
+                    t.time[(size_t) i] = samples[start + i] * scale;
+
+                t.forward();
+                std::copy (t.re.get(), t.re.get() + stage.bins, stage.responseRe.begin() + p * stage.bins);
+                std::copy (t.im.get(), t.im.get() + stage.bins, stage.responseIm.begin() + p * stage.bins);
+            }
+        }
+
+        channel.positions = channel.startPositions;   // the stages' buffers start cleared
+    }
+}
+
+PartitionedConvolutionEngine::~PartitionedConvolutionEngine() = default;
+
+std::vector<int> PartitionedConvolutionEngine::getStageBlockSizes() const
+{
+    std::vector<int> sizes;
+    for (const auto& l : layouts)
+        sizes.push_back (l.blockSize);
+    return sizes;
+}
+
+void PartitionedConvolutionEngine::reset() noexcept
+{
+    for (auto& c : channels)
+    {
+        for (auto& s : c.stages)
+            s.clear();
+        c.positions = c.startPositions;
+    }
+}
+
+void PartitionedConvolutionEngine::processChunk (Channel& channel, float* samples, int count, bool completesBlock) noexcept
+{
+    // The input goes into every stage's current block first: the output overwrites it.
+    const auto& positions = channel.positions;
+    for (size_t s = 0; s < channel.stages.size(); ++s)
+    {
+        auto& stage = channel.stages[s];
+        std::copy (samples, samples + count, stage.window.begin() + stage.blockSize + positions[s]);
+    }
+
+    // Stage 0, on time: this block's partial spectrum times the first partition, plus the
+    // older partitions' products summed when the block began.
+    auto& first = channel.stages.front();
+    auto& t = *transforms.front();
+    const int b0 = first.blockSize;
+
+    std::copy (first.window.begin(), first.window.end(), t.time.get());
+    t.forward();
+
+    // Once the block is complete its spectrum joins the delay line (finishStep moves
+    // `newest` on).
+    if (completesBlock)
+    {
+        const int slot = first.nextSlot();
+        std::copy (t.re.get(), t.re.get() + first.bins, first.spectrumRe (slot));
+        std::copy (t.im.get(), t.im.get() + first.bins, first.spectrumIm (slot));
+    }
+
+    multiplyAddInto (t.re.get(), t.im.get(), first.sumRe.data(), first.sumIm.data(), t.re.get(), t.im.get(),
+                     first.partitionRe (0), first.partitionIm (0), first.bins);
+    t.inverse();
+
+    const float* onTime = t.time.get() + b0 + positions.front();
+    std::copy (onTime, onTime + count, samples);
+
+    // Later stages play the blocks they computed one block ago.
+    for (size_t s = 1; s < channel.stages.size(); ++s)
+        juce::FloatVectorOperations::add (samples, channel.stages[s].output.data() + positions[s], count);
+}
+
+void PartitionedConvolutionEngine::finishStep (Channel& channel) noexcept
+{
+    const auto& positions = channel.positions;
+
+    // Stage 0: the block is complete and its spectrum stored; its samples become the
+    // previous half of the window, and the older partitions are summed for the next block.
+    {
+        auto& first = channel.stages.front();
+        const int b0 = first.blockSize;
+        first.newest = first.nextSlot();
+        std::copy (first.window.begin() + b0, first.window.end(), first.window.begin());
+        std::fill (first.window.begin() + b0, first.window.end(), 0.0f);
+        std::fill (first.sumRe.begin(), first.sumRe.end(), 0.0f);
+        std::fill (first.sumIm.begin(), first.sumIm.end(), 0.0f);
+        first.accumulate (1, first.numPartitions);
+    }
+
+    for (size_t s = 1; s < channel.stages.size(); ++s)
+    {
+        auto& stage = channel.stages[s];
+        const int steps = stage.blockSize / firstBlockSize;
+        const int step = positions[s] / firstBlockSize;   // 1 .. steps
+
+        // This step's share of the older partitions (known since the last block completed).
+        const int later = stage.numPartitions - 1;
+        stage.accumulate (1 + ((step - 1) * later) / steps, 1 + (step * later) / steps);
+
+        if (positions[s] < stage.blockSize)
+            continue;
+
+        // The block is complete: its spectrum joins the delay line, and its output, due
+        // exactly one block from now, is computed in full.
+        auto& t = *transforms[s];
+        std::copy (stage.window.begin(), stage.window.end(), t.time.get());
+        t.forward();
+        stage.pushSpectrum (t);
+
+        multiplyAddInto (t.re.get(), t.im.get(), stage.sumRe.data(), stage.sumIm.data(), t.re.get(), t.im.get(),
+                         stage.partitionRe (0), stage.partitionIm (0), stage.bins);
+        t.inverse();
+
+        const float* due = t.time.get() + stage.blockSize;
+        std::copy (due, due + stage.blockSize, stage.output.begin());
+        std::fill (stage.sumRe.begin(), stage.sumRe.end(), 0.0f);
+        std::fill (stage.sumIm.begin(), stage.sumIm.end(), 0.0f);
+        std::copy (stage.window.begin() + stage.blockSize, stage.window.end(), stage.window.begin());
+    }
+}
+
+void PartitionedConvolutionEngine::process (const juce::dsp::AudioBlock<float>& block) noexcept
+{
+    const auto used = juce::jmin ((int) block.getNumChannels(), numChannels);
+    const auto total = (int) block.getNumSamples();
+
+    for (int c = 0; c < used; ++c)
+    {
+        auto& channel = channels[(size_t) c];
+        auto* samples = block.getChannelPointer ((size_t) c);
+
+        for (int done = 0; done < total;)
+        {
+            auto& positions = channel.positions;
+            const int count = juce::jmin (total - done, firstBlockSize - positions.front());
+            const bool completes = positions.front() + count == firstBlockSize;
+
+            processChunk (channel, samples + done, count, completes);
+
+            for (auto& p : positions)
+                p += count;
+
+            if (completes)
+            {
+                finishStep (channel);
+
+                for (size_t s = 0; s < layouts.size(); ++s)
+                    if (positions[s] == layouts[s].blockSize)
+                        positions[s] = 0;
+            }
+
+            done += count;
+        }
+    }
+}
+}
+
+//==============================================================================
+namespace murkvane
+{
+ReverbConvolution::ReverbConvolution()
+{
+    crossfade.setCurrentAndTargetValue (0.0f);
+}
+
+ReverbConvolution::~ReverbConvolution() = default;
+
+void ReverbConvolution::prepare (const juce::dsp::ProcessSpec& newSpec)
+{
+    spec = newSpec;
+    spec.numChannels = (juce::uint32) juce::jlimit (1, 2, (int) newSpec.numChannels);
+    spec.maximumBlockSize = (juce::uint32) juce::jmax (1, (int) newSpec.maximumBlockSize);
+
+    crossfade.reset (spec.sampleRate, crossfadeSeconds);
+    crossfade.setCurrentAndTargetValue (0.0f);
+    previousOutput.setSize ((int) spec.numChannels, (int) spec.maximumBlockSize, false, true, false);
+    crossfadeGains.setSize (1, (int) spec.maximumBlockSize, false, true, false);
+
+    // Nothing runs on the audio thread now: the engines in flight were made for the old
+    // rate or block size and are dropped here.
+    std::unique_ptr<Engine> stale;
+    while (submitted.pop (stale))
+        stale.reset();
+    previous.reset();
+    freeRetiredEngines();
+}
+
+std::unique_ptr<ReverbConvolution::Engine> ReverbConvolution::makeEngine (const juce::AudioBuffer<float>& response,
+                                                                          juce::uint64 responseTag) const
+{
+    const int channels = (int) spec.numChannels;
+
+    // JUCE's normalisation: 0.125 / sqrt (largest channel energy), unless next to silent.
+    double largestEnergy = 0.0;
+    if (response.getNumChannels() > 0 && ! response.hasBeenCleared())
+        for (int c = 0; c < channels; ++c)
+        {
+            const float* x = response.getReadPointer (juce::jmin (c, response.getNumChannels() - 1));
+            double energy = 0.0;
+            for (int i = 0; i < response.getNumSamples(); ++i)
+                energy += (double) x[i] * (double) x[i];
+            largestEnergy = juce::jmax (largestEnergy, energy);
+        }
+
+    auto gain = largestEnergy < 1.0e-8 ? 1.0f : (float) (0.125 / std::sqrt (largestEnergy));
+
+    if (spec.sampleRate != 44100.0)
+        gain *= juce::Decibels::decibelsToGain (ConvolutionStage::rateCompensationFor (spec.sampleRate), -1000.0f);
+
+    auto engine = std::make_unique<Engine> (response, channels, (int) spec.maximumBlockSize, gain, stagger);
+    engine->responseTag = responseTag;
+    return engine;
+}
+
+void ReverbConvolution::install (std::unique_ptr<Engine> engine)
+{
+    current = std::move (engine);
+    previous.reset();
+    crossfade.setCurrentAndTargetValue (0.0f);
+}
+
+bool ReverbConvolution::reuseCurrentEngine (juce::uint64 responseTag)
+{
+    if (current == nullptr || responseTag == 0 || current->responseTag != responseTag
+        || current->getNumChannels() != (int) spec.numChannels
+        || current->getFirstBlockSize() != Engine::firstBlockSizeFor ((int) spec.maximumBlockSize))
+        return false;
+
+    current->reset();
+    previous.reset();
+    crossfade.setCurrentAndTargetValue (0.0f);
+    return true;
+}
+
+bool ReverbConvolution::submit (std::unique_ptr<Engine>& engine) noexcept
+{
+    return engine != nullptr && submitted.push (engine);
+}
+
+void ReverbConvolution::freeRetiredEngines()
+{
+    std::unique_ptr<Engine> done;
+    while (retired.pop (done))
+        done.reset();
+}
+
+void ReverbConvolution::takeSubmittedEngine() noexcept
+{
+    std::unique_ptr<Engine> fresh;
+    if (! submitted.pop (fresh))
+        return;
+
+    previous = std::move (current);
+    current = std::move (fresh);
+
+    // The new engine starts from silence; the old one fades out over its tail.
+    if (previous != nullptr)
+    {
+        crossfade.setCurrentAndTargetValue (1.0f);
+        crossfade.setTargetValue (0.0f);
+    }
+}
+
+void ReverbConvolution::retirePrevious() noexcept
+{
+    // Should the queue be full, the engine waits here (unused) until it has room.
+    if (previous != nullptr)
+        retired.push (previous);
+}
+
+void ReverbConvolution::process (const juce::dsp::AudioBlock<float>& block) noexcept
+{
+    if (previous != nullptr && ! crossfade.isSmoothing())
+        retirePrevious();
+
+    if (previous == nullptr)
+        takeSubmittedEngine();
+
+    if (current == nullptr)
+    {
+        block.clear();
+        return;
+    }
+
+    if (previous != nullptr && crossfade.isSmoothing())
+        forEachSubBlock (block, spec.maximumBlockSize,
+                         [this] (const juce::dsp::AudioBlock<float>& b) { processWithCrossfade (b); });
+    else
+        current->process (block);
+}
+
+void ReverbConvolution::processWithCrossfade (const juce::dsp::AudioBlock<float>& block) noexcept
+{
+    const auto n = (int) block.getNumSamples();
+    const auto channels = juce::jmin (block.getNumChannels(), (size_t) previousOutput.getNumChannels());
+
+    auto* gains = crossfadeGains.getWritePointer (0);
+    for (int i = 0; i < n; ++i)
+        gains[i] = crossfade.getNextValue();
+
+    auto old = juce::dsp::AudioBlock<float> (previousOutput).getSubBlock (0, (size_t) n).getSubsetChannelBlock (0, channels);
+    old.copyFrom (block.getSubsetChannelBlock (0, channels));
+    previous->process (old);
+    current->process (block);
+
+    for (size_t c = 0; c < channels; ++c)
+    {
+        auto* out = block.getChannelPointer (c);
+        const auto* faded = old.getChannelPointer (c);
+        for (int i = 0; i < n; ++i)
+            out[i] = out[i] * (1.0f - gains[i]) + faded[i] * gains[i];
+    }
+}
+
+void ReverbConvolution::reset() noexcept
+{
+    if (current != nullptr)
+        current->reset();
+
+    crossfade.setCurrentAndTargetValue (0.0f);
+    retirePrevious();
+}
+}

@@ -1,0 +1,158 @@
+#pragma once
+
+// The reverb's convolution: a zero-latency, non-uniformly partitioned FFT convolution of one
+// response on one or two channels, and the stage around it that swaps responses without
+// blocking the audio thread.
+//
+// Partitions (B0 = the first block size, a power of two from 64 to 1024 that follows the
+// host's maximum block):
+//  - stage 0 convolves the first 4 x B0 response samples in blocks of B0 with no delay: every
+//    call transforms the partial block, and the older partitions are summed once per block;
+//  - stage k (block Bk = 4^k x B0 up to 16384) convolves the samples from Bk on, in blocks of
+//    Bk. A stage's output for one input block is due exactly one block later, so it is
+//    computed once per block, when the block is complete; the multiply-adds of its older
+//    partitions are spread over the B0 steps of the block before, so a completing block costs
+//    two transforms and one multiply-add per stage instead of the whole stage.
+// The engine adds no latency and does not resample: the response must be at the processing
+// rate.
+// Transforms are FFTW's, out of place between aligned buffers, with spectra in split form so
+// the multiply-adds vectorise. Engines are built on several threads and JUCE plans FFTW
+// transforms on threads of its own, so the first engine turns on FFTW's process-wide planner
+// lock (fftwf_make_planner_thread_safe).
+
+#include "framework/dsp/NimbralBufferHandOver.h"
+
+#include <juce_dsp/juce_dsp.h>
+
+#include <memory>
+#include <vector>
+
+namespace murkvane
+{
+/** One response, ready to convolve. Construction allocates and transforms every partition
+    (build it on a background or preparing thread); `process` and `reset` allocate nothing. */
+class PartitionedConvolutionEngine
+{
+public:
+    /** Channel c convolves with response channel min (c, channels of response - 1), scaled by
+        `gain`. maximumBlockSize sets the first block size; any block length is accepted.
+        Engines that run side by side take different staggers, so that their large stages
+        do their costly block ends in different host blocks (the result is the same). */
+    PartitionedConvolutionEngine (const juce::AudioBuffer<float>& response, int numChannels,
+                                  int maximumBlockSize, float gain, int stagger = 0);
+    ~PartitionedConvolutionEngine();
+
+    /** The first block size for a host's maximum block: nextPowerOfTwo, limited to 64..1024. */
+    static int firstBlockSizeFor (int maximumBlockSize) noexcept;
+    /** The largest partition, in samples. */
+    static constexpr int largestBlockSize = 16384;
+
+    /** Replaces the first min (block channels, numChannels) channels by their convolution.
+        Channels are independent: one left out of a block simply does not advance. */
+    void process (const juce::dsp::AudioBlock<float>& block) noexcept;
+
+    /** Clears all input history: the next output holds no trace of earlier input. */
+    void reset() noexcept;
+
+    /** The owner's mark for the response this engine was made from (0 unless set). */
+    juce::uint64 responseTag = 0;
+
+    int getNumChannels() const noexcept         { return numChannels; }
+    int getResponseLength() const noexcept      { return responseLength; }
+    int getFirstBlockSize() const noexcept      { return firstBlockSize; }
+    /** Block sizes of the stages, first to last. */
+    std::vector<int> getStageBlockSizes() const;
+
+private:
+    struct Transform;
+    struct Layout;
+    struct Stage;
+    struct Channel;
+
+    void processChunk (Channel&, float* samples, int count, bool completesBlock) noexcept;
+    void finishStep (Channel&) noexcept;
+
+    const int numChannels, responseLength, firstBlockSize;
+    std::vector<Layout> layouts;
+    std::vector<std::unique_ptr<Transform>> transforms;   // one per stage, shared by the channels
+    std::vector<Channel> channels;
+
+    JUCE_DECLARE_NON_COPYABLE (PartitionedConvolutionEngine)
+};
+
+//==============================================================================
+/** One of the reverb's convolutions. The engine in use, the one it replaces (faded out over
+    50 ms, as JUCE's convolution does), and the lock-free road by which a background thread
+    hands new engines in and takes old ones back to free them.
+
+    Responses are normalised like JUCE's convolution (to 0.125 over the square root of the
+    largest channel energy) and, away from 44100 Hz, corrected by the framework's rate
+    compensation (ConvolutionStage::rateCompensationFor), with the response taken to be at
+    the processing rate already: nothing is resampled here.
+
+    Threads: `prepare` and `install` on the preparing thread while no block runs; `makeEngine`
+    there or on the one background thread that also calls `submit` and `freeRetiredEngines`;
+    `process` and `reset` on the audio thread. */
+class ReverbConvolution
+{
+public:
+    using Engine = PartitionedConvolutionEngine;
+
+    ReverbConvolution();
+    ~ReverbConvolution();
+
+    /** Stores rate, block size and channels for the engines to come, sizes the crossfade
+        buffers and drops every engine in flight. The engine in use stays until `install`
+        replaces it. */
+    void prepare (const juce::dsp::ProcessSpec& spec);
+
+    /** A normalised, rate-compensated engine for a response at the processing rate, marked
+        with the tag. */
+    std::unique_ptr<Engine> makeEngine (const juce::AudioBuffer<float>& response, juce::uint64 responseTag = 0) const;
+
+    /** Preparing thread: the engine is used from the next block on, without a crossfade. */
+    void install (std::unique_ptr<Engine> engine);
+
+    /** Preparing thread, after prepare: when the engine in use was made for this rate, block
+        size and channel count from the response with this tag, it is cleared (as a new one
+        would be) and kept; true then. Saves rebuilding a long response at every prepare. */
+    bool reuseCurrentEngine (juce::uint64 responseTag);
+
+    /** Background thread: queues the engine for the audio thread, which crossfades to it at its
+        next block (after any crossfade in progress). False when the queue is full: the engine
+        stays with the caller. */
+    bool submit (std::unique_ptr<Engine>& engine) noexcept;
+
+    /** Background or preparing thread: frees the engines the audio thread has finished with. */
+    void freeRetiredEngines();
+
+    /** Audio thread: convolves the block in place (silence until an engine is installed). */
+    void process (const juce::dsp::AudioBlock<float>& block) noexcept;
+
+    /** Audio thread: clears the engine in use and ends a crossfade at once. */
+    void reset() noexcept;
+
+    /** The stagger of the engines this stage makes (see PartitionedConvolutionEngine). */
+    int stagger = 0;
+
+    /** The engine in use (for tests and the preparing thread). */
+    const Engine* getCurrentEngine() const noexcept   { return current.get(); }
+    bool isCrossfading() const noexcept               { return crossfade.isSmoothing(); }
+
+    static constexpr double crossfadeSeconds = 0.05;
+
+private:
+    void takeSubmittedEngine() noexcept;
+    void retirePrevious() noexcept;
+    void processWithCrossfade (const juce::dsp::AudioBlock<float>& block) noexcept;
+
+    juce::dsp::ProcessSpec spec { 44100.0, 512, 2 };
+    std::unique_ptr<Engine> current, previous;
+    juce::LinearSmoothedValue<float> crossfade;
+    juce::AudioBuffer<float> previousOutput, crossfadeGains;
+
+    HandOverQueue<std::unique_ptr<Engine>> submitted { 1 }, retired { 4 };
+
+    JUCE_DECLARE_NON_COPYABLE (ReverbConvolution)
+};
+}

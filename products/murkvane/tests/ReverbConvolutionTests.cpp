@@ -1,0 +1,259 @@
+#include <gtest/gtest.h>
+
+#include "products/murkvane/PartitionedConvolution.h"
+#include "framework/dsp/NimbralConvolutionStage.h"
+#include "tests/support/AllocationCounter.h"
+#include "tests/support/Signals.h"
+
+using murkvane::PartitionedConvolutionEngine;
+using murkvane::ReverbConvolution;
+using namespace nimbral::test;
+
+namespace
+{
+/** A decaying noise response whose channels differ. */
+juce::AudioBuffer<float> decayingNoise (int length, juce::int64 seed)
+{
+    juce::AudioBuffer<float> r (2, length);
+    juce::Random random (seed);
+    for (int ch = 0; ch < 2; ++ch)
+        for (int i = 0; i < length; ++i)
+            r.setSample (ch, i, (random.nextFloat() * 2.0f - 1.0f) * std::exp (-4.0f * (float) i / (float) length));
+    return r;
+}
+
+/** Sparse test input: a few impulses and a short noise burst, so the reference convolution
+    is cheap however long the response. */
+juce::AudioBuffer<float> sparseInput (int length)
+{
+    juce::AudioBuffer<float> x (2, length);
+    x.clear();
+    juce::Random random (77);
+    for (int ch = 0; ch < 2; ++ch)
+    {
+        for (int at : { 0, 5000, 33333, length - 20000 })
+            x.setSample (ch, at, random.nextFloat() - 0.5f);
+        for (int i = 0; i < 150; ++i)
+            x.setSample (ch, 61000 + i, random.nextFloat() - 0.5f);
+    }
+    return x;
+}
+
+juce::AudioBuffer<float> directConvolution (const juce::AudioBuffer<float>& x, const juce::AudioBuffer<float>& h, float gain)
+{
+    juce::AudioBuffer<float> y (x.getNumChannels(), x.getNumSamples());
+    y.clear();
+    for (int ch = 0; ch < x.getNumChannels(); ++ch)
+        for (int n = 0; n < x.getNumSamples(); ++n)
+            if (const auto v = x.getSample (ch, n); v != 0.0f)
+            {
+                const int count = juce::jmin (h.getNumSamples(), x.getNumSamples() - n);
+                y.addFrom (ch, n, h.getReadPointer (ch), count, v * gain);
+            }
+    return y;
+}
+
+/** Processes in place in blocks of pseudo-random sizes from 1 to maximumBlock. */
+void processInRandomBlocks (PartitionedConvolutionEngine& engine, juce::AudioBuffer<float>& signal, int maximumBlock)
+{
+    juce::Random random (maximumBlock);
+    for (int start = 0; start < signal.getNumSamples();)
+    {
+        const int n = juce::jmin (1 + random.nextInt (maximumBlock), signal.getNumSamples() - start);
+        engine.process (juce::dsp::AudioBlock<float> (signal).getSubBlock ((size_t) start, (size_t) n));
+        start += n;
+    }
+}
+
+float largestDifference (const juce::AudioBuffer<float>& a, const juce::AudioBuffer<float>& b)
+{
+    float worst = 0.0f;
+    for (int ch = 0; ch < a.getNumChannels(); ++ch)
+        for (int i = 0; i < a.getNumSamples(); ++i)
+            worst = juce::jmax (worst, std::abs (a.getSample (ch, i) - b.getSample (ch, i)));
+    return worst;
+}
+
+juce::AudioBuffer<float> constant (int samples, float value)
+{
+    juce::AudioBuffer<float> b (2, samples);
+    for (int ch = 0; ch < 2; ++ch)
+        juce::FloatVectorOperations::fill (b.getWritePointer (ch), value, samples);
+    return b;
+}
+
+juce::AudioBuffer<float> unitImpulse()
+{
+    juce::AudioBuffer<float> unit (2, 1);
+    unit.clear();
+    unit.setSample (0, 0, 1.0f);
+    unit.setSample (1, 0, 1.0f);
+    return unit;
+}
+}
+
+TEST (MurkvaneReverbConvolution, EngineIsTheExactConvolutionWithNoDelayForAnyBlockSizes)
+{
+    // 70000 samples reach every stage, the last with several partitions; blocks of 1 to the
+    // host's maximum (and beyond it) start and end anywhere in the partitions.
+    const auto response = decayingNoise (70000, 3);
+    const auto input = sparseInput (110000);
+    const auto expected = directConvolution (input, response, 0.5f);
+    const auto tolerance = 2.0e-5f * peak (expected);
+
+    for (int maximumBlock : { 1, 100, 256, 4096 })
+    {
+        SCOPED_TRACE (maximumBlock);
+        PartitionedConvolutionEngine engine (response, 2, maximumBlock, 0.5f);
+        auto out = input;
+        processInRandomBlocks (engine, out, juce::jmax (maximumBlock, 3000));
+        EXPECT_LT (largestDifference (out, expected), tolerance);
+    }
+}
+
+TEST (MurkvaneReverbConvolution, StagesGrowFromTheHostBlockToTheLargestPartition)
+{
+    const juce::AudioBuffer<float> fourteenSeconds (2, 14 * 48000);
+    struct Case { int maximumBlock; std::vector<int> stages; };
+    const Case cases[] {
+        { 256, { 256, 1024, 4096, 16384 } },
+        { 1, { 64, 256, 1024, 4096, 16384 } },
+        { 480, { 512, 2048, 8192, 32768 } },
+        { 4096, { 1024, 4096, 16384 } },
+    };
+
+    for (const auto& c : cases)
+    {
+        PartitionedConvolutionEngine engine (fourteenSeconds, 2, c.maximumBlock, 1.0f);
+        EXPECT_EQ (engine.getStageBlockSizes(), c.stages) << c.maximumBlock;
+    }
+
+    // A short response stops where it ends.
+    PartitionedConvolutionEngine shortOne (juce::AudioBuffer<float> (1, 900), 1, 256, 1.0f);
+    EXPECT_EQ (shortOne.getStageBlockSizes(), std::vector<int> { 256 });
+}
+
+TEST (MurkvaneReverbConvolution, ResetForgetsAllEarlierInput)
+{
+    const auto response = decayingNoise (40000, 5);
+    PartitionedConvolutionEngine engine (response, 2, 256, 1.0f);
+
+    auto noise = makeNoise (2, 30000, 0.5f, 4);
+    processInRandomBlocks (engine, noise, 256);
+    engine.reset();
+
+    juce::AudioBuffer<float> impulse (2, 45000);
+    impulse.clear();
+    impulse.setSample (0, 0, 1.0f);
+    impulse.setSample (1, 0, 1.0f);
+    const auto expected = directConvolution (impulse, response, 1.0f);
+    processInRandomBlocks (engine, impulse, 256);
+    EXPECT_LT (largestDifference (impulse, expected), 1.0e-5f);
+}
+
+TEST (MurkvaneReverbConvolution, ConvolvesLikeJucesNormalisedConvolutionWithTheRateCompensation)
+{
+    // JUCE's convolution, told the response is at the processing rate, is the reference: the
+    // same normalisation, no resampling. Away from 44.1 kHz the framework's compensation
+    // (0.5 x 20 log10 (44100 / rate) dB) comes on top.
+    const auto input = makeNoise (2, 20000, 0.3f, 8);
+
+    for (double rate : { 44100.0, 96000.0 })
+    {
+        SCOPED_TRACE (rate);
+        const auto response = decayingNoise (6000, 11);
+        const juce::dsp::ProcessSpec spec { rate, 512, 2 };
+
+        juce::dsp::Convolution reference;
+        reference.loadImpulseResponse (juce::AudioBuffer<float> (response), rate, juce::dsp::Convolution::Stereo::yes,
+                                       juce::dsp::Convolution::Trim::no, juce::dsp::Convolution::Normalise::yes);
+        reference.prepare (spec);
+        auto expected = input;
+        for (int start = 0; start < expected.getNumSamples(); start += 500)
+        {
+            auto block = juce::dsp::AudioBlock<float> (expected).getSubBlock ((size_t) start, 500);
+            reference.process (juce::dsp::ProcessContextReplacing<float> (block));
+        }
+        expected.applyGain (juce::Decibels::decibelsToGain (ConvolutionStage::rateCompensationFor (rate), -1000.0f));
+
+        ReverbConvolution convolution;
+        convolution.prepare (spec);
+        convolution.install (convolution.makeEngine (response));
+        auto out = input;
+        for (int start = 0; start < out.getNumSamples(); start += 500)
+            convolution.process (juce::dsp::AudioBlock<float> (out).getSubBlock ((size_t) start, 500));
+
+        EXPECT_GT (peak (expected), 0.05f);
+        EXPECT_LT (largestDifference (out, expected), 1.0e-5f);
+    }
+}
+
+TEST (MurkvaneReverbConvolution, ASubmittedEngineFadesInOverFiftyMillisecondsWithoutAllocating)
+{
+    const double rate = 48000.0;
+    const int block = 480;
+    ReverbConvolution convolution;
+    convolution.prepare ({ rate, (juce::uint32) block, 2 });
+
+    // Old: the input as it is; new: silence. The output is then the old engine's fade-out.
+    const auto unit = unitImpulse();
+    convolution.install (std::make_unique<PartitionedConvolutionEngine> (unit, 2, block, 1.0f));
+    auto fresh = std::make_unique<PartitionedConvolutionEngine> (unit, 2, block, 0.0f);
+
+    auto ones = constant (block, 1.0f);
+    convolution.process (juce::dsp::AudioBlock<float> (ones));
+    EXPECT_NEAR (ones.getSample (0, 100), 1.0f, 1.0e-6f);
+
+    ASSERT_TRUE (convolution.submit (fresh));
+    EXPECT_EQ (fresh, nullptr) << "the queue owns it now";
+    auto another = std::make_unique<PartitionedConvolutionEngine> (unit, 2, block, 0.0f);
+    EXPECT_FALSE (convolution.submit (another)) << "one engine waits at a time";
+    EXPECT_NE (another, nullptr);
+
+    juce::AudioBuffer<float> out (2, 3840);
+    {
+        ScopedAllocationCounter counter;
+        for (int start = 0; start < out.getNumSamples(); start += block)
+        {
+            juce::AudioBuffer<float> piece (out.getArrayOfWritePointers(), 2, start, block);
+            for (int ch = 0; ch < 2; ++ch)
+                juce::FloatVectorOperations::fill (piece.getWritePointer (ch), 1.0f, block);
+            convolution.process (juce::dsp::AudioBlock<float> (piece));
+        }
+        EXPECT_EQ (counter.count(), 0u);
+    }
+
+    // 50 ms at 48 kHz: 2400 samples from 1 to 0.
+    for (int i : { 0, 600, 1200, 1800 })
+        EXPECT_NEAR (out.getSample (1, i), 1.0f - (float) (i + 1) / 2400.0f, 1.0e-3f) << i;
+    for (int i : { 2400, 3000, 3839 })
+        EXPECT_NEAR (out.getSample (0, i), 0.0f, 1.0e-6f) << i;
+    EXPECT_FALSE (convolution.isCrossfading());
+
+    // The old engine went back to be freed off the audio thread; the next one may come.
+    convolution.freeRetiredEngines();
+    EXPECT_TRUE (convolution.submit (another));
+}
+
+TEST (MurkvaneReverbConvolution, ResetEndsACrossfadeAndClearsTheEngineInUse)
+{
+    ReverbConvolution convolution;
+    convolution.prepare ({ 44100.0, 256, 2 });
+    convolution.install (convolution.makeEngine (decayingNoise (20000, 2)));
+
+    auto burst = makeNoise (2, 2048, 0.5f, 3);
+    convolution.process (juce::dsp::AudioBlock<float> (burst));
+
+    auto fresh = convolution.makeEngine (decayingNoise (20000, 9));
+    ASSERT_TRUE (convolution.submit (fresh));
+    auto more = makeNoise (2, 256, 0.5f, 4);
+    convolution.process (juce::dsp::AudioBlock<float> (more));
+    EXPECT_TRUE (convolution.isCrossfading());
+
+    convolution.reset();
+    EXPECT_FALSE (convolution.isCrossfading());
+    juce::AudioBuffer<float> silence (2, 30000);
+    silence.clear();
+    convolution.process (juce::dsp::AudioBlock<float> (silence));
+    EXPECT_EQ (peak (silence), 0.0f);
+}
