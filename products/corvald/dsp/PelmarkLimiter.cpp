@@ -23,13 +23,93 @@ float peakDecibels (const juce::dsp::AudioBlock<float>& block) noexcept
     }
     return juce::Decibels::gainToDecibels (magnitude, -100.0f);
 }
-
-void processOne (juce::dsp::LinkwitzRileyFilter<float>& filter, juce::AudioBuffer<float>& buffer, int numSamples)
-{
-    juce::dsp::AudioBlock<float> block (buffer);
-    auto part = block.getSubBlock (0, (size_t) numSamples);
-    filter.process (juce::dsp::ProcessContextReplacing<float> (part));
 }
+
+//==============================================================================
+ThreeBandCrossover::Coefficients ThreeBandCrossover::design (double rate, float frequency) noexcept
+{
+    // As juce::dsp::LinkwitzRileyFilter designs its sections, to the last bit.
+    Coefficients c;
+    c.g = (float) std::tan (juce::MathConstants<double>::pi * frequency / rate);
+    c.r2 = (float) std::sqrt (2.0);
+    c.h = (float) (1.0 / (1.0 + c.r2 * c.g + c.g * c.g));
+    return c;
+}
+
+void ThreeBandCrossover::prepare (double rate) noexcept
+{
+    low = design (rate, PelmarkLimiter::lowCrossover);
+    high = design (rate, PelmarkLimiter::highCrossover);
+    reset();
+}
+
+void ThreeBandCrossover::reset() noexcept
+{
+    sections = {};
+}
+
+namespace
+{
+struct SectionOutputs
+{
+    float high, band, low;
+};
+
+/** One state-variable section of juce::dsp::LinkwitzRileyFilter on one sample. */
+template <typename Coefficients>
+inline SectionOutputs runSection (const Coefficients& c, float& s1, float& s2, float x) noexcept
+{
+    const auto yH = (x - (c.r2 + c.g) * s1 - s2) * c.h;
+    const auto yB = c.g * yH + s1;
+    s1 = c.g * yH + yB;
+    const auto yL = c.g * yB + s2;
+    s2 = c.g * yB + yL;
+    return { yH, yB, yL };
+}
+}
+
+void ThreeBandCrossover::process (const float* const* input, float* const* lowOut, float* const* midOut,
+                                  float* const* highOut, int numChannels, int n) noexcept
+{
+    for (int ch = 0; ch < juce::jmin (2, numChannels); ++ch)
+    {
+        const auto c = (size_t) ch;
+        auto s = sections;   // locals for the loop; written back below
+        const auto* x = input[ch];
+        auto* lo = lowOut[ch];
+        auto* mi = midOut[ch];
+        auto* hi = highOut[ch];
+
+        for (int i = 0; i < n; ++i)
+        {
+            const auto in = x[i];
+
+            // 80 Hz: the shared first section, then low-pass (on yL) and high-pass (on yH).
+            const auto a = runSection (low, s[0][0][c], s[0][1][c], in);
+            const auto lowPassed = runSection (low, s[1][0][c], s[1][1][c], a.low).low;
+            const auto highPassed = runSection (low, s[2][0][c], s[2][1][c], a.high).high;
+
+            // 250 Hz: all-pass of the low band, low-pass of the mid band, high-pass of the input.
+            const auto ap = runSection (high, s[3][0][c], s[3][1][c], lowPassed);
+            const auto m1 = runSection (high, s[4][0][c], s[4][1][c], highPassed);
+            const auto m2 = runSection (high, s[5][0][c], s[5][1][c], m1.low);
+            const auto h1 = runSection (high, s[6][0][c], s[6][1][c], in);
+            const auto h2 = runSection (high, s[7][0][c], s[7][1][c], h1.high);
+
+            lo[i] = ap.low - high.r2 * ap.band + ap.high;
+            mi[i] = m2.low;
+            hi[i] = h2.high;
+        }
+
+        for (size_t k = 0; k < sections.size(); ++k)
+            for (size_t state = 0; state < 2; ++state)
+                sections[k][state][c] = s[k][state][c];
+    }
+
+    for (auto& section : sections)
+        for (auto& states : section)
+            for (auto& value : states)
+                juce::dsp::util::snapToZero (value);
 }
 
 //==============================================================================
@@ -100,16 +180,6 @@ float MeteredLimiter::process (const juce::dsp::AudioBlock<float>& block) noexce
 //==============================================================================
 PelmarkLimiter::PelmarkLimiter()
 {
-    using Type = juce::dsp::LinkwitzRileyFilterType;
-    const std::pair<float, Type> positions[] { { lowCrossover, Type::lowpass }, { highCrossover, Type::allpass },
-                                               { lowCrossover, Type::highpass }, { highCrossover, Type::lowpass },
-                                               { highCrossover, Type::highpass } };
-    for (size_t i = 0; i < crossover.size(); ++i)
-    {
-        crossover[i].setCutoffFrequency (positions[i].first);
-        crossover[i].setType (positions[i].second);
-    }
-
     lowEndCompressor.setRatio (10.0f);
     lowEndCompressor.setAttack (20.0f);
     lowEndCompressor.setRelease (100.0f);
@@ -126,14 +196,10 @@ void PelmarkLimiter::prepareLimiter (const juce::dsp::ProcessSpec& spec)
     // block leaves the second channel's state unused.
     const juce::dsp::ProcessSpec stereo { spec.sampleRate, spec.maximumBlockSize, 2 };
 
-    for (auto& filter : crossover)
-    {
-        filter.reset();
-        filter.prepare (stereo);
-    }
+    crossover.prepare (spec.sampleRate);
 
     const auto samples = (int) juce::jmax ((juce::uint32) 1, spec.maximumBlockSize);
-    for (auto* band : { &lowBand, &midBand, &highBand })
+    for (auto* band : { &midBand, &highBand })
         band->setSize (2, samples, false, true, false);
 
     lowEndCompressor.prepare (stereo);
@@ -181,18 +247,12 @@ void PelmarkLimiter::processBuffer (juce::AudioBuffer<float>& buffer) noexcept
 
     if (lowEndThreshold < noLowEndThreshold)
     {
-        for (auto* band : { &lowBand, &midBand, &highBand })
-        {
+        for (auto* band : { &midBand, &highBand })
             band->setSize (channels, n, false, false, true);
-            for (int ch = 0; ch < channels; ++ch)
-                band->copyFrom (ch, 0, buffer, ch, 0, n);
-        }
 
-        processOne (crossover[0], lowBand, n);
-        processOne (crossover[1], lowBand, n);
-        processOne (crossover[2], midBand, n);
-        processOne (crossover[3], midBand, n);
-        processOne (crossover[4], highBand, n);
+        // The low band goes straight into the buffer, which the bands are summed back into.
+        auto* const* io = buffer.getArrayOfWritePointers();
+        crossover.process (io, io, midBand.getArrayOfWritePointers(), highBand.getArrayOfWritePointers(), channels, n);
 
         const auto before = peakDecibels (midBand, n);
         {
@@ -204,7 +264,6 @@ void PelmarkLimiter::processBuffer (juce::AudioBuffer<float>& buffer) noexcept
 
         for (int ch = 0; ch < channels; ++ch)
         {
-            buffer.copyFrom (ch, 0, lowBand, ch, 0, n);
             buffer.addFrom (ch, 0, midBand, ch, 0, n);
             buffer.addFrom (ch, 0, highBand, ch, 0, n);
         }

@@ -35,6 +35,45 @@ private:
     float thresholdDecibels = -10.0f, releaseMilliseconds = 100.0f;
 };
 
+/** The limiter's three-band split: Linkwitz-Riley (fourth-order) crossovers at 80 and 250 Hz,
+    low = all-pass 250 (low-pass 80 (x)), mid = low-pass 250 (high-pass 80 (x)),
+    high = high-pass 250 (x), for one or two channels.
+
+    The arithmetic is that of juce::dsp::LinkwitzRileyFilter, sample for sample (its
+    state-variable sections, states snapped to zero at the end of each block), run once over
+    the block for every band and both channels: the low- and high-pass at 80 Hz share their
+    first section, which they would compute identically from the same input and states.
+
+    Audio thread after prepare; no allocation. */
+class ThreeBandCrossover
+{
+public:
+    /** Designs both crossovers for the rate and clears every state. */
+    void prepare (double sampleRate) noexcept;
+    void reset() noexcept;
+
+    /** Splits channels 0 .. numChannels - 1 (at most 2) of `input` into the three bands;
+        `low` may be `input`. */
+    void process (const float* const* input, float* const* low, float* const* mid, float* const* high,
+                  int numChannels, int numSamples) noexcept;
+
+private:
+    struct Coefficients
+    {
+        float g = 0.0f, r2 = 0.0f, h = 0.0f;
+    };
+
+    /** One state-variable section's two states per channel. */
+    using Section = std::array<std::array<float, 2>, 2>;
+
+    static Coefficients design (double sampleRate, float frequency) noexcept;
+
+    Coefficients low, high;
+    // At 80 Hz: the shared first section, the low-pass's and the high-pass's second sections;
+    // at 250 Hz: the all-pass, the mid low-pass's two sections, the high-pass's two sections.
+    std::array<Section, 8> sections {};
+};
+
 /** Limiter ("fx-limiter-on", "fx-limiter-input", "fx-limiter-ceiling", "fx-limiter-low-end").
 
     Per block, while on: the input gain ramps from the previous block's value; when the
@@ -95,10 +134,8 @@ private:
 
     float previousInputGain = 0.0f;   // linear; 0 = the -100 dB the first block fades in from
 
-    // 1: low-pass 80, 2: all-pass 250 (low band); 3: high-pass 80, 4: low-pass 250 (mid);
-    // 5: high-pass 250 (high). Each holds the state of both channels.
-    std::array<juce::dsp::LinkwitzRileyFilter<float>, 5> crossover;
-    juce::AudioBuffer<float> lowBand, midBand, highBand;
+    ThreeBandCrossover crossover;
+    juce::AudioBuffer<float> midBand, highBand;
     juce::dsp::Compressor<float> lowEndCompressor;
     MeteredLimiter limiter;
 };

@@ -1,6 +1,7 @@
 #include "products/corvald/dsp/PelmarkTC.h"
 
 #include "framework/dsp/NimbralEmbeddedWav.h"
+#include "products/corvald/dsp/PelmarkFilterCascades.h"
 #include "products/corvald/dsp/PelmarkResponses.h"
 
 namespace pelmark
@@ -47,6 +48,7 @@ void PelmarkTC::prepare (const juce::dsp::ProcessSpec& spec)
     distortion.configure (spec);
     prepareIIRFilter (bassFilter, spec);
     prepareIIRFilter (trebleFilter, spec);
+    shelves.prepare (spec.numChannels);
     designBass();
     designTreble();
 }
@@ -58,8 +60,9 @@ void PelmarkTC::process (const juce::dsp::ProcessContextReplacing<float>& contex
 
     const auto& block = context.getOutputBlock();
     distortion.process (context);
-    processIIRFilter (bassFilter, block);
-    processIIRFilter (trebleFilter, block);
+    copySection (shelves, 0, bassFilter);
+    copySection (shelves, 1, trebleFilter);
+    shelves.process (block);
     block.multiplyBy (outputGain);
 }
 
@@ -68,6 +71,7 @@ void PelmarkTC::reset()
     distortion.reset();
     bassFilter.reset();
     trebleFilter.reset();
+    shelves.reset();
 }
 
 void PelmarkTC::setDrive (float value)

@@ -4,6 +4,7 @@
 // clipper, then bass and treble shelves and a fixed +18 dB make-up.
 
 #include "framework/dsp/NimbralDistortion.h"
+#include "framework/dsp/NimbralBiquadCascade.h"
 #include "framework/dsp/NimbralFilterBank.h"
 
 #include <juce_dsp/juce_dsp.h>
@@ -68,11 +69,13 @@ public:
 
     double sampleRate = 44100.0;
     NimbralDistortionNew distortion;
-    IIRFilterBank bassFilter, trebleFilter;
+    IIRFilterBank bassFilter, trebleFilter;   // the designs; `shelves` runs them
     float bassGain = 0.0f, trebleGain = 0.0f;
     bool enabled = false;
 
 private:
+    BiquadCascade<2> shelves;   // bass, treble
+
     void designBass() noexcept;
     void designTreble() noexcept;
 };

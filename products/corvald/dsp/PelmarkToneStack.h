@@ -3,6 +3,7 @@
 // The amplifier's three-band tone stack: bass low shelf at 200 Hz, mid peak at 1200 Hz
 // (700 Hz with the mid switch), treble high shelf at 800 Hz, then two 40 Hz high-passes.
 
+#include "framework/dsp/NimbralBiquadCascade.h"
 #include "framework/dsp/utilities/NimbralToneStack.h"
 
 namespace pelmark
@@ -17,6 +18,15 @@ class PelmarkToneStack : public nimbral::NimbralToneStack
 {
 public:
     PelmarkToneStack();
+
+    /** Prepares the bands as the framework's stack does, and the cascade that runs them. */
+    void prepare (const juce::dsp::ProcessSpec& spec) override;
+
+    /** Bass, mid, treble and both high-passes, as the framework's stack runs them, in one
+        pass over the block (the bands' current designs, the cascade's states). */
+    void process (const juce::dsp::ProcessContextReplacing<float>& context) override;
+
+    void reset() override;
 
     /** dB, "tonestack-bass". */
     void setBass (float decibels);
@@ -38,5 +48,9 @@ public:
     static constexpr float midFrequencyOff = 1200.0f, midFrequencyOn = 700.0f;
 
     bool midSwitch = false;
+
+private:
+    /** Bass, mid, treble, high-pass, high-pass. */
+    BiquadCascade<5> cascade;
 };
 }
