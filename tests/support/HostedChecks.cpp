@@ -1,6 +1,7 @@
 #include "tests/support/HostedChecks.h"
 
 #include "tests/support/Signals.h"
+#include "tests/support/TestHome.h"
 
 #include <gtest/gtest.h>
 
@@ -94,5 +95,86 @@ void expectStateRoundTrip (HostedPlugin& host, const std::vector<std::pair<juce:
     host.restoreState (juce::MemoryBlock ("not a state at all", 18));
     host.restoreState (juce::MemoryBlock (state.getData(), state.getSize() / 2));
     expectRestored ("after garbage and a truncated state");
+}
+}
+
+namespace nimbral::test
+{
+namespace
+{
+/** The plug-in's editor in a window of the host's on the desktop. */
+std::unique_ptr<juce::AudioProcessorEditor> openEditorWindow (HostedPlugin& plugin)
+{
+    std::unique_ptr<juce::AudioProcessorEditor> window (plugin.plugin().createEditorIfNeeded());
+    if (window != nullptr)
+    {
+        window->addToDesktop (0);
+        window->setVisible (true);
+        pumpMessages (100);
+    }
+    return window;
+}
+}
+
+bool expectHostedEditorResizesAndReopens (const juce::String& binaryPath, juce::Point<int> openingSize,
+                                          const std::vector<EditorSizeStep>& steps, int heightTolerance)
+{
+    const auto* result = ::testing::UnitTest::GetInstance()->current_test_info()->result();
+    const auto partsBefore = result->total_part_count();
+    const auto noNewFailure = [&] { return result->total_part_count() == partsBefore; };
+
+    // Both instances outlive the window (declared after them): a host closes the view first.
+    HostedPlugin first (binaryPath), second (binaryPath);
+    if (! first.isLoaded() || ! second.isLoaded())
+    {
+        ADD_FAILURE() << "the bundle did not load: " << first.error() << second.error();
+        return false;
+    }
+    if (! first.prepare (48000.0, 256) || ! first.plugin().hasEditor())
+    {
+        ADD_FAILURE() << "the bundle did not prepare or offers no editor";
+        return false;
+    }
+
+    auto window = openEditorWindow (first);
+    if (window == nullptr)
+    {
+        ADD_FAILURE() << "no editor window";
+        return false;
+    }
+    EXPECT_EQ (window->getWidth(), openingSize.x);
+    EXPECT_EQ (window->getHeight(), openingSize.y);
+
+    for (const auto& step : steps)
+    {
+        SCOPED_TRACE ("host proposes " + std::to_string (step.proposedWidth) + " x " + std::to_string (step.proposedHeight));
+        window->setSize (step.proposedWidth, step.proposedHeight);
+        pumpMessages (100);
+        EXPECT_EQ (window->getWidth(), step.expectedWidth);
+        EXPECT_NEAR (window->getHeight(), step.expectedHeight, heightTolerance);
+    }
+
+    const auto state = first.saveState();
+    window.reset();
+    pumpMessages (20);
+
+    EXPECT_TRUE (second.prepare (48000.0, 256));
+    second.restoreState (state);
+    window = openEditorWindow (second);
+    if (window == nullptr)
+    {
+        ADD_FAILURE() << "no editor window for the restored instance";
+        return false;
+    }
+    if (! steps.empty())
+    {
+        SCOPED_TRACE ("reopened from the saved state");
+        EXPECT_EQ (window->getWidth(), steps.back().expectedWidth);
+        EXPECT_NEAR (window->getHeight(), steps.back().expectedHeight, heightTolerance);
+    }
+    window.reset();
+    pumpMessages (20);
+
+    return noNewFailure();
 }
 }

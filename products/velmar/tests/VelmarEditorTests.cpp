@@ -2,7 +2,7 @@
 // its size and layout, the timer that carries the processor's peaks to the meters, and
 // snapshots of the whole editor at two sizes in which every control must show its frame.
 //
-// Set VELMAR_SNAPSHOT_DIR to a folder to keep the snapshots as PNG files.
+// Set NIMBRAL_SNAPSHOT_DIR to a folder to keep the snapshots as PNG files.
 
 #include <gtest/gtest.h>
 
@@ -11,10 +11,11 @@
 #include "products/velmar/VelmarAudioProcessorEditor.h"
 #include "products/velmar/VelmarImages.h"
 #include "tests/support/Signals.h"
+#include "tests/support/Snapshots.h"
 
-#include <cstdlib>
 #include <functional>
 
+using nimbral::test::keepSnapshot;
 using nimbral::test::MouseDriver;
 using velmar::KnobStripSlider;
 using velmar::VelmarLevelMeter;
@@ -536,17 +537,6 @@ ShownPicture findShownPicture (const juce::Image& snapshot, const juce::Image& b
     }
 
     return best;
-}
-
-void keepSnapshot (const juce::Image& image, const juce::String& name)
-{
-    if (const auto* folder = std::getenv ("VELMAR_SNAPSHOT_DIR"))
-    {
-        const auto file = juce::File (folder).getChildFile (name);
-        file.deleteFile();
-        juce::FileOutputStream out (file);
-        juce::PNGImageFormat().writeImageToStream (image, out);
-    }
 }
 }
 
