@@ -1,5 +1,7 @@
 #include "products/brontak/BrontakProcessor.h"
 
+#include "products/brontak/editor/BrontakEditor.h"
+
 namespace brontak
 {
 namespace
@@ -203,6 +205,6 @@ void BrontakProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::Mid
 
 juce::AudioProcessorEditor* BrontakProcessor::createEditor()
 {
-    return new juce::GenericAudioProcessorEditor (*this);
+    return new BrontakEditor (*this);
 }
 }

@@ -11,6 +11,13 @@ constexpr int learnButtonEntry = 63;
 constexpr int toggleFillEntry = 24;
 
 constexpr int captionFont = 2;
+
+// The caption colour. The Brontak table reads entry 9 as clear (its preset arrows put their
+// own alpha on it); its named text colour keeps the value, so captions stay visible there.
+juce::Colour textColour (const nimbral::ui::ColourPalette& p)
+{
+    return p.getTable() == nimbral::ui::ColourPalette::Table::brontak ? p.text : p[textEntry];
+}
 constexpr int popupTitleFont = 6;
 constexpr int toggleFont = 11;
 }
@@ -48,7 +55,7 @@ void NimbralMidiLearnButton::paintButton (juce::Graphics& g, bool isMouseOver, b
     g.setColour (isDown ? p[learnButtonDownEntry] : (isMouseOver ? p[learnButtonOverEntry] : p[learnButtonEntry]));
     g.fillRect (floatBounds);
 
-    g.setColour (p[textEntry]);
+    g.setColour (textColour (p));
     g.setFont ((*fonts)[captionFont].withHeight (fontHeight));
     g.drawText ("Midi Learn", floatBounds, juce::Justification::centred, false);
 }
@@ -60,7 +67,7 @@ NimbralMidiMenu::NimbralMidiMenu (const juce::String& name)
     setComponentID (name);
 
     label.setColour (juce::Label::backgroundColourId, (*palette)[labelBackgroundEntry]);
-    label.setColour (juce::Label::textColourId, (*palette)[textEntry]);
+    label.setColour (juce::Label::textColourId, textColour (*palette));
     label.setText ({}, juce::dontSendNotification);
 
     button.onClick = [this] { learnRequested(); };
@@ -146,7 +153,7 @@ void NimbralTopBarToggleButton::paintButton (juce::Graphics& g, bool isMouseOver
         g.fillRoundedRectangle (area, 0.15f * h);
     }
 
-    g.setColour (getToggleState() ? onColour : p[textEntry]);
+    g.setColour (getToggleState() ? onColour : textColour (p));
     g.setFont ((*fonts)[toggleFont].withHeight (0.65f * h));
     g.drawText (getButtonText(), area, juce::Justification::centred, true);
 }
