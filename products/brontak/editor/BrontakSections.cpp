@@ -486,8 +486,11 @@ void TessaroIRPad::mouseDrag (const juce::MouseEvent& e)
 
     puck = e.position;
     constrainPuck();
-    xParameter->setValueNotifyingHost ((puck.x - floatX - margin) / range);
-    yParameter->setValueNotifyingHost ((puck.y - floatY - margin) / range);
+    // Both values first: setting X calls the pad back, which moves the puck from the
+    // parameters and would put the old Y back.
+    const auto x = (puck.x - floatX - margin) / range, y = (puck.y - floatY - margin) / range;
+    xParameter->setValueNotifyingHost (x);
+    yParameter->setValueNotifyingHost (y);
 }
 
 void TessaroIRPad::mouseUp (const juce::MouseEvent&)

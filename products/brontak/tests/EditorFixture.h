@@ -72,6 +72,16 @@ juce::Rectangle<float> inEditor (const Control& control, const juce::Component& 
     return exactBoundsOf (control).translated ((float) origin.x, (float) origin.y);
 }
 
+#define EXPECT_RECT_NEAR(actual, expected)                                                  \
+    do {                                                                                    \
+        const auto a_ = (actual);                                                           \
+        const auto e_ = (expected);                                                         \
+        EXPECT_NEAR (a_.getX(), e_.getX(), 1.0e-2f);                                        \
+        EXPECT_NEAR (a_.getY(), e_.getY(), 1.0e-2f);                                        \
+        EXPECT_NEAR (a_.getWidth(), e_.getWidth(), 1.0e-2f);                                \
+        EXPECT_NEAR (a_.getHeight(), e_.getHeight(), 1.0e-2f);                              \
+    } while (false)
+
 inline juce::MouseEvent mouseEvent (juce::Component& c, juce::Point<float> at, int button, bool dragged = false)
 {
     return juce::MouseEvent (juce::Desktop::getInstance().getMainMouseSource(), at, juce::ModifierKeys (button), 1.0f, 0.0f,

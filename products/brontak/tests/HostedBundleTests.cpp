@@ -142,3 +142,23 @@ TEST (BrontakBundle, UserResponseInTheStateSurvivesTheHostAndPlays)
     difference.addFrom (0, 0, pad, 0, 0, pad.getNumSamples(), -1.0f);
     EXPECT_GT (rms (difference, 0), 0.1f * rms (pad, 0));
 }
+
+//==============================================================================
+#include "tests/support/DisplayServer.h"
+
+class BrontakHostWindow : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        if (! prepareForDesktopWindows())
+            GTEST_SKIP() << "no display server (run under xvfb-run)";
+    }
+};
+
+TEST_F (BrontakHostWindow, TheBundlesOwnEditorResizesByItsAspectAndReopensAtTheStoredSize)
+{
+    // Never saved: 1800 wide on the virtual screen; the host's proposals keep 0.48.
+    expectHostedEditorResizesAndReopens (NIMBRAL_VST3_PATH, { 1800, 864 },
+                                         { { 1400, 672, 1400, 672 }, { 1200, 900, 1200, 576 } });
+}
