@@ -31,6 +31,10 @@ BrontakEditor::BrontakEditor (BrontakProcessor& p, std::optional<HostFacts> fact
 
     setTopBarFraction (topBarFractionOfHeight);
     setInitialSize (heightToWidth);
+    // VST3 hosts ask the constrainer before they resize the window and are never told of a
+    // size the editor corrects afterwards. A hair wider than the ratio, so that the wrapper's
+    // rounding up of heights does not add a pixel.
+    getConstrainer()->setFixedAspectRatio (1.00001 / (double) heightToWidth);
     initialiseEditor();
     startTimer (timerIntervalMs);
 }
