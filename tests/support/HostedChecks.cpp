@@ -4,6 +4,9 @@
 #include "tests/support/TestHome.h"
 
 #include <gtest/gtest.h>
+#include <juce_gui_extra/juce_gui_extra.h>
+
+#include <memory>
 
 namespace nimbral::test
 {
@@ -114,6 +117,41 @@ std::unique_ptr<juce::AudioProcessorEditor> openEditorWindow (HostedPlugin& plug
     }
     return window;
 }
+
+/** Runs the message loop until every message posted before this call has been delivered (or
+    two seconds have passed). */
+void pumpUntilPostedMessagesHaveRun()
+{
+    auto delivered = std::make_shared<bool> (false);
+    juce::MessageManager::callAsync ([delivered] { *delivered = true; });
+
+    for (const auto end = juce::Time::getMillisecondCounter() + 2000;
+         ! *delivered && juce::Time::getMillisecondCounter() < end;)
+        pumpMessages (5);
+}
+
+/** Closes the host's window without leaving work queued for it. JUCE's X11 embedding (7.0.5)
+    answers each ConfigureNotify of the plug-in's window with an async call holding a plain
+    pointer to itself. After any resize such a notification can sit in Xlib's queue for a
+    while (a round trip read it and the socket stays quiet), so its call may still be queued
+    when the window is deleted, and would then run on a freed object. Detaching the plug-in's
+    window first makes the embedding ignore later notifications; the calls already queued run
+    while it exists; only then is the window deleted, which removes the plug-in's view. */
+void closeEditorWindow (std::unique_ptr<juce::AudioProcessorEditor>& window)
+{
+    if (window == nullptr)
+        return;
+
+   #if JUCE_LINUX || JUCE_BSD
+    for (auto* child : window->getChildren())
+        if (auto* embedding = dynamic_cast<juce::XEmbedComponent*> (child))
+            embedding->removeClient();
+    pumpUntilPostedMessagesHaveRun();
+   #endif
+
+    window.reset();
+    pumpUntilPostedMessagesHaveRun();
+}
 }
 
 bool expectHostedEditorResizesAndReopens (const juce::String& binaryPath, juce::Point<int> openingSize,
@@ -155,8 +193,7 @@ bool expectHostedEditorResizesAndReopens (const juce::String& binaryPath, juce::
     }
 
     const auto state = first.saveState();
-    window.reset();
-    pumpMessages (20);
+    closeEditorWindow (window);
 
     EXPECT_TRUE (second.prepare (48000.0, 256));
     second.restoreState (state);
@@ -172,8 +209,7 @@ bool expectHostedEditorResizesAndReopens (const juce::String& binaryPath, juce::
         EXPECT_EQ (window->getWidth(), steps.back().expectedWidth);
         EXPECT_NEAR (window->getHeight(), steps.back().expectedHeight, heightTolerance);
     }
-    window.reset();
-    pumpMessages (20);
+    closeEditorWindow (window);
 
     return noNewFailure();
 }
