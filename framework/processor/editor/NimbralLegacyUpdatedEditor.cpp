@@ -835,7 +835,10 @@ void NimbralLegacyUpdatedEditor::updateTunerDisplay()
 
 void NimbralLegacyUpdatedEditor::nudgeVst3Layout()
 {
-    if (! isVst3 || vst3NudgeDone)
+    // Not before the host has put the editor in its window: until the view is attached, the
+    // VST3 wrapper runs the editor's messages and timers on a thread of its own, and a resize
+    // there would call the host's frame from that thread while the host builds its window.
+    if (! isVst3 || vst3NudgeDone || getPeer() == nullptr)
         return;
 
     vst3NudgeDone = true;

@@ -200,8 +200,9 @@ public:
     /** From the product's timer: the tuner window shows the next detected pitch, or counts a
         silent tick; nothing while it is hidden. */
     void updateTunerDisplay();
-    /** From the product's timer: once per editor in a VST3 host, width + 1, - 1 and back, so
-        that hosts that miss the first layout catch up. */
+    /** From the product's timer: once per editor in a VST3 host, at the first tick after the
+        host has put it in its window, width + 1, - 1 and back, so that hosts that miss the
+        first layout catch up. */
     void nudgeVst3Layout();
 
     /** Places the open popups, the veil and the sections' scale. */

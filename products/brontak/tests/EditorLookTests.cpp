@@ -1,9 +1,11 @@
 // Brontak's editor and its look, headless: the colour table, fonts and pictures, the
 // editor's size and section layout, the band-solo rule, and the controls' colour rules,
 // geometry and mouse handling. A gallery of every widget kind is kept with the snapshots.
+// Only the VST3 size nudge needs a window (BrontakEditorWindow, on the virtual display).
 
 #include "EditorFixture.h"
 
+#include "tests/support/DisplayServer.h"
 #include "tests/support/Snapshots.h"
 
 using namespace brontak;
@@ -203,10 +205,23 @@ TEST (BrontakEditor, BandSoloRuleTellsTheProcessorWhichBandsToHear)
     EXPECT_FALSE (rig.editor->middleSection.soloToggle.getToggleState());
 }
 
-TEST (BrontakEditor, Vst3HostsGetOneSizeNudgeOnTheFirstTick)
+// An editor on the desktop stands for a view the host has attached; the build runs these
+// under xvfb-run, and without a display they skip.
+class BrontakEditorWindow : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        if (! nimbral::test::prepareForDesktopWindows())
+            GTEST_SKIP() << "no display server (run under xvfb-run)";
+    }
+};
+
+TEST_F (BrontakEditorWindow, Vst3HostsGetOneSizeNudgeOnTheFirstTickInTheirWindow)
 {
     for (const auto vst3 : { false, true })
     {
+        SCOPED_TRACE (vst3 ? "VST3" : "other wrapper");
         EditorRig rig (displayOf (1920, 1080, vst3));
         auto& e = *rig.editor;
         int resizes = 0;
@@ -219,8 +234,13 @@ TEST (BrontakEditor, Vst3HostsGetOneSizeNudgeOnTheFirstTick)
         e.addComponentListener (&counter);
 
         e.timerCallback();
+        EXPECT_EQ (resizes, 0) << "before the host's window";
+
+        e.addToDesktop (0);
+        e.timerCallback();
         e.timerCallback();
         e.removeComponentListener (&counter);
+        e.removeFromDesktop();
 
         EXPECT_EQ (resizes, vst3 ? 3 : 0);
         EXPECT_EQ (e.vst3NudgeDone, vst3);
