@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include "framework/ui/tests/UiTestHelpers.h"
+#include "tests/support/RectangleChecks.h"
 #include "tests/support/TestHome.h"
 #include "products/brontak/BrontakProcessor.h"
 #include "products/brontak/editor/BrontakEditor.h"
@@ -71,16 +72,6 @@ juce::Rectangle<float> inEditor (const Control& control, const juce::Component& 
     const auto origin = editor.getLocalPoint (control.getParentComponent(), juce::Point<int>());
     return exactBoundsOf (control).translated ((float) origin.x, (float) origin.y);
 }
-
-#define EXPECT_RECT_NEAR(actual, expected)                                                  \
-    do {                                                                                    \
-        const auto a_ = (actual);                                                           \
-        const auto e_ = (expected);                                                         \
-        EXPECT_NEAR (a_.getX(), e_.getX(), 1.0e-2f);                                        \
-        EXPECT_NEAR (a_.getY(), e_.getY(), 1.0e-2f);                                        \
-        EXPECT_NEAR (a_.getWidth(), e_.getWidth(), 1.0e-2f);                                \
-        EXPECT_NEAR (a_.getHeight(), e_.getHeight(), 1.0e-2f);                              \
-    } while (false)
 
 inline juce::MouseEvent mouseEvent (juce::Component& c, juce::Point<float> at, int button, bool dragged = false)
 {
