@@ -9,15 +9,11 @@
 
 using namespace tessaro;
 using namespace tessaro::test;
-using nimbral::test::inkBounds;
 
 namespace
 {
-struct LookTest : public ::testing::Test
+struct LookTest : public ThemedTest
 {
-    void SetUp() override { showTheme (lnf, true); }
-
-    TessaroColourPalette& palette() { return *lnf.palette; }
     juce::Colour base (int index) { return palette().baseColours[(size_t) index]; }
 
     /** A text button of that name drawn by drawButtonBackground. */
@@ -43,8 +39,6 @@ struct LookTest : public ::testing::Test
     }
 
     juce::Colour ground() { return palette().background; }
-
-    ScriptedLookAndFeel lnf;
 };
 
 //==============================================================================

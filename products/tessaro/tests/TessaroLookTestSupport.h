@@ -13,6 +13,10 @@
 
 namespace tessaro::test
 {
+using nimbral::test::inkBounds;
+using nimbral::test::MouseDriver;
+using nimbral::test::renderComponent;
+
 /** The look-and-feel with the mouse state of sliders and knobs set by the test. */
 struct ScriptedLookAndFeel : public BaseLookAndFeel
 {
@@ -117,4 +121,13 @@ inline void showTheme (BaseLookAndFeel& lnf, bool dark, int accentSet = 0)
     lnf.isDarkTheme = dark;
     lnf.applyPaletteColours();
 }
+
+/** A test with the look-and-feel (and so the shared palette) in the dark theme, accent set 0. */
+struct ThemedTest : public ::testing::Test
+{
+    void SetUp() override { showTheme (lnf, true); }
+    TessaroColourPalette& palette() { return *lnf.palette; }
+
+    ScriptedLookAndFeel lnf;
+};
 }

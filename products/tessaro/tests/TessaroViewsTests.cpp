@@ -15,19 +15,10 @@
 
 using namespace tessaro;
 using namespace tessaro::test;
-using nimbral::test::inkBounds;
-using nimbral::test::MouseDriver;
-using nimbral::test::renderComponent;
 
 namespace
 {
-struct ViewTest : public ::testing::Test
-{
-    void SetUp() override { showTheme (lnf, true); }
-    TessaroColourPalette& palette() { return *lnf.palette; }
-
-    ScriptedLookAndFeel lnf;   // holds the shared palette in a known theme
-};
+using ViewTest = ThemedTest;
 
 /** Every point of a path, in order. */
 std::vector<juce::Point<float>> pointsOf (const juce::Path& path)

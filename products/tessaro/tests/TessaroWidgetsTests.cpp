@@ -10,19 +10,10 @@
 
 using namespace tessaro;
 using namespace tessaro::test;
-using nimbral::test::inkBounds;
-using nimbral::test::MouseDriver;
-using nimbral::test::renderComponent;
 
 namespace
 {
-struct WidgetTest : public ::testing::Test
-{
-    void SetUp() override { showTheme (lnf, true); }
-    TessaroColourPalette& palette() { return *lnf.palette; }
-
-    ScriptedLookAndFeel lnf;
-};
+using WidgetTest = ThemedTest;
 }
 
 TEST (TessaroValueLabel, FormatsByUnitCuttingDigits)

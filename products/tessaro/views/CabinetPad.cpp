@@ -209,23 +209,48 @@ void IRPadView::paint (juce::Graphics& g)
 }
 
 //==============================================================================
-namespace
+void ImpulseResponseFileTarget::paint (juce::Graphics& g)
 {
-void paintDragHighlight (juce::Graphics& g, const juce::Component& target, juce::Colour accent)
-{
+    if (! dragOver)
+        return;
+
+    const auto accent = palette->accent1;
     g.setColour (accent.withAlpha ((juce::uint8) 76));
-    g.fillRect (target.getLocalBounds());
+    g.fillRect (getLocalBounds());
     g.setColour (accent.withAlpha ((juce::uint8) 204));
-    g.drawRect (target.getLocalBounds(), 1);
+    g.drawRect (getLocalBounds(), 1);
 }
 
-bool namesAWav (const juce::StringArray& files)
+bool ImpulseResponseFileTarget::isInterestedInFileDrag (const juce::StringArray& files)
 {
-    // Compared as written: "WAV" in capitals is not taken.
     return ! files.isEmpty() && files[0].endsWith ("wav");
 }
+
+void ImpulseResponseFileTarget::setDragOver (bool isOver)
+{
+    dragOver = isOver;
+    repaint();
 }
 
+void ImpulseResponseFileTarget::takeDrop (const juce::String& path)
+{
+    droppedPath = path;
+    setDragOver (false);
+    if (onDrop != nullptr)
+        onDrop();
+}
+
+void ImpulseResponseFileTarget::fileDragEnter (const juce::StringArray&, int, int)   { setDragOver (true); }
+void ImpulseResponseFileTarget::fileDragMove (const juce::StringArray&, int, int)    {}
+void ImpulseResponseFileTarget::fileDragExit (const juce::StringArray&)              { setDragOver (false); }
+
+void ImpulseResponseFileTarget::filesDropped (const juce::StringArray& files, int, int)
+{
+    if (! files.isEmpty())
+        takeDrop (files[0]);
+}
+
+//==============================================================================
 TessaroDragAndDropTarget::TessaroDragAndDropTarget (int slot, bool slotDrops, bool barLeft, bool lower)
     : slotIndex (slot), acceptsSlotDrops (slotDrops), barOnLeft (barLeft), lowerRow (lower)
 {
@@ -233,9 +258,7 @@ TessaroDragAndDropTarget::TessaroDragAndDropTarget (int slot, bool slotDrops, bo
 
 void TessaroDragAndDropTarget::paint (juce::Graphics& g)
 {
-    const auto& p = *palette;
-    if (dragOver)
-        paintDragHighlight (g, *this, p.accent1);
+    ImpulseResponseFileTarget::paint (g);
 
     if (! acceptsSlotDrops)
         return;
@@ -246,9 +269,17 @@ void TessaroDragAndDropTarget::paint (juce::Graphics& g)
     const auto gap = lowerRow ? 0.48f * h : 0.53f * h;
     const auto f = lowerRow ? 0.24f : 0.15f;
 
-    g.setColour (p.mutedText);
+    g.setColour (palette->mutedText);
     g.drawRect (juce::Rectangle<float> (x, 0.027f * h, c, gap), 1.0f);
     g.drawRect (juce::Rectangle<float> (x, gap + 0.027f * h + 0.07f * h, c, f * h), 1.0f);
+}
+
+bool TessaroDragAndDropTarget::isInterestedInFileDrag (const juce::StringArray& files)
+{
+    if (acceptsSlotDrops)
+        return ImpulseResponseFileTarget::isInterestedInFileDrag (files);
+
+    return ! files.isEmpty() && juce::File::isAbsolutePath (files[0]) && juce::File (files[0]).isDirectory();
 }
 
 bool TessaroDragAndDropTarget::isInterestedInDragSource (const SourceDetails&)
@@ -256,100 +287,12 @@ bool TessaroDragAndDropTarget::isInterestedInDragSource (const SourceDetails&)
     return acceptsSlotDrops;
 }
 
-void TessaroDragAndDropTarget::itemDragEnter (const SourceDetails&)
-{
-    dragOver = true;
-    repaint();
-}
-
-void TessaroDragAndDropTarget::itemDragMove (const SourceDetails&) {}
-
-void TessaroDragAndDropTarget::itemDragExit (const SourceDetails&)
-{
-    dragOver = false;
-    repaint();
-}
+void TessaroDragAndDropTarget::itemDragEnter (const SourceDetails&)   { setDragOver (true); }
+void TessaroDragAndDropTarget::itemDragMove (const SourceDetails&)    {}
+void TessaroDragAndDropTarget::itemDragExit (const SourceDetails&)    { setDragOver (false); }
 
 void TessaroDragAndDropTarget::itemDropped (const SourceDetails& details)
 {
-    droppedPath = details.description.toString();
-    dragOver = false;
-    repaint();
-    if (onDrop != nullptr)
-        onDrop();
-}
-
-bool TessaroDragAndDropTarget::isInterestedInFileDrag (const juce::StringArray& files)
-{
-    if (acceptsSlotDrops)
-        return namesAWav (files);
-
-    return ! files.isEmpty() && juce::File::isAbsolutePath (files[0]) && juce::File (files[0]).isDirectory();
-}
-
-void TessaroDragAndDropTarget::fileDragEnter (const juce::StringArray&, int, int)
-{
-    dragOver = true;
-    repaint();
-}
-
-void TessaroDragAndDropTarget::fileDragMove (const juce::StringArray&, int, int) {}
-
-void TessaroDragAndDropTarget::fileDragExit (const juce::StringArray&)
-{
-    dragOver = false;
-    repaint();
-}
-
-void TessaroDragAndDropTarget::filesDropped (const juce::StringArray& files, int, int)
-{
-    if (files.isEmpty())
-        return;
-
-    droppedPath = files[0];
-    dragOver = false;
-    repaint();
-    if (onDrop != nullptr)
-        onDrop();
-}
-
-//==============================================================================
-ConvIRDragAndDropTarget::ConvIRDragAndDropTarget() = default;
-
-void ConvIRDragAndDropTarget::paint (juce::Graphics& g)
-{
-    if (dragOver)
-        paintDragHighlight (g, *this, palette->accent1);
-}
-
-bool ConvIRDragAndDropTarget::isInterestedInFileDrag (const juce::StringArray& files)
-{
-    return namesAWav (files);
-}
-
-void ConvIRDragAndDropTarget::fileDragEnter (const juce::StringArray&, int, int)
-{
-    dragOver = true;
-    repaint();
-}
-
-void ConvIRDragAndDropTarget::fileDragMove (const juce::StringArray&, int, int) {}
-
-void ConvIRDragAndDropTarget::fileDragExit (const juce::StringArray&)
-{
-    dragOver = false;
-    repaint();
-}
-
-void ConvIRDragAndDropTarget::filesDropped (const juce::StringArray& files, int, int)
-{
-    if (files.isEmpty())
-        return;
-
-    droppedPath = files[0];
-    dragOver = false;
-    repaint();
-    if (onDrop != nullptr)
-        onDrop();
+    takeDrop (details.description.toString());
 }
 }

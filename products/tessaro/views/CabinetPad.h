@@ -79,17 +79,41 @@ private:
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (IRPadView)
 };
 
-class TessaroDragAndDropTarget : public TessaroComponent,
+/** What both drop targets share: a file dragged over highlights the target; a drop keeps the
+    first path and calls onDrop. By default a file is taken by its name ending in "wav"
+    (as written: "WAV" is refused). */
+class ImpulseResponseFileTarget : public TessaroComponent, public juce::FileDragAndDropTarget
+{
+public:
+    void paint (juce::Graphics&) override;
+
+    bool isInterestedInFileDrag (const juce::StringArray& files) override;
+    void fileDragEnter (const juce::StringArray& files, int x, int y) override;
+    void fileDragMove (const juce::StringArray& files, int x, int y) override;
+    void fileDragExit (const juce::StringArray& files) override;
+    void filesDropped (const juce::StringArray& files, int x, int y) override;
+
+    juce::String droppedPath;
+    std::function<void()> onDrop;
+    bool dragOver = false;
+
+protected:
+    void setDragOver (bool isOver);
+    void takeDrop (const juce::String& path);
+};
+
+class TessaroDragAndDropTarget : public ImpulseResponseFileTarget,
                                  public juce::DragAndDropTarget,
-                                 public juce::FileDragAndDropTarget,
                                  public juce::DragAndDropContainer
 {
 public:
     /** slotIndex: the cabinet slot (0..3) for the owner; acceptsSlotDrops: a slot target
-        (else the folder target); barOnLeft and lowerRow place its side bar. */
+        (else the folder target, which takes an existing folder); barOnLeft and lowerRow
+        place its side bar. */
     TessaroDragAndDropTarget (int slotIndex, bool acceptsSlotDrops, bool barOnLeft, bool lowerRow);
 
     void paint (juce::Graphics&) override;
+    bool isInterestedInFileDrag (const juce::StringArray& files) override;
 
     bool isInterestedInDragSource (const SourceDetails&) override;
     void itemDragEnter (const SourceDetails&) override;
@@ -97,35 +121,13 @@ public:
     void itemDragExit (const SourceDetails&) override;
     void itemDropped (const SourceDetails&) override;
 
-    bool isInterestedInFileDrag (const juce::StringArray& files) override;
-    void fileDragEnter (const juce::StringArray& files, int x, int y) override;
-    void fileDragMove (const juce::StringArray& files, int x, int y) override;
-    void fileDragExit (const juce::StringArray& files) override;
-    void filesDropped (const juce::StringArray& files, int x, int y) override;
-
     const int slotIndex;
     const bool acceptsSlotDrops, barOnLeft, lowerRow;
     IRPadView* pad = nullptr;
-    juce::String droppedPath;
-    std::function<void()> onDrop;
-    bool dragOver = false;
 };
 
-class ConvIRDragAndDropTarget : public TessaroComponent, public juce::FileDragAndDropTarget
+/** The convolution reverb's target: WAV files by name. */
+class ConvIRDragAndDropTarget : public ImpulseResponseFileTarget
 {
-public:
-    ConvIRDragAndDropTarget();
-
-    void paint (juce::Graphics&) override;
-
-    bool isInterestedInFileDrag (const juce::StringArray& files) override;
-    void fileDragEnter (const juce::StringArray& files, int x, int y) override;
-    void fileDragMove (const juce::StringArray& files, int x, int y) override;
-    void fileDragExit (const juce::StringArray& files) override;
-    void filesDropped (const juce::StringArray& files, int x, int y) override;
-
-    juce::String droppedPath;
-    std::function<void()> onDrop;
-    bool dragOver = false;
 };
 }
