@@ -140,22 +140,9 @@ BaseLookAndFeel::BaseLookAndFeel()
         layer = createAssetDrawable ("octagon.svg");
 }
 
-BaseLookAndFeel::~BaseLookAndFeel()
-{
-    for (auto it = octagonLayers.rbegin(); it != octagonLayers.rend(); ++it)
-        it->reset();
-
-    moonIcon.reset();
-    sunIcon.reset();
-    collapseIconBlack.reset();
-    expandIconBlack.reset();
-    collapseIconSlate.reset();
-    expandIconSlate.reset();
-    collapseIconWhite.reset();
-    expandIconWhite.reset();
-    collapseIconLight.reset();
-    expandIconLight.reset();
-}
+// Members go in reverse order: the swirl layers, the palette, the font set, then the icons
+// from the moon back to the first chevron.
+BaseLookAndFeel::~BaseLookAndFeel() = default;
 
 void BaseLookAndFeel::applyPaletteColours()
 {
