@@ -10,23 +10,19 @@
 #include "framework/ui/tests/UiTestHelpers.h"
 #include "products/murkvane/editor/BrackwellEditor.h"
 #include "products/murkvane/tests/MurkvaneFixture.h"
+#include "tests/support/EditorHostFacts.h"
 #include "tests/support/Snapshots.h"
 #include "tests/support/TestHome.h"
 
 #include <functional>
 
 using namespace murkvane;
+using nimbral::test::displayOf;
 using nimbral::test::MouseDriver;
+using nimbral::test::samePixels;
 
 namespace
 {
-NimbralEditorHostFacts displayOf (int width, int height)
-{
-    NimbralEditorHostFacts facts;
-    facts.displayUserArea = juce::Rectangle<int> (0, 0, width, height);
-    return facts;
-}
-
 /** A prepared processor whose next editor opens at the stored width on a 2560 x 2000 display. */
 struct EditorRig
 {
@@ -57,20 +53,6 @@ struct EditorRig
     NimbralEditorHostFacts hostFacts;
     std::unique_ptr<BrackwellEditor> editor;
 };
-
-bool samePixels (const juce::Image& a, const juce::Image& b, int tolerance = 0)
-{
-    if (! a.isValid() || ! b.isValid() || a.getBounds() != b.getBounds())
-        return false;
-
-    const juce::Image::BitmapData da (a, juce::Image::BitmapData::readOnly), db (b, juce::Image::BitmapData::readOnly);
-    for (int y = 0; y < a.getHeight(); ++y)
-        for (int x = 0; x < a.getWidth(); ++x)
-            if (! nimbral::test::nearlySameColour (da.getPixelColour (x, y), db.getPixelColour (x, y), tolerance))
-                return false;
-
-    return true;
-}
 
 /** The exact rectangle of a float-block widget in its parent's coordinates. */
 template <typename Widget>
