@@ -426,6 +426,15 @@ TEST (MurkvaneEditor, LaysOutTheLogoSceneBrowserAndPanelAtTheirProportions)
     EXPECT_TRUE (e.presetComponent->saveButton.isVisible());
     EXPECT_NEAR (e.aboutButton.floatHeight, 0.95f * 0.032f * h, 1.0e-2f);
 
+    // ABOUT opens the about window with the product's name, version and logo.
+    MouseDriver (e.aboutButton).click();
+    EXPECT_TRUE (e.aboutWindow.isVisible());
+    EXPECT_EQ (e.aboutWindow.nameLabel.getText(), juce::String ("Murkvane"));
+    EXPECT_EQ (e.aboutWindow.versionLabel.getText(), juce::String ("v " MURKVANE_VERSION_STRING));
+    EXPECT_EQ (e.aboutWindow.productLogo.getWidth(), 1747);
+    e.closeAllPopups();
+    EXPECT_FALSE (e.aboutWindow.isVisible());
+
     // The panel's controls by their centres, in section coordinates.
     auto& s = e.mainSection;
     const auto sw = s.floatWidth, sh = s.floatHeight;
@@ -681,7 +690,14 @@ TEST (MurkvaneEditor, ClosingWhileAKnobIsHeldAndThePresetPopupIsOpenLeavesNothin
         nimbral::test::pumpMessages (10);
         rig.open();
     }
-    SUCCEED();
+
+    // Two instances side by side: each editor keeps its own look when the other closes.
+    EditorRig other;
+    EXPECT_EQ (&other.editor->mainSection.mixKnob.getLookAndFeel(), &other.editor->lookAndFeel);
+    EXPECT_EQ (&rig.editor->mainSection.mixKnob.getLookAndFeel(), &rig.editor->lookAndFeel);
+    rig.editor.reset();
+    EXPECT_EQ (&other.editor->presetComponent->presetList.getLookAndFeel(), &other.editor->lookAndFeel);
+    EXPECT_NE (&juce::LookAndFeel::getDefaultLookAndFeel(), static_cast<juce::LookAndFeel*> (&other.editor->lookAndFeel));
 }
 
 //==============================================================================
