@@ -167,9 +167,10 @@ NimbralFader::~NimbralFader() = default;
 
 void NimbralFader::mouseDoubleClick (const juce::MouseEvent& e)
 {
-    onDoubleClick();
+    // The reset first: the value it shows would close a value editor opened before it.
     if (isEnabled())
         juce::Slider::mouseDoubleClick (e);
+    onDoubleClick();
 }
 
 //==============================================================================

@@ -104,8 +104,8 @@ public:
     std::function<void()> onMouseUp = [] {};
 };
 
-/** A vertical fader; a double click calls onDoubleClick and then, when enabled, the slider's
-    own handling (a reset only where a double-click value is set). */
+/** A vertical fader; a double click runs the slider's own handling when enabled (a reset only
+    where a double-click value is set) and then onDoubleClick. */
 class NimbralFader : public juce::Slider
 {
 public:

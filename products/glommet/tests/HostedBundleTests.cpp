@@ -223,5 +223,5 @@ TEST_F (GlommetHostWindow, HostResizingKeepsTheAspectAndTheNextEditorOpensAtTheN
     // height (rounded up: 1201 x 0.43 is still 516 high). The next instance opens at that
     // size from the state.
     expectHostedEditorResizesAndReopens (NIMBRAL_VST3_PATH, { openingWidth(), heightFor (openingWidth()) },
-                                         { { 2000, 860, 2000, 860 }, { 1500, 516, 1201, 516 } });
+                                         { { 1400, 602, 1400, 602 }, { 1400, 473, 1101, 473 } });
 }
