@@ -9,8 +9,6 @@ namespace glommet
 {
 namespace
 {
-constexpr float displayFraction = 0.95f;
-
 NimbralEditorForm glommetForm()
 {
     // The older widget generation's colours for the base's popups: chosen before the base
@@ -67,7 +65,7 @@ NimbralBassAudioProcessorEditor::NimbralBassAudioProcessorEditor (NimbralBassAud
 
     setAspectRatio (heightToWidth);
     // Read before the limits are set: setting them lays out, and layouts store the size.
-    const auto width = initialWidth();
+    const auto width = openingWidth (glommetProcessor.uiWidth, minimumWidth, maximumWidth, maximumHeight);
     setResizable (true, true);
     setResizeLimits (minimumWidth, minimumHeight, maximumWidth, maximumHeight);
     // Hosts ask the constrainer before they resize; the wrapper rounds the height up, so the
@@ -104,18 +102,6 @@ NimbralBassAudioProcessorEditor::~NimbralBassAudioProcessorEditor()
     setLookAndFeel (nullptr);
 }
 
-int NimbralBassAudioProcessorEditor::initialWidth() const
-{
-    auto width = glommetProcessor.uiWidth;
-
-    if (const auto area = mainDisplayUserArea(); ! area.isEmpty())
-        width = juce::jmin (width, (int) (displayFraction * (float) area.getWidth()));
-
-    // The width comes from the host's state: a damaged or foreign one still opens within the
-    // limits.
-    const auto widest = juce::jmin (maximumWidth, (int) ((float) maximumHeight / heightToWidth));
-    return juce::jlimit (minimumWidth, widest, width);
-}
 
 //==============================================================================
 void NimbralBassAudioProcessorEditor::paint (juce::Graphics& g)

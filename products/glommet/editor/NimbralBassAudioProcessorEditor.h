@@ -102,7 +102,6 @@ public:
     SharedFonts fonts;
 
 private:
-    int initialWidth() const;
     int numUserPresets() const noexcept { return glommetProcessor.userPresetNames.size(); }
     void updateDeleteButton();
     /** The box shows the processor's selection without loading it, with "*" when modified. */

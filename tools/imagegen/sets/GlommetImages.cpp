@@ -257,24 +257,13 @@ juce::String emblemSvg()
                             .createPathWithRoundedCorners (26.0f);
 
     // Cheek facets in the light colour catch the top light.
-    juce::Path cheek;
-    cheek.startNewSubPath (276.0f, 420.0f);
-    cheek.lineTo (316.0f, 470.0f);
-    cheek.lineTo (322.0f, 540.0f);
-    cheek.closeSubPath();
-    const auto cheeks = bothSides (cheek);
+    const auto cheeks = bothSides (smoothPolygon ({ { 276.0f, 420.0f }, { 316.0f, 470.0f }, { 322.0f, 540.0f } }, 0.0f));
 
     // Nostrils and the dark brow over the eyes.
     juce::Path nostril;
     nostril.addEllipse (354.0f, 640.0f, 30.0f, 20.0f);
     const auto nostrils = bothSides (nostril);
-    juce::Path brow;
-    brow.startNewSubPath (292.0f, 372.0f);
-    brow.lineTo (388.0f, 404.0f);
-    brow.lineTo (384.0f, 424.0f);
-    brow.lineTo (300.0f, 400.0f);
-    brow.closeSubPath();
-    const auto brows = bothSides (brow);
+    const auto brows = bothSides (smoothPolygon ({ { 292.0f, 372.0f }, { 388.0f, 404.0f }, { 384.0f, 424.0f }, { 300.0f, 400.0f } }, 0.0f));
 
     // The eyes: slanted almonds under the brow.
     juce::Path eye;
