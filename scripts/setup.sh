@@ -8,7 +8,7 @@ packages=(
     build-essential cmake ninja-build ccache pkg-config
     juce-modules-source libjack-jackd2-dev libfftw3-dev
     libgtest-dev libgmock-dev
-    fonts-roboto-unhinted fonts-dejavu-core fonts-open-sans fonts-league-spartan
+    fonts-roboto-unhinted fonts-dejavu-core fonts-manrope fonts-cabin fonts-open-sans fonts-league-spartan
     xvfb xauth
 )
 
