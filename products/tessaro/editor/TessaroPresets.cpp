@@ -1,13 +1,7 @@
 #include "products/tessaro/editor/TessaroPresets.h"
 
+#include "framework/ui/state/UserFolders.h"
 #include "products/tessaro/views/TessaroWidgets.h"
-
-#include <algorithm>
-
-#if JUCE_LINUX
- #include <fcntl.h>
- #include <sys/stat.h>
-#endif
 
 namespace tessaro
 {
@@ -26,34 +20,6 @@ struct PresetLoading
     NimbralGuitarAudioProcessor& processor;
     const bool previous;
 };
-
-/** Writes the text beside the target first and then renames it over the target, so a failed
-    write leaves a previous file whole. The temporary name is hidden and does not end in
-    ".xml", so it is never listed. */
-bool writeReplacing (const juce::File& target, const juce::String& text)
-{
-    const auto temporary = target.getSiblingFile ("." + target.getFileName() + ".part");
-    if (temporary.existsAsFile() && ! temporary.deleteFile())
-        return false;
-
-    bool written = false;
-    {
-        juce::FileOutputStream out (temporary);
-        if (out.openedOk() && out.setPosition (0) && out.truncate().wasOk())
-        {
-            written = out.write (text.toRawUTF8(), text.getNumBytesAsUTF8());
-            out.flush();
-            written = written && out.getStatus().wasOk();
-        }
-    }
-
-    if (written && temporary.replaceFileIn (target))
-        return true;
-
-    if (temporary.existsAsFile())
-        temporary.deleteFile();
-    return false;
-}
 }
 
 //==============================================================================
@@ -66,10 +32,7 @@ TessaroPresets::TessaroPresets (NimbralGuitarAudioProcessor& p, juce::File prese
 
 juce::File TessaroPresets::getPresetsFolder()
 {
-    return juce::File::getSpecialLocation (juce::File::userDocumentsDirectory)
-        .getChildFile ("Nimbral DSP")
-        .getChildFile ("Tessaro")
-        .getChildFile ("Presets");
+    return nimbral::productDocumentsFolder ("Tessaro").getChildFile ("Presets");
 }
 
 //==============================================================================
@@ -157,32 +120,20 @@ void TessaroPresets::scanUserPresets()
     if (! folder.exists())
         folder.createDirectory();
 
-    juce::Array<juce::File> files;
-    for (const auto& entry : juce::RangedDirectoryIterator (folder, false, "*.xml", juce::File::findFiles))
-    {
-        files.add (entry.getFile());
-        if (files.size() >= maximumUserPresets)
-            break;
-    }
-    sortByCreationTime (files);
-
+    const auto files = nimbral::listUserPresetFiles (folder, maximumUserPresets);
     userPresetNames.clearQuick();
     for (const auto& file : files)
     {
+        // "StandaloneState", and a name the box could not show or load again, is left out.
         const auto name = file.getFileNameWithoutExtension();
-        if (name != skippedPresetName)
+        if (isAcceptablePresetName (name))
             userPresetNames.add (name);
     }
 }
 
 bool TessaroPresets::isAcceptablePresetName (const juce::String& name)
 {
-    if (name.isEmpty() || name == skippedPresetName || name.contains ("..") || name.containsAnyOf ("/\\"))
-        return false;
-    for (auto c : name)
-        if (c < 0x20 || c == 0x7f)
-            return false;
-    return true;
+    return nimbral::isAcceptablePresetName (name) && name != skippedPresetName;
 }
 
 juce::File TessaroPresets::fileOf (const juce::String& name) const
@@ -198,7 +149,7 @@ std::optional<int> TessaroPresets::savePreset (const juce::String& name)
     if (file == juce::File() || ! folder.createDirectory().wasOk())
         return std::nullopt;
 
-    if (! writeReplacing (file, createUserPresetText()))
+    if (! nimbral::writePresetText (file, createUserPresetText()))
         return std::nullopt;
 
     scanUserPresets();
@@ -224,10 +175,7 @@ juce::String TessaroPresets::createUserPresetText()
 
 std::unique_ptr<juce::XmlElement> TessaroPresets::readPresetFile (const juce::File& file) const
 {
-    if (! file.existsAsFile() || file.getSize() > maximumPresetFileBytes)
-        return nullptr;
-
-    auto xml = juce::parseXML (file);
+    auto xml = nimbral::readPresetXml (file, maximumPresetFileBytes);
     if (xml == nullptr || ! NimbralGuitarAudioProcessor::allParameterValuesFinite (*xml))
         return nullptr;
     return xml;
@@ -299,40 +247,6 @@ void TessaroPresets::notifyStateReplaced()
 {
     if (onStateReplaced)
         onStateReplaced();
-}
-
-//==============================================================================
-juce::int64 TessaroPresets::creationTimeOf (const juce::File& file)
-{
-   #if JUCE_LINUX && defined (STATX_BTIME)
-    struct statx info {};
-    if (statx (AT_FDCWD, file.getFullPathName().toRawUTF8(), 0, STATX_BTIME | STATX_CTIME, &info) != 0)
-        return 0;
-    const auto& t = (info.stx_mask & STATX_BTIME) != 0 ? info.stx_btime : info.stx_ctime;
-    return (juce::int64) t.tv_sec * 1000000000 + (juce::int64) t.tv_nsec;
-   #else
-    return file.getCreationTime().toMilliseconds() * 1000000;
-   #endif
-}
-
-void TessaroPresets::sortByCreationTime (juce::Array<juce::File>& files,
-                                         const std::function<juce::int64 (const juce::File&)>& timeOf)
-{
-    std::vector<std::pair<juce::int64, juce::File>> keyed;
-    keyed.reserve ((size_t) files.size());
-    for (const auto& f : files)
-        keyed.emplace_back (timeOf (f), f);
-
-    std::sort (keyed.begin(), keyed.end(), [] (const auto& a, const auto& b)
-    {
-        if (a.first != b.first)
-            return a.first < b.first;
-        return a.second.getFileName() < b.second.getFileName();
-    });
-
-    files.clearQuick();
-    for (const auto& k : keyed)
-        files.add (k.second);
 }
 
 //==============================================================================

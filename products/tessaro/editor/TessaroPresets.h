@@ -9,7 +9,8 @@
 // holds the parameter tree's state plus the user's impulse responses, reverb choice and
 // tone-match capture as root attributes (NimbralGuitarAudioProcessor::writeSoundAttributes).
 // They are listed oldest first by creation time, files of the same time by name, so the
-// list, and with it the stored preset ID, is the same at every scan.
+// list, and with it the stored preset ID, is the same at every scan; a file whose name could
+// not be typed as a preset name is not listed.
 //
 // Every preset file is outside input: a missing, unreadable, truncated, oversized or
 // malformed file, or one whose values are not numbers, changes nothing.
@@ -96,8 +97,9 @@ public:
     /** Creates the folder when it is missing and lists its presets. */
     void scanUserPresets();
 
-    /** A name the user typed can name a preset file: not empty, no path separator, no "..",
-        no control character, not "StandaloneState". */
+    /** A name the user typed can name a preset file: one the framework's preset files
+        accept (no path separator, "..", "*" or control character, not blank), and not
+        "StandaloneState". */
     static bool isAcceptablePresetName (const juce::String& name);
 
     /** Writes the current sound as the user preset `name` (replacing a preset of that name),
@@ -124,14 +126,6 @@ public:
 
     /** The box's text up to its first "*" (all of it when there is none). */
     static juce::String presetNameFromBoxText (const juce::String& displayedText);
-
-    /** A file's creation time in nanoseconds since 1970 (its birth time where the file
-        system keeps one, else its status-change time); 0 when it cannot be read. */
-    static juce::int64 creationTimeOf (const juce::File& file);
-
-    /** Oldest first; files of equal time in name order. */
-    static void sortByCreationTime (juce::Array<juce::File>& files,
-                                    const std::function<juce::int64 (const juce::File&)>& timeOf = creationTimeOf);
 
 private:
     /** The preset file of a name, or an invalid file for an unacceptable name. */

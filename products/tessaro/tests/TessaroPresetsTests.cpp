@@ -2,6 +2,7 @@
 // box's IDs, the user preset files (format, order, save, load, remove) and the files that
 // must be refused.
 
+#include "framework/ui/state/UserFolders.h"
 #include "products/tessaro/editor/TessaroPresets.h"
 #include "products/tessaro/tests/TessaroTestSupport.h"
 #include "products/tessaro/views/TessaroWidgets.h"
@@ -353,17 +354,18 @@ TEST_F (Presets, SaveListLoadAndRemoveUserPresets)
     folder.getChildFile ("Sub").createDirectory();
     folder.getChildFile ("Sub/Deep.xml").replaceWithText ("<PARAMETERS/>");
     folder.getChildFile ("notes.txt").replaceWithText ("x");
+    folder.getChildFile ("Star*.xml").replaceWithText ("<PARAMETERS/>");   // no name the box could load
 
     presets.scanUserPresets();
     juce::Array<juce::File> files { folderFile ("C.xml"), folderFile ("A.xml"), folderFile ("B.xml"), folderFile ("My.Lead.xml") };
-    TessaroPresets::sortByCreationTime (files);
+    nimbral::sortPresetFilesByCreation (files);
     juce::StringArray expected;
     for (const auto& f : files)
         expected.add (f.getFileNameWithoutExtension());
     EXPECT_EQ (presets.getUserPresetNames(), expected);
     EXPECT_TRUE (presets.getUserPresetNames().contains ("My.Lead"));
-    if (TessaroPresets::creationTimeOf (files[0]) < TessaroPresets::creationTimeOf (files[1])
-        && TessaroPresets::creationTimeOf (files[1]) < TessaroPresets::creationTimeOf (files[2]))
+    if (nimbral::presetCreationStamp (files[0]) < nimbral::presetCreationStamp (files[1])
+        && nimbral::presetCreationStamp (files[1]) < nimbral::presetCreationStamp (files[2]))
         EXPECT_EQ (presets.getUserPresetNames().joinIntoString (","), "C,A,B,My.Lead");
 
     // Rescanning never reorders.
@@ -402,19 +404,6 @@ TEST_F (Presets, SaveListLoadAndRemoveUserPresets)
     EXPECT_EQ (processor.selectedPresetId.load(), 0);
     EXPECT_EQ (presets.removeCurrentPreset ("Nobody"), std::nullopt);
     EXPECT_EQ (presets.getUserPresetNames().size(), 3);
-}
-
-TEST (TessaroUserPresetOrder, ByCreationTimeThenByName)
-{
-    std::map<juce::String, juce::int64> times { { "c", 2000 }, { "a", 1000 }, { "b", 1000 }, { "d", 0 }, { "e", 1000 } };
-    juce::Array<juce::File> files;
-    for (auto name : { "e", "c", "b", "a", "d" })
-        files.add (nimbral::test::testHome().getChildFile (juce::String (name) + ".xml"));
-    TessaroPresets::sortByCreationTime (files, [&] (const juce::File& f) { return times[f.getFileNameWithoutExtension()]; });
-    juce::StringArray names;
-    for (const auto& f : files)
-        names.add (f.getFileNameWithoutExtension());
-    EXPECT_EQ (names.joinIntoString (""), "dabec");
 }
 
 TEST_F (Presets, SoundAttributesTravelWithAUserPresetAndOnlyTheSlotsItHolds)
@@ -479,7 +468,8 @@ TEST_F (Presets, TypedNamesThatLeaveTheFolderOrCannotBeListedAreRefused)
     processor.isPresetModified = true;
     const auto filesBefore = nimbral::test::testHome().findChildFiles (juce::File::findFiles, true, "*.xml").size();
 
-    for (auto name : { "../Escaped", "..", "a/b", "/abs", "a\\b", "", "Tab\there", "Line\nbreak", "StandaloneState", "x..y" })
+    for (auto name : { "../Escaped", "..", "a/b", "/abs", "a\\b", "", "Tab\there", "Line\nbreak", "StandaloneState", "x..y",
+                       "Star*" })
     {
         EXPECT_EQ (presets.savePreset (name), std::nullopt) << name;
         EXPECT_FALSE (presets.loadUserPreset (name)) << name;
