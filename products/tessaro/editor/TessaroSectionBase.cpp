@@ -121,10 +121,11 @@ void Section::addBaseControls()
 
     titleLabel.setJustificationType (juce::Justification::left);
 
-    // Captions start in the enabled colour; the editor recolours them with the theme.
+    // Captions start in the theme's label colour, as the editor's theme switch leaves them;
+    // the sections' refresh operations then colour the ones that follow an enablement.
     for (auto* child : getChildren())
         if (auto* label = dynamic_cast<juce::Label*> (child))
-            colourCaption (*label);
+            label->setColour (juce::Label::textColourId, palette->labelText);
 }
 
 void Section::addExpandedControls()

@@ -173,12 +173,29 @@ struct Attachments
     std::vector<std::unique_ptr<juce::SliderParameterAttachment>> sliders;
 };
 
+/** What the editor attaches before a section's first layout. */
+inline void attachOwnParameters (Section&, TreeOwner&) {}
+inline void attachOwnParameters (IRSection& section, TreeOwner& owner)
+{
+    section.pad.attachParameters (*owner.tree.getParameter ("irXValue"), *owner.tree.getParameter ("irYValue"));
+}
+
+/** Lets background folder listings come back to the message thread. */
+template <typename SectionType>
+void waitForListings (SectionType& section)
+{
+    for (int i = 0; i < 400 && section.isListing(); ++i)
+        nimbral::test::pumpMessages (5);
+    EXPECT_FALSE (section.isListing());
+}
+
 /** A section in the stand-in, bound to a parameter tree. */
 template <typename SectionType>
 struct SectionRig
 {
     explicit SectionRig (const SectionPlace& place)
     {
+        attachOwnParameters (section, tree);
         editor.adopt (section, place);
         attachments.bind (tree.tree, section.parameterBindings());
     }
