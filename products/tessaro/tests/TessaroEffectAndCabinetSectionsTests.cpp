@@ -11,16 +11,6 @@ using namespace tessaro::test;
 
 namespace
 {
-juce::Rectangle<int> rect (int x, int y, int w, int h)
-{
-    return { x, y, w, h };
-}
-
-void moveToTheOtherEnd (juce::Slider& slider)
-{
-    slider.setValue (slider.getValue() == slider.getMaximum() ? slider.getMinimum() : slider.getMaximum(), juce::sendNotificationSync);
-}
-
 /** A mono 16-bit WAV file of the given length in a folder of the test home. */
 juce::File writeWav (const juce::String& folder, const juce::String& name, double seconds, double rate = 44100.0)
 {
@@ -47,11 +37,6 @@ juce::File writeNonAudio (const juce::String& folder, const juce::String& name)
     auto file = dir.getChildFile (name);
     file.replaceWithText ("not a sound");
     return file;
-}
-
-bool hasLabelText (juce::Label& label, juce::Colour colour)
-{
-    return label.findColour (juce::Label::textColourId) == colour;
 }
 
 juce::StringArray sorted (juce::StringArray names)
@@ -773,56 +758,15 @@ TEST (TessaroImpulseResponseSection, CollapsedAndExpandedLayouts)
 }
 
 //==============================================================================
-namespace
-{
-template <typename SectionType>
-void snapshotSection (const SectionPlace& place, const char* file, const std::function<void (SectionRig<SectionType>&)>& prepare)
-{
-    SectionRig<SectionType> rig (place);
-    prepare (rig);
-    for (bool expanded : { false, true })
-    {
-        if (expanded)
-            rig.editor.expand (rig.section);
-        const auto image = paintComponent (rig.section, rig.section.palette->background);
-        const auto name = juce::String (file) + (expanded ? "_expanded" : "_collapsed");
-        nimbral::test::keepSnapshot (image, "tessaro_section_" + name);
-        EXPECT_LT (nimbral::test::largestFlatColourShare (image), 0.97) << name;
-
-        // Every visible button, slider and label shows something and fits in the editor.
-        std::function<void (juce::Component&)> visit = [&] (juce::Component& parent)
-        {
-            for (auto* child : parent.getChildren())
-            {
-                if (! child->isVisible() || child == &rig.section.mainBackground || child == &rig.section.standbyVeil)
-                    continue;
-                const auto area = rig.section.getLocalArea (child->getParentComponent(), child->getBounds());
-                if (dynamic_cast<juce::Button*> (child) != nullptr || dynamic_cast<juce::Slider*> (child) != nullptr
-                    || dynamic_cast<juce::Label*> (child) != nullptr)
-                {
-                    SCOPED_TRACE ((name + ": " + child->getName() + " " + area.toString()).toStdString());
-                    EXPECT_FALSE (area.isEmpty());
-                    EXPECT_TRUE (rig.editor.getLocalBounds().contains (rig.editor.getLocalArea (&rig.section, area)));
-                    EXPECT_FALSE (nimbral::test::inkBounds (image, area, rig.section.palette->surface, 12).isEmpty());
-                    continue;
-                }
-                visit (*child);
-            }
-        };
-        visit (rig.section);
-    }
-}
-}
-
 TEST (TessaroSectionSnapshots, ModulationTimeAndCabinetCollapsedAndExpanded)
 {
-    snapshotSection<ModFXSection> (modulationPlace, "modulation", [] (auto& rig)
+    snapshotBothStates<ModFXSection> (modulationPlace, "modulation", [] (auto& rig)
     {
         rig.set ("chorusOn", 1.0f);
         rig.set ("flangerOn", 1.0f);
         rig.section.connectCallbacks();
     });
-    snapshotSection<TimeFXSection> (timePlace, "time", [] (auto& rig)
+    snapshotBothStates<TimeFXSection> (timePlace, "time", [] (auto& rig)
     {
         rig.set ("delayOn", 1.0f);
         rig.set ("reverbOn", 1.0f);
@@ -831,7 +775,7 @@ TEST (TessaroSectionSnapshots, ModulationTimeAndCabinetCollapsedAndExpanded)
         rig.section.delayTypeButtons[0].setToggleState (true, juce::dontSendNotification);
         rig.section.setReverbImpulseResponseFile ("Hall", nimbral::test::testHome().getFullPathName());
     });
-    snapshotSection<IRSection> (impulseResponsePlace, "cabinet", [] (auto& rig)
+    snapshotBothStates<IRSection> (impulseResponsePlace, "cabinet", [] (auto& rig)
     {
         rig.section.connectCallbacks();
         rig.section.updatePadSlotSwitches();

@@ -215,4 +215,75 @@ inline void click (juce::Component& component)
 {
     MouseDriver (component).click();
 }
+
+inline juce::Rectangle<int> rect (int x, int y, int w, int h)
+{
+    return { x, y, w, h };
+}
+
+/** Moves a slider as a user does, to whichever end it is not at. */
+inline void moveToTheOtherEnd (juce::Slider& slider)
+{
+    slider.setValue (slider.getValue() == slider.getMaximum() ? slider.getMinimum() : slider.getMaximum(), juce::sendNotificationSync);
+}
+
+inline bool hasLabelText (juce::Label& label, juce::Colour colour)
+{
+    return label.findColour (juce::Label::textColourId) == colour;
+}
+
+/** Every visible control of a section lies inside the editor and shows something; its
+    one-line captions fit their boxes. (The tables put a few boxes a few pixels past their
+    panel's edge: the expanded input's slope knob, the preamp's output value.) */
+inline void expectEveryControlShown (Section& section, const juce::Image& image, const juce::String& what)
+{
+    auto* editor = section.getParentComponent();
+    const auto panel = section.palette->surface;
+    std::function<void (juce::Component&)> visit = [&] (juce::Component& parent)
+    {
+        for (auto* child : parent.getChildren())
+        {
+            if (! child->isVisible() || child == &section.mainBackground || child == &section.standbyVeil)
+                continue;
+
+            const auto area = section.getLocalArea (child->getParentComponent(), child->getBounds());
+            auto* label = dynamic_cast<juce::Label*> (child);
+            if (label == nullptr && dynamic_cast<juce::Button*> (child) == nullptr && dynamic_cast<juce::Slider*> (child) == nullptr)
+            {
+                visit (*child);
+                continue;
+            }
+
+            SCOPED_TRACE ((what + ": " + child->getName() + " " + area.toString()).toStdString());
+            EXPECT_FALSE (area.isEmpty());
+            EXPECT_TRUE (editor->getLocalBounds().contains (editor->getLocalArea (&section, area)));
+            EXPECT_FALSE (nimbral::test::inkBounds (image, area, panel, 12).isEmpty());
+            if (label != nullptr && ! label->getText().containsChar ('\n'))
+                EXPECT_LE (label->getFont().getStringWidthFloat (label->getText()), (float) label->getWidth() + 1.0f)
+                    << label->getText();
+        }
+    };
+    visit (section);
+}
+
+/** Paints a section collapsed and expanded (kept as "tessaro_section_<file>_collapsed" and
+    "..._expanded" under NIMBRAL_SNAPSHOT_DIR) and checks what a player would notice: no blank
+    panel, every control shown. */
+template <typename SectionType>
+void snapshotBothStates (const SectionPlace& place, const char* file, const std::function<void (SectionRig<SectionType>&)>& prepare)
+{
+    SectionRig<SectionType> rig (place);
+    prepare (rig);
+
+    for (bool expanded : { false, true })
+    {
+        if (expanded)
+            rig.editor.expand (rig.section);
+        const auto image = paintComponent (rig.section, rig.section.palette->background);
+        const auto name = juce::String (file) + (expanded ? "_expanded" : "_collapsed");
+        nimbral::test::keepSnapshot (image, "tessaro_section_" + name);
+        EXPECT_LT (nimbral::test::largestFlatColourShare (image), 0.97) << name;
+        expectEveryControlShown (rig.section, image, name);
+    }
+}
 }
