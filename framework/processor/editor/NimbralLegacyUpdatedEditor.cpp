@@ -166,6 +166,16 @@ void NimbralLegacyUpdatedEditor::setInitialSize (float heightToWidthRatio)
     setSize (width, (int) ((float) width * aspectRatio));
 }
 
+int NimbralLegacyUpdatedEditor::openingWidth (int storedWidth, int minimumWidth, int maximumWidth, int maximumHeight) const
+{
+    auto width = storedWidth;
+    if (const auto area = mainDisplayUserArea(); ! area.isEmpty())
+        width = juce::jmin (width, (int) (displayFraction * (float) area.getWidth()));
+
+    const auto widest = juce::jmin (maximumWidth, (int) ((float) maximumHeight / aspectRatio));
+    return juce::jlimit (minimumWidth, widest, width);
+}
+
 void NimbralLegacyUpdatedEditor::applySizeRule()
 {
     const auto w = (float) getWidth();
