@@ -896,8 +896,10 @@ void drawRocker (juce::Graphics& g, juce::Rectangle<float> area, bool on, juce::
                                                        on ? body.brighter (0.25f) : body.darker (0.45f), lower.getBottom()));
     g.fillRoundedRectangle (lower, W * 0.05f);
 
-    g.setColour (juce::Colours::white.withAlpha (0.85f));
+    // The mark of the pressed side is lit, the other one dim.
+    g.setColour (juce::Colours::white.withAlpha (on ? 0.95f : 0.3f));
     g.drawLine (upper.getCentreX(), upper.getY() + half * 0.3f, upper.getCentreX(), upper.getBottom() - half * 0.3f, W * 0.04f);
+    g.setColour (juce::Colours::white.withAlpha (on ? 0.3f : 0.95f));
     g.drawEllipse (juce::Rectangle<float> (half * 0.5f, half * 0.5f).withCentre (lower.getCentre()), W * 0.035f);
 
     g.setColour (juce::Colours::black.withAlpha (0.5f));
