@@ -48,8 +48,10 @@ float PelmarkEditorSection::controlScale() const
 
 float PelmarkEditorSection::rawValue (const juce::String& parameterID) const
 {
-    if (auto* value = parameters.getRawParameterValue (parameterID))
-        return value->load();
+    // The parameter's own value, not the tree's copy: controls refresh from inside the
+    // parameter's change notification, which reaches them before it reaches the tree.
+    if (auto* parameter = parameters.getParameter (parameterID))
+        return parameter->convertFrom0to1 (parameter->getValue());
     return 0.0f;
 }
 

@@ -51,7 +51,7 @@ public:
     void attachRadioGroup (std::unique_ptr<nimbral::ui::NimbralRadioButtonAttachment>& slot,
                            const juce::Array<juce::Button*>& buttons, const juce::String& parameterID, int radioGroupId);
 
-    /** The parameter's raw value (0 for an ID the tree lacks). */
+    /** The parameter's present value in its own range (0 for an ID the tree lacks). */
     float rawValue (const juce::String& parameterID) const;
     /** Switches count as on above 0.5. */
     bool isOn (const juce::String& parameterID) const   { return rawValue (parameterID) > 0.5f; }
