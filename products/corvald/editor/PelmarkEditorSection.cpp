@@ -24,8 +24,8 @@ PelmarkEditorSection::~PelmarkEditorSection() = default;
 
 void PelmarkEditorSection::paint (juce::Graphics& g)
 {
-    if (hasBackground && backgroundImage.isValid())
-        g.drawImage (backgroundImage, { floatX, floatY, floatWidth, floatHeight }, juce::RectanglePlacement::stretchToFit);
+    if (const auto& image = backgroundImage.get(); hasBackground && image.isValid())
+        g.drawImage (image, { floatX, floatY, floatWidth, floatHeight }, juce::RectanglePlacement::stretchToFit);
 
     paintContent (g);
 }

@@ -7,6 +7,7 @@
 // selectors with their standby switches, the tuner button). Message thread only.
 
 #include "framework/processor/editor/NimbralEditorSection.h"
+#include "products/corvald/editor/PelmarkImages.h"
 #include "products/corvald/editor/PelmarkWidgets.h"
 
 #include <array>
@@ -63,7 +64,7 @@ public:
 
     nimbral::ui::SharedColourPalette colours;
     nimbral::ui::SharedFontSet fonts;
-    juce::Image backgroundImage;
+    LazyImage backgroundImage;
     const bool hasBackground;
 
 private:

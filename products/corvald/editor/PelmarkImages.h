@@ -28,6 +28,30 @@ const juce::StringArray& imageNames();
     for any other name. */
 std::unique_ptr<juce::Drawable> createDrawing (const juce::String& name);
 
+/** A picture fetched by name when it is first drawn: an editor opens without decoding the
+    pictures of the sections it does not show. */
+class LazyImage
+{
+public:
+    LazyImage() = default;
+    explicit LazyImage (juce::String pictureName) : name (std::move (pictureName)) {}
+
+    void setName (const juce::String& pictureName)   { name = pictureName; image = {}; }
+    const juce::String& getName() const noexcept     { return name; }
+
+    /** The picture (invalid for an unknown name). */
+    const juce::Image& get() const
+    {
+        if (! image.isValid() && name.isNotEmpty())
+            image = getImage (name);
+        return image;
+    }
+
+private:
+    juce::String name;
+    mutable juce::Image image;
+};
+
 /** Selects the older widget generation's fonts and colours that the editor draws with. Call
     before the first widget that holds the shared fonts or palette is built. */
 void useCorvaldLook();

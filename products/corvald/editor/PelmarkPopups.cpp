@@ -1,6 +1,7 @@
 #include "products/corvald/editor/PelmarkPopups.h"
 
 #include "framework/processor/editor/NimbralAboutWindow.h"
+#include "framework/processor/editor/NimbralTunerWindow.h"
 #include "products/corvald/editor/PelmarkImages.h"
 
 #include <cmath>
@@ -57,7 +58,8 @@ PelmarkTunerWindow::~PelmarkTunerWindow() = default;
 
 void PelmarkTunerWindow::setFrequency (float hz)
 {
-    if (! (hz > 0.0f))
+    const auto note = NimbralTunerNote::of (hz, referenceFrequency);
+    if (! note.has_value())
     {
         registerSilentTick();
         return;
@@ -65,18 +67,14 @@ void PelmarkTunerWindow::setFrequency (float hz)
 
     silent = false;
     silentTicks = 0;
+    deviation = note->deviation;
 
-    const auto n = 12.0f * std::log2 (hz / referenceFrequency);
-    const auto nearest = std::round (n);
-    deviation = n - nearest;
-
-    // A remainder with the sign of the dividend: notes far below the reference have none.
-    const auto index = ((int) nearest + 41) % 12;
-    if (index < 0)
+    // Notes more than 41 semitones under the reference have no name (but for every E).
+    if (note->index < 0)
         return;
 
-    noteName = noteNames[(size_t) index];
-    deviationTenths = juce::roundToInt (deviation * 10.0f);
+    noteName = noteNames[(size_t) note->index];
+    deviationTenths = note->tenths;
     repaint();
 }
 
@@ -207,7 +205,7 @@ void PelmarkTunerWindow::paint (juce::Graphics& g)
 PelmarkAboutWindow::PelmarkAboutWindow()
     : versionLabel ("versionLabel", juce::String ("v ") + version),
       makerLabel ("makerLabel", makerLine (__DATE__)),
-      creditLabel ("creditLabel", NimbralAboutWindow::creditText),
+      creditLabel ("creditLabel", creditText),
       trademarkLabel ("trademarkLabel", NimbralAboutWindow::vstTrademarkText),
       productLogo (getImage ("corvald_logo")),
       makerLogo (getImage ("nimbral_logo"))

@@ -86,5 +86,7 @@ public:
     juce::Image productLogo, makerLogo;
 
     static constexpr const char* version = "1.1.2";
+    /** Two short lines: the window is narrow. */
+    static constexpr const char* creditText = "Tuner frequency detection based on code\nby another author, under the MIT licence";
 };
 }

@@ -44,7 +44,7 @@ PelmarkPedalSubSection::PelmarkPedalSubSection (juce::AudioProcessorValueTreeSta
         knobs.push_back (makePedalKnob (kind, spot.name));
 
     constructSection();
-    backgroundImage = getImage (imageName);
+    backgroundImage.setName (imageName);
 }
 
 PelmarkPedalSubSection::~PelmarkPedalSubSection() = default;
@@ -177,9 +177,12 @@ void TubesImageComponent::paint (juce::Graphics& g)
         g.setColour (juce::Colour (0xFF000000));
         g.fillRect (area);
     }
-    else if (image.isValid())
+    else
     {
-        g.drawImage (image, area, juce::RectanglePlacement::centred | juce::RectanglePlacement::onlyReduceInSize);
+        if (! image.isValid() && provideImage != nullptr)
+            image = provideImage();
+        if (image.isValid())
+            g.drawImage (image, area, juce::RectanglePlacement::centred | juce::RectanglePlacement::onlyReduceInSize);
     }
 }
 
@@ -189,14 +192,16 @@ PelmarkAnimatedAmp::PelmarkAnimatedAmp()
 
     tubesBackground.solidFill = true;
 
-    const auto strip = getImage ("tube_animation_900");
-    if (strip.isValid())
+    // The glow is the strip's last frame: 60 frames stacked top to bottom.
+    tubesGlow.provideImage = []
     {
+        const auto strip = getImage ("tube_animation_900");
+        if (! strip.isValid())
+            return juce::Image();
         const auto frameHeight = strip.getHeight() / 60;
-        tubesGlow.image = strip.getClippedImage ({ 0, strip.getHeight() - frameHeight, strip.getWidth(), frameHeight });
-    }
-
-    ampPicture.image = getImage ("amp_empty_1800");
+        return strip.getClippedImage ({ 0, strip.getHeight() - frameHeight, strip.getWidth(), frameHeight });
+    };
+    ampPicture.provideImage = [] { return getImage ("amp_empty_1800"); };
 
     addAllVisible (*this, { &tubesBackground, &tubesGlow, &ampPicture });
     updateTubeAlpha();
@@ -709,8 +714,8 @@ PelmarkCabSection::PelmarkCabSection (juce::AudioProcessorValueTreeState& tree)
       firstSlotPanel (tree, "IR_1", false, 370),
       secondSlotPanel (tree, "IR_2", true, 375)
 {
-    cabImage.imageA = getImage ("cab_2x12");
-    cabImage.imageB = getImage ("cab_4x12");
+    cabImage.imageA.setName ("cab_2x12");
+    cabImage.imageB.setName ("cab_4x12");
     // Its state is the inverse of "cab-412", set by refreshFromParameters; a click only
     // asks for the change.
     twoByTwelveToggle.button.setClickingTogglesState (false);
@@ -822,7 +827,7 @@ PelmarkFXPanel::PelmarkFXPanel (juce::AudioProcessorValueTreeState& tree, const 
                                 const juce::String& switchName, const juce::String& onID)
     : PelmarkEditorSection (tree, name, true), onSwitch (switchName), onParameterID (onID)
 {
-    backgroundImage = getImage (imageName);
+    backgroundImage.setName (imageName);
 }
 
 PelmarkFXPanel::~PelmarkFXPanel() = default;
@@ -839,9 +844,28 @@ void PelmarkFXPanel::setMidiMenusPinned (bool pinned)
             c->setMidiMenuPinned (pinned);
 }
 
-void PelmarkFXPanel::placeKnob (NimbralComponent& c, float cx, float cy, float size)
+void PelmarkFXPanel::addComponents()
 {
-    placeSquare (c, floatX + cx * floatWidth, floatY + cy * floatHeight, size * floatHeight, controlScale());
+    for (auto* c : controls())
+        addAndMakeVisible (*c);
+}
+
+void PelmarkFXPanel::placeKnobs (std::initializer_list<Spot> spots)
+{
+    const auto s = controlScale();
+    for (const auto& spot : spots)
+        placeSquare (*spot.control, floatX + spot.centreX * floatWidth, floatY + spot.centreY * floatHeight, spot.size * floatHeight, s);
+}
+
+void PelmarkFXPanel::attachControls (std::initializer_list<std::pair<NimbralSliderComponent*, const char*>> sliders)
+{
+    attachButton (onAttachment, onSwitch, onParameterID);
+    sliderAttachments.clear();
+    sliderAttachments.resize (sliders.size());
+
+    size_t i = 0;
+    for (const auto& [slider, id] : sliders)
+        attachSlider (sliderAttachments[i++], *slider, id);
 }
 
 //==============================================================================
@@ -872,18 +896,13 @@ std::vector<NimbralComponent*> PelmarkEQSubSection::controls()
 
 void PelmarkEQSubSection::createAttachments()
 {
-    attachButton (onAttachment, onSwitch, onParameterID);
-    sliderAttachments.resize (2 + faders.size());
-    attachSlider (sliderAttachments[0], highPass, ids::fxEqHp);
-    attachSlider (sliderAttachments[1], lowPass, ids::fxEqLp);
-    for (size_t i = 0; i < faders.size(); ++i)
-        attachSlider (sliderAttachments[2 + i], *faders[i], eqBandParameterIDs[i]);
-}
+    attachControls ({ { &highPass, ids::fxEqHp }, { &lowPass, ids::fxEqLp } });
 
-void PelmarkEQSubSection::addComponents()
-{
-    for (auto* c : controls())
-        addAndMakeVisible (*c);
+    for (size_t i = 0; i < faders.size(); ++i)
+    {
+        sliderAttachments.emplace_back();
+        attachSlider (sliderAttachments.back(), *faders[i], eqBandParameterIDs[i]);
+    }
 }
 
 void PelmarkEQSubSection::layoutComponents()
@@ -891,9 +910,7 @@ void PelmarkEQSubSection::layoutComponents()
     const auto x0 = floatX, y0 = floatY, W = floatWidth, H = floatHeight;
     const auto s = controlScale();
 
-    placeKnob (onSwitch, 0.5f, 0.825f, 0.091f);
-    placeKnob (highPass, 0.21f, 0.832f, 0.105f);
-    placeKnob (lowPass, 0.795f, 0.832f, 0.105f);
+    placeKnobs ({ { &onSwitch, 0.5f, 0.825f, 0.091f }, { &highPass, 0.21f, 0.832f, 0.105f }, { &lowPass, 0.795f, 0.832f, 0.105f } });
 
     for (int i = 0; i < 10; ++i)
         faders[(size_t) (9 - i)]->setControlBounds (x0 + 0.18f * W, y0 + 0.151f * H + (0.57f * H / 9.0f) * (float) i - 0.0275f * H,
@@ -916,17 +933,12 @@ std::vector<NimbralComponent*> PelmarkLimiterSubSection::controls()
 
 void PelmarkLimiterSubSection::createAttachments()
 {
-    attachButton (onAttachment, onSwitch, onParameterID);
-    sliderAttachments.resize (3);
-    attachSlider (sliderAttachments[0], input, ids::fxLimiterInput);
-    attachSlider (sliderAttachments[1], ceiling, ids::fxLimiterCeiling);
-    attachSlider (sliderAttachments[2], lowEnd, ids::fxLimiterLowEnd);
+    attachControls ({ { &input, ids::fxLimiterInput }, { &ceiling, ids::fxLimiterCeiling }, { &lowEnd, ids::fxLimiterLowEnd } });
 }
 
 void PelmarkLimiterSubSection::addComponents()
 {
-    for (auto* c : controls())
-        addAndMakeVisible (*c);
+    PelmarkFXPanel::addComponents();
     addAllVisible (*this, { &shortColumn, &longColumn });
 }
 
@@ -943,10 +955,8 @@ void PelmarkLimiterSubSection::layoutComponents()
 {
     const auto x0 = floatX, y0 = floatY, W = floatWidth, H = floatHeight;
 
-    placeKnob (onSwitch, 0.5f, 0.825f, 0.091f);
-    placeKnob (input, 0.305f, 0.287f, 0.165f);
-    placeKnob (ceiling, 0.705f, 0.287f, 0.165f);
-    placeKnob (lowEnd, 0.305f, 0.492f, 0.165f);
+    placeKnobs ({ { &onSwitch, 0.5f, 0.825f, 0.091f }, { &input, 0.305f, 0.287f, 0.165f }, { &ceiling, 0.705f, 0.287f, 0.165f },
+                  { &lowEnd, 0.305f, 0.492f, 0.165f } });
 
     shortColumn.setFloatBounds (x0 + 0.305f * W - 0.094f * W, y0 + 0.616f * H, 0.188f * W, 0.114f * H);
     longColumn.setFloatBounds (x0 + 0.698f * W - 0.094f * W, y0 + 0.389f * H, 0.188f * W, 0.342f * H);
@@ -969,15 +979,9 @@ std::vector<NimbralComponent*> PelmarkDelaySubSection::controls()
 
 void PelmarkDelaySubSection::createAttachments()
 {
-    attachButton (onAttachment, onSwitch, onParameterID);
+    attachControls ({ { &mix, ids::fxDelayMix }, { &feedback, ids::fxDelayFeedback }, { &time, ids::fxDelayTime },
+                      { &note, ids::fxDelayNote }, { &highPass, ids::fxDelayHp }, { &lowPass, ids::fxDelayLp } });
     attachButton (typeAttachment, type, ids::fxDelaySync);
-    sliderAttachments.resize (6);
-    attachSlider (sliderAttachments[0], mix, ids::fxDelayMix);
-    attachSlider (sliderAttachments[1], feedback, ids::fxDelayFeedback);
-    attachSlider (sliderAttachments[2], time, ids::fxDelayTime);
-    attachSlider (sliderAttachments[3], note, ids::fxDelayNote);
-    attachSlider (sliderAttachments[4], highPass, ids::fxDelayHp);
-    attachSlider (sliderAttachments[5], lowPass, ids::fxDelayLp);
 }
 
 void PelmarkDelaySubSection::setCallbacks()
@@ -1009,13 +1013,9 @@ void PelmarkDelaySubSection::layoutComponents()
 {
     const auto x0 = floatX, y0 = floatY, W = floatWidth, H = floatHeight;
 
-    placeKnob (onSwitch, 0.5f, 0.825f, 0.091f);
-    placeKnob (mix, 0.3f, 0.307f, 0.157f);
-    placeKnob (feedback, 0.7f, 0.307f, 0.157f);
-    placeKnob (time, 0.505f, 0.49f, 0.157f);
-    placeKnob (note, 0.505f, 0.49f, 0.157f);
-    placeKnob (highPass, 0.223f, 0.565f, 0.105f);
-    placeKnob (lowPass, 0.783f, 0.565f, 0.105f);
+    placeKnobs ({ { &onSwitch, 0.5f, 0.825f, 0.091f }, { &mix, 0.3f, 0.307f, 0.157f }, { &feedback, 0.7f, 0.307f, 0.157f },
+                  { &time, 0.505f, 0.49f, 0.157f }, { &note, 0.505f, 0.49f, 0.157f }, { &highPass, 0.223f, 0.565f, 0.105f },
+                  { &lowPass, 0.783f, 0.565f, 0.105f } });
 
     const auto h = 0.052f * H, w = 1.46f * h;
     type.setControlBounds (x0 + 0.5f * W - w / 2.0f, y0 + 0.665f * H - h / 2.0f, w, h, controlScale());
@@ -1040,31 +1040,15 @@ std::vector<NimbralComponent*> PelmarkReverbSubSection::controls()
 
 void PelmarkReverbSubSection::createAttachments()
 {
-    attachButton (onAttachment, onSwitch, onParameterID);
-    sliderAttachments.resize (6);
-    attachSlider (sliderAttachments[0], size, ids::fxReverbSize);
-    attachSlider (sliderAttachments[1], preDelay, ids::fxReverbPreDelay);
-    attachSlider (sliderAttachments[2], mix, ids::fxReverbMix);
-    attachSlider (sliderAttachments[3], width, ids::fxReverbWidth);
-    attachSlider (sliderAttachments[4], highPass, ids::fxReverbHp);
-    attachSlider (sliderAttachments[5], lowPass, ids::fxReverbLp);
-}
-
-void PelmarkReverbSubSection::addComponents()
-{
-    for (auto* c : controls())
-        addAndMakeVisible (*c);
+    attachControls ({ { &size, ids::fxReverbSize }, { &preDelay, ids::fxReverbPreDelay }, { &mix, ids::fxReverbMix },
+                      { &width, ids::fxReverbWidth }, { &highPass, ids::fxReverbHp }, { &lowPass, ids::fxReverbLp } });
 }
 
 void PelmarkReverbSubSection::layoutComponents()
 {
-    placeKnob (onSwitch, 0.5f, 0.825f, 0.091f);
-    placeKnob (size, 0.305f, 0.28f, 0.157f);
-    placeKnob (preDelay, 0.705f, 0.28f, 0.157f);
-    placeKnob (mix, 0.305f, 0.5f, 0.157f);
-    placeKnob (width, 0.705f, 0.5f, 0.157f);
-    placeKnob (highPass, 0.35f, 0.687f, 0.105f);
-    placeKnob (lowPass, 0.655f, 0.687f, 0.105f);
+    placeKnobs ({ { &onSwitch, 0.5f, 0.825f, 0.091f }, { &size, 0.305f, 0.28f, 0.157f }, { &preDelay, 0.705f, 0.28f, 0.157f },
+                  { &mix, 0.305f, 0.5f, 0.157f }, { &width, 0.705f, 0.5f, 0.157f }, { &highPass, 0.35f, 0.687f, 0.105f },
+                  { &lowPass, 0.655f, 0.687f, 0.105f } });
 }
 
 //==============================================================================

@@ -91,6 +91,8 @@ public:
     TubesImageComponent();
     void paint (juce::Graphics&) override;
 
+    /** Fetches the picture when the layer first draws. */
+    std::function<juce::Image()> provideImage;
     juce::Image image;
     bool solidFill = false;
 };
@@ -308,9 +310,20 @@ public:
     ~PelmarkFXPanel() override;
 
     void setMidiMenusPinned (bool pinned) override;
+    /** Every control of controls(), shown. */
+    void addComponents() override;
 
-    /** Places a knob centred on (cx, cy) of the panel with the given size (of its height). */
-    void placeKnob (NimbralComponent&, float cx, float cy, float size);
+    /** A control square of `size` (of the panel's height) centred on (cx, cy) of the panel. */
+    struct Spot
+    {
+        NimbralComponent* control;
+        float centreX, centreY, size;
+    };
+    void placeKnobs (std::initializer_list<Spot> spots);
+
+    /** The on switch bound to its parameter, then each slider wrapper to its parameter. */
+    void attachControls (std::initializer_list<std::pair<NimbralSliderComponent*, const char*>> sliders);
+
     /** The on switch and every knob wrapper. */
     virtual std::vector<NimbralComponent*> controls();
 
@@ -329,7 +342,6 @@ public:
     ~PelmarkEQSubSection() override;
 
     void createAttachments() override;
-    void addComponents() override;
     void layoutComponents() override;
     std::vector<NimbralComponent*> controls() override;
 
@@ -388,7 +400,6 @@ public:
     ~PelmarkReverbSubSection() override;
 
     void createAttachments() override;
-    void addComponents() override;
     void layoutComponents() override;
     std::vector<NimbralComponent*> controls() override;
 

@@ -36,18 +36,8 @@ juce::Rectangle<float> floatRectOf (const nimbral::ui::FloatBlock& block)
 
 //==============================================================================
 PelmarkKnobStripSlider::PelmarkKnobStripSlider (const juce::String& name, const juce::String& imageName)
-    : PelmarkSlider (juce::Slider::RotaryVerticalDrag, name), strip (getImage (imageName))
+    : PelmarkSlider (juce::Slider::RotaryVerticalDrag, name), strip (imageName)
 {
-    // A missing strip is a fault of the resources; the knob then draws nothing.
-    jassert (strip.isValid());
-
-    if (strip.isValid() && strip.getWidth() > 0)
-    {
-        frameSize = strip.getWidth();
-        frameCount = strip.getHeight() / strip.getWidth();
-    }
-
-    valueChanged();
 }
 
 PelmarkKnobStripSlider::~PelmarkKnobStripSlider() = default;
@@ -62,8 +52,24 @@ int PelmarkKnobStripSlider::frameIndexFor (double value, double minimum, double 
     return juce::jlimit (0, frames - 1, frame);
 }
 
-void PelmarkKnobStripSlider::valueChanged()
+const juce::Image& PelmarkKnobStripSlider::getStrip()
 {
+    const auto& image = strip.get();
+
+    // A missing strip is a fault of the resources; the knob then draws nothing.
+    jassert (image.isValid());
+
+    if (frameCount == 0 && image.isValid() && image.getWidth() > 0)
+    {
+        frameSize = image.getWidth();
+        frameCount = image.getHeight() / image.getWidth();
+    }
+    return image;
+}
+
+void PelmarkKnobStripSlider::updateFrame()
+{
+    const auto& image = getStrip();
     if (frameCount <= 0)
         return;
 
@@ -72,12 +78,19 @@ void PelmarkKnobStripSlider::valueChanged()
         return;
 
     currentFrameIndex = frame;
-    currentFrame = strip.getClippedImage ({ 0, frame * frameSize, frameSize, frameSize });
+    currentFrame = image.getClippedImage ({ 0, frame * frameSize, frameSize, frameSize });
+}
+
+void PelmarkKnobStripSlider::valueChanged()
+{
+    // The frame is cut when the knob draws next.
     repaint();
 }
 
 void PelmarkKnobStripSlider::paint (juce::Graphics& g)
 {
+    updateFrame();
+
     if (currentFrame.isValid())
         g.drawImage (currentFrame, floatBounds, juce::RectanglePlacement::stretchToFit);
 
@@ -824,9 +837,9 @@ void PelmarkCabImage::paint (juce::Graphics& g)
 {
     const auto W = floatWidth, H = floatHeight;
     if (showB)
-        drawCentredReduced (g, imageB, juce::Rectangle<float> (0.983f * W, 0.983f * W).withCentre ({ floatX + W / 2.0f, floatY + H / 2.0f }));
+        drawCentredReduced (g, imageB.get(), juce::Rectangle<float> (0.983f * W, 0.983f * W).withCentre ({ floatX + W / 2.0f, floatY + H / 2.0f }));
     else
-        drawCentredReduced (g, imageA, { floatX, floatY + 0.552f * H - 0.325f * W, W, 0.65f * W });
+        drawCentredReduced (g, imageA.get(), { floatX, floatY + 0.552f * H - 0.325f * W, W, 0.65f * W });
 }
 
 //==============================================================================

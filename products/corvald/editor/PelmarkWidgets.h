@@ -7,6 +7,7 @@
 // meter, lamps, the cabinet picture and the limiter's diode columns. Pictures come from the
 // product's image getter. Message thread only.
 
+#include "products/corvald/editor/PelmarkImages.h"
 #include "products/corvald/editor/PelmarkKit.h"
 
 #include <array>
@@ -32,11 +33,23 @@ public:
         value on the last frame. */
     static int frameIndexFor (double value, double minimum, double maximum, int frameCount);
 
-    juce::Image strip;
+    /** The strip, fetched when the knob first draws (or is asked). */
+    const juce::Image& getStrip();
+    int getFrameSize()          { getStrip(); return frameSize; }
+    int getFrameCount()         { getStrip(); return frameCount; }
+    /** The frame index and picture for the present value. */
+    int getCurrentFrameIndex()  { updateFrame(); return currentFrameIndex; }
+    const juce::Image& getCurrentFrame() { updateFrame(); return currentFrame; }
+
+    bool lit = true;
+
+private:
+    void updateFrame();
+
+    LazyImage strip;
     int frameSize = 0, frameCount = 0;
     int currentFrameIndex = -1;
     juce::Image currentFrame;
-    bool lit = true;
 };
 
 /** A horizontal equaliser fader: only its thumb picture, moving along the length. */
@@ -429,7 +442,7 @@ public:
     ~PelmarkCabImage() override;
     void paint (juce::Graphics&) override;
 
-    juce::Image imageA, imageB;
+    LazyImage imageA, imageB;
     bool showB = false;
 };
 

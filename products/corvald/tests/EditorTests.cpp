@@ -572,3 +572,35 @@ TEST (CorvaldEditorSnapshot, WholeEditorShowsEverySectionAtTwoSizes)
         }
     }
 }
+
+TEST (CorvaldEditorSnapshot, PopupsAndTheLearnPromptOverTheVeil)
+{
+    EditorRig r;
+    auto& e = *r.editor;
+
+    // The popup's content spreads over most of its face.
+    const auto keep = [&e] (const juce::String& name, juce::Component& popup, juce::Colour face)
+    {
+        const auto image = nimbral::test::renderComponent (e);
+        nimbral::test::keepSnapshot (image, "corvald_editor_" + name);
+        const auto area = popup.getBounds().reduced (popup.getHeight() / 20);
+        const auto ink = nimbral::test::inkBounds (image, area, face, 12);
+        EXPECT_GT (ink.getWidth(), area.getWidth() / 2) << name;
+        EXPECT_GT (ink.getHeight(), area.getHeight() / 2) << name;
+    };
+
+    click (e.bottomBar.tunerButton);
+    e.tunerWindow.setFrequency (445.0f);
+    keep ("tuner", e.tunerWindow, juce::Colour (0xFF111111));
+    click (e.veil);
+
+    click (e.topBar.aboutButton);
+    keep ("about", e.aboutWindow, juce::Colour (0xFF1E1E1E));
+    click (e.veil);
+
+    click (e.topBar.midiMapToggle);
+    e.startMidiLearnForControl (ids::master, &e.ampSection.master);
+    nimbral::test::keepSnapshot (nimbral::test::renderComponent (e), "corvald_editor_midi_learn");
+    for (auto* c : std::initializer_list<juce::Component*> { &e.waitingLabel, &e.cancelButton, &e.clearButton })
+        EXPECT_TRUE (c->isVisible() && c->getParentComponent() == &e && e.getIndexOfChildComponent (c) > e.getIndexOfChildComponent (&e.veil));
+}

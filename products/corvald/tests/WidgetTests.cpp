@@ -72,14 +72,14 @@ TEST (CorvaldSliderLaws, KnobStripsPickTheirFrameByEqualStepsWithTheLastValueOnT
 
     // A real strip: 129 overdrive frames, the frame cut from the strip.
     PelmarkKnobStripSlider knob ("k", "overdrive_knob_strip");
-    EXPECT_EQ (knob.frameCount, 129);
-    EXPECT_EQ (knob.frameSize, 200);
+    EXPECT_EQ (knob.getFrameCount(), 129);
+    EXPECT_EQ (knob.getFrameSize(), 200);
     knob.setRange (0.0, 10.0);
     knob.setValue (10.0);
-    EXPECT_EQ (knob.currentFrameIndex, 128);
-    EXPECT_TRUE (samePixels (knob.currentFrame, knob.strip.getClippedImage ({ 0, 128 * 200, 200, 200 })));
+    EXPECT_EQ (knob.getCurrentFrameIndex(), 128);
+    EXPECT_TRUE (samePixels (knob.getCurrentFrame(), knob.getStrip().getClippedImage ({ 0, 128 * 200, 200, 200 })));
     knob.setValue (5.0);
-    EXPECT_EQ (knob.currentFrameIndex, 64);
+    EXPECT_EQ (knob.getCurrentFrameIndex(), 64);
 }
 
 TEST (CorvaldSliderLaws, FlatKnobSweepsThroughTheTopAndFadersReachBothEdges)
@@ -480,8 +480,8 @@ TEST (CorvaldWidgetGallery, EveryKindAndStateDraws)
     for (int b = 0; b < 2; ++b)
     {
         auto cab = std::make_unique<PelmarkCabImage>();
-        cab->imageA = getImage ("cab_2x12");
-        cab->imageB = getImage ("cab_4x12");
+        cab->imageA.setName ("cab_2x12");
+        cab->imageB.setName ("cab_4x12");
         cab->showB = b == 1;
         add (std::move (cab), { 640.0f + (float) b * 90.0f, 300.0f, 80.0f, 80.0f });
     }

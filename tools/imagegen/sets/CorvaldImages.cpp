@@ -34,18 +34,6 @@ namespace ink
     const juce::Colour tubeOrange  { 0xFFFF8A2A };
 }
 
-juce::Point<float> onCircle (juce::Point<float> centre, float radius, float angle)
-{
-    return centre.getPointOnCircumference (radius, angle);
-}
-
-void shadow (juce::Graphics& g, const juce::Path& shape, float radius, float drop, float alpha = 0.6f)
-{
-    juce::DropShadow (juce::Colours::black.withAlpha (alpha), juce::jmax (1, juce::roundToInt (radius)),
-                      { 0, juce::roundToInt (drop) })
-        .drawForPath (g, shape);
-}
-
 void legend (juce::Graphics& g, const juce::String& text, juce::Rectangle<float> area,
              juce::Colour colour = ink::legendWhite, Weight weight = Weight::medium, float kerning = 0.14f,
              juce::Justification justification = juce::Justification::centred)
@@ -94,7 +82,7 @@ void drawScrewHead (juce::Graphics& g, juce::Point<float> centre, float radius, 
     g.fillEllipse (head);
     g.setColour (juce::Colour (0xFF202225));
     for (auto a : { angle, angle + pi * 0.5f })
-        g.drawLine ({ onCircle (centre, radius * 0.6f, a), onCircle (centre, radius * 0.6f, a + pi) }, radius * 0.22f);
+        g.drawLine ({ pointOnCircle (centre, radius * 0.6f, a), pointOnCircle (centre, radius * 0.6f, a + pi) }, radius * 0.22f);
 }
 
 /** Fine horizontal brushing over an area: rows of slightly lighter and darker lines. */
@@ -151,7 +139,7 @@ void drawAmpKnob (juce::Graphics& g, juce::Rectangle<float> frame, float proport
 
     juce::Path skirtShape;
     skirtShape.addEllipse (juce::Rectangle<float> (skirt * 2.0f, skirt * 2.0f).withCentre (c));
-    shadow (g, skirtShape, s * 0.05f, s * 0.03f, 0.75f);
+    castShadow (g, skirtShape, s * 0.05f, s * 0.03f, 0.75f);
 
     juce::ColourGradient metal (juce::Colour (0xFFF2F3F5), c.x - skirt, c.y - skirt, juce::Colour (0xFF60646A), c.x + skirt, c.y + skirt, false);
     metal.addColour (0.45, juce::Colour (0xFFB7BBC1));
@@ -164,7 +152,7 @@ void drawAmpKnob (juce::Graphics& g, juce::Rectangle<float> frame, float proport
     {
         const auto a = angle - (knobEnd - knobStart) * 0.5f + (float) i * (knobEnd - knobStart) / 10.0f;
         g.setColour (juce::Colour (0xFF2A2C2F).withAlpha (0.75f));
-        g.drawLine ({ onCircle (c, skirt * 0.80f, a), onCircle (c, skirt * 0.94f, a) }, s * 0.012f);
+        g.drawLine ({ pointOnCircle (c, skirt * 0.80f, a), pointOnCircle (c, skirt * 0.94f, a) }, s * 0.012f);
     }
 
     g.setColour (juce::Colours::black.withAlpha (0.6f));
@@ -178,7 +166,7 @@ void drawAmpKnob (juce::Graphics& g, juce::Rectangle<float> frame, float proport
     {
         const auto a = angle + (float) k * 2.0f * pi / 36.0f;
         g.setColour (juce::Colours::white.withAlpha (0.05f + 0.07f * (0.5f + 0.5f * std::cos (a))));
-        g.drawLine ({ onCircle (c, cap * 0.88f, a), onCircle (c, cap * 0.99f, a) }, s * 0.008f);
+        g.drawLine ({ pointOnCircle (c, cap * 0.88f, a), pointOnCircle (c, cap * 0.99f, a) }, s * 0.008f);
     }
 
     g.setGradientFill (juce::ColourGradient (juce::Colours::white.withAlpha (0.22f), c.x, c.y - cap,
@@ -186,7 +174,7 @@ void drawAmpKnob (juce::Graphics& g, juce::Rectangle<float> frame, float proport
     g.fillEllipse (juce::Rectangle<float> (cap * 1.5f, cap * 0.9f).withCentre (c.translated (0.0f, -cap * 0.45f)));
 
     g.setColour (juce::Colours::white);
-    g.drawLine ({ onCircle (c, cap * 0.25f, angle), onCircle (c, skirt * 0.97f, angle) }, s * 0.028f);
+    g.drawLine ({ pointOnCircle (c, cap * 0.25f, angle), pointOnCircle (c, skirt * 0.97f, angle) }, s * 0.028f);
 }
 
 /** A pedal knob: a coloured or black cap with a ribbed side and a pointer line. */
@@ -200,7 +188,7 @@ void drawPedalKnob (juce::Graphics& g, juce::Rectangle<float> frame, float propo
 
     juce::Path outline;
     outline.addEllipse (juce::Rectangle<float> (r * 2.0f, r * 2.0f).withCentre (c));
-    shadow (g, outline, s * 0.06f, s * 0.04f, 0.8f);
+    castShadow (g, outline, s * 0.06f, s * 0.04f, 0.8f);
 
     // The ribbed side, seen a little from above.
     g.setColour (body.darker (0.6f));
@@ -210,7 +198,7 @@ void drawPedalKnob (juce::Graphics& g, juce::Rectangle<float> frame, float propo
         const auto a = angle + (float) k * 2.0f * pi / 48.0f;
         const auto light = 0.5f + 0.5f * std::cos (a + pi * 0.25f);
         g.setColour (body.brighter (0.3f).withAlpha (0.15f + 0.35f * light));
-        g.drawLine ({ onCircle (c, r * 0.86f, a), onCircle (c, r * 0.995f, a) }, s * 0.012f);
+        g.drawLine ({ pointOnCircle (c, r * 0.86f, a), pointOnCircle (c, r * 0.995f, a) }, s * 0.012f);
     }
 
     const auto top = r * 0.82f;
@@ -221,7 +209,7 @@ void drawPedalKnob (juce::Graphics& g, juce::Rectangle<float> frame, float propo
     g.drawEllipse (juce::Rectangle<float> (top * 2.0f, top * 2.0f).withCentre (c), s * 0.008f);
 
     g.setColour (pointer);
-    g.drawLine ({ onCircle (c, top * 0.2f, angle), onCircle (c, r * 0.98f, angle) }, s * 0.032f);
+    g.drawLine ({ pointOnCircle (c, top * 0.2f, angle), pointOnCircle (c, r * 0.98f, angle) }, s * 0.032f);
 }
 
 /** The effects' knobs: matte black with a tomato value ring around them. */
@@ -250,7 +238,7 @@ void drawFxKnob (juce::Graphics& g, juce::Rectangle<float> frame, float proporti
     const auto r = s * 0.34f;
     juce::Path body;
     body.addEllipse (juce::Rectangle<float> (r * 2.0f, r * 2.0f).withCentre (c));
-    shadow (g, body, s * 0.05f, s * 0.03f, 0.8f);
+    castShadow (g, body, s * 0.05f, s * 0.03f, 0.8f);
     g.setGradientFill (juce::ColourGradient (juce::Colour (0xFF45474C), c.x, c.y - r, juce::Colour (0xFF0B0C0D), c.x, c.y + r, false));
     g.fillPath (body);
 
@@ -260,7 +248,7 @@ void drawFxKnob (juce::Graphics& g, juce::Rectangle<float> frame, float proporti
     g.fillEllipse (juce::Rectangle<float> (face * 2.0f, face * 2.0f).withCentre (c));
 
     g.setColour (ink::legendWhite);
-    g.drawLine ({ onCircle (c, face * 0.35f, angle), onCircle (c, face * 0.95f, angle) }, s * 0.03f);
+    g.drawLine ({ pointOnCircle (c, face * 0.35f, angle), pointOnCircle (c, face * 0.95f, angle) }, s * 0.03f);
 }
 
 //==============================================================================
@@ -303,7 +291,7 @@ void drawAmpHead (juce::Graphics& g, juce::Rectangle<float> area, bool windowOpe
         bodyShape.setUsingNonZeroWinding (false);
     }
 
-    shadow (g, bodyShape, H * 0.03f, H * 0.02f, 0.85f);
+    castShadow (g, bodyShape, H * 0.03f, H * 0.02f, 0.85f);
     fillTolex (g, bodyShape, body);
 
     g.setColour (juce::Colours::white.withAlpha (0.10f));
@@ -332,7 +320,7 @@ void drawAmpHead (juce::Graphics& g, juce::Rectangle<float> area, bool windowOpe
     const auto logoCentreY = py (0.232f);
     const juce::Rectangle<float> plate (px (0.34f), logoCentreY - H * 0.038f, W * 0.32f, H * 0.076f);
     juce::Path plateShape = cutRectangle (plate, H * 0.02f);
-    shadow (g, plateShape, H * 0.01f, H * 0.006f);
+    castShadow (g, plateShape, H * 0.01f, H * 0.006f);
     g.setGradientFill (juce::ColourGradient::vertical (juce::Colour (0xFFE9DFC2), plate.getY(), juce::Colour (0xFF9D8F6C), plate.getBottom()));
     g.fillPath (plateShape);
     legend (g, "PELMARK", plate.reduced (W * 0.02f, H * 0.014f), ink::legendDark, Weight::black, 0.42f);
@@ -367,7 +355,7 @@ void drawAmpHead (juce::Graphics& g, juce::Rectangle<float> area, bool windowOpe
     const juce::Rectangle<float> panel (px (0.04f), py (0.576f), W * 0.92f, H * 0.226f);
     juce::Path panelShape;
     panelShape.addRoundedRectangle (panel, H * 0.01f);
-    shadow (g, panelShape, H * 0.012f, H * 0.006f);
+    castShadow (g, panelShape, H * 0.012f, H * 0.006f);
     juce::ColourGradient panelFill = juce::ColourGradient::vertical (juce::Colour (0xFFE7DCBD), panel.getY(), juce::Colour (0xFFB1A27C), panel.getBottom());
     panelFill.addColour (0.5, juce::Colour (0xFFD3C6A2));
     g.setGradientFill (panelFill);
@@ -403,7 +391,7 @@ void drawAmpHead (juce::Graphics& g, juce::Rectangle<float> area, bool windowOpe
         {
             const auto dot = 0.075f * knobRadius;
             g.setColour (dark.withAlpha (0.85f));
-            g.fillEllipse (juce::Rectangle<float> (dot * 2.0f, dot * 2.0f).withCentre (onCircle ({ cx, cy }, knobRadius * 1.02f, knobAngle ((float) i / 2.0f))));
+            g.fillEllipse (juce::Rectangle<float> (dot * 2.0f, dot * 2.0f).withCentre (pointOnCircle ({ cx, cy }, knobRadius * 1.02f, knobAngle ((float) i / 2.0f))));
         }
     }
 
@@ -527,7 +515,7 @@ void drawPedalBox (juce::Graphics& g, juce::Rectangle<float> area, const PedalLo
 
     juce::Path shape;
     shape.addRoundedRectangle (box, W * 0.07f);
-    shadow (g, shape, W * 0.03f, W * 0.02f, 0.8f);
+    castShadow (g, shape, W * 0.03f, W * 0.02f, 0.8f);
 
     juce::ColourGradient enamel (look.enamel.brighter (0.35f), box.getX(), box.getY(), look.enamel.darker (0.45f), box.getRight(), box.getBottom(), false);
     enamel.addColour (0.4, look.enamel);
@@ -554,7 +542,7 @@ void drawPedalBox (juce::Graphics& g, juce::Rectangle<float> area, const PedalLo
     const juce::Point<float> sw (area.getX() + 0.505f * W, area.getY() + 0.747f * H);
     const auto nutRadius = 0.185f * H * 0.42f;
     juce::Path nut = hexagon (sw, nutRadius, pi / 6.0f);
-    shadow (g, nut, W * 0.01f, W * 0.008f);
+    castShadow (g, nut, W * 0.01f, W * 0.008f);
     g.setGradientFill (juce::ColourGradient (ink::chrome, sw.x - nutRadius, sw.y - nutRadius, juce::Colour (0xFF4B4F55), sw.x + nutRadius, sw.y + nutRadius, false));
     g.fillPath (nut);
 
@@ -581,7 +569,7 @@ void drawKnobScale (juce::Graphics& g, juce::Point<float> centre, float knobSize
         const auto a = knobAngle ((float) i / (float) (ticks - 1));
         const auto major = i == 0 || i == ticks - 1 || i == ticks / 2;
         g.setColour (colour.withAlpha (major ? 0.95f : 0.6f));
-        g.drawLine ({ onCircle (centre, r * 0.92f, a), onCircle (centre, r * (major ? 1.08f : 1.02f), a) }, knobSize * 0.022f);
+        g.drawLine ({ pointOnCircle (centre, r * 0.92f, a), pointOnCircle (centre, r * (major ? 1.08f : 1.02f), a) }, knobSize * 0.022f);
     }
 }
 
@@ -664,7 +652,7 @@ void drawFxPanelBase (juce::Graphics& g, juce::Rectangle<float> area, const juce
     const auto W = area.getWidth(), H = area.getHeight();
     const auto panel = area.reduced (W * 0.02f, H * 0.01f);
     const auto shape = cutRectangle (panel, W * 0.08f);
-    shadow (g, shape, W * 0.03f, W * 0.015f, 0.8f);
+    castShadow (g, shape, W * 0.03f, W * 0.015f, 0.8f);
 
     g.setGradientFill (juce::ColourGradient::vertical (juce::Colour (0xFF26272B), panel.getY(), juce::Colour (0xFF111214), panel.getBottom()));
     g.fillPath (shape);
@@ -811,7 +799,7 @@ void drawCabinet (juce::Graphics& g, juce::Rectangle<float> area, std::initializ
     const auto box = area.reduced (W * 0.012f);
     juce::Path shape;
     shape.addRoundedRectangle (box, W * 0.025f);
-    shadow (g, shape, W * 0.02f, W * 0.012f, 0.8f);
+    castShadow (g, shape, W * 0.02f, W * 0.012f, 0.8f);
     fillTolex (g, shape, box);
 
     const auto baffle = box.reduced (W * 0.045f, H * 0.05f);
@@ -853,7 +841,7 @@ void drawSmallToggle (juce::Graphics& g, juce::Rectangle<float> area, bool on)
     const auto nut = s * 0.3f;
 
     juce::Path hex = hexagon (c, nut, pi / 6.0f);
-    shadow (g, hex, s * 0.05f, s * 0.03f, 0.7f);
+    castShadow (g, hex, s * 0.05f, s * 0.03f, 0.7f);
     g.setGradientFill (juce::ColourGradient (ink::chrome, c.x - nut, c.y - nut, juce::Colour (0xFF4A4D52), c.x + nut, c.y + nut, false));
     g.fillPath (hex);
     g.setColour (juce::Colour (0xFF1B1C1E));
@@ -867,7 +855,7 @@ void drawSmallToggle (juce::Graphics& g, juce::Rectangle<float> area, bool on)
     lever.lineTo (c.x + s * 0.09f, tipY);
     lever.lineTo (c.x + s * 0.06f, c.y);
     lever.closeSubPath();
-    shadow (g, lever, s * 0.04f, s * 0.03f, 0.6f);
+    castShadow (g, lever, s * 0.04f, s * 0.03f, 0.6f);
     g.setGradientFill (juce::ColourGradient::horizontal (juce::Colour (0xFFF5F6F8), c.x - s * 0.09f, juce::Colour (0xFF6A6E74), c.x + s * 0.09f));
     g.fillPath (lever);
     g.setColour (juce::Colour (0xFFEDEEF0));
@@ -881,7 +869,7 @@ void drawRocker (juce::Graphics& g, juce::Rectangle<float> area, bool on, juce::
     const auto bezel = area.reduced (W * 0.12f, H * 0.06f);
     juce::Path bezelShape;
     bezelShape.addRoundedRectangle (bezel, W * 0.08f);
-    shadow (g, bezelShape, W * 0.06f, W * 0.04f, 0.75f);
+    castShadow (g, bezelShape, W * 0.06f, W * 0.04f, 0.75f);
     g.setGradientFill (juce::ColourGradient::vertical (juce::Colour (0xFF3A3B3E), bezel.getY(), juce::Colour (0xFF0E0F10), bezel.getBottom()));
     g.fillPath (bezelShape);
 
@@ -980,7 +968,7 @@ void drawSlideSwitch (juce::Graphics& g, juce::Rectangle<float> area, bool on)
                           .withCentre ({ on ? slot.getRight() - W * 0.21f : slot.getX() + W * 0.21f, area.getCentreY() });
     juce::Path shape;
     shape.addRoundedRectangle (knob, H * 0.12f);
-    shadow (g, shape, H * 0.08f, H * 0.05f, 0.7f);
+    castShadow (g, shape, H * 0.08f, H * 0.05f, 0.7f);
     g.setGradientFill (juce::ColourGradient::vertical (juce::Colour (0xFFE8EAED), knob.getY(), juce::Colour (0xFF6C7076), knob.getBottom()));
     g.fillPath (shape);
     for (int i = -1; i <= 1; ++i)
@@ -1033,7 +1021,7 @@ void drawEqThumb (juce::Graphics& g, juce::Rectangle<float> area, juce::Colour c
     const auto body = area.reduced (W * 0.08f, H * 0.1f);
     juce::Path shape;
     shape.addRoundedRectangle (body, H * 0.12f);
-    shadow (g, shape, H * 0.1f, H * 0.06f, 0.8f);
+    castShadow (g, shape, H * 0.1f, H * 0.06f, 0.8f);
     g.setGradientFill (juce::ColourGradient::vertical (cap.brighter (0.3f), body.getY(), cap.darker (0.45f), body.getBottom()));
     g.fillPath (shape);
 
@@ -1104,7 +1092,7 @@ void drawProductLogo (juce::Graphics& g, juce::Rectangle<float> area)
     const auto s = area.getWidth();
 
     auto outer = hexagon (c, s * 0.46f);
-    shadow (g, outer, s * 0.03f, s * 0.015f, 0.6f);
+    castShadow (g, outer, s * 0.03f, s * 0.015f, 0.6f);
     g.setGradientFill (juce::ColourGradient (juce::Colour (0xFF34363A), c.x, c.y - s * 0.46f, juce::Colour (0xFF101113), c.x, c.y + s * 0.46f, false));
     g.fillPath (outer);
     g.setColour (ink::tomato);
