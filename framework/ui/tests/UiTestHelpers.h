@@ -40,6 +40,22 @@ inline bool nearlySameColour (juce::Colour a, juce::Colour b, int tolerance = 2)
 
 inline juce::String describe (juce::Colour c)  { return c.toDisplayString (true); }
 
+/** True when both images are valid, of one size, and every pixel is nearlySameColour within
+    `tolerance` (0: exactly the same). */
+inline bool samePixels (const juce::Image& a, const juce::Image& b, int tolerance = 0)
+{
+    if (! a.isValid() || ! b.isValid() || a.getBounds() != b.getBounds())
+        return false;
+
+    const juce::Image::BitmapData da (a, juce::Image::BitmapData::readOnly), db (b, juce::Image::BitmapData::readOnly);
+    for (int y = 0; y < a.getHeight(); ++y)
+        for (int x = 0; x < a.getWidth(); ++x)
+            if (! nearlySameColour (da.getPixelColour (x, y), db.getPixelColour (x, y), tolerance))
+                return false;
+
+    return true;
+}
+
 /** The smallest rectangle of `area` holding every pixel that differs from `background`
     (empty when none does): where text or a mark was drawn. */
 inline juce::Rectangle<int> inkBounds (const juce::Image& image, juce::Rectangle<int> area, juce::Colour background,
