@@ -6,6 +6,7 @@
 #include "framework/ui/tests/UiTestHelpers.h"
 #include "products/corvald/editor/PelmarkAudioProcessorEditor.h"
 #include "products/corvald/tests/CorvaldRig.h"
+#include "tests/support/EditorHostFacts.h"
 #include "tests/support/Signals.h"
 #include "tests/support/Snapshots.h"
 
@@ -13,12 +14,7 @@
 
 namespace corvaldtest
 {
-inline NimbralEditorHostFacts displayOf (int width, int height)
-{
-    NimbralEditorHostFacts facts;
-    facts.displayUserArea = juce::Rectangle<int> (0, 0, width, height);
-    return facts;
-}
+using nimbral::test::displayOf;
 
 struct EditorRig
 {

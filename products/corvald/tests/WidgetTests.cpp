@@ -14,6 +14,7 @@
 
 using namespace pelmark;
 using nimbral::test::MouseDriver;
+using nimbral::test::samePixels;
 
 namespace
 {
@@ -29,17 +30,6 @@ std::vector<juce::Point<float>> pointsOf (const juce::Path& path)
         if (it.elementType == juce::Path::Iterator::startNewSubPath || it.elementType == juce::Path::Iterator::lineTo)
             points.emplace_back (it.x1, it.y1);
     return points;
-}
-
-bool samePixels (const juce::Image& a, const juce::Image& b)
-{
-    if (a.getBounds() != b.getBounds())
-        return false;
-    for (int y = 0; y < a.getHeight(); ++y)
-        for (int x = 0; x < a.getWidth(); ++x)
-            if (a.getPixelAt (x, y) != b.getPixelAt (x, y))
-                return false;
-    return true;
 }
 
 bool anyPixelBrighterThan (const juce::Image& image, float brightness)
