@@ -551,12 +551,7 @@ void PelmarkAudioProcessorEditor::startMidiLearnForControl (const juce::String& 
     else
         processor.learnController = true;
 
-    setVeilVisible (true);
-    for (auto* c : std::initializer_list<juce::Component*> { &waitingLabel, &cancelButton, &clearButton })
-    {
-        c->setVisible (true);
-        c->toFront (false);
-    }
+    showLearnPrompt (true);
 }
 
 void PelmarkAudioProcessorEditor::startMidiLearnForMenu (const juce::String& target, NimbralMidiMenu* menu)
@@ -570,12 +565,7 @@ void PelmarkAudioProcessorEditor::startMidiLearnForMenu (const juce::String& tar
     learning = true;
     processor.learnProgramChange = true;
 
-    setVeilVisible (true);
-    for (auto* c : std::initializer_list<juce::Component*> { &waitingLabel, &cancelButton, &clearButton })
-    {
-        c->setVisible (true);
-        c->toFront (false);
-    }
+    showLearnPrompt (true);
 }
 
 void PelmarkAudioProcessorEditor::storeLearnedMidiKey (const juce::String& key)
@@ -617,9 +607,18 @@ void PelmarkAudioProcessorEditor::stopMidiLearn()
     learnControl = nullptr;
     learnMenu = nullptr;
 
-    setVeilVisible (false);
+    showLearnPrompt (false);
+}
+
+void PelmarkAudioProcessorEditor::showLearnPrompt (bool shown)
+{
+    setVeilVisible (shown);
     for (auto* c : std::initializer_list<juce::Component*> { &waitingLabel, &cancelButton, &clearButton })
-        c->setVisible (false);
+    {
+        c->setVisible (shown);
+        if (shown)
+            c->toFront (false);
+    }
 }
 
 void PelmarkAudioProcessorEditor::setMidiMapMode (bool on)

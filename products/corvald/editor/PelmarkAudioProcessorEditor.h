@@ -144,6 +144,8 @@ private:
     void addPopups();
     void bindPresetMidiMenu (NimbralMidiMenu& menu, const juce::String& target);
     void showPopup (nimbral::ui::NimbralPopupWindow& popup);
+    /** The veil with "WAITING FOR INPUT", CANCEL and CLEAR over it, or none of them. */
+    void showLearnPrompt (bool shown);
     void placeCentred (juce::Component& popup, float width, float height);
     PelmarkStateAndPresetManager& store() const  { return processor.getStore(); }
 

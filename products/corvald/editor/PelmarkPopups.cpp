@@ -73,7 +73,7 @@ void PelmarkTunerWindow::setFrequency (float hz)
     if (note->index < 0)
         return;
 
-    noteName = noteNames[(size_t) note->index];
+    noteName = NimbralTunerWindow::noteNames[(size_t) note->index];
     deviationTenths = note->tenths;
     repaint();
 }

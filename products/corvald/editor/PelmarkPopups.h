@@ -42,7 +42,6 @@ public:
     nimbral::ui::NimbralCentredLabel flatLabel { "flatLabel", "-50\nCENTS" };
     nimbral::ui::NimbralCentredLabel sharpLabel { "sharpLabel", "+50\nCENTS" };
 
-    const std::array<const char*, 12> noteNames { "E", "F", "F#", "G", "G#", "A", "A#", "B", "C", "C#", "D", "D#" };
     juce::String noteName { "-" };
     float deviation = 0.0f;
     int deviationTenths = 0;

@@ -23,15 +23,6 @@ struct CorvaldLook
     CorvaldLook() { useCorvaldLook(); }
 };
 
-std::vector<juce::Point<float>> pointsOf (const juce::Path& path)
-{
-    std::vector<juce::Point<float>> points;
-    for (juce::Path::Iterator it (path); it.next();)
-        if (it.elementType == juce::Path::Iterator::startNewSubPath || it.elementType == juce::Path::Iterator::lineTo)
-            points.emplace_back (it.x1, it.y1);
-    return points;
-}
-
 bool anyPixelBrighterThan (const juce::Image& image, float brightness)
 {
     for (int y = 0; y < image.getHeight(); ++y)
@@ -133,7 +124,7 @@ TEST (CorvaldButtons, CyberShapeCutsTwoOppositeCornersByHalfTheHeight)
 
     for (const auto& c : cases)
     {
-        const auto points = pointsOf (cyberShape (0.0f, 0.0f, 100.0f, 20.0f, c.slant, c.squareLeft, c.squareRight, c.outline));
+        const auto points = nimbral::test::pathPoints (cyberShape (0.0f, 0.0f, 100.0f, 20.0f, c.slant, c.squareLeft, c.squareRight, c.outline));
         ASSERT_EQ (points.size(), c.points.size());
         for (size_t i = 0; i < points.size(); ++i)
         {
