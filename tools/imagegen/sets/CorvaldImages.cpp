@@ -682,10 +682,12 @@ void drawFxPanelBase (juce::Graphics& g, juce::Rectangle<float> area, const juce
     legendAt (g, "PELMARK", area.getCentreX(), area.getY() + 0.955f * H, H * 0.017f, W * 0.5f, ink::legendWhite.withAlpha (0.45f), Weight::black, 0.5f);
 }
 
-void knobCaption (juce::Graphics& g, juce::Rectangle<float> area, float u, float v, float size, const char* text)
+/** A knob's caption under it, or above it where something sits under the knob. */
+void knobCaption (juce::Graphics& g, juce::Rectangle<float> area, float u, float v, float size, const char* text, bool above = false)
 {
     const auto W = area.getWidth(), H = area.getHeight();
-    legendAt (g, text, area.getX() + u * W, area.getY() + (v + 0.5f * size + 0.018f) * H, H * 0.02f, W * 0.42f,
+    const auto offset = 0.5f * size + 0.018f;
+    legendAt (g, text, area.getX() + u * W, area.getY() + (above ? v - offset : v + offset) * H, H * 0.02f, W * 0.42f,
               ink::legendWhite.withAlpha (0.85f), Weight::medium, 0.18f);
 }
 
@@ -720,7 +722,7 @@ void drawFxLimiter (juce::Graphics& g, juce::Rectangle<float> area)
     drawFxPanelBase (g, area, "LIMITER");
     const auto W = area.getWidth(), H = area.getHeight();
     knobCaption (g, area, 0.305f, 0.287f, 0.165f, "INPUT");
-    knobCaption (g, area, 0.705f, 0.287f, 0.165f, "CEILING");
+    knobCaption (g, area, 0.705f, 0.287f, 0.165f, "CEILING", true);
     knobCaption (g, area, 0.305f, 0.492f, 0.165f, "LOW END");
 
     // Wells of the two diode columns.
