@@ -187,7 +187,18 @@ bool expectHostedEditorResizesAndReopens (const juce::String& binaryPath, juce::
     {
         SCOPED_TRACE ("host proposes " + std::to_string (step.proposedWidth) + " x " + std::to_string (step.proposedHeight));
         window->setSize (step.proposedWidth, step.proposedHeight);
+
+        // The editor may answer with a size of its own, which reaches the window a round trip
+        // later: wait until the size has held for half a second (a busy machine is slow), at
+        // most three seconds.
         pumpMessages (100);
+        auto held = window->getBounds();
+        for (int slice = 0, stable = 0; slice < 60 && stable < 10; ++slice)
+        {
+            pumpMessages (50);
+            stable = window->getBounds() == held ? stable + 1 : 0;
+            held = window->getBounds();
+        }
         EXPECT_EQ (window->getWidth(), step.expectedWidth);
         EXPECT_NEAR (window->getHeight(), step.expectedHeight, heightTolerance);
     }
