@@ -174,7 +174,15 @@ void NimbralTopBarToggleButton::paintButton (juce::Graphics& g, bool isMouseOver
         g.fillRoundedRectangle (area, 0.15f * h);
     }
 
+    // A caption wider than its box (MIDI MAP at the editor's smaller sizes) is narrowed to fit
+    // rather than cut; only one that would need more than this is cut with an ellipsis.
+    constexpr float narrowestScale = 0.6f;
+    auto font = (*fonts)[midiToggleFont].withHeight (0.65f * h);
+    const auto captionWidth = font.getStringWidthFloat (getButtonText());
+    if (captionWidth > area.getWidth() && captionWidth > 0.0f)
+        font.setHorizontalScale (juce::jmax (narrowestScale, area.getWidth() / captionWidth));
+
     g.setColour (getToggleState() ? onColour : midiCaptionColour (p));
-    g.setFont ((*fonts)[midiToggleFont].withHeight (0.65f * h));
+    g.setFont (font);
     g.drawText (getButtonText(), area, juce::Justification::centred, true);
 }
