@@ -346,10 +346,22 @@ void TrebleSection::layoutComponents()
 void TrebleSection::paintContent (juce::Graphics& g)
 {
     const auto w = floatWidth;
+    juce::Rectangle<float> box (floatX + 0.02f * w, floatY + 0.004f * w, 0.256f * w, 0.032f * w);
+
+    // The preamp's power switch stands inside the box: the title ends a little before it,
+    // narrowed when the stencil face is too wide for that room.
+    const auto switchLeft = (float) (drive.getX() + drive.preampSwitch.getX());
+    if (drive.preampSwitch.getWidth() > 0 && switchLeft > box.getX())
+        box.setRight (juce::jmin (box.getRight(), switchLeft - 0.004f * w));
+
+    auto font = fonts->withHeight (BrontakFontSet::sairaStencil, 0.032f * w);
+    const auto titleWidth = font.getStringWidthFloat ("PREAMP");
+    if (titleWidth > box.getWidth() && titleWidth > 0.0f)
+        font.setHorizontalScale (font.getHorizontalScale() * juce::jmax (0.6f, box.getWidth() / titleWidth));
+
     g.setColour ((*palette)[54]);
-    g.setFont (fonts->withHeight (BrontakFontSet::sairaStencil, 0.032f * w));
-    g.drawText ("PREAMP", juce::Rectangle<float> (floatX + 0.02f * w, floatY + 0.004f * w, 0.256f * w, 0.032f * w),
-                juce::Justification::centredLeft, true);
+    g.setFont (font);
+    g.drawText ("PREAMP", box, juce::Justification::centredLeft, true);
 }
 
 void TrebleSection::scaleChanged()

@@ -201,6 +201,44 @@ TEST (BrontakSections, BandRowsPlaceTheirControlsAndSoloToggles)
     EXPECT_NEAR (exactBoundsOf (out.outputValue).getY() - exactBoundsOf (out.outputFader).getBottom(), 0.25f * 0.038f * oh, 1.0e-2f);
 }
 
+TEST (BrontakSections, PreampTitleEndsBeforeThePreampSwitchAtEverySize)
+{
+    for (const auto width : { 1000, 1800, 4000 })
+    {
+        SCOPED_TRACE (width);
+        EditorRig rig (displayOf (4400, 2400), width);
+        auto& treble = rig.editor->trebleSection;
+        ASSERT_EQ (rig.editor->getWidth(), width);
+
+        const auto w = treble.floatWidth;
+        const auto image = nimbral::test::renderComponent (treble);
+        const auto titleBox = juce::Rectangle<float> (0.02f * w, 0.004f * w, 0.256f * w, 0.032f * w)
+                                  .getSmallestIntegerContainer();
+
+        // The amber title's pixels (palette entry 54, ffe8a33f, anti-aliased over the plate).
+        int left = image.getWidth(), right = -1, top = image.getHeight(), bottom = -1;
+        const auto box = titleBox.getIntersection (image.getBounds());
+        for (int y = box.getY(); y < box.getBottom(); ++y)
+            for (int x = box.getX(); x < box.getRight(); ++x)
+            {
+                const auto c = image.getPixelAt (x, y);
+                if (c.getRed() > 170 && c.getRed() - c.getBlue() > 90 && c.getGreen() < 190)
+                {
+                    left = juce::jmin (left, x);
+                    right = juce::jmax (right, x);
+                    top = juce::jmin (top, y);
+                    bottom = juce::jmax (bottom, y);
+                }
+            }
+
+        ASSERT_GE (right, left) << "no title drawn";
+        const auto switchLeft = treble.drive.getX() + treble.drive.preampSwitch.getX();
+        EXPECT_LT (right, switchLeft) << "the title runs under the preamp switch";
+        EXPECT_GT (bottom - top + 1, (int) (0.5f * 0.032f * w)) << "the title keeps its height";
+        EXPECT_GT (right - left + 1, (int) (0.06f * w)) << "the whole word, narrowed";
+    }
+}
+
 //==============================================================================
 TEST (BrontakCabPad, GeometryDragsAndGlows)
 {
