@@ -550,15 +550,7 @@ TEST (EditorBase, ProductCreatesItsEditorThroughTheBase)
 //==============================================================================
 // Editors in a window on a display server: the build runs these under xvfb-run; without a
 // display they skip.
-class EditorBaseWindow : public ::testing::Test
-{
-protected:
-    void SetUp() override
-    {
-        if (! nimbral::test::prepareForDesktopWindows())
-            GTEST_SKIP() << "no display server (run under xvfb-run)";
-    }
-};
+class EditorBaseWindow : public nimbral::test::DesktopWindowTest {};
 
 TEST_F (EditorBaseWindow, TheVst3NudgeWaitsForTheHostsWindowThenRunsOnceAndEndsAtTheSameSize)
 {
@@ -572,27 +564,19 @@ TEST_F (EditorBaseWindow, TheVst3NudgeWaitsForTheHostsWindowThenRunsOnceAndEndsA
         auto& e = *rig.editor;
         const auto size = e.getBounds();
 
-        int resizes = 0;
-        struct Counter : juce::ComponentListener
-        {
-            int& count;
-            explicit Counter (int& c) : count (c) {}
-            void componentMovedOrResized (juce::Component&, bool, bool resized) override { count += resized ? 1 : 0; }
-        } counter (resizes);
-        e.addComponentListener (&counter);
+        nimbral::test::ResizeCounter resizes (e);
 
         e.tick();
-        EXPECT_EQ (resizes, 0);
+        EXPECT_EQ (resizes.count, 0);
         EXPECT_FALSE (e.vst3NudgeDone);
 
         e.addToDesktop (0);
         e.tick();
         e.tick();
-        EXPECT_EQ (resizes, vst3 ? 3 : 0);
+        EXPECT_EQ (resizes.count, vst3 ? 3 : 0);
         EXPECT_EQ (e.vst3NudgeDone, vst3);
         EXPECT_EQ (e.getBounds().withZeroOrigin(), size.withZeroOrigin());
 
-        e.removeComponentListener (&counter);
         e.removeFromDesktop();
     }
 }

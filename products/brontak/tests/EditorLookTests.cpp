@@ -207,15 +207,7 @@ TEST (BrontakEditor, BandSoloRuleTellsTheProcessorWhichBandsToHear)
 
 // An editor on the desktop stands for a view the host has attached; the build runs these
 // under xvfb-run, and without a display they skip.
-class BrontakEditorWindow : public ::testing::Test
-{
-protected:
-    void SetUp() override
-    {
-        if (! nimbral::test::prepareForDesktopWindows())
-            GTEST_SKIP() << "no display server (run under xvfb-run)";
-    }
-};
+class BrontakEditorWindow : public nimbral::test::DesktopWindowTest {};
 
 TEST_F (BrontakEditorWindow, Vst3HostsGetOneSizeNudgeOnTheFirstTickInTheirWindow)
 {
@@ -224,25 +216,17 @@ TEST_F (BrontakEditorWindow, Vst3HostsGetOneSizeNudgeOnTheFirstTickInTheirWindow
         SCOPED_TRACE (vst3 ? "VST3" : "other wrapper");
         EditorRig rig (displayOf (1920, 1080, vst3));
         auto& e = *rig.editor;
-        int resizes = 0;
-        struct Counter : juce::ComponentListener
-        {
-            int& count;
-            explicit Counter (int& c) : count (c) {}
-            void componentMovedOrResized (juce::Component&, bool, bool resized) override { count += resized ? 1 : 0; }
-        } counter (resizes);
-        e.addComponentListener (&counter);
+        nimbral::test::ResizeCounter resizes (e);
 
         e.timerCallback();
-        EXPECT_EQ (resizes, 0) << "before the host's window";
+        EXPECT_EQ (resizes.count, 0) << "before the host's window";
 
         e.addToDesktop (0);
         e.timerCallback();
         e.timerCallback();
-        e.removeComponentListener (&counter);
         e.removeFromDesktop();
 
-        EXPECT_EQ (resizes, vst3 ? 3 : 0);
+        EXPECT_EQ (resizes.count, vst3 ? 3 : 0);
         EXPECT_EQ (e.vst3NudgeDone, vst3);
         EXPECT_EQ (e.getWidth(), 1800);
     }
