@@ -175,5 +175,6 @@ void NimbralGuitarAudioProcessor::setStateInformation (const void* data, int siz
     }
     updateAllFromParameters();
     ignoreParameterChanges = false;
+    stateRestored = true;
 }
 }
