@@ -121,6 +121,7 @@ NimbralGuitarAudioProcessorEditor::NimbralGuitarAudioProcessorEditor (NimbralGui
                                                                       std::optional<HostFacts> facts)
     : NimbralLegacyUpdatedEditor (p, p.parameters, tessaroForm(), facts),
       tessaroProcessor (p),
+      presets (p),
       timeFXSection (p.hostIsFlStudio),
       sections { &inputSection, &preampSection, &eqSection, &modFXSection, &timeFXSection, &tessaroSection, &irSection,
                  &outputSection },
@@ -139,10 +140,17 @@ NimbralGuitarAudioProcessorEditor::NimbralGuitarAudioProcessorEditor (NimbralGui
                                                     "OK", safe.getComponent());
     };
 
+    // A preset's parameters replace the tree's: everything the attachments do not drive
+    // follows.
+    presets.onStateReplaced = [this] { refreshFromState(); };
+
     // This editor's look for its own children; JUCE's default while it lives, for what is
     // drawn outside the editor's tree (menus, the chooser's own window).
     setLookAndFeel (&lookAndFeel);
     juce::LookAndFeel::setDefaultLookAndFeel (&lookAndFeel);
+
+    // Opening refreshes from the state as it stands: an earlier restore needs no second one.
+    tessaroProcessor.stateRestored = false;
 
     createAttachments();
     connectCallbacks();

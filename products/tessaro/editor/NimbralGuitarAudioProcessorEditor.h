@@ -24,6 +24,7 @@
 // Message thread only.
 
 #include "framework/processor/editor/NimbralLegacyUpdatedEditor.h"
+#include "products/tessaro/editor/TessaroPresets.h"
 #include "products/tessaro/editor/TessaroSections.h"
 #include "products/tessaro/processor/NimbralGuitarAudioProcessor.h"
 #include "products/tessaro/views/TessaroLookAndFeel.h"
@@ -129,14 +130,23 @@ public:
     //==============================================================================
     // Impulse-response export.
     void exportMixedImpulseResponse();
+    /** The save dialog's result: nothing for a cancelled dialog, else the mix written to the
+        chosen file with the extension "wav" (replacing any other). */
+    void exportChosenFile (const juce::URL& chosen);
     /** Writes the mixed cabinet response as a 24-bit WAV file at 44100 Hz; false (and an
         existing file untouched) when nothing could be written. */
     bool writeMixedImpulseResponse (const juce::File& file);
 
     //==============================================================================
-    // Presets.
+    // Presets (the files and the loading rules are TessaroPresets').
+
+    /** Refills the box without applying anything and shows the processor's choice. */
     void rebuildPresetList();
+    /** Applies a chosen entry (the box's listener): REMOVE follows, the preset name shows
+        unmodified. */
     void applyPresetById (int id);
+    /** "switch_next" and "switch_previous": the box selects the next or previous entry,
+        which then applies itself. */
     void stepPreset (bool forward);
     void takePresetValuesSnapshot();
 
@@ -146,6 +156,7 @@ public:
 
     //==============================================================================
     NimbralGuitarAudioProcessor& tessaroProcessor;
+    TessaroPresets presets;
     BaseLookAndFeel lookAndFeel;
     std::unique_ptr<juce::FileChooser> irFileChooser;
 
@@ -194,12 +205,6 @@ public:
     juce::OpenGLContext openGLContext;
 
 private:
-    /** The factory banks' names, in menu order (bank 0: the maker's own). */
-    std::array<juce::StringArray, 6> factoryPresetNames;
-    int firstUserPresetId = 37;
-    juce::StringArray userPresetNames;
-    int currentPresetId = 0;
-
     float raw (const char* parameterID) const;
     bool isOn (const char* parameterID) const { return raw (parameterID) != 0.0f; }
     void refreshTimeSection();

@@ -12,12 +12,14 @@ namespace
 {
 constexpr int exportSampleRate = 44100;
 
-/** Sets a flag for the lifetime of the object (the processor's preset-loading flag). */
+/** Raises a flag for the lifetime of the object and then puts back what it was (the
+    processor's preset-loading flag, which a preset load may hold already). */
 struct ScopedFlag
 {
-    explicit ScopedFlag (std::atomic<bool>& f) : flag (f) { flag = true; }
-    ~ScopedFlag() { flag = false; }
+    explicit ScopedFlag (std::atomic<bool>& f) : flag (f), previous (f.exchange (true)) {}
+    ~ScopedFlag() { flag = previous; }
     std::atomic<bool>& flag;
+    const bool previous;
 };
 }
 
@@ -549,11 +551,16 @@ void NimbralGuitarAudioProcessorEditor::exportMixedImpulseResponse()
     irFileChooser->launchAsync (juce::FileBrowserComponent::saveMode,
                                 [safe = juce::Component::SafePointer<NimbralGuitarAudioProcessorEditor> (this)] (const juce::FileChooser& chooser)
                                 {
-                                    const auto result = chooser.getURLResult();
-                                    if (safe == nullptr || result.toString (false).isEmpty() || ! result.isLocalFile())
-                                        return;
-                                    safe->writeMixedImpulseResponse (result.getLocalFile().withFileExtension ("wav"));
+                                    if (safe != nullptr)
+                                        safe->exportChosenFile (chooser.getURLResult());
                                 });
+}
+
+void NimbralGuitarAudioProcessorEditor::exportChosenFile (const juce::URL& chosen)
+{
+    if (chosen.toString (false).isEmpty() || ! chosen.isLocalFile())
+        return;
+    writeMixedImpulseResponse (chosen.getLocalFile().withFileExtension ("wav"));
 }
 
 bool NimbralGuitarAudioProcessorEditor::writeMixedImpulseResponse (const juce::File& file)
@@ -566,13 +573,20 @@ bool NimbralGuitarAudioProcessorEditor::writeMixedImpulseResponse (const juce::F
 
 void NimbralGuitarAudioProcessorEditor::rebuildPresetList()
 {
-    topSection.presetList.clear (juce::dontSendNotification);
+    auto& box = topSection.presetList;
+    presets.scanUserPresets();
+
+    // Emptied first without a notification, so that refilling sends none either: opening
+    // the editor shows the stored choice and applies nothing.
+    box.clear (juce::dontSendNotification);
+    fillPresetList (box, presets.getUserPresetNames());
     showStoredPresetSelection();
+    topSection.removeButton.setEnabled (TessaroPresets::isUserPresetId (tessaroProcessor.selectedPresetId.load()));
 }
 
 void NimbralGuitarAudioProcessorEditor::comboBoxChanged (juce::ComboBox* box)
 {
-    if (box != &topSection.presetList || tessaroProcessor.ignoreParameterChanges.load() || box->getText().endsWithChar ('*'))
+    if (box != &topSection.presetList || ! presets.acceptsPresetBoxChange (box->getText()))
         return;
 
     applyPresetById (box->getSelectedId());
@@ -580,29 +594,58 @@ void NimbralGuitarAudioProcessorEditor::comboBoxChanged (juce::ComboBox* box)
 
 void NimbralGuitarAudioProcessorEditor::applyPresetById (int id)
 {
-    currentPresetId = id;
-    tessaroProcessor.selectedPresetId = id;
+    // Cleared first, so that the refresh inside the load shows the name without "*".
     tessaroProcessor.isPresetModified = false;
-    topSection.removeButton.setEnabled (id >= firstUserPresetId);
+    const auto userPreset = presets.applyPresetById (id, topSection.presetList.getText());
+    topSection.removeButton.setEnabled (userPreset);
 }
 
 void NimbralGuitarAudioProcessorEditor::stepPreset (bool forward)
 {
-    const auto last = firstUserPresetId - 1 + userPresetNames.size();
-    const auto current = tessaroProcessor.selectedPresetId.load();
-    const auto next = forward ? (current == last ? 1 : current + 1) : (current == 1 ? last : current - 1);
-    topSection.presetList.setSelectedId (next, juce::sendNotificationAsync);
+    auto& box = topSection.presetList;
+    const auto next = presets.stepPreset (forward);
+
+    // The box may show that entry already (as text) while the processor's choice differs:
+    // it must still report the selection.
+    if (box.getSelectedId() == next)
+        box.setSelectedId (0, juce::dontSendNotification);
+    box.setSelectedId (next, juce::sendNotificationAsync);
 }
 
 void NimbralGuitarAudioProcessorEditor::takePresetValuesSnapshot()
 {
+    presetValuesSnapshot = presets.takePresetValuesSnapshot (topSection.presetList.getText());
 }
 
-void NimbralGuitarAudioProcessorEditor::savePreset (const juce::String&)
+void NimbralGuitarAudioProcessorEditor::savePreset (const juce::String& name)
 {
+    if (! TessaroPresets::isAcceptablePresetName (name))
+    {
+        if (onPresetNameRefused != nullptr)
+            onPresetNameRefused (name);
+        return;
+    }
+
+    // A write that fails changes nothing (a file of that name stays as it was).
+    const auto id = presets.savePreset (name);
+    if (! id.has_value())
+        return;
+
+    // The saved file is applied once when the box reports the selection.
+    auto& box = topSection.presetList;
+    fillPresetList (box, presets.getUserPresetNames());
+    box.setSelectedId (*id, juce::sendNotificationAsync);
 }
 
 void NimbralGuitarAudioProcessorEditor::removeCurrentPreset()
 {
+    auto& box = topSection.presetList;
+    const auto id = presets.removeCurrentPreset (box.getText());
+    if (! id.has_value())
+        return;
+
+    // The preset before it is applied, or nothing is selected after the first one.
+    fillPresetList (box, presets.getUserPresetNames());
+    box.setSelectedId (*id, juce::sendNotificationAsync);
 }
 }
