@@ -200,8 +200,11 @@ NimbralGuitarAudioProcessorEditor::~NimbralGuitarAudioProcessorEditor()
 
 float NimbralGuitarAudioProcessorEditor::raw (const char* parameterID) const
 {
-    if (auto* value = tessaroProcessor.parameters.getRawParameterValue (parameterID))
-        return value->load();
+    // From the parameter itself, not the tree's copy: a control's callback that runs while the
+    // parameter tells its listeners of a change (host automation on this thread reaches the
+    // attachments before the tree) must see the new value.
+    if (auto* parameter = tessaroProcessor.parameters.getParameter (parameterID))
+        return parameter->convertFrom0to1 (parameter->getValue());
     return 0.0f;
 }
 
@@ -497,13 +500,19 @@ void NimbralGuitarAudioProcessorEditor::layoutHeaderButtons()
 //==============================================================================
 void NimbralGuitarAudioProcessorEditor::setParameterFromEditor (const juce::String& parameterID, float plainValue)
 {
-    auto& tree = tessaroProcessor.parameters;
-    if (tree.getParameter (parameterID) == nullptr)
+    auto* parameter = tessaroProcessor.parameters.getParameter (parameterID);
+    if (parameter == nullptr)
         return;
 
-    tree.getParameter (parameterID)->beginChangeGesture();
-    tree.getParameter (parameterID)->setValueNotifyingHost (tree.getParameter (parameterID)->convertTo0to1 (plainValue));
-    tree.getParameter (parameterID)->endChangeGesture();
+    // A value the parameter holds already is no edit (the tree would still report the first
+    // such set to its listeners, which would mark the preset modified).
+    const auto normalised = parameter->convertTo0to1 (plainValue);
+    if (juce::approximatelyEqual (parameter->getValue(), normalised))
+        return;
+
+    parameter->beginChangeGesture();
+    parameter->setValueNotifyingHost (normalised);
+    parameter->endChangeGesture();
 }
 
 void NimbralGuitarAudioProcessorEditor::setEqBandType (int band, float typeValue)

@@ -10,14 +10,14 @@ namespace tessaro
 {
 namespace
 {
-constexpr int exportSampleRate = 44100;
+constexpr int editorExportSampleRate = 44100;
 
 /** Raises a flag for the lifetime of the object and then puts back what it was (the
     processor's preset-loading flag, which a preset load may hold already). */
-struct ScopedFlag
+struct EditorLoadingFlag
 {
-    explicit ScopedFlag (std::atomic<bool>& f) : flag (f), previous (f.exchange (true)) {}
-    ~ScopedFlag() { flag = previous; }
+    explicit EditorLoadingFlag (std::atomic<bool>& f) : flag (f), previous (f.exchange (true)) {}
+    ~EditorLoadingFlag() { flag = previous; }
     std::atomic<bool>& flag;
     const bool previous;
 };
@@ -69,6 +69,8 @@ void NimbralGuitarAudioProcessorEditor::refreshImpulseResponseSection()
 
     static constexpr std::array<const char*, IRSection::numSlots> entryIDs { "ir1ActiveNo", "ir2ActiveNo", "ir3ActiveNo",
                                                                              "ir4ActiveNo" };
+    // Choosing the stored entries sets their parameters again: no edit of the sound.
+    const EditorLoadingFlag loading (p.ignoreParameterChanges);
     for (int slot = 0; slot < IRSection::numSlots; ++slot)
         irSection.selectSlotEntry (slot, (int) raw (entryIDs[(size_t) slot]));
     irSection.updatePadSlotSwitches();
@@ -129,7 +131,7 @@ void NimbralGuitarAudioProcessorEditor::showStoredPresetSelection()
     // state just restored (a preset file changed since must not replace it).
     if (const auto id = p.selectedPresetId.load(); id > 0)
     {
-        const ScopedFlag loading (p.ignoreParameterChanges);
+        const EditorLoadingFlag loading (p.ignoreParameterChanges);
         box.setSelectedId (id, juce::dontSendNotification);
         markPresetNameModified();
     }
@@ -172,7 +174,7 @@ void NimbralGuitarAudioProcessorEditor::recallStartValues()
 
     undoSnapshot = tessaroProcessor.parameters.copyState();
 
-    const ScopedFlag loading (tessaroProcessor.ignoreParameterChanges);
+    const EditorLoadingFlag loading (tessaroProcessor.ignoreParameterChanges);
     if (startValuesSnapshot.isValid())
         tessaroProcessor.parameters.replaceState (startValuesSnapshot.createCopy());
     refreshFromState();
@@ -187,7 +189,7 @@ void NimbralGuitarAudioProcessorEditor::undoWholeState()
     if (! undoSnapshot.isValid())
         return;
 
-    const ScopedFlag loading (tessaroProcessor.ignoreParameterChanges);
+    const EditorLoadingFlag loading (tessaroProcessor.ignoreParameterChanges);
     tessaroProcessor.parameters.replaceState (undoSnapshot.createCopy());
     refreshFromState();
 }
@@ -203,7 +205,14 @@ void NimbralGuitarAudioProcessorEditor::markPresetNameModified()
     if (text.endsWithChar ('*') || ! tessaroProcessor.isPresetModified.load())
         return;
 
-    box.setText (text.isEmpty() || text == "PRESETS" ? juce::String ("NEW PRESET*") : text + "*", juce::sendNotificationAsync);
+    // An entry the player has just chosen, whose notification is still on its way, is about
+    // to replace the sound: marking it would turn its text into one that is never loaded.
+    if (const auto chosen = box.getSelectedId(); chosen != 0 && chosen != tessaroProcessor.selectedPresetId.load())
+        return;
+
+    // Without a notification: a marked text is never loaded, and a notification still on its
+    // way when the box shows an entry again would load that entry over the player's sound.
+    box.setText (text.isEmpty() || text == "PRESETS" ? juce::String ("NEW PRESET*") : text + "*", juce::dontSendNotification);
 }
 
 void NimbralGuitarAudioProcessorEditor::markSectionModified (const juce::String& parameterID)

@@ -262,6 +262,8 @@ TEST (TessaroEditorMarkers, ThePresetNameShowsAnEditOnce)
         const char* expected;
     };
 
+    // The box shows the processor's choice (36, "Tight Lead") or none.
+    rig.processor.selectedPresetId = 36;
     for (const auto& c : { Case { "Tight Lead", true, "Tight Lead*" }, Case { "Tight Lead*", true, "Tight Lead*" },
                            Case { "", true, "NEW PRESET*" }, Case { "PRESETS", true, "NEW PRESET*" },
                            Case { "Tight Lead", false, "Tight Lead" } })
