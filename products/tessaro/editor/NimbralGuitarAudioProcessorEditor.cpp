@@ -412,6 +412,11 @@ void NimbralGuitarAudioProcessorEditor::setInitialSize()
     const auto width = openingWidth (tessaroProcessor.uiWidth.load(), minimumWidth, maximumWidth, maximumHeight);
     setResizable (true, true);
     setResizeLimits (minimumWidth, minimumHeight, maximumWidth, maximumHeight);
+    // Hosts ask the constrainer before they resize a plug-in's window, and the editor cannot
+    // answer a host's size with one of its own: the window would keep the host's height. The
+    // editor's heights are truncated, so its true ratio is a little above 1 / 0.41; the
+    // default size's own ratio keeps 1750 x 717 exactly (the wrapper rounds up).
+    getConstrainer()->setFixedAspectRatio (1750.0 / 717.0);
     setBounds (getX(), getY(), width, (int) ((float) width * heightToWidth));
 }
 

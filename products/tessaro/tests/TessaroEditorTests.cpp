@@ -52,6 +52,7 @@ TEST (TessaroEditorSize, OpensAtTheStoredWidthWithinTheDisplayAndTheLimits)
     EXPECT_EQ (constrainer->getMaximumWidth(), 4000);
     EXPECT_EQ (constrainer->getMinimumHeight(), 110);
     EXPECT_EQ (constrainer->getMaximumHeight(), 1500);
+    EXPECT_NEAR (constrainer->getFixedAspectRatio(), 1750.0 / 717.0, 1.0e-9);
 
     // The height follows the width; the editor never writes its size back.
     rig.editor->setSize (2000, 500);
