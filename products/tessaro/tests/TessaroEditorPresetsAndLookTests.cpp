@@ -104,6 +104,28 @@ TEST (TessaroEditorPresets, OpeningTheEditorShowsTheStoredPresetWithoutApplyingI
     EXPECT_EQ (rig.processor.selectedPresetId.load(), 5);
 }
 
+TEST (TessaroEditorPresets, AnEditorOpeningOnANewInstanceMarksNothing)
+{
+    // What the editor's refresh sets again (the cabinet entries, the stock reverb's echo)
+    // reaches the tree's listeners the first time even when nothing changes.
+    NimbralGuitarAudioProcessor processor;
+    ASSERT_TRUE (nimbral::test::prepareWithLayout (processor, 48000.0, 256, 2, 2));
+    processor.selectedPresetId = 5;
+    {
+        NimbralGuitarAudioProcessorEditor editor (processor, nimbral::test::displayOf (2560, 1400));
+        for (int i = 0; i < 3; ++i)
+        {
+            nimbral::test::pumpMessages (10);
+            processor.deliverPendingEditorNotifications();
+        }
+        EXPECT_FALSE (processor.isPresetModified.load());
+        EXPECT_EQ (editor.topSection.presetList.getText(), juce::String (factoryPresetTable()[4].name));
+        for (auto* section : std::initializer_list<Section*> { &editor.irSection, &editor.timeFXSection })
+            EXPECT_FALSE (section->startValuesButton.isEnabled());
+    }
+    nimbral::test::pumpMessages (5);
+}
+
 TEST (TessaroEditorPresets, PresetValuesRestoreThePresetSelectedWhenTheEditorOpened)
 {
     freshPresetsFolder();

@@ -5,6 +5,10 @@
 
 #include "products/tessaro/tests/TessaroEditorRig.h"
 #include "products/tessaro/tests/TessaroSectionTestHost.h"
+#include "tests/support/Signals.h"
+
+#include <atomic>
+#include <thread>
 
 namespace tessaro::test
 {
@@ -283,6 +287,17 @@ TEST (TessaroEditorMarkers, ThePresetNameShowsAnEditOnce)
     rig.settle();
     EXPECT_EQ (box.getText(), juce::String ("Tight Lead*"));
     EXPECT_TRUE (rig.processor.isPresetModified.load());
+
+    // The marker tells the box's listener nothing: an entry the box shows afterwards without
+    // a notification (a refresh) is not loaded over the player's sound.
+    rig.processor.selectedPresetId = 0;
+    box.setText ("PRESETS", juce::dontSendNotification);
+    rig.set ("inputGain", 7.0f);
+    EXPECT_EQ (box.getText(), juce::String ("NEW PRESET*"));
+    box.setText ("Tight Lead", juce::dontSendNotification);
+    rig.settle();
+    EXPECT_EQ (rig.get ("inputGain"), 7.0f);
+    EXPECT_EQ (rig.processor.selectedPresetId.load(), 0);
 }
 
 //==============================================================================
@@ -571,5 +586,53 @@ TEST (TessaroEditorExport, TheMixIsWrittenAt44100HzAndAFailedExportKeepsTheOldFi
     rig.editor->exportChosenFile ({});
     file.loadFileAsData (after);
     EXPECT_EQ (after, bytes);
+}
+
+//==============================================================================
+TEST (TessaroEditorLifecycle, ClosingWithWorkPendingWhileTheAudioRunsLeavesNothingBehind)
+{
+    EditorRig rig;
+    auto& p = rig.processor;
+
+    std::atomic<bool> running { true }, finite { true };
+    std::thread audio ([&p, &running, &finite]
+    {
+        juce::AudioBuffer<float> buffer (2, 256);
+        juce::MidiBuffer midi;
+        juce::Random random (3);
+        while (running.load())
+        {
+            for (int ch = 0; ch < 2; ++ch)
+                for (int i = 0; i < buffer.getNumSamples(); ++i)
+                    buffer.setSample (ch, i, random.nextFloat() * 0.4f - 0.2f);
+            p.processBlock (buffer, midi);
+            finite = finite.load() && nimbral::test::allFiniteAndNormal (buffer);
+        }
+    });
+
+    for (int round = 0; round < 4; ++round)
+    {
+        if (rig.editor == nullptr)
+            rig.open();
+        auto& e = *rig.editor;
+
+        // An expansion under way, a preset chosen, a target click posted and a host edit,
+        // none of them delivered when the window goes.
+        e.eqSection.expandButton.triggerClick();
+        nimbral::test::pumpMessages (2);
+        e.topSection.presetList.setSelectedId (3, juce::sendNotificationAsync);
+        e.eqSection.toneMatchPanel.toneButtons[1].triggerClick();
+        rig.set ("inputGain", (float) round);
+        rig.editor.reset();
+        nimbral::test::pumpMessages (30);
+        p.deliverPendingEditorNotifications();
+    }
+
+    running = false;
+    audio.join();
+    EXPECT_TRUE (finite.load());
+    // The choice went with its editor.
+    EXPECT_EQ (p.selectedPresetId.load(), 0);
+    EXPECT_EQ (rig.get ("inputGain"), 3.0f);
 }
 }
