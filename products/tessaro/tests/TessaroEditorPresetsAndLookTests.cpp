@@ -32,6 +32,18 @@ void choose (EditorRig& rig, int id)
     rig.settle();
 }
 
+/** From the last entry (selected) next wraps to the first, and previous back to the last. */
+void expectSteppingWrapsAt (EditorRig& rig, int lastId)
+{
+    for (const auto& [button, expected] : { std::pair { &rig.editor->topSection.nextButton, 1 },
+                                            std::pair { &rig.editor->topSection.previousButton, lastId } })
+    {
+        pressButton (*button);
+        rig.settle();
+        EXPECT_EQ (rig.processor.selectedPresetId.load(), expected);
+    }
+}
+
 float storedValue (int factoryId, const juce::String& parameterID)
 {
     const auto xml = juce::parseXML (factoryPresetText (factoryId));
@@ -77,12 +89,7 @@ TEST (TessaroEditorPresets, ChoosingAPresetKeepsMonoAndShowsItsPlainName)
     EXPECT_FALSE (rig.processor.isPresetModified.load());
 
     // Stepping wraps over the 36 factory presets (no user presets here).
-    pressButton (e.topSection.nextButton);
-    rig.settle();
-    EXPECT_EQ (rig.processor.selectedPresetId.load(), 1);
-    pressButton (e.topSection.previousButton);
-    rig.settle();
-    EXPECT_EQ (rig.processor.selectedPresetId.load(), 36);
+    expectSteppingWrapsAt (rig, 36);
 }
 
 TEST (TessaroEditorPresets, OpeningTheEditorShowsTheStoredPresetWithoutApplyingIt)
@@ -177,12 +184,7 @@ TEST (TessaroEditorPresets, SaveRefuseStepAndRemoveUserPresets)
 
     // From the last entry next wraps to 1; previous from 1 to the last; a user preset loads
     // its own values.
-    pressButton (e.topSection.nextButton);
-    rig.settle();
-    EXPECT_EQ (rig.processor.selectedPresetId.load(), 1);
-    pressButton (e.topSection.previousButton);
-    rig.settle();
-    EXPECT_EQ (rig.processor.selectedPresetId.load(), 38);
+    expectSteppingWrapsAt (rig, 38);
     EXPECT_EQ (rig.get ("inputGain"), 8.0f);
     choose (rig, 37);
     EXPECT_EQ (rig.get ("inputGain"), 4.0f);

@@ -121,6 +121,16 @@ void drawTiledT (juce::Graphics& g, juce::Point<float> topCentre, float unit, fl
     }
 }
 
+/** Leaves the graphics context drawing only outside the knob window's disc. */
+void clipOutsideKnobWindow (juce::Graphics& g, juce::Rectangle<float> area, const KnobWindow& window)
+{
+    juce::Path outside;
+    outside.addRectangle (area.expanded (area.getWidth()));
+    outside.addEllipse (juce::Rectangle<float> (2.0f * window.radius, 2.0f * window.radius).withCentre (window.centre));
+    outside.setUsingNonZeroWinding (false);
+    g.reduceClipRegion (outside);
+}
+
 /** The product emblem. With a knob window (the central panel's picture) the plate leaves a
     clear disc in its lower left, rimmed by a thin steel bezel, and the "T" moves to the
     upper right; without one (the about window's logo) the "T" sits at the plate's heart. */
@@ -134,15 +144,9 @@ void drawEmblem (juce::Graphics& g, juce::Rectangle<float> area, bool withKnobWi
 
     {
         juce::Graphics::ScopedSaveState clip (g);
+        // Everything of the plate stays outside the disc, its shadow included.
         if (withKnobWindow)
-        {
-            // Everything of the plate stays outside the disc, its shadow included.
-            juce::Path outside;
-            outside.addRectangle (area.expanded (size));
-            outside.addEllipse (juce::Rectangle<float> (2.0f * window.radius, 2.0f * window.radius).withCentre (window.centre));
-            outside.setUsingNonZeroWinding (false);
-            g.reduceClipRegion (outside);
-        }
+            clipOutsideKnobWindow (g, area, window);
 
         // Shadow and plate.
         const auto plate = octagon (centre, outer);
@@ -172,13 +176,7 @@ void drawEmblem (juce::Graphics& g, juce::Rectangle<float> area, bool withKnobWi
     {
         juce::Graphics::ScopedSaveState clip (g);
         if (withKnobWindow)
-        {
-            juce::Path outside;
-            outside.addRectangle (area.expanded (size));
-            outside.addEllipse (juce::Rectangle<float> (2.0f * window.radius, 2.0f * window.radius).withCentre (window.centre));
-            outside.setUsingNonZeroWinding (false);
-            g.reduceClipRegion (outside);
-        }
+            clipOutsideKnobWindow (g, area, window);
 
         // The ring of tesserae: two rows, six tiles to an edge, copper shading round the ring.
         constexpr int tilesPerEdge = 6;
