@@ -11,12 +11,6 @@ namespace tessaro::test
 {
 namespace
 {
-void pressButton (juce::Button& button)
-{
-    button.triggerClick();
-    nimbral::test::pumpMessages (5);
-}
-
 juce::File freshPresetsFolder()
 {
     auto folder = TessaroPresets::getPresetsFolder();

@@ -14,6 +14,13 @@
 
 namespace tessaro::test
 {
+/** A click as the player makes it, delivered. */
+inline void pressButton (juce::Button& button)
+{
+    button.triggerClick();
+    nimbral::test::pumpMessages (5);
+}
+
 struct EditorRig
 {
     explicit EditorRig (bool prepare = true, int storedWidth = 1750,

@@ -14,12 +14,6 @@ namespace tessaro::test
 {
 namespace
 {
-void pressButton (juce::Button& button)
-{
-    button.triggerClick();
-    nimbral::test::pumpMessages (5);
-}
-
 int countSlots (const NimbralGuitarAudioProcessorEditor& editor, bool sliders)
 {
     int n = 0;

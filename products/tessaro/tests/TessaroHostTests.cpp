@@ -38,7 +38,7 @@ void setPlain (HostedPlugin& host, const char* id, float plain)
     p->setValue (normalised);
 }
 
-std::unique_ptr<juce::XmlElement> xmlOf (const juce::MemoryBlock& blob)
+std::unique_ptr<juce::XmlElement> hostedStateXml (const juce::MemoryBlock& blob)
 {
     return nimbral::StateBlob::read (blob.getData(), blob.getSize());
 }
@@ -218,8 +218,8 @@ TEST (TessaroHost, StateRoundTripsWithUserResponsesAndToneMatchAndIgnoresBrokenB
     host->restoreState (hostStateHolding (made));
     const auto saved = pluginStateIn (host->saveState());
 
-    const auto original = xmlOf (made);
-    const auto again = xmlOf (saved);
+    const auto original = hostedStateXml (made);
+    const auto again = hostedStateXml (saved);
     ASSERT_TRUE (original != nullptr && again != nullptr);
     for (auto* attribute : { "uiWidth", "uiHeight", "isThemeDark", "selectedPresetId", "isPresetModified", "hasNewPresets",
                              "chosenToneMatchCurve", "indexOfChosenStockRevIR", "irData2", "externalIRName2",
