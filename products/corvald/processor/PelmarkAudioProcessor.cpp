@@ -280,6 +280,7 @@ void PelmarkAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce
     for (int ch = numInputs; ch < numOutputs; ++ch)
         buffer.clear (ch, 0, n);
 
+    removeNonFiniteInput (buffer, numInputs);
     updateTempo();
 
     if (editorOpen.load())
@@ -328,6 +329,7 @@ void PelmarkAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce
     outputGain.process (workBuffer);
 
     copyBack (buffer, numInputs, numOutputs, n);
+    clearNonFiniteOutput (buffer, numOutputs);
     raiseMeter (outputLevel, buffer.getMagnitude (0, n));
 }
 

@@ -99,6 +99,7 @@ void NimbralGuitarAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer
     if (n == 0)
         return;
 
+    removeNonFiniteInput (buffer, ins);
     if (editorOpen)
         collectTunerSamples (buffer);
 
@@ -139,6 +140,8 @@ void NimbralGuitarAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer
         juce::AudioBuffer<float> part (buffer.getArrayOfWritePointers(), buffer.getNumChannels(), start, length);
         processChunk (part, p);
     }
+
+    clearNonFiniteOutput (buffer, outs);
 
     if (hostIsFlStudio)
     {

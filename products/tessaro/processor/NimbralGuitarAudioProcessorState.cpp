@@ -18,14 +18,6 @@ constexpr int numStockReverbs = 16;
     this only keeps sizes within what MemoryBlock and the WAV reader count in. */
 constexpr juce::int64 maximumStateWavBytes = std::numeric_limits<int>::max();
 
-bool allParameterValuesFinite (const juce::XmlElement& root)
-{
-    for (auto* param : root.getChildWithTagNameIterator ("PARAM"))
-        if (param->hasAttribute ("value") && ! std::isfinite (param->getDoubleAttribute ("value")))
-            return false;
-    return true;
-}
-
 /** The stored spectrum: its values as they are (a spectrum is indexed by bin, so it is
     never resampled), at most the 4096 values of a spectrum. */
 bool readSpectrum (juce::MemoryBlock& wav, juce::AudioBuffer<float>& store)
@@ -116,7 +108,7 @@ void NimbralGuitarAudioProcessor::setStateInformation (const void* data, int siz
         return;
 
     const auto xml = nimbral::StateBlob::read (data, (size_t) sizeInBytes);
-    if (xml == nullptr || ! allParameterValuesFinite (*xml))
+    if (xml == nullptr)
         return;
 
     {

@@ -253,3 +253,79 @@ TEST (TessaroHost, StateRoundTripsWithUserResponsesAndToneMatchAndIgnoresBrokenB
         EXPECT_EQ (pluginStateIn (host->saveState()), before);
     }
 }
+
+namespace
+{
+using namespace nimbral::test;
+
+juce::StringArray everyParameterId()
+{
+    juce::StringArray ids;
+    for (const auto& spec : tessaro::parameterTable)
+        ids.add (spec.id);
+    return ids;
+}
+
+/** Every section and every effect in it on. */
+const ParameterSettings everySectionOn {
+    { "bruteOn", 1.0f }, { "pushOn", 1.0f }, { "fuzzOn", 1.0f }, { "flangerOn", 1.0f }, { "chorusOn", 1.0f },
+    { "phaserOn", 1.0f }, { "delayOn", 1.0f }, { "reverbOn", 1.0f }, { "toneMatchingOn", 1.0f },
+    { "outputBassCompOn", 1.0f }, { "tessaro", 0.3f }
+};
+}
+
+TEST (TessaroHost, NamesItsProgramAndRefusesNonFiniteStates)
+{
+    HostedPlugin host (NIMBRAL_VST3_PATH);
+    ASSERT_TRUE (host.isLoaded()) << host.error();
+    expectOneProgramNamed (host, "Default");
+    expectNonFiniteStateRefused (host, everyParameterId(), "preampGain");
+}
+
+TEST (TessaroHost, RecoversFromNonFiniteInput)
+{
+    HostedPlugin host (NIMBRAL_VST3_PATH);
+    ASSERT_TRUE (host.isLoaded()) << host.error();
+    expectRecoversFromNonFiniteAudio (host, 256, 0.3);
+    expectRecoversFromNonFiniteAudio (host, 32, 0.3);
+}
+
+TEST (TessaroHost, SoundsTheSameAtEveryRateAndSwapsResponsesWithoutAGap)
+{
+    HostedPlugin host (NIMBRAL_VST3_PATH);
+    ASSERT_TRUE (host.isLoaded()) << host.error();
+    expectSameSoundAtEveryRate (host, {});
+    expectSameSoundAtEveryRate (host, everySectionOn);
+    expectSwapsLeaveNoSilentGap (host, { { "irXValue", 0.1f }, { "irYValue", 0.9f }, { "ir1ActiveNo", 1.0f },
+                                         { "powerampStudio", 1.0f }, { "preamp", 0.75f } });
+}
+
+// Hosts that automate everything at once: every parameter jumps to a random value before
+// every block, at every rate, from single-sample blocks up.
+TEST (TessaroHost, EveryParameterJumpingBeforeEveryBlockStaysFiniteAndBounded)
+{
+    HostedPlugin host (NIMBRAL_VST3_PATH);
+    ASSERT_TRUE (host.isLoaded()) << host.error();
+    const auto ids = everyParameterId();
+    const std::vector<double> rates { 44100.0, 48000.0, 96000.0 };
+    expectBoundedUnderHardAutomation (host, ids, rates, { 1 }, 0.02);
+    expectBoundedUnderHardAutomation (host, ids, rates, { 17 }, 0.15);
+    expectBoundedUnderHardAutomation (host, ids, rates, { 64, 256 }, 1.0);
+    expectBoundedUnderHardAutomation (host, ids, { 48000.0 }, { 4096 }, 1.0);
+}
+
+// A fresh instance, as a host's offline bounce starts it: no message loop runs before or
+// during the first blocks.
+TEST (TessaroHost, TheFirstBlocksAfterPrepareSoundSettled)
+{
+    {
+        HostedPlugin host (NIMBRAL_VST3_PATH);
+        ASSERT_TRUE (host.isLoaded()) << host.error();
+        expectFirstBlockSoundsSettled (host, {});
+    }
+    {
+        HostedPlugin host (NIMBRAL_VST3_PATH);
+        ASSERT_TRUE (host.isLoaded()) << host.error();
+        expectFirstBlockSoundsSettled (host, everySectionOn);
+    }
+}

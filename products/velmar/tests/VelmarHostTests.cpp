@@ -4,6 +4,7 @@
 
 #include "products/velmar/VelmarAudioProcessor.h"
 #include "tests/support/DisplayServer.h"
+#include "tests/support/HostedChecks.h"
 #include "tests/support/ParameterChecks.h"
 #include "tests/support/PluginHost.h"
 #include "tests/support/Signals.h"
@@ -333,4 +334,30 @@ TEST_F (VelmarHostWindow, HostResizingKeepsThePicturesAspectAndTheNextEditorOpen
     ASSERT_NE (window, nullptr);
     EXPECT_EQ (window->getWidth(), 504);
     EXPECT_EQ (window->getHeight(), 200);
+}
+
+namespace
+{
+juce::StringArray everyParameterId()
+{
+    juce::StringArray ids;
+    for (const auto& p : expectedParameters)
+        ids.add (p.id);
+    return ids;
+}
+}
+
+TEST_F (VelmarHost, NamesItsProgramRefusesNonFiniteStatesAndRecoversFromNonFiniteInput)
+{
+    expectOneProgramNamed (host, "Default");
+    expectNonFiniteStateRefused (host, everyParameterId(), "drive");
+    expectRecoversFromNonFiniteAudio (host, 256, 0.2);
+}
+
+TEST_F (VelmarHost, SoundsTheSameAtEveryRateAndFromTheFirstBlock)
+{
+    const ParameterSettings switchedOnWithColour { { "on", 1.0f }, { "drive", 0.6f }, { "eq-125", 0.8f }, { "eq-2k", 0.2f },
+                                                   { "eq-16k", 1.0f } };
+    expectSameSoundAtEveryRate (host, switchedOnWithColour);
+    expectFirstBlockSoundsSettled (host, switchedOnWithColour);
 }
