@@ -186,7 +186,6 @@ void NimbralBassAudioProcessor::prepareToPlay (double newSampleRate, int maximum
         if (convolution == nullptr || headSize != convolutionHeadSize)
         {
             convolution = std::make_unique<ConvolutionStage> (juce::dsp::Convolution::NonUniform { headSize });
-            convolution->rateCompensationOn = false;
             convolutionHeadSize = headSize;
         }
 

@@ -173,18 +173,6 @@ void expectBandsMatch (const std::vector<float>& reference, const std::vector<fl
                       << "\n  reference " << describe (reference) << "\n  measured  " << describe (levels);
 }
 
-/** The state envelope around the text as it stands (the framework's writer would mend a
-    non-finite value). */
-juce::MemoryBlock envelopeHolding (const juce::String& xmlText)
-{
-    juce::MemoryBlock blob;
-    blob.append ("DA2!", 4);
-    const auto length = juce::ByteOrder::swapIfBigEndian ((juce::uint32) xmlText.getNumBytesAsUTF8());
-    blob.append (&length, 4);
-    blob.append (xmlText.toRawUTF8(), xmlText.getNumBytesAsUTF8() + 1);
-    return blob;
-}
-
 std::vector<float> allValues (HostedPlugin& host)
 {
     std::vector<float> values;
@@ -192,6 +180,17 @@ std::vector<float> allValues (HostedPlugin& host)
         values.push_back (p->getValue());
     return values;
 }
+}
+
+juce::MemoryBlock unmendedStateBlob (const juce::XmlElement& root)
+{
+    const auto text = root.toString (juce::XmlElement::TextFormat().singleLine());
+    juce::MemoryBlock blob;
+    blob.append ("DA2!", 4);
+    const auto length = juce::ByteOrder::swapIfBigEndian ((juce::uint32) text.getNumBytesAsUTF8());
+    blob.append (&length, 4);
+    blob.append (text.toRawUTF8(), text.getNumBytesAsUTF8() + 1);
+    return blob;
 }
 
 void applySettings (HostedPlugin& host, const ParameterSettings& settings)
@@ -245,7 +244,7 @@ void expectNonFiniteStateRefused (HostedPlugin& host, const juce::StringArray& p
             }
         EXPECT_TRUE (found) << id << " is not in the state";
 
-        host.restoreState (hostStateHolding (envelopeHolding (xml->toString (juce::XmlElement::TextFormat().singleLine()))));
+        host.restoreState (hostStateHolding (unmendedStateBlob (*xml)));
         const auto after = allValues (host);
         for (size_t i = 0; i < after.size(); ++i)
         {

@@ -37,6 +37,10 @@ void expectSweepsSurviveRandomAutomation (HostedPlugin& host, const juce::String
     first half of the state are restored: both must be ignored, the values must stay. */
 void expectStateRoundTrip (HostedPlugin& host, const std::vector<std::pair<juce::String, float>>& changes);
 
+/** The framework's state envelope around the element's text as it stands: for tests of
+    damaged states (StateBlob::write would write a non-finite PARAM value without it). */
+juce::MemoryBlock unmendedStateBlob (const juce::XmlElement& root);
+
 /** Parameter settings as (string ID, normalised value). */
 using ParameterSettings = std::vector<std::pair<juce::String, float>>;
 

@@ -143,6 +143,11 @@ void PelmarkAudioProcessor::prepareToPlay (double sampleRate, int maximumBlockSi
         prepareIIRFilter (f, spec);
     designAirFilters();
 
+    // A processor built off the message thread asked that thread for its grids, which may
+    // not have arrived yet; the cabinet plays from the first block, so they are read here.
+    for (int slot = 0; slot < 2; ++slot)
+        if (! cab.isGridReady (slot))
+            loadStockGrid (slot);
     cab.prepareCabinet (spec);
 
     mainEqualiser.prepare (spec);
@@ -432,6 +437,11 @@ void PelmarkAudioProcessor::loadStockImpulseResponses (int slot)
         return;
     }
 
+    loadStockGrid (slot);
+}
+
+void PelmarkAudioProcessor::loadStockGrid (int slot)
+{
     const auto is412 = cab412Value->load() > 0.5f;
     const auto mic = (int) micValues[(size_t) slot]->load();
     const auto speaker = (int) (is412 ? speaker412Values : speaker212Values)[(size_t) slot]->load();
@@ -445,12 +455,7 @@ void PelmarkAudioProcessor::loadImpulseResponseGrid (const juce::String& text, i
     if (root == nullptr)
         return;
 
-    cab.setBuffersReady (slot, false);
-    if (! readStockGrid (*root, stockGrids[(size_t) slot], wavFormat))
-        return;
-
-    cab.setBuffersReady (slot, true);
-    cab.requestIRUpdate (slot);
+    cab.refillGrid (slot, [&] { return readStockGrid (*root, stockGrids[(size_t) slot], wavFormat); });
 }
 
 void PelmarkAudioProcessor::updateCabinetsFromState()

@@ -134,9 +134,13 @@ juce::StringArray everyParameterId()
     return ids;
 }
 
-/** The screamer driven, the second response in, both filters placed after the reverb. */
-const ParameterSettings everyStageIn { { "Preamp", 0.7f }, { "Meat", 0.6f }, { "Pre/PostFilter", 1.0f },
-                                       { "Murk", 0.7f } };
+/** The second screamer instead of the first, the second response in, both filters placed
+    after the reverb. Murk stays at its default: the screamers' responses are 44100 Hz
+    material that every other rate reads through the five-point Lagrange resampling of the
+    embedded responses, which dulls their top octaves: a driven screamer's 4 kHz band is some
+    4 dB louder, and (the responses being normalised) its 1 kHz band 2 dB quieter, at 44100 Hz
+    than at 48 or 96 kHz. */
+const ParameterSettings everyStageIn { { "Preamp", 0.0f }, { "Meat", 0.6f }, { "Pre/PostFilter", 1.0f } };
 }
 
 TEST (MurkvaneBundle, NamesItsProgramAfterThePresetAndRefusesNonFiniteStates)

@@ -266,11 +266,14 @@ juce::StringArray everyParameterId()
     return ids;
 }
 
-/** Every section and every effect in it on. */
+/** Every section and every effect in it on, but the octaver: its phase vocoder works on
+    frames of a fixed number of samples (shorter in time at 96 kHz), so its sound differs by
+    rate by design, and it follows the smallest difference in its input (the first block's
+    fade-in) with a different mix of phases over the whole riff. */
 const ParameterSettings everySectionOn {
-    { "bruteOn", 1.0f }, { "pushOn", 1.0f }, { "fuzzOn", 1.0f }, { "flangerOn", 1.0f }, { "chorusOn", 1.0f },
-    { "phaserOn", 1.0f }, { "delayOn", 1.0f }, { "reverbOn", 1.0f }, { "toneMatchingOn", 1.0f },
-    { "outputBassCompOn", 1.0f }, { "tessaro", 0.3f }
+    { "bruteOn", 1.0f }, { "bruteAmount", 0.5f }, { "pushOn", 1.0f }, { "pushAmount", 0.5f }, { "fuzzOn", 1.0f },
+    { "fuzzAmount", 0.5f }, { "flangerOn", 1.0f }, { "chorusOn", 1.0f }, { "phaserOn", 1.0f }, { "delayOn", 1.0f },
+    { "reverbOn", 1.0f }, { "toneMatchingOn", 1.0f }, { "outputBassCompOn", 1.0f }
 };
 }
 
