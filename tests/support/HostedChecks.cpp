@@ -107,7 +107,7 @@ namespace nimbral::test
 {
 namespace
 {
-constexpr float nan = std::numeric_limits<float>::quiet_NaN();
+constexpr float hostedNaN = std::numeric_limits<float>::quiet_NaN();
 
 /** A steady chord of three sines (82, 165 and 330 Hz, 0.1 each): a held note that keeps
     gates open and compressors settled. */
@@ -286,7 +286,7 @@ void expectRecoversFromNonFiniteAudio (HostedPlugin& host, int blockSize, double
             << "not playing normally " << settleSeconds << " s after the fault";
     };
 
-    for (const float bad : { nan, std::numeric_limits<float>::infinity() })
+    for (const float bad : { hostedNaN, std::numeric_limits<float>::infinity() })
     {
         ASSERT_TRUE (host.prepare (rate, blockSize));
         auto signal = makeSteadyTone (length, rate);
@@ -304,7 +304,7 @@ void expectRecoversFromNonFiniteAudio (HostedPlugin& host, int blockSize, double
 
         auto first = makeSteadyTone (lead, rate);
         renderWithMessages (host, first, blockSize, 0);
-        hostedParameter (host, id).setValue (nan);
+        hostedParameter (host, id).setValue (hostedNaN);
         auto poisoned = makeSteadyTone (lead, rate, lead);
         renderWithMessages (host, poisoned, blockSize, 1);
         EXPECT_TRUE (allFiniteAndNormal (poisoned)) << id << " set to NaN by the host";
