@@ -168,6 +168,7 @@ void BrontakProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::Mid
     for (int ch = numInputs; ch < juce::jmin (numOutputs, buffer.getNumChannels()); ++ch)
         buffer.clear (ch, 0, n);
 
+    removeNonFiniteInput (buffer, numInputs);
     handleMidiLearnMessages (midi);
 
     collectTunerSamples (buffer);
@@ -201,6 +202,7 @@ void BrontakProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::Mid
     outputStage.processOutput (workBuffer);
 
     copyBack (buffer, numOutputs);
+    clearNonFiniteOutput (buffer, numOutputs);
 }
 
 juce::AudioProcessorEditor* BrontakProcessor::createEditor()

@@ -197,6 +197,8 @@ void NimbralGuitarAudioProcessor::prepareToPlay (double sampleRate, int maximumB
     currentSampleRate = (int) sampleRate;
     sampleRateValue = sampleRate;
     preparedBlockSize = maximumBlockSize;
+    normalisedResponseGain = juce::Decibels::decibelsToGain (ConvolutionStage::rateCompensationFor (sampleRate));
+    resampledResponseGain = (float) (44100.0 / sampleRate);
     toneMatch.updateToneMatchCurveFrequencies ((double) currentSampleRate.load());
 
     if (const float limit = (float) (sampleRate / 2.0 - 10.0); limit != frequencyLimit)
@@ -305,6 +307,7 @@ void NimbralGuitarAudioProcessor::prepareToPlay (double sampleRate, int maximumB
 
     applyUpdates (allUpdates);
     effects.updateAll();
+    effects.startModulationAtSettings();
     cabinetRemixPending = false;
 
     const int fifo = currentSampleRate.load();
@@ -341,6 +344,16 @@ void NimbralGuitarAudioProcessor::prepareConvolutions (const juce::dsp::ProcessS
     loadFixedResponse (preamp4Second.member (fl), bin::tessaro_preamp4_fire_wav, bin::tessaro_preamp4_fire_wavSize, true);
     loadFixedResponse (powerAmpStudio.member (fl), bin::tessaro_poweramp_studio_wav, bin::tessaro_poweramp_studio_wavSize, true);
     loadFixedResponse (powerAmpLive.member (fl), bin::tessaro_poweramp_live_wav, bin::tessaro_poweramp_live_wavSize, true);
+
+    // Without a designed filter the tone-match convolution passes the block unchanged, and
+    // holds a one-sample response at every rate (JUCE would resample its own default one).
+    if (! toneMatchFilterLoaded)
+    {
+        juce::AudioBuffer<float> unitImpulse (1, 1);
+        unitImpulse.setSample (0, 0, 1.0f);
+        toneMatchConvolution.member (fl).loadImpulseResponse (std::move (unitImpulse), rate, Conv::Stereo::yes,
+                                                              Conv::Trim::no, Conv::Normalise::no);
+    }
 
     for (auto* pair : { &fuzzPost, &preamp1Normal, &preamp1Second, &preamp2Normal, &preamp2Second, &preamp4Normal,
                         &preamp4Second, &powerAmpStudio, &powerAmpLive, &cabinet, &toneMatchConvolution })
@@ -412,6 +425,8 @@ void NimbralGuitarAudioProcessor::prepareFilters (const juce::dsp::ProcessSpec& 
         bank->reset();
         setIIRFilterCoefficients (bank->bank, F::peak, rate, 1000.0f, 0.0f, 1.0f);
     }
+    for (auto& section : eqSections)
+        section.reset();
 }
 
 void NimbralGuitarAudioProcessor::releaseResources()
@@ -706,6 +721,8 @@ void NimbralGuitarAudioProcessor::loadResponseNow (ResponseLoad& load) noexcept
 
     if (load.target == ResponseTarget::cabinet)
         cabinetImpulseResponseReady = false;
+    if (load.target == ResponseTarget::toneMatch)
+        toneMatchFilterLoaded = true;
 
     if (load.target == ResponseTarget::reverb)
     {

@@ -31,6 +31,7 @@
 #include "products/tessaro/processor/CabinetSlots.h"
 #include "products/tessaro/processor/LatencyAndNonUniformConvolution.h"
 #include "products/tessaro/processor/Preamp5.h"
+#include "products/tessaro/processor/StateVariableSection.h"
 #include "products/tessaro/processor/TessaroEditorInterface.h"
 #include "products/tessaro/processor/TessaroImpulseResponses.h"
 #include "products/tessaro/processor/TessaroParameters.h"
@@ -384,6 +385,16 @@ private:
     int preparedBlockSize = 0;
     double sampleRateValue = 0.0;
 
+    /** The level corrections that keep each convolution's gain the same at every rate (as at
+        44100 Hz, the rate of every embedded response). JUCE normalises a response to a fixed
+        energy once it is resampled to the running rate, which leaves its gain growing as
+        sqrt (rate / 44100); a response resampled to the running rate without normalisation
+        sums rate / 44100 times as many taps. Set at prepare. */
+    float normalisedResponseGain = 1.0f, resampledResponseGain = 1.0f;
+    /** A designed tone-match filter went to the tone-match convolution; until then it holds
+        a unit impulse at the running rate. Prepare and the audio thread. */
+    bool toneMatchFilterLoaded = false;
+
     juce::dsp::NoiseGate<float> inputGate;
     std::array<Biquad, 3> inputHighPass;
     Biquad smoothFilter, hotFilter;
@@ -420,7 +431,9 @@ private:
     CabSimPair powerAmpStudio { convolutionQueue }, powerAmpLive { convolutionQueue }, cabinet { convolutionQueue };
     Biquad resonanceFilter, presenceFilter, hotPowerFilter;
 
+    /** The equaliser's designs (also read for its curve) and the sections that play them. */
     std::array<Biquad, 4> eqBands;
+    std::array<StateVariableSection, 4> eqSections;
     CabSimPair toneMatchConvolution { convolutionQueue };
     std::array<Biquad, 3> toneMatchTargetFilters;
 

@@ -255,6 +255,83 @@ TEST (TessaroHost, StateRoundTripsWithUserResponsesAndToneMatchAndIgnoresBrokenB
     }
 }
 
+namespace
+{
+juce::StringArray tessaroEveryParameterId()
+{
+    juce::StringArray ids;
+    for (const auto& spec : tessaro::parameterTable)
+        ids.add (spec.id);
+    return ids;
+}
+
+/** Every section and every effect in it on, but the octaver: its phase vocoder works on
+    frames of a fixed number of samples (shorter in time at 96 kHz), so its sound differs by
+    rate by design, and it follows the smallest difference in its input (the first block's
+    fade-in) with a different mix of phases over the whole riff. */
+const nimbral::test::ParameterSettings tessaroEverySectionOn {
+    { "bruteOn", 1.0f }, { "bruteAmount", 0.5f }, { "pushOn", 1.0f }, { "pushAmount", 0.5f }, { "fuzzOn", 1.0f },
+    { "fuzzAmount", 0.5f }, { "flangerOn", 1.0f }, { "chorusOn", 1.0f }, { "phaserOn", 1.0f }, { "delayOn", 1.0f },
+    { "reverbOn", 1.0f }, { "toneMatchingOn", 1.0f }, { "outputBassCompOn", 1.0f }
+};
+}
+
+TEST (TessaroHost, NamesItsProgramAndRefusesNonFiniteStates)
+{
+    HostedPlugin host (NIMBRAL_VST3_PATH);
+    ASSERT_TRUE (host.isLoaded()) << host.error();
+    nimbral::test::expectOneProgramNamed (host, "Default");
+    nimbral::test::expectNonFiniteStateRefused (host, tessaroEveryParameterId(), "preampGain");
+}
+
+TEST (TessaroHost, RecoversFromNonFiniteInput)
+{
+    HostedPlugin host (NIMBRAL_VST3_PATH);
+    ASSERT_TRUE (host.isLoaded()) << host.error();
+    nimbral::test::expectRecoversFromNonFiniteAudio (host, 256, 0.3);
+    nimbral::test::expectRecoversFromNonFiniteAudio (host, 32, 0.3);
+}
+
+TEST (TessaroHost, SoundsTheSameAtEveryRateAndSwapsResponsesWithoutAGap)
+{
+    HostedPlugin host (NIMBRAL_VST3_PATH);
+    ASSERT_TRUE (host.isLoaded()) << host.error();
+    nimbral::test::expectSameSoundAtEveryRate (host, {});
+    nimbral::test::expectSameSoundAtEveryRate (host, tessaroEverySectionOn);
+    nimbral::test::expectSwapsLeaveNoSilentGap (host, { { "irXValue", 0.1f }, { "irYValue", 0.9f }, { "ir1ActiveNo", 1.0f },
+                                                        { "powerampStudio", 1.0f }, { "preamp", 0.75f } });
+}
+
+// Hosts that automate everything at once: every parameter jumps to a random value before
+// every block, at every rate, from single-sample blocks up.
+TEST (TessaroHost, EveryParameterJumpingBeforeEveryBlockStaysFiniteAndBounded)
+{
+    HostedPlugin host (NIMBRAL_VST3_PATH);
+    ASSERT_TRUE (host.isLoaded()) << host.error();
+    const auto ids = tessaroEveryParameterId();
+    const std::vector<double> rates { 44100.0, 48000.0, 96000.0 };
+    nimbral::test::expectBoundedUnderHardAutomation (host, ids, rates, { 1 }, 0.02);
+    nimbral::test::expectBoundedUnderHardAutomation (host, ids, rates, { 17 }, 0.15);
+    nimbral::test::expectBoundedUnderHardAutomation (host, ids, rates, { 64, 256 }, 1.0);
+    nimbral::test::expectBoundedUnderHardAutomation (host, ids, { 48000.0 }, { 4096 }, 1.0);
+}
+
+// A fresh instance, as a host's offline bounce starts it: no message loop runs before or
+// during the first blocks.
+TEST (TessaroHost, TheFirstBlocksAfterPrepareSoundSettled)
+{
+    {
+        HostedPlugin host (NIMBRAL_VST3_PATH);
+        ASSERT_TRUE (host.isLoaded()) << host.error();
+        nimbral::test::expectFirstBlockSoundsSettled (host, {});
+    }
+    {
+        HostedPlugin host (NIMBRAL_VST3_PATH);
+        ASSERT_TRUE (host.isLoaded()) << host.error();
+        nimbral::test::expectFirstBlockSoundsSettled (host, tessaroEverySectionOn);
+    }
+}
+
 //==============================================================================
 namespace
 {
