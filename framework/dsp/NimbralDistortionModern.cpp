@@ -37,9 +37,18 @@ void NimbralDistortionModern::configure (const juce::dsp::ProcessSpec& spec)
 
     const std::pair<IRMixingConvolutionStage*, bool> stages[] { { &stage1, stage1On }, { &stage2, stage2On }, { &stage3, stage3On } };
 
+    // The stages take the spec's channel mode and the current drive's mix before their
+    // responses load, so that their prepare builds the engines the first block needs; a
+    // response handed over after it would be built on the loader thread and heard some
+    // blocks later, whenever that thread is done.
+    irMix = juce::jlimit (0.01f, 0.99f, drive / maxDrive);
     for (auto [stage, on] : stages)
         if (on)
+        {
             stage->irSampleRate = sampleRate;
+            stage->stereo = spec.numChannels > 1;
+            stage->mix = irMix;
+        }
 
     loadImpulseResponses();
 

@@ -234,3 +234,53 @@ TEST (ConvolutionStage, SubmittedResponseFromAnotherThreadIsHeard)
     EXPECT_NEAR (click.getSample (0, 9), 0.125f, 1.0e-4f);
     EXPECT_NEAR (click.getSample (0, 0), 0.0f, 1.0e-4f);
 }
+
+TEST (ConvolutionStage, HandsTheSameResponseOverOnlyOnce)
+{
+    // Handing the same response over again would only have the loader thread build an equal
+    // engine and crossfade to it whenever it is done.
+    ConvolutionStage stage (juce::dsp::Convolution::NonUniform { 128 });
+    stage.impulseResponse = dsptest::impulse (64, 3);
+    stage.prepareAndLoad (dsptest::spec (44100.0, 128));
+    ASSERT_EQ (stage.getResponsesLoaded(), 1);
+
+    // Pending on the audio thread with nothing changed: cleared without a load.
+    juce::AudioBuffer<float> block (2, 128);
+    block.clear();
+    stage.irPending = true;
+    dsptest::renderStage (stage, block, 128);
+    EXPECT_FALSE (stage.irPending);
+    EXPECT_EQ (stage.getResponsesLoaded(), 1);
+
+    struct Case
+    {
+        const char* change;
+        std::function<void (ConvolutionStage&)> apply;
+        bool loads;
+    };
+    const Case cases[] {
+        { "a copy of the same samples", [] (ConvolutionStage& s) { s.impulseResponse = dsptest::impulse (64, 3); }, false },
+        { "one sample", [] (ConvolutionStage& s) { s.impulseResponse.setSample (0, 10, 0.25f); }, true },
+        { "the length", [] (ConvolutionStage& s) { s.impulseResponse.setSize (1, 65, true, true); }, true },
+        { "the rate", [] (ConvolutionStage& s) { s.irSampleRate = 48000.0; }, true },
+        { "the channel mode", [] (ConvolutionStage& s) { s.stereo = false; }, true },
+        { "silence", [] (ConvolutionStage& s) { s.impulseResponse.clear(); }, true },
+        { "nothing after silence", [] (ConvolutionStage&) {}, false },
+    };
+    for (const auto& c : cases)
+    {
+        const int before = stage.getResponsesLoaded();
+        c.apply (stage);
+        stage.loadImpulseResponse();
+        EXPECT_EQ (stage.getResponsesLoaded() - before, c.loads ? 1 : 0) << c.change;
+    }
+
+    // A submission replaces what the stage handed over: handing that over again loads it.
+    const int before = stage.getResponsesLoaded();
+    auto submitted = dsptest::impulse (64, 9);
+    ASSERT_TRUE (stage.submitImpulseResponse (submitted, 44100.0));
+    block.clear();
+    dsptest::renderStage (stage, block, 128);
+    stage.loadImpulseResponse();
+    EXPECT_EQ (stage.getResponsesLoaded() - before, 2);
+}
