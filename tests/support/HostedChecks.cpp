@@ -114,6 +114,20 @@ std::unique_ptr<juce::AudioProcessorEditor> openEditorWindow (HostedPlugin& plug
     }
     return window;
 }
+
+/** Closes a window as a host does, after letting the embedded view settle: JUCE's X11
+    embedding answers a resize of the plug-in's window with an asynchronous call that must
+    not outlive the window, so nothing may be left to deliver when it goes. */
+void closeEditorWindow (std::unique_ptr<juce::AudioProcessorEditor>& window)
+{
+    if (window == nullptr)
+        return;
+
+    window->setVisible (false);
+    pumpMessages (200);
+    window.reset();
+    pumpMessages (20);
+}
 }
 
 bool expectHostedEditorResizesAndReopens (const juce::String& binaryPath, juce::Point<int> openingSize,
@@ -166,8 +180,7 @@ bool expectHostedEditorResizesAndReopens (const juce::String& binaryPath, juce::
     }
 
     const auto state = first.saveState();
-    window.reset();
-    pumpMessages (20);
+    closeEditorWindow (window);
 
     EXPECT_TRUE (second.prepare (48000.0, 256));
     second.restoreState (state);
@@ -183,8 +196,7 @@ bool expectHostedEditorResizesAndReopens (const juce::String& binaryPath, juce::
         EXPECT_EQ (window->getWidth(), steps.back().expectedWidth);
         EXPECT_NEAR (window->getHeight(), steps.back().expectedHeight, heightTolerance);
     }
-    window.reset();
-    pumpMessages (20);
+    closeEditorWindow (window);
 
     return noNewFailure();
 }

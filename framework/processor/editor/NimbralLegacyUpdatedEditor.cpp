@@ -626,20 +626,7 @@ void NimbralLegacyUpdatedEditor::openSettings()
     if (! showsSettings() || service == nullptr)
         return;
 
-    NimbralDeviceSelectorRequest request;
-
-    if (const auto configured = service->getConfiguredChannels())
-    {
-        request.maxInputChannels = juce::jmax (0, configured->first);
-        request.maxOutputChannels = juce::jmax (0, configured->second);
-    }
-
-    if (processor.getBusCount (true) > 0)
-        request.maxInputChannels = juce::jmax (0, processor.getMainBusNumInputChannels());
-    if (processor.getBusCount (false) > 0)
-        request.maxOutputChannels = juce::jmax (0, processor.getMainBusNumOutputChannels());
-
-    service->showDeviceSelector (*settingsWindow, request);
+    service->showDeviceSelector (*settingsWindow, NimbralDeviceSelectorRequest::forProcessor (processor, *service));
     showPopup (*settingsWindow);
 }
 

@@ -7,6 +7,7 @@
 #include <juce_gui_basics/juce_gui_basics.h>
 
 #include <functional>
+#include <vector>
 
 namespace nimbral::test
 {
@@ -54,6 +55,16 @@ inline bool samePixels (const juce::Image& a, const juce::Image& b, int toleranc
                 return false;
 
     return true;
+}
+
+/** Every point of a path where a sub-path starts or a line ends, in order. */
+inline std::vector<juce::Point<float>> pathPoints (const juce::Path& path)
+{
+    std::vector<juce::Point<float>> points;
+    for (juce::Path::Iterator it (path); it.next();)
+        if (it.elementType == juce::Path::Iterator::startNewSubPath || it.elementType == juce::Path::Iterator::lineTo)
+            points.emplace_back (it.x1, it.y1);
+    return points;
 }
 
 /** The smallest rectangle of `area` holding every pixel that differs from `background`

@@ -3,13 +3,9 @@
 #include "framework/ui/state/UserFolders.h"
 #include "products/glommet/GlommetParameters.h"
 
-#include <algorithm>
 #include <cmath>
 #include <limits>
 
-#if JUCE_LINUX
- #include <sys/stat.h>
-#endif
 
 namespace glommet
 {
@@ -34,20 +30,6 @@ const std::array<FactoryPreset, numFactoryPresets> presets { {
     { 11, "D\xc3\xa4ngle", { 2.1f, 174.0f, 13.0f, 0.0f, 0.0f, 0.0f, 3.0f, 4.0f, 2.4f,  -4.5f, 2.1f,  4.5f, 100.0f, 3.8f, 0.0f, 50.0f, -6.0f,  0.0f, 1.0f }, "Dangle" },
     { 12, "Grind",        { 2.1f, 180.0f, 16.1f, 0.0f, 0.0f, 1.0f, 3.0f, 4.0f, 1.5f,  -3.0f, 1.6f,  2.1f, 100.0f, 3.7f, 0.0f, 54.5f, -6.0f,  0.0f, 1.0f }, "Grind" },
 } };
-
-/** The status-change time in nanoseconds: creation for a file the editor writes whole (a
-    replaced preset is a new file). */
-juce::int64 creationStamp (const juce::File& file)
-{
-   #if JUCE_LINUX
-    struct stat info {};
-    if (::stat (file.getFullPathName().toRawUTF8(), &info) == 0)
-        return (juce::int64) info.st_ctim.tv_sec * 1000000000 + (juce::int64) info.st_ctim.tv_nsec;
-    return 0;
-   #else
-    return file.getCreationTime().toMilliseconds() * 1000000;
-   #endif
-}
 
 bool isParameterId (const juce::String& id)
 {
@@ -94,51 +76,9 @@ juce::String presetNameOf (const juce::File& presetFile)
     return presetFile.getFileNameWithoutExtension();
 }
 
-juce::Array<juce::File> listUserPresetFiles (const juce::File& folder)
-{
-    struct Entry
-    {
-        juce::File file;
-        juce::int64 stamp;
-    };
-    std::vector<Entry> entries;
-
-    if (folder.isDirectory())
-    {
-        for (const auto& item : juce::RangedDirectoryIterator (folder, false, "*.xml", juce::File::findFiles))
-        {
-            entries.push_back ({ item.getFile(), creationStamp (item.getFile()) });
-            if ((int) entries.size() >= maximumUserPresets)
-                break;
-        }
-    }
-
-    std::sort (entries.begin(), entries.end(), [] (const Entry& a, const Entry& b)
-    {
-        if (a.stamp != b.stamp)
-            return a.stamp < b.stamp;
-        return a.file.getFileName() < b.file.getFileName();
-    });
-
-    juce::Array<juce::File> files;
-    for (const auto& e : entries)
-        files.add (e.file);
-    return files;
-}
-
-bool isAcceptablePresetName (const juce::String& name)
-{
-    const auto trimmed = name.trim();
-    return trimmed.isNotEmpty() && trimmed != "." && trimmed != ".." && ! name.containsAnyOf ("*/\\")
-        && ! name.containsAnyOf (juce::String::charToString (0));
-}
-
 std::unique_ptr<juce::XmlElement> readPresetFile (const juce::File& file)
 {
-    if (! file.existsAsFile() || file.getSize() > maximumPresetBytes)
-        return {};
-
-    auto xml = juce::XmlDocument::parse (file);
+    auto xml = nimbral::readPresetXml (file, maximumPresetBytes);
     if (xml == nullptr)
         return {};
 
@@ -155,6 +95,6 @@ std::unique_ptr<juce::XmlElement> readPresetFile (const juce::File& file)
 
 bool writePresetFile (const juce::XmlElement& preset, const juce::File& file)
 {
-    return preset.writeTo (file, {});
+    return nimbral::writePresetText (file, preset.toString());
 }
 }

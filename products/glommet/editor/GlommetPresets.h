@@ -8,6 +8,8 @@
 // and a parameter value that is not a finite number is dropped (the parameter then takes its
 // default, as an unlisted one does). Message thread.
 
+#include "framework/ui/state/UserFolders.h"
+
 #include <juce_audio_processors/juce_audio_processors.h>
 
 #include <array>
@@ -42,17 +44,13 @@ std::unique_ptr<juce::XmlElement> createFactoryPresetXml (int id);
 juce::File getPresetsFolder();
 
 /** The user presets: the folder's files matching "*.xml" (no folders, not recursive), oldest
-    first by creation (the status-change time, which a new or replaced file takes), then by
-    name. At most maximumUserPresets are listed. */
-juce::Array<juce::File> listUserPresetFiles (const juce::File& folder);
-inline constexpr int maximumUserPresets = 2000;
+    first by creation, then by name; at most 2000 (the framework's listing). Names are
+    accepted as the framework's preset files accept them. */
+using nimbral::listUserPresetFiles;
+using nimbral::isAcceptablePresetName;
 
 /** The name a preset file stands for: its file name without the extension. */
 juce::String presetNameOf (const juce::File& presetFile);
-
-/** A name that can be saved and loaded again as a file in the folder: not empty or blank,
-    not "." or "..", without "*" (the modified marker) and without a path separator. */
-bool isAcceptablePresetName (const juce::String& name);
 
 /** The file's PARAMETERS element: none when it is missing, larger than maximumPresetBytes
     or not XML. Parameter values that are not finite numbers are removed. */

@@ -20,15 +20,6 @@ namespace
 {
 using ViewTest = ThemedTest;
 
-/** Every point of a path, in order. */
-std::vector<juce::Point<float>> pointsOf (const juce::Path& path)
-{
-    std::vector<juce::Point<float>> points;
-    for (juce::Path::Iterator it (path); it.next();)
-        if (it.elementType == juce::Path::Iterator::startNewSubPath || it.elementType == juce::Path::Iterator::lineTo)
-            points.emplace_back (it.x1, it.y1);
-    return points;
-}
 }
 
 //==============================================================================
@@ -254,7 +245,7 @@ TEST_F (ViewTest, WaveViewGlidesHalfWayAndDrawsByItsLaws)
     // At most 0.4: drawn as it is, tapered at both ends.
     wave.shownValues.fill (0.2f);
     renderComponent (wave);
-    auto points = pointsOf (wave.path);
+    auto points = nimbral::test::pathPoints (wave.path);
     ASSERT_EQ (points.size(), 129u);
     EXPECT_EQ (points.front(), juce::Point<float> (0.0f, 54.0f));
     EXPECT_EQ (points.back(), juce::Point<float> (381.0f, 54.0f));
@@ -267,7 +258,7 @@ TEST_F (ViewTest, WaveViewGlidesHalfWayAndDrawsByItsLaws)
     for (size_t i = 0; i < WaveView::numValues; ++i)
         wave.shownValues[i] = i % 2 == 0 ? 0.8f : -0.8f;
     renderComponent (wave);
-    points = pointsOf (wave.path);
+    points = nimbral::test::pathPoints (wave.path);
     EXPECT_NEAR (points[64].y, 54.0f - 108.0f * 0.4f * 0.5f, 1e-3f);
     EXPECT_NEAR (points[65].y, 54.0f + 108.0f * 0.4f * 0.5f, 1e-3f);
 
@@ -276,8 +267,8 @@ TEST_F (ViewTest, WaveViewGlidesHalfWayAndDrawsByItsLaws)
     wave.showSecondWaveform = true;
     wave.horizontalSpread = 10;
     renderComponent (wave);
-    EXPECT_NEAR (pointsOf (wave.secondPath)[64].x, 64.0f * 3.0f + 8.0f - 5.0f, 1e-3f);
-    EXPECT_NEAR (pointsOf (wave.path)[64].x, 64.0f * 3.0f + 8.0f + 5.0f, 1e-3f);
+    EXPECT_NEAR (nimbral::test::pathPoints (wave.secondPath)[64].x, 64.0f * 3.0f + 8.0f - 5.0f, 1e-3f);
+    EXPECT_NEAR (nimbral::test::pathPoints (wave.path)[64].x, 64.0f * 3.0f + 8.0f + 5.0f, 1e-3f);
 }
 
 TEST_F (ViewTest, QuietWaveformsFadeTheirOutlineButKeepTheFill)
