@@ -4,6 +4,7 @@
 #include "framework/dsp/tests/DspTestHelpers.h"
 #include "tests/support/AllocationCounter.h"
 #include "tests/support/Signals.h"
+#include "tests/support/TestHome.h"
 
 #include <thread>
 
@@ -26,34 +27,29 @@ juce::AudioBuffer<float> renderNoise (ConvolutionStage& stage, int samples = 409
     return signal;
 }
 
-/** Gives the convolution's loader thread time to build every response handed over and
-    processes enough silence for its crossfades to finish. */
-void settle (ConvolutionStage& stage, int block = 256)
+/** What the stage plays for a unit click, once it plays what `settled` looks for: silent
+    blocks with short pauses let the convolution's loader thread build every response handed
+    over and the crossfades finish; each try ends with a click, whose tail the next try's
+    silence clears. Gives up at the deadline, returning the last click. */
+juce::AudioBuffer<float> settledClickResponse (ConvolutionStage& stage,
+                                               const std::function<bool (const juce::AudioBuffer<float>&)>& settled,
+                                               int block = 128)
 {
-    juce::AudioBuffer<float> silence (2, block);
-
-    for (int i = 0; i < 60; ++i)
+    juce::AudioBuffer<float> silence (2, block), click (2, block);
+    auto clickResponse = [&]
     {
-        silence.clear();
-        dsptest::renderStage (stage, silence, block);
-        std::this_thread::sleep_for (std::chrono::milliseconds (2));
-    }
-
-    for (int i = 0; i < 44100 / 5 / block; ++i)
-    {
-        silence.clear();
-        dsptest::renderStage (stage, silence, block);
-    }
-}
-
-/** What the stage plays for a unit click once its loader has caught up. */
-juce::AudioBuffer<float> settledClickResponse (ConvolutionStage& stage, int block = 128)
-{
-    settle (stage, block);
-    juce::AudioBuffer<float> click (2, block);
-    click.clear();
-    click.setSample (0, 0, 1.0f);
-    dsptest::renderStage (stage, click, block);
+        for (int i = 0; i < 44100 / 10 / block; ++i)
+        {
+            silence.clear();
+            dsptest::renderStage (stage, silence, block);
+            std::this_thread::sleep_for (std::chrono::milliseconds (1));
+        }
+        click.clear();
+        click.setSample (0, 0, 1.0f);
+        dsptest::renderStage (stage, click, block);
+        return settled (click);
+    };
+    nimbral::test::waitUntil (clickResponse);
     return click;
 }
 }
@@ -204,8 +200,11 @@ TEST (IRMixingConvolutionStage, MixChangesReachTheConvolutionWithoutAllocating)
     }
 
     // The last mix (0.99: mostly the end response, a 3-sample delay) is what plays.
-    const auto click = settledClickResponse (stage);
-    EXPECT_GT (std::abs (click.getSample (0, 3)), 20.0f * std::abs (click.getSample (0, 1)));
+    const auto endResponsePlays = [] (const juce::AudioBuffer<float>& click)
+    {
+        return std::abs (click.getSample (0, 3)) > 20.0f * std::abs (click.getSample (0, 1));
+    };
+    EXPECT_TRUE (endResponsePlays (settledClickResponse (stage, endResponsePlays)));
 }
 
 TEST (ConvolutionStage, SubmittedResponseFromAnotherThreadIsHeard)
@@ -230,7 +229,10 @@ TEST (ConvolutionStage, SubmittedResponseFromAnotherThreadIsHeard)
         EXPECT_EQ (counter.count(), 0u);
     }
 
-    const auto click = settledClickResponse (stage);
+    const auto click = settledClickResponse (stage, [] (const juce::AudioBuffer<float>& c)
+    {
+        return std::abs (c.getSample (0, 9) - 0.125f) < 1.0e-4f && std::abs (c.getSample (0, 0)) < 1.0e-4f;
+    });
     EXPECT_NEAR (click.getSample (0, 9), 0.125f, 1.0e-4f);
     EXPECT_NEAR (click.getSample (0, 0), 0.0f, 1.0e-4f);
 }

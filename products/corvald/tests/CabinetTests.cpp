@@ -213,14 +213,11 @@ TEST (CorvaldCabinet, PassesAudioUntilLoadedAndWhileBothSlotsAreOffThenConvolves
     EXPECT_EQ (before.getMagnitude (0, 1, 63), 0.0f);
 
     rig.cab.updateNow();
-    bool delayed = false;
-    for (int i = 0; i < 100 && ! delayed; ++i)
+    EXPECT_TRUE (nimbral::test::pumpMessagesUntil ([&]
     {
-        nimbral::test::pumpMessages (10);
         const auto out = runImpulse();
-        delayed = std::abs (out.getSample (0, 0)) < 1.0e-3f && std::abs (out.getSample (0, 20)) > 0.1f;
-    }
-    EXPECT_TRUE (delayed);
+        return std::abs (out.getSample (0, 0)) < 1.0e-3f && std::abs (out.getSample (0, 20)) > 0.1f;
+    }));
 
     rig.cab.setSlotOn (0, false);
     rig.cab.setSlotOn (1, false);
