@@ -131,7 +131,8 @@ void closeEditorWindow (std::unique_ptr<juce::AudioProcessorEditor>& window)
 }
 
 bool expectHostedEditorResizesAndReopens (const juce::String& binaryPath, juce::Point<int> openingSize,
-                                          const std::vector<EditorSizeStep>& steps, int heightTolerance)
+                                          const std::vector<EditorSizeStep>& steps, int heightTolerance,
+                                          std::optional<juce::Point<int>> reopenedSize)
 {
     const auto* result = ::testing::UnitTest::GetInstance()->current_test_info()->result();
     const auto partsBefore = result->total_part_count();
@@ -190,11 +191,13 @@ bool expectHostedEditorResizesAndReopens (const juce::String& binaryPath, juce::
         ADD_FAILURE() << "no editor window for the restored instance";
         return false;
     }
-    if (! steps.empty())
+    if (! reopenedSize.has_value() && ! steps.empty())
+        reopenedSize = juce::Point<int> (steps.back().expectedWidth, steps.back().expectedHeight);
+    if (reopenedSize.has_value())
     {
         SCOPED_TRACE ("reopened from the saved state");
-        EXPECT_EQ (window->getWidth(), steps.back().expectedWidth);
-        EXPECT_NEAR (window->getHeight(), steps.back().expectedHeight, heightTolerance);
+        EXPECT_EQ (window->getWidth(), reopenedSize->x);
+        EXPECT_NEAR (window->getHeight(), reopenedSize->y, heightTolerance);
     }
     closeEditorWindow (window);
 

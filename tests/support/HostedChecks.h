@@ -7,6 +7,7 @@
 
 #include "tests/support/PluginHost.h"
 
+#include <optional>
 #include <utility>
 #include <vector>
 
@@ -50,7 +51,10 @@ struct EditorSizeStep
     `openingSize`; the host then proposes each step's size in turn and the editor must settle
     on the step's expected size (heights within `heightTolerance`, which a host window may
     round). The state is saved, the window closed, and a second instance restored from that
-    state must open its editor at the last step's size. Returns false when a check failed. */
+    state must open its editor at `reopenedSize`, or at the last step's size when none is
+    given (an editor that never stores its size reopens at its opening size). Returns false
+    when a check failed. */
 bool expectHostedEditorResizesAndReopens (const juce::String& binaryPath, juce::Point<int> openingSize,
-                                          const std::vector<EditorSizeStep>& steps, int heightTolerance = 1);
+                                          const std::vector<EditorSizeStep>& steps, int heightTolerance = 1,
+                                          std::optional<juce::Point<int>> reopenedSize = std::nullopt);
 }

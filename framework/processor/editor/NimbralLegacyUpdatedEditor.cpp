@@ -274,7 +274,7 @@ void NimbralLegacyUpdatedEditor::layoutTopBar()
         button.setFloatBounds (right, y, width, d);
     };
 
-    if (form.withTuner)
+    if (form.withTuner && form.showTunerButton)
         placeFromRight (tunerButton, 2.7f * d);
     if (hasMidiLearn())
     {
@@ -478,7 +478,7 @@ void NimbralLegacyUpdatedEditor::initialise()
 void NimbralLegacyUpdatedEditor::addHeaderButtons()
 {
     addAndMakeVisible (aboutButton);
-    if (form.withTuner)
+    if (form.withTuner && form.showTunerButton)
         addAndMakeVisible (tunerButton);
     if (showsSettings())
         addAndMakeVisible (settingsButton);

@@ -39,6 +39,7 @@ struct NimbralEditorForm
     Generation generation = Generation::newer;
 
     bool withTuner = true;        // TUNER and the tuner window
+    bool showTunerButton = true;  // false: the tuner window only (the product opens it itself)
     bool withManual = true;       // MANUAL
     bool withMidiLearn = true;    // newer: MIDI MAP, MONO, the MIDI menus and the learn popup
     bool withPresetBrowser = true;// newer: the store's preset browser in the top bar

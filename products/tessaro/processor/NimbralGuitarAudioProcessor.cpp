@@ -1,5 +1,8 @@
 #include "products/tessaro/processor/NimbralGuitarAudioProcessor.h"
 
+#include "framework/dsp/NimbralEmbeddedWav.h"
+#include "products/tessaro/editor/NimbralGuitarAudioProcessorEditor.h"
+
 #include "products/tessaro/processor/NimbralGuitarBlockParameters.h"
 
 #include "TessaroBinary.h"
@@ -173,8 +176,7 @@ void NimbralGuitarAudioProcessor::initialiseDisplayData()
 
 juce::AudioProcessorEditor* NimbralGuitarAudioProcessor::createEditor()
 {
-    // A generic editor until Tessaro's own editor exists; it registers no editor interface.
-    return new juce::GenericAudioProcessorEditor (*this);
+    return new NimbralGuitarAudioProcessorEditor (*this);
 }
 
 //==============================================================================
@@ -1007,27 +1009,43 @@ void NimbralGuitarAudioProcessor::applyExternalReverbImpulseResponse()
 
 bool NimbralGuitarAudioProcessor::exportCabinetImpulseResponse (const juce::File& file)
 {
-    const juce::ScopedLock lock (responseLock);
-    const int n = mixedCabinetImpulseResponse.getNumSamples();
-    const int channels = juce::jmax (1, getTotalNumOutputChannels());
-    if (n < 1)
+    constexpr double exportRate = 44100.0;
+
+    juce::AudioBuffer<float> out;
+    {
+        const juce::ScopedLock lock (responseLock);
+        if (mixedCabinetImpulseResponse.getNumChannels() < 1 || mixedCabinetImpulseResponse.getNumSamples() < 1)
+            return false;
+
+        // The mix holds samples at the running rate (the file's own before the first
+        // prepare): the file states 44100 Hz, so its samples must be at that rate.
+        const double rate = currentSampleRate.load() > 0 ? (double) currentSampleRate.load() : exportRate;
+        if (rate == exportRate)
+            out.makeCopyOf (mixedCabinetImpulseResponse);
+        else
+            resampleBuffer (mixedCabinetImpulseResponse, out, rate / exportRate);
+    }
+    if (out.getNumSamples() < 1)
         return false;
 
-    juce::AudioBuffer<float> out (channels, n);
-    for (int ch = 0; ch < channels; ++ch)
-        out.copyFrom (ch, 0, mixedCabinetImpulseResponse, 0, 0, n);
+    // Written beside the target and moved over it when complete.
+    juce::TemporaryFile temporary (file);
+    {
+        std::unique_ptr<juce::FileOutputStream> stream (temporary.getFile().createOutputStream());
+        if (stream == nullptr)
+            return false;
 
-    file.deleteFile();
-    std::unique_ptr<juce::FileOutputStream> stream (file.createOutputStream());
-    if (stream == nullptr)
-        return false;
+        juce::WavAudioFormat wav;
+        std::unique_ptr<juce::AudioFormatWriter> writer (
+            wav.createWriterFor (stream.get(), exportRate, (unsigned int) out.getNumChannels(), 24, {}, 0));
+        if (writer == nullptr)
+            return false;
+        stream.release();   // the writer owns it now
 
-    juce::WavAudioFormat wav;
-    std::unique_ptr<juce::AudioFormatWriter> writer (wav.createWriterFor (stream.get(), 44100.0, (unsigned int) channels, 24, {}, 0));
-    if (writer == nullptr)
-        return false;
-    stream.release();
-    return writer->writeFromAudioSampleBuffer (out, 0, n);
+        if (! writer->writeFromAudioSampleBuffer (out, 0, out.getNumSamples()))
+            return false;
+    }
+    return temporary.overwriteTargetFileWithTemporary();
 }
 
 //==============================================================================

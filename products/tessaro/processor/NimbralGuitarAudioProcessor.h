@@ -130,8 +130,10 @@ public:
     bool loadReverbImpulseResponseFile (const juce::String& path);
     void selectStockReverbImpulseResponse (int index);
     void applyExternalReverbImpulseResponse();
-    /** Writes the current mixed cabinet response as a WAV file (44100 Hz, 24 bits, the
-        processor's channel count). */
+    /** Writes the current mixed cabinet response as a 24-bit WAV file at 44100 Hz, resampled
+        from the running rate, with the mix's channel count. The file is replaced only once
+        the new one is complete: when nothing can be written an existing file stays as it
+        was. Message thread. */
     bool exportCabinetImpulseResponse (const juce::File& file);
 
     // Tone matching (message thread).
@@ -184,6 +186,8 @@ public:
     std::atomic<int> selectedPresetId { 0 };
     std::atomic<bool> isPresetModified { false };
     std::atomic<bool> ignoreParameterChanges { false };
+    /** Raised after every state the host restores (any thread): an open editor refreshes. */
+    std::atomic<bool> stateRestored { false };
 
     // Flags between threads.
     std::atomic<bool> cabinetRemixPending { false };

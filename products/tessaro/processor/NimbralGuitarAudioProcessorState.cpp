@@ -104,6 +104,7 @@ void NimbralGuitarAudioProcessor::setStateInformation (const void* data, int siz
     }
     updateAllFromParameters();
     ignoreParameterChanges = false;
+    stateRestored = true;
 }
 
 void NimbralGuitarAudioProcessor::writeSoundAttributes (juce::XmlElement& root)

@@ -4,6 +4,7 @@
 
 #include "framework/ui/state/StateBlob.h"
 #include "products/tessaro/processor/TessaroParameters.h"
+#include "tests/support/DisplayServer.h"
 #include "tests/support/HostedChecks.h"
 #include "tests/support/PluginHost.h"
 #include "tests/support/ProcessorHarness.h"
@@ -37,7 +38,7 @@ void setPlain (HostedPlugin& host, const char* id, float plain)
     p->setValue (normalised);
 }
 
-std::unique_ptr<juce::XmlElement> xmlOf (const juce::MemoryBlock& blob)
+std::unique_ptr<juce::XmlElement> hostedStateXml (const juce::MemoryBlock& blob)
 {
     return nimbral::StateBlob::read (blob.getData(), blob.getSize());
 }
@@ -217,8 +218,8 @@ TEST (TessaroHost, StateRoundTripsWithUserResponsesAndToneMatchAndIgnoresBrokenB
     host->restoreState (hostStateHolding (made));
     const auto saved = pluginStateIn (host->saveState());
 
-    const auto original = xmlOf (made);
-    const auto again = xmlOf (saved);
+    const auto original = hostedStateXml (made);
+    const auto again = hostedStateXml (saved);
     ASSERT_TRUE (original != nullptr && again != nullptr);
     for (auto* attribute : { "uiWidth", "uiHeight", "isThemeDark", "selectedPresetId", "isPresetModified", "hasNewPresets",
                              "chosenToneMatchCurve", "indexOfChosenStockRevIR", "irData2", "externalIRName2",
@@ -252,4 +253,60 @@ TEST (TessaroHost, StateRoundTripsWithUserResponsesAndToneMatchAndIgnoresBrokenB
         host->restoreState (hostStateHolding (blob));
         EXPECT_EQ (pluginStateIn (host->saveState()), before);
     }
+}
+
+//==============================================================================
+namespace
+{
+/** A new instance's editor width: the stored 1750 within 95 % of the main display. */
+int tessaroOpeningWidth()
+{
+    if (auto* display = juce::Desktop::getInstance().getDisplays().getPrimaryDisplay())
+        return juce::jmin (1750, (int) (0.95f * (float) display->userArea.getWidth()));
+    return 1750;
+}
+
+int tessaroHeightFor (int width) { return (int) ((float) width * 0.41f); }
+}
+
+TEST (TessaroHost, OpensItsOwnEditorAgainAndAgainWhileTheAudioRuns)
+{
+    auto host = loadTessaro();
+    ASSERT_TRUE (host->isLoaded());
+    ASSERT_TRUE (host->prepare (48000.0, 256));
+    ASSERT_TRUE (host->plugin().hasEditor());
+
+    for (int round = 0; round < 3; ++round)
+    {
+        std::unique_ptr<juce::AudioProcessorEditor> editor (host->plugin().createEditorIfNeeded());
+        ASSERT_NE (editor, nullptr);
+        // The product's window at a new instance's size, not a generic editor.
+        EXPECT_EQ (editor->getWidth(), tessaroOpeningWidth());
+        EXPECT_EQ (editor->getHeight(), tessaroHeightFor (tessaroOpeningWidth()));
+
+        auto signal = nimbral::test::makePluck (2, 9600, 48000.0, 110.0);
+        host->render (signal, 256);
+        EXPECT_TRUE (nimbral::test::allFiniteAndNormal (signal));
+        editor.reset();
+        nimbral::test::pumpMessages (20);
+    }
+
+    auto after = nimbral::test::makeNoise (2, 4096, 0.5f, 9);
+    host->render (after, 256);
+    EXPECT_TRUE (nimbral::test::allFiniteAndNormal (after));
+}
+
+// The host's window on a display server: the build runs this under xvfb-run on a large
+// virtual screen; without a display it skips.
+TEST (TessaroHostWindow, TheHostResizesTheEditorWhichReopensAtTheStoredWidth)
+{
+    if (! nimbral::test::prepareForDesktopWindows())
+        GTEST_SKIP() << "no display server (run under xvfb-run)";
+
+    // At the aspect the host's size stands; too wide for its height, the width follows the
+    // height (1221 x 0.41 is still 500). The editor never stores its size, so the next instance
+    // opens at the stored width again.
+    const juce::Point<int> opening { tessaroOpeningWidth(), tessaroHeightFor (tessaroOpeningWidth()) };
+    nimbral::test::expectHostedEditorResizesAndReopens (NIMBRAL_VST3_PATH, opening,
+                                                       { { 1400, 574, 1400, 574 }, { 1400, 500, 1221, 500 } }, 1, opening);
 }
