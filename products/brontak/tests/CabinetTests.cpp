@@ -74,7 +74,7 @@ struct Cabinet
 
 /** What the cabinet plays for a response: JUCE normalises it (0.125 over its energy's square
     root), then the stage adds its 9 dB. */
-float playedScale (const juce::AudioBuffer<float>& response)
+float cabinetPlayedScale (const juce::AudioBuffer<float>& response)
 {
     double energy = 0.0;
     for (int i = 0; i < response.getNumSamples(); ++i)
@@ -82,30 +82,30 @@ float playedScale (const juce::AudioBuffer<float>& response)
     return (float) (0.125 / std::sqrt (energy)) * juce::Decibels::decibelsToGain (9.0f);
 }
 
-constexpr float playedTolerance = 2.0e-5f;
+constexpr float cabinetPlayTolerance = 2.0e-5f;
 
-bool plays (const juce::AudioBuffer<float>& output, const juce::AudioBuffer<float>& response)
+bool cabinetPlays (const juce::AudioBuffer<float>& output, const juce::AudioBuffer<float>& response)
 {
-    const float scale = playedScale (response);
+    const float scale = cabinetPlayedScale (response);
     for (int c = 0; c < 2; ++c)
         for (int i = 0; i < juce::jmin (output.getNumSamples(), response.getNumSamples()); ++i)
-            if (std::abs (output.getSample (c, i) - response.getSample (0, i) * scale) > playedTolerance)
+            if (std::abs (output.getSample (c, i) - response.getSample (0, i) * scale) > cabinetPlayTolerance)
                 return false;
     return true;
 }
 
 void expectPlays (const juce::AudioBuffer<float>& output, const juce::AudioBuffer<float>& response)
 {
-    const float scale = playedScale (response);
+    const float scale = cabinetPlayedScale (response);
     for (int c = 0; c < 2; ++c)
         for (int i = 0; i < juce::jmin (output.getNumSamples(), response.getNumSamples()); ++i)
-            ASSERT_NEAR (output.getSample (c, i), response.getSample (0, i) * scale, playedTolerance) << "channel " << c << ", sample " << i;
+            ASSERT_NEAR (output.getSample (c, i), response.getSample (0, i) * scale, cabinetPlayTolerance) << "channel " << c << ", sample " << i;
 }
 
 /** The cabinet's response to an impulse once it plays the given response. */
-juce::AudioBuffer<float> settledOn (Cabinet& cab, const juce::AudioBuffer<float>& response)
+juce::AudioBuffer<float> cabinetSettledOn (Cabinet& cab, const juce::AudioBuffer<float>& response)
 {
-    return cab.settledImpulseResponse ([&response] (const juce::AudioBuffer<float>& out) { return plays (out, response); });
+    return cab.settledImpulseResponse ([&response] (const juce::AudioBuffer<float>& out) { return cabinetPlays (out, response); });
 }
 
 juce::AudioBuffer<float> weightedSum (const TessaroIRProcessor& stage, std::array<float, 4> weights)
@@ -156,7 +156,7 @@ TEST (BrontakCabinet, PlaysThePadMixFromPrepareOnWithoutWaitingForTheTimer)
 {
     Cabinet cab;
     const auto mix = weightedSum (cab.stage, { 0.25f, 0.25f, 0.25f, 0.25f });
-    expectPlays (settledOn (cab, mix), mix);
+    expectPlays (cabinetSettledOn (cab, mix), mix);
 }
 
 TEST (BrontakCabinet, OnlyTheLastPadPositionBeforeATickIsMixed)
@@ -178,7 +178,7 @@ TEST (BrontakCabinet, OnlyTheLastPadPositionBeforeATickIsMixed)
     for (int i = 0; i < mixed.getNumSamples(); ++i)
         ASSERT_FLOAT_EQ (mixed.getSample (0, i), expected.getSample (0, i)) << i;
 
-    expectPlays (settledOn (cab, expected), expected);
+    expectPlays (cabinetSettledOn (cab, expected), expected);
 }
 
 TEST (BrontakCabinet, CustomSwitchPlaysTheUsersResponseFromTheNextTick)
@@ -195,13 +195,13 @@ TEST (BrontakCabinet, CustomSwitchPlaysTheUsersResponseFromTheNextTick)
     cab.host.set (ParameterIDs::cabCustomIR, 1.0f);
     cab.settle();
     cab.stage.runPendingHandOver();
-    expectPlays (settledOn (cab, user), user);
+    expectPlays (cabinetSettledOn (cab, user), user);
 
     cab.host.set (ParameterIDs::cabCustomIR, 0.0f);
     cab.settle();
     cab.stage.runPendingHandOver();
     const auto mix = weightedSum (cab.stage, { 0.25f, 0.25f, 0.25f, 0.25f });
-    expectPlays (settledOn (cab, mix), mix);
+    expectPlays (cabinetSettledOn (cab, mix), mix);
 }
 
 TEST (BrontakCabinet, CustomSwitchWithoutAUserResponseIsSilent)
