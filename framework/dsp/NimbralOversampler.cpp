@@ -1,5 +1,8 @@
 #include "framework/dsp/NimbralOversampler.h"
 
+#include <tuple>
+#include <utility>
+
 namespace
 {
 // JUCE's per-stage design for maximum quality: stage n (0 = the one at the host rate) has
@@ -153,6 +156,145 @@ void withFixedChain (LaneChain& chain, Fn&& fn) noexcept
         withFixedChain<Steps + 1> (chain, std::forward<Fn> (fn));
     }
 }
+
+/** The section counts of one chain, known at compile time. */
+template <int Steps, bool Extra>
+struct ChainShape
+{
+    static constexpr int steps = Steps;
+    static constexpr bool extra = Extra;
+};
+
+template <typename... Shapes>
+struct ShapeList
+{
+    static constexpr size_t size = sizeof... (Shapes);
+
+    static bool matches (const LaneChain* const* chains) noexcept
+    {
+        size_t k = 0;
+        return ((chains[k]->steps == Shapes::steps && chains[k++]->extraStep == Shapes::extra) && ...);
+    }
+};
+
+// Every stage of a cascade in one pass over the host samples: each recursion still waits
+// on itself, but the stages' recursions are independent, so the processor overlaps them
+// instead of running one stage's whole block after the other's. The arithmetic of each
+// stage is exactly that of its own pass, so the results are the same to the bit.
+
+/** Level K of the way up: 2^K inputs per channel in, 2^(K+1) out. */
+template <size_t K, size_t Levels, typename Chains>
+inline void fusedUpLevel (Chains& chains, const float* x0, const float* x1, float* out0, float* out1) noexcept
+{
+    constexpr size_t count = size_t (1) << K;
+    auto& chain = std::get<K> (chains);
+
+    if constexpr (K + 1 == Levels)
+    {
+        for (size_t j = 0; j < count; ++j)
+        {
+            const auto y = chain.run (Lanes { x0[j], x1[j], x0[j], x1[j] });
+            out0[2 * j] = y[0];
+            out0[2 * j + 1] = y[2];
+            out1[2 * j] = y[1];
+            out1[2 * j + 1] = y[3];
+        }
+    }
+    else
+    {
+        float y0[2 * count], y1[2 * count];
+
+        for (size_t j = 0; j < count; ++j)
+        {
+            const auto y = chain.run (Lanes { x0[j], x1[j], x0[j], x1[j] });
+            y0[2 * j] = y[0];
+            y0[2 * j + 1] = y[2];
+            y1[2 * j] = y[1];
+            y1[2 * j + 1] = y[3];
+        }
+
+        fusedUpLevel<K + 1, Levels> (chains, y0, y1, out0, out1);
+    }
+}
+
+/** Level K of the way down: 2^(K+1) inputs per channel in, 2^K out; `delays` holds each
+    level's delayed-path sample of both channels. */
+template <size_t K, typename Chains, typename Delays>
+inline void fusedDownLevel (Chains& chains, Delays& delays, const float* x0, const float* x1, float* out0, float* out1) noexcept
+{
+    constexpr size_t count = size_t (1) << K;
+    auto& chain = std::get<K> (chains);
+    auto& d = delays[K];
+    float y0[count], y1[count];
+
+    for (size_t j = 0; j < count; ++j)
+    {
+        const auto y = chain.run (Lanes { x0[2 * j], x1[2 * j], x0[2 * j + 1], x1[2 * j + 1] });
+        y0[j] = (d[0] + y[0]) * 0.5f;
+        d[0] = y[2];
+        y1[j] = (d[1] + y[1]) * 0.5f;
+        d[1] = y[3];
+    }
+
+    if constexpr (K == 0)
+    {
+        *out0 = y0[0];
+        *out1 = y1[0];
+    }
+    else
+    {
+        fusedDownLevel<K - 1> (chains, delays, y0, y1, out0, out1);
+    }
+}
+
+template <typename List, typename Indices>
+struct FusedCascade;
+
+/** The cascade's passes for one list of chain shapes (stage 0 first). */
+template <typename... Shapes, size_t... I>
+struct FusedCascade<ShapeList<Shapes...>, std::index_sequence<I...>>
+{
+    static constexpr size_t levels = sizeof... (Shapes);
+
+    static void up (LaneChain* const* chains, const float* in0, const float* in1, float* out0, float* out1, size_t n) noexcept
+    {
+        std::tuple<FixedChain<Shapes::steps, Shapes::extra>...> fixed { *chains[I]... };
+        constexpr size_t factor = size_t (1) << levels;
+
+        for (size_t i = 0; i < n; ++i)
+            fusedUpLevel<0, levels> (fixed, in0 + i, in1 + i, out0 + i * factor, out1 + i * factor);
+    }
+
+    static void down (LaneChain* const* chains, float* const* delays, const float* in0, const float* in1,
+                      float* out0, float* out1, size_t n) noexcept
+    {
+        std::tuple<FixedChain<Shapes::steps, Shapes::extra>...> fixed { *chains[I]... };
+        constexpr size_t factor = size_t (1) << levels;
+        std::array<std::array<float, 2>, levels> d;
+
+        for (size_t k = 0; k < levels; ++k)
+            d[k] = { delays[k][0], delays[k][1] };
+
+        for (size_t i = 0; i < n; ++i)
+            fusedDownLevel<levels - 1> (fixed, d, in0 + i * factor, in1 + i * factor, out0 + i, out1 + i);
+
+        for (size_t k = 0; k < levels; ++k)
+        {
+            delays[k][0] = d[k][0];
+            delays[k][1] = d[k][1];
+        }
+    }
+};
+
+using UpShapes4 = ShapeList<ChainShape<3, true>, ChainShape<2, true>, ChainShape<2, false>, ChainShape<2, false>>;
+using DownShapes4 = ShapeList<ChainShape<3, false>, ChainShape<2, false>, ChainShape<1, true>, ChainShape<1, true>>;
+using UpShapes3 = ShapeList<ChainShape<3, true>, ChainShape<2, true>, ChainShape<2, false>>;
+using DownShapes3 = ShapeList<ChainShape<3, false>, ChainShape<2, false>, ChainShape<1, true>>;
+using UpShapes2 = ShapeList<ChainShape<3, true>, ChainShape<2, true>>;
+using DownShapes2 = ShapeList<ChainShape<3, false>, ChainShape<2, false>>;
+
+template <typename List>
+using FusedFor = FusedCascade<List, std::make_index_sequence<List::size>>;
 }
 
 struct NimbralOversampler::Stage
@@ -234,6 +376,41 @@ struct NimbralOversampler::Stage
     std::array<std::vector<float>, maxChannels> buffer;
 };
 
+/** A whole cascade's way up and way down in one pass each, for cascades whose chain shapes
+    have such passes (the shapes come from fixed designs, so this is decided once). */
+struct NimbralOversampler::Passes
+{
+    void (*up) (LaneChain* const*, const float*, const float*, float*, float*, size_t) noexcept;
+    void (*down) (LaneChain* const*, float* const*, const float*, const float*, float*, float*, size_t) noexcept;
+
+    template <typename Up, typename Down>
+    static const Passes* ifShapesAre (const std::vector<std::unique_ptr<Stage>>& stages) noexcept
+    {
+        static_assert (Up::size == Down::size);
+        if (stages.size() != Up::size)
+            return nullptr;
+
+        std::array<const LaneChain*, 4> ups {}, downs {};
+        for (size_t k = 0; k < stages.size(); ++k)
+        {
+            ups[k] = &stages[k]->up;
+            downs[k] = &stages[k]->down;
+        }
+
+        static constexpr Passes passes { &FusedFor<Up>::up, &FusedFor<Down>::down };
+        return Up::matches (ups.data()) && Down::matches (downs.data()) ? &passes : nullptr;
+    }
+
+    static const Passes* find (const std::vector<std::unique_ptr<Stage>>& stages) noexcept
+    {
+        if (auto* p = ifShapesAre<UpShapes2, DownShapes2> (stages))
+            return p;
+        if (auto* p = ifShapesAre<UpShapes3, DownShapes3> (stages))
+            return p;
+        return ifShapesAre<UpShapes4, DownShapes4> (stages);
+    }
+};
+
 NimbralOversampler::NimbralOversampler (size_t channels, size_t order)
     : numChannels (juce::jlimit<size_t> (1, maxChannels, channels))
 {
@@ -246,6 +423,7 @@ NimbralOversampler::NimbralOversampler (size_t channels, size_t order)
     // so take it from JUCE's own object once.
     latency = juce::dsp::Oversampling<float> (1, stages.size(), juce::dsp::Oversampling<float>::filterHalfBandPolyphaseIIR,
                                               true, false).getLatencyInSamples();
+    passes = Passes::find (stages);
 }
 
 NimbralOversampler::~NimbralOversampler() = default;
@@ -288,6 +466,27 @@ juce::dsp::AudioBlock<float> NimbralOversampler::processSamplesUp (const juce::d
     for (size_t ch = 0; ch < channels; ++ch)
         in[ch] = inputBlock.getChannelPointer (ch);
 
+    auto& last = *stages.back();
+
+    if (passes != nullptr)
+    {
+        // A mono block carries a copy in the second channel lanes; its results go to the
+        // last stage's unused second buffer.
+        std::array<LaneChain*, 4> chains {};
+        for (size_t k = 0; k < stages.size(); ++k)
+            chains[k] = &stages[k]->up;
+
+        passes->up (chains.data(), in[0], channels > 1 ? in[1] : in[0], last.buffer[0].data(), last.buffer[1].data(), n);
+
+        for (auto& stage : stages)
+            stage->up.snapStatesToZero();
+
+        for (size_t ch = 0; ch < channels; ++ch)
+            upChannels[ch] = last.buffer[ch].data();
+
+        return { upChannels.data(), channels, n << stages.size() };
+    }
+
     for (auto& stage : stages)
     {
         stage->processUp (in.data(), channels, n);
@@ -314,6 +513,29 @@ void NimbralOversampler::processSamplesDown (juce::dsp::AudioBlock<float>& outpu
 
     if (channels == 0 || hostSamples == 0)
         return;
+
+    if (passes != nullptr)
+    {
+        // A mono block's second channel lanes carry a copy; their results go to the first
+        // stage's unused second buffer.
+        std::array<LaneChain*, 4> chains {};
+        std::array<float*, 4> delays {};
+        for (size_t k = 0; k < stages.size(); ++k)
+        {
+            chains[k] = &stages[k]->down;
+            delays[k] = stages[k]->delay.data();
+        }
+
+        const auto& last = *stages.back();
+        const auto* in0 = last.buffer[0].data();
+        passes->down (chains.data(), delays.data(), in0, channels > 1 ? last.buffer[1].data() : in0,
+                      outputBlock.getChannelPointer (0),
+                      channels > 1 ? outputBlock.getChannelPointer (1) : stages.front()->buffer[1].data(), hostSamples);
+
+        for (auto& stage : stages)
+            stage->down.snapStatesToZero();
+        return;
+    }
 
     auto n = hostSamples << (stages.size() - 1);
 

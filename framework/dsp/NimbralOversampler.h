@@ -55,8 +55,10 @@ public:
 
 private:
     struct Stage;
+    struct Passes;
 
     std::vector<std::unique_ptr<Stage>> stages;
+    const Passes* passes = nullptr;
     std::array<float*, maxChannels> upChannels {};
     float latency = 0.0f;
     size_t maximumSamples = 0;
