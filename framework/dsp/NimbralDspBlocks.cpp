@@ -126,3 +126,240 @@ void addFirstTwoChannels (juce::AudioBuffer<float>& destination, const juce::Aud
     for (int ch = 0; ch < channels; ++ch)
         destination.addFrom (ch, 0, source, ch, 0, n);
 }
+
+//==============================================================================
+namespace
+{
+/** juce::dsp::BallisticsFilter's smoothing coefficient for a time, computed as it does. */
+float ballisticsCoefficient (double expFactor, float timeMs) noexcept
+{
+    return timeMs < 1.0e-3f ? 0.0f : (float) std::exp (expFactor / timeMs);
+}
+
+/** One step of the ballistics filter on an already rectified level. */
+inline float followLevel (float& y, float level, float attack, float release) noexcept
+{
+    const auto c = level > y ? attack : release;
+    y = level + c * (y - level);
+    return y;
+}
+
+/** Samples per piece whose levels the dynamics stages keep on the stack. */
+constexpr size_t dynamicsPiece = 64;
+}
+
+void PeakCompressor::setThreshold (float decibels)
+{
+    thresholdDecibels = decibels;
+    update();
+}
+
+void PeakCompressor::setRatio (float newRatio)
+{
+    jassert (newRatio >= 1.0f);
+    ratio = newRatio;
+    update();
+}
+
+void PeakCompressor::setAttack (float milliseconds)
+{
+    attackTime = milliseconds;
+    update();
+}
+
+void PeakCompressor::setRelease (float milliseconds)
+{
+    releaseTime = milliseconds;
+    update();
+}
+
+void PeakCompressor::prepare (const juce::dsp::ProcessSpec& spec)
+{
+    jassert (spec.sampleRate > 0);
+    expFactor = -2.0 * juce::MathConstants<double>::pi * 1000.0 / spec.sampleRate;
+    update();
+    reset();
+}
+
+void PeakCompressor::reset() noexcept
+{
+    envelope.fill (0.0f);
+}
+
+void PeakCompressor::update()
+{
+    // The same values, computed in the same types, as juce::dsp::Compressor and its
+    // ballistics filter.
+    threshold = juce::Decibels::decibelsToGain (thresholdDecibels, -200.0f);
+    thresholdInverse = 1.0f / threshold;
+    exponent = 1.0f / ratio - 1.0f;
+
+    attackCoefficient = ballisticsCoefficient (expFactor, attackTime);
+    releaseCoefficient = ballisticsCoefficient (expFactor, releaseTime);
+}
+
+void PeakCompressor::process (const juce::dsp::ProcessContextReplacing<float>& context) noexcept
+{
+    auto& block = context.getOutputBlock();
+    const auto channels = juce::jmin (block.getNumChannels(), maxChannels);
+    const auto n = block.getNumSamples();
+
+    if (channels == 0 || n == 0)
+        return;
+
+    float* x0 = block.getChannelPointer (0);
+    float* x1 = channels > 1 ? block.getChannelPointer (1) : nullptr;
+    const auto at = attackCoefficient, rl = releaseCoefficient;
+    auto y0 = envelope[0], y1 = envelope[1];
+
+    // Envelopes in pieces that fit on the stack, then the gains of the piece.
+    constexpr size_t piece = dynamicsPiece;
+    float e0[piece], e1[piece];
+
+    const auto follow = [at, rl] (float& y, float x) noexcept { return followLevel (y, std::abs (x), at, rl); };
+
+    const auto applyGains = [this] (float* x, const float* e, size_t count) noexcept
+    {
+        for (size_t i = 0; i < count; ++i)
+            if (! (e[i] < threshold))
+                x[i] *= std::pow (e[i] * thresholdInverse, exponent);
+    };
+
+    for (size_t start = 0; start < n; start += piece)
+    {
+        const auto count = juce::jmin (piece, n - start);
+        auto* a = x0 + start;
+
+        if (x1 != nullptr)
+        {
+            auto* b = x1 + start;
+            for (size_t i = 0; i < count; ++i)
+            {
+                e0[i] = follow (y0, a[i]);
+                e1[i] = follow (y1, b[i]);
+            }
+            applyGains (b, e1, count);
+        }
+        else
+        {
+            for (size_t i = 0; i < count; ++i)
+                e0[i] = follow (y0, a[i]);
+        }
+
+        applyGains (a, e0, count);
+    }
+
+    envelope[0] = y0;
+    envelope[1] = y1;
+}
+
+//==============================================================================
+void RmsNoiseGate::setThreshold (float decibels)
+{
+    thresholdDecibels = decibels;
+    update();
+}
+
+void RmsNoiseGate::setRatio (float newRatio)
+{
+    jassert (newRatio >= 1.0f);
+    ratio = newRatio;
+    update();
+}
+
+void RmsNoiseGate::setAttack (float milliseconds)
+{
+    attackTime = milliseconds;
+    update();
+}
+
+void RmsNoiseGate::setRelease (float milliseconds)
+{
+    releaseTime = milliseconds;
+    update();
+}
+
+void RmsNoiseGate::prepare (const juce::dsp::ProcessSpec& spec)
+{
+    jassert (spec.sampleRate > 0);
+    expFactor = -2.0 * juce::MathConstants<double>::pi * 1000.0 / spec.sampleRate;
+    update();
+    reset();
+}
+
+void RmsNoiseGate::reset() noexcept
+{
+    rms.fill (0.0f);
+    envelope.fill (0.0f);
+}
+
+void RmsNoiseGate::update()
+{
+    // As juce::dsp::NoiseGate: its RMS follower has no attack and a 50 ms release.
+    threshold = juce::Decibels::decibelsToGain (thresholdDecibels, -200.0f);
+    thresholdInverse = 1.0f / threshold;
+    exponent = ratio - 1.0f;
+    attackCoefficient = ballisticsCoefficient (expFactor, attackTime);
+    releaseCoefficient = ballisticsCoefficient (expFactor, releaseTime);
+    rmsReleaseCoefficient = ballisticsCoefficient (expFactor, 50.0f);
+}
+
+void RmsNoiseGate::process (const juce::dsp::ProcessContextReplacing<float>& context) noexcept
+{
+    auto& block = context.getOutputBlock();
+    const auto channels = juce::jmin (block.getNumChannels(), maxChannels);
+    const auto n = block.getNumSamples();
+
+    if (channels == 0 || n == 0)
+        return;
+
+    float* x0 = block.getChannelPointer (0);
+    float* x1 = channels > 1 ? block.getChannelPointer (1) : nullptr;
+    const auto at = attackCoefficient, rl = releaseCoefficient, rmsRl = rmsReleaseCoefficient;
+    auto r0 = rms[0], r1 = rms[1], y0 = envelope[0], y1 = envelope[1];
+
+    constexpr size_t piece = dynamicsPiece;
+    float e0[piece], e1[piece];
+
+    const auto follow = [at, rl, rmsRl] (float& r, float& y, float x) noexcept
+    {
+        const auto level = std::sqrt (followLevel (r, x * x, 0.0f, rmsRl));
+        return followLevel (y, std::abs (level), at, rl);
+    };
+
+    const auto applyGains = [this] (float* x, const float* e, size_t count) noexcept
+    {
+        for (size_t i = 0; i < count; ++i)
+            if (! (e[i] > threshold))
+                x[i] *= std::pow (e[i] * thresholdInverse, exponent);
+    };
+
+    for (size_t start = 0; start < n; start += piece)
+    {
+        const auto count = juce::jmin (piece, n - start);
+        auto* a = x0 + start;
+
+        if (x1 != nullptr)
+        {
+            auto* b = x1 + start;
+            for (size_t i = 0; i < count; ++i)
+            {
+                e0[i] = follow (r0, y0, a[i]);
+                e1[i] = follow (r1, y1, b[i]);
+            }
+            applyGains (b, e1, count);
+        }
+        else
+        {
+            for (size_t i = 0; i < count; ++i)
+                e0[i] = follow (r0, y0, a[i]);
+        }
+
+        applyGains (a, e0, count);
+    }
+
+    rms[0] = r0;
+    rms[1] = r1;
+    envelope[0] = y0;
+    envelope[1] = y1;
+}

@@ -4,6 +4,7 @@
 #include "framework/dsp/NimbralFilterBank.h"
 #include "framework/dsp/tests/DspTestHelpers.h"
 #include "tests/support/AllocationCounter.h"
+#include "tests/support/Signals.h"
 
 using nimbral::test::ScopedAllocationCounter;
 
@@ -190,4 +191,97 @@ TEST (FilterBank, DesignRulesAndSilentDefault)
     }
     EXPECT_GT (b.getMagnitude (1, 0, 64), 0.0f);
     EXPECT_EQ (b.getSample (0, 40), b.getSample (1, 40));
+}
+
+// The compressor and the gate must give what JUCE's give, to the bit, whatever the
+// settings, channel count and block lengths (pieces longer and shorter than their inner
+// chunks), including settings changed between blocks and a reset.
+template <typename Ours, typename Juces>
+void expectSameDynamics (float threshold, float ratio, float attack, float release, float thresholdChange)
+{
+    for (const int channels : { 1, 2 })
+        for (const int block : { 1, 63, 256, 1000 })
+        {
+            SCOPED_TRACE (testing::Message() << "threshold " << threshold << ", ratio " << ratio << ", "
+                                             << channels << " ch, block " << block);
+            Ours ours;
+            Juces juces;
+            const juce::dsp::ProcessSpec spec { 44100.0, (juce::uint32) block, (juce::uint32) channels };
+
+            const auto set = [&] (auto& d, float t, float rel)
+            {
+                d.setThreshold (t);
+                d.setRatio (ratio);
+                d.setAttack (attack);
+                d.setRelease (rel);
+            };
+            set (ours, threshold, release);
+            set (juces, threshold, release);
+            ours.prepare (spec);
+            juces.prepare (spec);
+
+            // A loud pluck decaying into quiet noise, then silence.
+            auto a = nimbral::test::makePluck (channels, 6000, 44100.0, 110.0, 0.9f);
+            a.addFrom (0, 0, nimbral::test::makeNoise (1, 5000, 0.002f), 0, 0, 5000);
+            auto b = a;
+            const auto input = a;
+
+            for (int start = 0; start + block <= a.getNumSamples(); start += block)
+            {
+                if (start >= 3000 && start - block < 3000)
+                {
+                    set (ours, threshold + thresholdChange, release * 0.5f);
+                    set (juces, threshold + thresholdChange, release * 0.5f);
+                }
+                if (start >= 4500 && start - block < 4500)
+                {
+                    ours.reset();
+                    juces.reset();
+                }
+
+                juce::dsp::AudioBlock<float> oursBlock (a), jucesBlock (b);
+                auto p = oursBlock.getSubBlock ((size_t) start, (size_t) block);
+                auto q = jucesBlock.getSubBlock ((size_t) start, (size_t) block);
+                ScopedAllocationCounter counter;
+                ours.process (juce::dsp::ProcessContextReplacing<float> (p));
+                EXPECT_EQ (counter.count(), 0u);
+                juces.process (juce::dsp::ProcessContextReplacing<float> (q));
+            }
+
+            bool changed = false;
+            for (int ch = 0; ch < channels; ++ch)
+                for (int i = 0; i < a.getNumSamples(); ++i)
+                {
+                    ASSERT_EQ (a.getSample (ch, i), b.getSample (ch, i)) << "channel " << ch << " sample " << i;
+                    changed = changed || b.getSample (ch, i) != input.getSample (ch, i);
+                }
+            EXPECT_TRUE (changed);
+        }
+}
+
+TEST (PeakCompressor, MatchesJuceCompressorSampleForSample)
+{
+    struct Settings { float threshold, ratio, attack, release; };
+    const Settings cases[] {
+        { -10.0f, 4.0f, 2.0f, 200.0f },     // gentle, long release
+        { 0.0f, 1000.0f, 0.001f, 200.0f },  // a limiter's brick wall, attack at the limit
+        { -3.0f, 20.0f, 0.0f, 50.0f },      // no attack at all
+        { 3.0f, 10.0f, 20.0f, 100.0f },     // above full scale: untouched until lowered
+    };
+
+    for (const auto& c : cases)
+        expectSameDynamics<PeakCompressor, juce::dsp::Compressor<float>> (c.threshold, c.ratio, c.attack, c.release, -12.0f);
+}
+
+TEST (RmsNoiseGate, MatchesJuceNoiseGateSampleForSample)
+{
+    struct Settings { float threshold, ratio, attack, release; };
+    const Settings cases[] {
+        { -60.0f, 50.0f, 1.0f, 100.0f },   // a guitar gate
+        { -30.0f, 2.0f, 0.0f, 20.0f },     // soft expansion, no attack
+        { -100.0f, 10.0f, 5.0f, 300.0f },  // below the noise: open until raised
+    };
+
+    for (const auto& c : cases)
+        expectSameDynamics<RmsNoiseGate, juce::dsp::NoiseGate<float>> (c.threshold, c.ratio, c.attack, c.release, 70.0f);
 }

@@ -3,6 +3,8 @@
 // The effects section's output limiter, with an optional compressor on the 80 to 250 Hz
 // band that keeps a boomy low end from pumping the limiter.
 
+#include "framework/dsp/NimbralDspBlocks.h"
+
 #include <juce_dsp/juce_dsp.h>
 
 #include <array>
@@ -29,7 +31,7 @@ public:
 private:
     void update();
 
-    juce::dsp::Compressor<float> firstStage, secondStage;
+    PeakCompressor firstStage, secondStage;
     juce::SmoothedValue<float, juce::ValueSmoothingTypes::Linear> outputVolume;
     double sampleRate = 44100.0;
     float thresholdDecibels = -10.0f, releaseMilliseconds = 100.0f;
@@ -136,7 +138,7 @@ private:
 
     ThreeBandCrossover crossover;
     juce::AudioBuffer<float> midBand, highBand;
-    juce::dsp::Compressor<float> lowEndCompressor;
+    PeakCompressor lowEndCompressor;
     MeteredLimiter limiter;
 };
 }

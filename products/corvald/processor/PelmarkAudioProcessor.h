@@ -182,7 +182,7 @@ public:
     // Stages, in the order they are built.
 
     ConvolutionStage midSwitchConvolution { juce::dsp::Convolution::NonUniform { 256 } };
-    juce::dsp::NoiseGate<float> noiseGate;
+    RmsNoiseGate noiseGate;
     RampedGain inputGain, outputGain, volumeGain, masterGain;
     juce::WavAudioFormat wavFormat;
     PelmarkScreamer screamer;
@@ -192,7 +192,7 @@ public:
     PelmarkCleanPreamp cleanPreamp;
     PelmarkToneStack toneStack;
 
-    juce::dsp::Compressor<float> powerAmpCompressor;
+    PeakCompressor powerAmpCompressor;
     float attackBase = 20.0f, attackScale = 20.0f, releaseBase = 20.0f, releaseScale = 80.0f;
     float masterFactor = 0.0f;
 

@@ -398,7 +398,7 @@ private:
         a unit impulse at the running rate. Prepare and the audio thread. */
     bool toneMatchFilterLoaded = false;
 
-    juce::dsp::NoiseGate<float> inputGate;
+    RmsNoiseGate inputGate;
     std::array<Biquad, 3> inputHighPass;
     Biquad smoothFilter, hotFilter;
 
@@ -411,7 +411,7 @@ private:
 
     NimbralOversampler bruteOversampler { 2, 2 }, screamOversampler { 2, 2 }, fuzzOversampler { 2, 2 };
     Biquad brutePre, bruteBassShelf, bruteTrebleShelf, screamPre, screamLowPass, screamHighShelf;
-    juce::dsp::Compressor<float> pushCompressor;
+    PeakCompressor pushCompressor;
     CabSimPair fuzzPost { convolutionQueue };
 
     NimbralOversampler preampOversampler { 2, 4 };
@@ -444,7 +444,7 @@ private:
     // Butterworth section; the 250 Hz all-pass, low plus high, is one second-order all-pass).
     Biquad tightLow80A, tightLow80B, tightAllPass250, tightHigh80A, tightHigh80B, tightLow250A, tightLow250B,
         tightHigh250A, tightHigh250B;
-    juce::dsp::Compressor<float> tightCompressor;
+    PeakCompressor tightCompressor;
     juce::dsp::Limiter<float> outputLimiter;
 
     juce::AudioBuffer<float> octaveDry, bruteBuffer, screamDry, screamBuffer, fuzzBuffer, preampDry, modulationLeft,
