@@ -148,32 +148,40 @@ inline float followLevel (float& y, float level, float attack, float release) no
 constexpr size_t dynamicsPiece = 64;
 }
 
-void PeakCompressor::setThreshold (float decibels)
+EnvelopeDynamics::EnvelopeDynamics (Law l)
+    : law (l),
+      thresholdDecibels (l == Law::peakCompressor ? 0.0f : -100.0f),
+      ratio (l == Law::peakCompressor ? 1.0f : 10.0f)
+{
+    update();
+}
+
+void EnvelopeDynamics::setThreshold (float decibels)
 {
     thresholdDecibels = decibels;
     update();
 }
 
-void PeakCompressor::setRatio (float newRatio)
+void EnvelopeDynamics::setRatio (float newRatio)
 {
     jassert (newRatio >= 1.0f);
     ratio = newRatio;
     update();
 }
 
-void PeakCompressor::setAttack (float milliseconds)
+void EnvelopeDynamics::setAttack (float milliseconds)
 {
     attackTime = milliseconds;
     update();
 }
 
-void PeakCompressor::setRelease (float milliseconds)
+void EnvelopeDynamics::setRelease (float milliseconds)
 {
     releaseTime = milliseconds;
     update();
 }
 
-void PeakCompressor::prepare (const juce::dsp::ProcessSpec& spec)
+void EnvelopeDynamics::prepare (const juce::dsp::ProcessSpec& spec)
 {
     jassert (spec.sampleRate > 0);
     expFactor = -2.0 * juce::MathConstants<double>::pi * 1000.0 / spec.sampleRate;
@@ -181,53 +189,43 @@ void PeakCompressor::prepare (const juce::dsp::ProcessSpec& spec)
     reset();
 }
 
-void PeakCompressor::reset() noexcept
+void EnvelopeDynamics::reset() noexcept
 {
+    rms.fill (0.0f);
     envelope.fill (0.0f);
 }
 
-void PeakCompressor::update()
+void EnvelopeDynamics::update()
 {
-    // The same values, computed in the same types, as juce::dsp::Compressor and its
-    // ballistics filter.
+    // The same values, computed in the same types, as JUCE's classes and their ballistics
+    // filters.
     threshold = juce::Decibels::decibelsToGain (thresholdDecibels, -200.0f);
     thresholdInverse = 1.0f / threshold;
-    exponent = 1.0f / ratio - 1.0f;
-
+    exponent = law == Law::peakCompressor ? 1.0f / ratio - 1.0f : ratio - 1.0f;
     attackCoefficient = ballisticsCoefficient (expFactor, attackTime);
     releaseCoefficient = ballisticsCoefficient (expFactor, releaseTime);
+    rmsReleaseCoefficient = ballisticsCoefficient (expFactor, 50.0f);
 }
 
-void PeakCompressor::process (const juce::dsp::ProcessContextReplacing<float>& context) noexcept
+template <typename Follow>
+void EnvelopeDynamics::run (float* x0, float* x1, size_t n, Follow&& follow) noexcept
 {
-    auto& block = context.getOutputBlock();
-    const auto channels = juce::jmin (block.getNumChannels(), maxChannels);
-    const auto n = block.getNumSamples();
+    // Envelopes in pieces that fit on the stack, then the gains of the piece. The
+    // compressor acts where the envelope is not below the threshold, the gate where it is
+    // not above it.
+    float e0[dynamicsPiece], e1[dynamicsPiece];
+    const auto compressor = law == Law::peakCompressor;
 
-    if (channels == 0 || n == 0)
-        return;
-
-    float* x0 = block.getChannelPointer (0);
-    float* x1 = channels > 1 ? block.getChannelPointer (1) : nullptr;
-    const auto at = attackCoefficient, rl = releaseCoefficient;
-    auto y0 = envelope[0], y1 = envelope[1];
-
-    // Envelopes in pieces that fit on the stack, then the gains of the piece.
-    constexpr size_t piece = dynamicsPiece;
-    float e0[piece], e1[piece];
-
-    const auto follow = [at, rl] (float& y, float x) noexcept { return followLevel (y, std::abs (x), at, rl); };
-
-    const auto applyGains = [this] (float* x, const float* e, size_t count) noexcept
+    const auto applyGains = [this, compressor] (float* x, const float* e, size_t count) noexcept
     {
         for (size_t i = 0; i < count; ++i)
-            if (! (e[i] < threshold))
+            if (compressor ? ! (e[i] < threshold) : ! (e[i] > threshold))
                 x[i] *= std::pow (e[i] * thresholdInverse, exponent);
     };
 
-    for (size_t start = 0; start < n; start += piece)
+    for (size_t start = 0; start < n; start += dynamicsPiece)
     {
-        const auto count = juce::jmin (piece, n - start);
+        const auto count = juce::jmin (dynamicsPiece, n - start);
         auto* a = x0 + start;
 
         if (x1 != nullptr)
@@ -235,76 +233,22 @@ void PeakCompressor::process (const juce::dsp::ProcessContextReplacing<float>& c
             auto* b = x1 + start;
             for (size_t i = 0; i < count; ++i)
             {
-                e0[i] = follow (y0, a[i]);
-                e1[i] = follow (y1, b[i]);
+                e0[i] = follow (0, a[i]);
+                e1[i] = follow (1, b[i]);
             }
             applyGains (b, e1, count);
         }
         else
         {
             for (size_t i = 0; i < count; ++i)
-                e0[i] = follow (y0, a[i]);
+                e0[i] = follow (0, a[i]);
         }
 
         applyGains (a, e0, count);
     }
-
-    envelope[0] = y0;
-    envelope[1] = y1;
 }
 
-//==============================================================================
-void RmsNoiseGate::setThreshold (float decibels)
-{
-    thresholdDecibels = decibels;
-    update();
-}
-
-void RmsNoiseGate::setRatio (float newRatio)
-{
-    jassert (newRatio >= 1.0f);
-    ratio = newRatio;
-    update();
-}
-
-void RmsNoiseGate::setAttack (float milliseconds)
-{
-    attackTime = milliseconds;
-    update();
-}
-
-void RmsNoiseGate::setRelease (float milliseconds)
-{
-    releaseTime = milliseconds;
-    update();
-}
-
-void RmsNoiseGate::prepare (const juce::dsp::ProcessSpec& spec)
-{
-    jassert (spec.sampleRate > 0);
-    expFactor = -2.0 * juce::MathConstants<double>::pi * 1000.0 / spec.sampleRate;
-    update();
-    reset();
-}
-
-void RmsNoiseGate::reset() noexcept
-{
-    rms.fill (0.0f);
-    envelope.fill (0.0f);
-}
-
-void RmsNoiseGate::update()
-{
-    // As juce::dsp::NoiseGate: its RMS follower has no attack and a 50 ms release.
-    threshold = juce::Decibels::decibelsToGain (thresholdDecibels, -200.0f);
-    thresholdInverse = 1.0f / threshold;
-    exponent = ratio - 1.0f;
-    attackCoefficient = ballisticsCoefficient (expFactor, attackTime);
-    releaseCoefficient = ballisticsCoefficient (expFactor, releaseTime);
-    rmsReleaseCoefficient = ballisticsCoefficient (expFactor, 50.0f);
-}
-
-void RmsNoiseGate::process (const juce::dsp::ProcessContextReplacing<float>& context) noexcept
+void EnvelopeDynamics::process (const juce::dsp::ProcessContextReplacing<float>& context) noexcept
 {
     auto& block = context.getOutputBlock();
     const auto channels = juce::jmin (block.getNumChannels(), maxChannels);
@@ -316,50 +260,17 @@ void RmsNoiseGate::process (const juce::dsp::ProcessContextReplacing<float>& con
     float* x0 = block.getChannelPointer (0);
     float* x1 = channels > 1 ? block.getChannelPointer (1) : nullptr;
     const auto at = attackCoefficient, rl = releaseCoefficient, rmsRl = rmsReleaseCoefficient;
-    auto r0 = rms[0], r1 = rms[1], y0 = envelope[0], y1 = envelope[1];
+    auto r = rms, y = envelope;   // locals for the loops; written back below
 
-    constexpr size_t piece = dynamicsPiece;
-    float e0[piece], e1[piece];
-
-    const auto follow = [at, rl, rmsRl] (float& r, float& y, float x) noexcept
-    {
-        const auto level = std::sqrt (followLevel (r, x * x, 0.0f, rmsRl));
-        return followLevel (y, std::abs (level), at, rl);
-    };
-
-    const auto applyGains = [this] (float* x, const float* e, size_t count) noexcept
-    {
-        for (size_t i = 0; i < count; ++i)
-            if (! (e[i] > threshold))
-                x[i] *= std::pow (e[i] * thresholdInverse, exponent);
-    };
-
-    for (size_t start = 0; start < n; start += piece)
-    {
-        const auto count = juce::jmin (piece, n - start);
-        auto* a = x0 + start;
-
-        if (x1 != nullptr)
+    if (law == Law::peakCompressor)
+        run (x0, x1, n, [&] (size_t c, float x) noexcept { return followLevel (y[c], std::abs (x), at, rl); });
+    else
+        run (x0, x1, n, [&] (size_t c, float x) noexcept
         {
-            auto* b = x1 + start;
-            for (size_t i = 0; i < count; ++i)
-            {
-                e0[i] = follow (r0, y0, a[i]);
-                e1[i] = follow (r1, y1, b[i]);
-            }
-            applyGains (b, e1, count);
-        }
-        else
-        {
-            for (size_t i = 0; i < count; ++i)
-                e0[i] = follow (r0, y0, a[i]);
-        }
+            const auto level = std::sqrt (followLevel (r[c], x * x, 0.0f, rmsRl));
+            return followLevel (y[c], std::abs (level), at, rl);
+        });
 
-        applyGains (a, e0, count);
-    }
-
-    rms[0] = r0;
-    rms[1] = r1;
-    envelope[0] = y0;
-    envelope[1] = y1;
+    rms = r;
+    envelope = y;
 }

@@ -110,22 +110,37 @@ void forEachSubBlock (const juce::dsp::AudioBlock<float>& block, size_t maximumS
 }
 
 //==============================================================================
-/** juce::dsp::Compressor's peak compressor (ballistics envelope, then the gain
-    (envelope / threshold)^(1 / ratio - 1) above the threshold), sample for sample the same,
-    for one or two channels, and faster: the envelopes of both channels are followed in one
-    pass, where their recursions overlap, and the gains (a power function each) in another
-    pass that waits on nothing.
+/** JUCE's envelope dynamics, sample for sample the same, for one or two channels, with the
+    law chosen at construction:
+    - `peakCompressor` (juce::dsp::Compressor): a ballistics envelope of |x|, and the gain
+      (envelope / threshold)^(1 / ratio - 1) where the envelope is not below the threshold;
+      starts at 0 dB, ratio 1.
+    - `rmsNoiseGate` (juce::dsp::NoiseGate): an RMS follower (no attack, 50 ms release), a
+      ballistics envelope of that, and the gain (envelope / threshold)^(ratio - 1) where the
+      envelope is not above the threshold; starts at -100 dB, ratio 10.
+    Faster than JUCE's: the envelopes of both channels are followed in one pass, where their
+    recursions overlap, and the gains (a power function each) in another that waits on
+    nothing.
 
     Real time: `prepare` stores the rate; nothing here allocates. Blocks have at most two
     channels (further ones are left untouched).
     Threads: the setters, `prepare`, `reset` and `process` on the audio thread between
     blocks, or while no block runs. */
-class PeakCompressor
+class EnvelopeDynamics
 {
 public:
+    enum class Law
+    {
+        peakCompressor,
+        rmsNoiseGate
+    };
+
     static constexpr size_t maxChannels = 2;
 
+    explicit EnvelopeDynamics (Law law);
+
     void setThreshold (float decibels);
+    /** At least 1. */
     void setRatio (float ratio);
     void setAttack (float milliseconds);
     void setRelease (float milliseconds);
@@ -134,41 +149,28 @@ public:
     void reset() noexcept;
     void process (const juce::dsp::ProcessContextReplacing<float>& context) noexcept;
 
+    const Law law;
+
 private:
     void update();
+    template <typename Follow>
+    void run (float* x0, float* x1, size_t n, Follow&& follow) noexcept;
 
-    float thresholdDecibels = 0.0f, ratio = 1.0f, attackTime = 1.0f, releaseTime = 100.0f;
+    float thresholdDecibels, ratio, attackTime = 1.0f, releaseTime = 100.0f;
     float threshold = 1.0f, thresholdInverse = 1.0f, exponent = 0.0f;
-    float attackCoefficient = 0.0f, releaseCoefficient = 0.0f;
-    double expFactor = -0.142;
-    std::array<float, maxChannels> envelope {};
-};
-
-/** juce::dsp::NoiseGate (an RMS follower with no attack and 50 ms release, a ballistics
-    envelope of that, and the gain (envelope / threshold)^(ratio - 1) below the threshold),
-    sample for sample the same, for one or two channels, and faster in the way of
-    PeakCompressor: both channels' followers in one pass, the gains in another.
-    Real time and threads as PeakCompressor. */
-class RmsNoiseGate
-{
-public:
-    static constexpr size_t maxChannels = 2;
-
-    void setThreshold (float decibels);
-    void setRatio (float ratio);
-    void setAttack (float milliseconds);
-    void setRelease (float milliseconds);
-
-    void prepare (const juce::dsp::ProcessSpec& spec);
-    void reset() noexcept;
-    void process (const juce::dsp::ProcessContextReplacing<float>& context) noexcept;
-
-private:
-    void update();
-
-    float thresholdDecibels = -100.0f, ratio = 10.0f, attackTime = 1.0f, releaseTime = 100.0f;
-    float threshold = 0.0f, thresholdInverse = 0.0f, exponent = 0.0f;
     float attackCoefficient = 0.0f, releaseCoefficient = 0.0f, rmsReleaseCoefficient = 0.0f;
     double expFactor = -0.142;
     std::array<float, maxChannels> rms {}, envelope {};
+};
+
+/** juce::dsp::Compressor's form of EnvelopeDynamics. */
+struct PeakCompressor : EnvelopeDynamics
+{
+    PeakCompressor() : EnvelopeDynamics (Law::peakCompressor) {}
+};
+
+/** juce::dsp::NoiseGate's form of EnvelopeDynamics. */
+struct RmsNoiseGate : EnvelopeDynamics
+{
+    RmsNoiseGate() : EnvelopeDynamics (Law::rmsNoiseGate) {}
 };

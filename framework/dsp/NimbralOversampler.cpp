@@ -187,34 +187,25 @@ template <size_t K, size_t Levels, typename Chains>
 inline void fusedUpLevel (Chains& chains, const float* x0, const float* x1, float* out0, float* out1) noexcept
 {
     constexpr size_t count = size_t (1) << K;
+    constexpr bool last = K + 1 == Levels;
     auto& chain = std::get<K> (chains);
 
-    if constexpr (K + 1 == Levels)
+    // The last level writes the output; the others hand their samples to the next.
+    float y0[last ? 1 : 2 * count], y1[last ? 1 : 2 * count];
+    float* const d0 = last ? out0 : y0;
+    float* const d1 = last ? out1 : y1;
+
+    for (size_t j = 0; j < count; ++j)
     {
-        for (size_t j = 0; j < count; ++j)
-        {
-            const auto y = chain.run (Lanes { x0[j], x1[j], x0[j], x1[j] });
-            out0[2 * j] = y[0];
-            out0[2 * j + 1] = y[2];
-            out1[2 * j] = y[1];
-            out1[2 * j + 1] = y[3];
-        }
+        const auto y = chain.run (Lanes { x0[j], x1[j], x0[j], x1[j] });
+        d0[2 * j] = y[0];
+        d0[2 * j + 1] = y[2];
+        d1[2 * j] = y[1];
+        d1[2 * j + 1] = y[3];
     }
-    else
-    {
-        float y0[2 * count], y1[2 * count];
 
-        for (size_t j = 0; j < count; ++j)
-        {
-            const auto y = chain.run (Lanes { x0[j], x1[j], x0[j], x1[j] });
-            y0[2 * j] = y[0];
-            y0[2 * j + 1] = y[2];
-            y1[2 * j] = y[1];
-            y1[2 * j + 1] = y[3];
-        }
-
+    if constexpr (! last)
         fusedUpLevel<K + 1, Levels> (chains, y0, y1, out0, out1);
-    }
 }
 
 /** Level K of the way down: 2^(K+1) inputs per channel in, 2^K out; `delays` holds each
