@@ -71,52 +71,40 @@ inline SectionOutputs runSection (const Coefficients& c, float& s1, float& s2, f
 void ThreeBandCrossover::process (const float* const* input, float* const* lowOut, float* const* midOut,
                                   float* const* highOut, int numChannels, int n) noexcept
 {
-    const auto channels = juce::jlimit (0, 2, numChannels);
-    auto s = sections;   // locals for the loop; written back below
-
-    // One sample of one channel through every section.
-    const auto split = [lc = low, hc = high, &s] (size_t c, float in, float& lo, float& mi, float& hi) noexcept
+    for (int ch = 0; ch < juce::jmin (2, numChannels); ++ch)
     {
-        // 80 Hz: the shared first section, then low-pass (on yL) and high-pass (on yH).
-        const auto a = runSection (lc, s[0][0][c], s[0][1][c], in);
-        const auto lowPassed = runSection (lc, s[1][0][c], s[1][1][c], a.low).low;
-        const auto highPassed = runSection (lc, s[2][0][c], s[2][1][c], a.high).high;
-
-        // 250 Hz: all-pass of the low band, low-pass of the mid band, high-pass of the input.
-        const auto ap = runSection (hc, s[3][0][c], s[3][1][c], lowPassed);
-        const auto m1 = runSection (hc, s[4][0][c], s[4][1][c], highPassed);
-        const auto m2 = runSection (hc, s[5][0][c], s[5][1][c], m1.low);
-        const auto h1 = runSection (hc, s[6][0][c], s[6][1][c], in);
-        const auto h2 = runSection (hc, s[7][0][c], s[7][1][c], h1.high);
-
-        lo = ap.low - hc.r2 * ap.band + ap.high;
-        mi = m2.low;
-        hi = h2.high;
-    };
-
-    if (channels == 2)
-    {
-        // Both channels in one pass: their recursions are independent and overlap.
-        const auto* x0 = input[0];
-        const auto* x1 = input[1];
+        const auto c = (size_t) ch;
+        auto s = sections;   // locals for the loop; written back below
+        const auto* x = input[ch];
+        auto* lo = lowOut[ch];
+        auto* mi = midOut[ch];
+        auto* hi = highOut[ch];
 
         for (int i = 0; i < n; ++i)
         {
-            const auto in0 = x0[i], in1 = x1[i];
-            split (0, in0, lowOut[0][i], midOut[0][i], highOut[0][i]);
-            split (1, in1, lowOut[1][i], midOut[1][i], highOut[1][i]);
-        }
-    }
-    else if (channels == 1)
-    {
-        for (int i = 0; i < n; ++i)
-        {
-            const auto in = input[0][i];
-            split (0, in, lowOut[0][i], midOut[0][i], highOut[0][i]);
-        }
-    }
+            const auto in = x[i];
 
-    sections = s;
+            // 80 Hz: the shared first section, then low-pass (on yL) and high-pass (on yH).
+            const auto a = runSection (low, s[0][0][c], s[0][1][c], in);
+            const auto lowPassed = runSection (low, s[1][0][c], s[1][1][c], a.low).low;
+            const auto highPassed = runSection (low, s[2][0][c], s[2][1][c], a.high).high;
+
+            // 250 Hz: all-pass of the low band, low-pass of the mid band, high-pass of the input.
+            const auto ap = runSection (high, s[3][0][c], s[3][1][c], lowPassed);
+            const auto m1 = runSection (high, s[4][0][c], s[4][1][c], highPassed);
+            const auto m2 = runSection (high, s[5][0][c], s[5][1][c], m1.low);
+            const auto h1 = runSection (high, s[6][0][c], s[6][1][c], in);
+            const auto h2 = runSection (high, s[7][0][c], s[7][1][c], h1.high);
+
+            lo[i] = ap.low - high.r2 * ap.band + ap.high;
+            mi[i] = m2.low;
+            hi[i] = h2.high;
+        }
+
+        for (size_t k = 0; k < sections.size(); ++k)
+            for (size_t state = 0; state < 2; ++state)
+                sections[k][state][c] = s[k][state][c];
+    }
 
     for (auto& section : sections)
         for (auto& states : section)
