@@ -25,11 +25,11 @@ struct Subject
 using SubjectFactory = std::function<std::unique_ptr<Subject>()>;
 
 /** Registers a case at static-initialisation time; the program renders the fixed test signal
-    (60 s at 48 kHz, block 256) through it in mono and in stereo and prints its real-time
-    factor: audio seconds per CPU second. */
+    (60 s at 48 kHz, in blocks of `blockSize`) through it in mono and in stereo and prints its
+    real-time factor: audio seconds per CPU second. */
 struct Registration
 {
-    Registration (std::string name, SubjectFactory factory, bool mono = true, bool stereo = true);
+    Registration (std::string name, SubjectFactory factory, bool mono = true, bool stereo = true, int blockSize = 256);
 };
 
 /** A Subject from two lambdas. */
@@ -44,5 +44,5 @@ std::unique_ptr<Subject> makeProcessorSubject (std::shared_ptr<juce::AudioProces
 
 #define NIMBRAL_BENCH_CONCAT2(a, b) a##b
 #define NIMBRAL_BENCH_CONCAT(a, b) NIMBRAL_BENCH_CONCAT2 (a, b)
-/** NIMBRAL_BENCH ("name", factory [, mono, stereo]) */
+/** NIMBRAL_BENCH ("name", factory [, mono, stereo [, blockSize]]) */
 #define NIMBRAL_BENCH(...) static ::nimbral::bench::Registration NIMBRAL_BENCH_CONCAT (benchRegistration, __LINE__) (__VA_ARGS__)

@@ -1,5 +1,5 @@
 // Renders a fixed test signal through every registered case and prints real-time factors.
-// Usage: nimbral_bench [substring-filter] [--seconds N]
+// Usage: nimbral_bench [substring-filter] [--seconds N]   (a filter ending in "$" names one case)
 
 #include "bench/Bench.h"
 
@@ -20,6 +20,7 @@ struct Case
     std::string name;
     SubjectFactory factory;
     bool mono, stereo;
+    int blockSize;
 };
 
 std::vector<Case>& registry()
@@ -68,7 +69,7 @@ double cpuSeconds()
 double run (const Case& c, int channels, double seconds)
 {
     constexpr double rate = 48000.0;
-    constexpr int block = 256;
+    const int block = c.blockSize;
     const int total = (int) (rate * seconds);
     auto signal = makeTestSignal (channels, total, rate);
     auto subject = c.factory();
@@ -87,9 +88,9 @@ double run (const Case& c, int channels, double seconds)
 }
 }
 
-Registration::Registration (std::string name, SubjectFactory factory, bool mono, bool stereo)
+Registration::Registration (std::string name, SubjectFactory factory, bool mono, bool stereo, int blockSize)
 {
-    registry().push_back ({ std::move (name), std::move (factory), mono, stereo });
+    registry().push_back ({ std::move (name), std::move (factory), mono, stereo, blockSize });
 }
 
 std::unique_ptr<Subject> makeSubject (std::function<void (double, int, int)> prepare,
@@ -137,10 +138,12 @@ int main (int argc, char** argv)
             filter = arg;
     }
 
-    std::printf ("%-48s %12s %12s\n", "case (48 kHz, block 256)", "mono RTF", "stereo RTF");
+    std::printf ("%-48s %12s %12s\n", "case (48 kHz, block 256 unless named)", "mono RTF", "stereo RTF");
     for (const auto& c : registry())
     {
-        if (! filter.empty() && c.name.find (filter) == std::string::npos)
+        const bool exact = ! filter.empty() && filter.back() == '$';
+        if (exact ? c.name != filter.substr (0, filter.size() - 1)
+                  : ! filter.empty() && c.name.find (filter) == std::string::npos)
             continue;
         const double mono = c.mono ? run (c, 1, seconds) : 0.0;
         const double stereo = c.stereo ? run (c, 2, seconds) : 0.0;

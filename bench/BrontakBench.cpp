@@ -80,7 +80,8 @@ nimbral::bench::SubjectFactory stageCase (bool splitter)
 }
 }
 
-NIMBRAL_BENCH ("Brontak: default settings", brontakCase (false), false, true);
+NIMBRAL_BENCH ("Brontak: default", brontakCase (false), false, true);
+NIMBRAL_BENCH ("Brontak: default, block 64", brontakCase (false), false, true, 64);
 NIMBRAL_BENCH ("Brontak: heaviest settings", brontakCase (true), false, true);
 NIMBRAL_BENCH ("Brontak: bass band stage (growl 5, maximizer 5)", stageCase (false), false, true);
 NIMBRAL_BENCH ("Brontak: band splitter", stageCase (true), false, true);

@@ -74,7 +74,8 @@ nimbral::bench::SubjectFactory blockCase (Setup setup)
 
 namespace ids = pelmark::ids;
 
-NIMBRAL_BENCH ("Mr Corvald: processor, default preset", processorCase ({}), false, true);
+NIMBRAL_BENCH ("Mr Corvald: default", processorCase ({}), false, true);
+NIMBRAL_BENCH ("Mr Corvald: default, block 64", processorCase ({}), false, true, 64);
 
 NIMBRAL_BENCH ("Mr Corvald: processor, every section on",
                processorCase ({ { ids::overdriveOn, 1.0f }, { ids::transientShaperOn, 1.0f },

@@ -33,7 +33,8 @@ nimbral::bench::SubjectFactory glommetCase (Settings settings, const char* picke
 namespace id = glommet::ParameterIDs;
 }
 
-NIMBRAL_BENCH ("Glommet: default settings", glommetCase ({}), false, true);
+NIMBRAL_BENCH ("Glommet: default", glommetCase ({}), false, true);
+NIMBRAL_BENCH ("Glommet: default, block 64", glommetCase ({}), false, true, 64);
 NIMBRAL_BENCH ("Glommet: HQ mode",
                glommetCase ({ { id::hQValue, 1.0f }, { id::trebleGain, 8.0f }, { id::bassGrowl, 5.0f } }), false, true);
 NIMBRAL_BENCH ("Glommet: drive model 4 (Preamp4)",

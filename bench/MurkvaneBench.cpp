@@ -43,7 +43,8 @@ juce::AudioBuffer<float> defaultMainResponse (double rate, int channels, int blo
 }
 }
 
-NIMBRAL_BENCH ("Murkvane chain: default preset, 14 s response", murkvaneCase (0.0f, 1.0f), false, true);
+NIMBRAL_BENCH ("Murkvane: default", murkvaneCase (0.0f, 1.0f), false, true);
+NIMBRAL_BENCH ("Murkvane: default, block 64", murkvaneCase (0.0f, 1.0f), false, true, 64);
 NIMBRAL_BENCH ("Murkvane chain: PelmarkScreamer at Murk 18", murkvaneCase (18.0f, 1.0f), false, true);
 NIMBRAL_BENCH ("Murkvane chain: DSScreamer at Murk 18", murkvaneCase (18.0f, 0.0f), false, true);
 

@@ -56,7 +56,8 @@ std::unique_ptr<nimbral::bench::Subject> processor (Setting setting)
     return nimbral::bench::makeProcessorSubject (p);
 }
 
-NIMBRAL_BENCH ("tessaro processor, default state", [] { return processor (Setting::defaults); }, false, true);
+NIMBRAL_BENCH ("Tessaro: default", [] { return processor (Setting::defaults); }, false, true);
+NIMBRAL_BENCH ("Tessaro: default, block 64", [] { return processor (Setting::defaults); }, false, true, 64);
 NIMBRAL_BENCH ("tessaro processor, heaviest reasonable (every section, 3 s convolution reverb)",
                [] { return processor (Setting::heaviestReasonable); }, false, true);
 NIMBRAL_BENCH ("tessaro processor, everything on (all pedals and modulation, octaver)",

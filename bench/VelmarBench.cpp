@@ -59,7 +59,8 @@ struct PreampSubject final : Subject
 };
 }
 
-NIMBRAL_BENCH ("velmar default", [] { return std::make_unique<VelmarSubject> (2.0f); });
+NIMBRAL_BENCH ("Velmar: default", [] { return std::make_unique<VelmarSubject> (2.0f); });
+NIMBRAL_BENCH ("Velmar: default, block 64", [] { return std::make_unique<VelmarSubject> (2.0f); }, true, true, 64);
 NIMBRAL_BENCH ("velmar full drive", [] { return std::make_unique<VelmarSubject> (20.0f); });
 NIMBRAL_BENCH ("velmar preamp default", [] { return std::make_unique<PreampSubject> (2.0f); });
 NIMBRAL_BENCH ("velmar preamp full drive", [] { return std::make_unique<PreampSubject> (20.0f); });
