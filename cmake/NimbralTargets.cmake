@@ -231,9 +231,14 @@ function(nimbral_generated_binary_data target)
     file(WRITE "${input_list}.new" "${input_text}\n")
     configure_file("${input_list}.new" "${input_list}" COPYONLY)
 
+    # juceaide writes each resource as a list of numbers; the second pass turns the lists into
+    # string literals of the same bytes, which compile in a small fraction of the time.
+    set(sources ${code})
+    list(FILTER sources INCLUDE REGEX "\\.cpp$")
     add_custom_command(OUTPUT ${code}
         COMMAND juce::juceaide binarydata "${A_NAMESPACE}" "${A_HEADER}" "${code_dir}" "${input_list}"
-        DEPENDS ${inputs} "${input_list}"
+        COMMAND nimbral_binarydata_literals ${sources}
+        DEPENDS ${inputs} "${input_list}" nimbral_binarydata_literals
         COMMENT "Embedding ${target} resources"
         VERBATIM)
 
