@@ -10,7 +10,7 @@ constexpr int learnButtonOverEntry = 62;
 constexpr int learnButtonEntry = 63;
 constexpr int toggleFillEntry = 24;
 
-constexpr int captionFont = 2;
+constexpr int learnCaptionFont = 2;
 constexpr int popupTitleFont = 6;
 constexpr int toggleFont = 11;
 }
@@ -25,7 +25,7 @@ NimbralMidiLabel::~NimbralMidiLabel() = default;
 
 void NimbralMidiLabel::resized()
 {
-    setFont ((*fonts)[captionFont].withHeight (0.85f * floatHeight));
+    setFont ((*fonts)[learnCaptionFont].withHeight (0.85f * floatHeight));
     NimbralLabel::resized();
 }
 
@@ -49,7 +49,7 @@ void NimbralMidiLearnButton::paintButton (juce::Graphics& g, bool isMouseOver, b
     g.fillRect (floatBounds);
 
     g.setColour (p[textEntry]);
-    g.setFont ((*fonts)[captionFont].withHeight (fontHeight));
+    g.setFont ((*fonts)[learnCaptionFont].withHeight (fontHeight));
     g.drawText ("Midi Learn", floatBounds, juce::Justification::centred, false);
 }
 

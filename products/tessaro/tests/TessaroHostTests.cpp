@@ -14,6 +14,7 @@
 using nimbral::test::HostedPlugin;
 using nimbral::test::hostStateHolding;
 using nimbral::test::pluginStateIn;
+using tessaro::test::xmlOf;
 
 namespace
 {
@@ -35,11 +36,6 @@ void setPlain (HostedPlugin& host, const char* id, float plain)
                                  ? tessaro::makeFrequencyRange().convertTo0to1 (plain)
                                  : juce::jlimit (0.0f, 1.0f, (plain - spec->start) / (spec->end - spec->start));
     p->setValue (normalised);
-}
-
-std::unique_ptr<juce::XmlElement> xmlOf (const juce::MemoryBlock& blob)
-{
-    return nimbral::StateBlob::read (blob.getData(), blob.getSize());
 }
 }
 
