@@ -8,7 +8,8 @@ packages=(
     build-essential cmake ninja-build ccache pkg-config
     juce-modules-source libjack-jackd2-dev libfftw3-dev
     libgtest-dev libgmock-dev
-    fonts-roboto-unhinted fonts-dejavu-core
+    fonts-roboto-unhinted fonts-dejavu-core fonts-manrope fonts-cabin
+    fonts-lato fonts-league-spartan fonts-yanone-kaffeesatz fonts-open-sans
     xvfb xauth
 )
 

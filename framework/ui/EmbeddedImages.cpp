@@ -31,8 +31,9 @@ const void* EmbeddedFiles::find (const juce::String& fileName, size_t& size) con
 }
 
 EmbeddedImageGetter::EmbeddedImageGetter (const juce::String& productWord, std::vector<EmbeddedFiles> files,
-                                          const juce::String& suffix)
-    : keySuffix ("@" + productWord + "_assets"), fileSuffix (suffix), sources (std::move (files))
+                                          const juce::String& suffix, Preparation preparation)
+    : keySuffix ("@" + productWord + "_assets"), fileSuffix (suffix), sources (std::move (files)),
+      prepare (std::move (preparation))
 {
 }
 
@@ -58,7 +59,12 @@ juce::Image EmbeddedImageGetter::getImage (const juce::String& name) const
             image = juce::ImageFileFormat::loadFrom (data, size);
 
             if (image.isValid())
+            {
+                if (prepare != nullptr)
+                    prepare (name, image);
+
                 juce::ImageCache::addImageToCache (image, hash);
+            }
 
             return image;
         }

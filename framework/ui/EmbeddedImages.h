@@ -8,6 +8,7 @@
 
 #include <juce_graphics/juce_graphics.h>
 
+#include <functional>
 #include <vector>
 
 namespace nimbral::ui
@@ -41,11 +42,15 @@ private:
 class EmbeddedImageGetter
 {
 public:
+    /** Runs on a freshly decoded picture before it is cached (a product fading a logo, for
+        example). The cache keeps the prepared picture, so each decoding is prepared once. */
+    using Preparation = std::function<void (const juce::String& name, juce::Image&)>;
+
     /** productWord: the lower-case word of the cache key ("velmar"). fileSuffix is appended to
         a picture's name to find its file ("knob_red" is "knob_red.png"); pass an empty suffix
         when names are file names already ("Tessaro_800.png"). Sources are searched in order. */
     EmbeddedImageGetter (const juce::String& productWord, std::vector<EmbeddedFiles> sources,
-                         const juce::String& fileSuffix = ".png");
+                         const juce::String& fileSuffix = ".png", Preparation = {});
 
     /** The picture, or an invalid image (nothing cached) for an unknown name or bad data. */
     juce::Image getImage (const juce::String& name) const;
@@ -55,5 +60,6 @@ public:
 private:
     juce::String keySuffix, fileSuffix;
     std::vector<EmbeddedFiles> sources;
+    Preparation prepare;
 };
 }

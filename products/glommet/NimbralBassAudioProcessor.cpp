@@ -3,6 +3,7 @@
 #include "framework/dsp/NimbralDspBlocks.h"
 #include "framework/ui/state/StateBlob.h"
 #include "products/glommet/GlommetDriveCurves.h"
+#include "products/glommet/editor/NimbralBassAudioProcessorEditor.h"
 
 #include <cmath>
 
@@ -786,7 +787,7 @@ void NimbralBassAudioProcessor::parameterChanged (const juce::String& parameterI
 
 juce::AudioProcessorEditor* NimbralBassAudioProcessor::createEditor()
 {
-    return new juce::GenericAudioProcessorEditor (*this);
+    return new NimbralBassAudioProcessorEditor (*this);
 }
 
 void NimbralBassAudioProcessor::getStateInformation (juce::MemoryBlock& destination)

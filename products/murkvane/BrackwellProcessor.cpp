@@ -1,5 +1,7 @@
 #include "products/murkvane/BrackwellProcessor.h"
 
+#include "products/murkvane/editor/BrackwellEditor.h"
+
 namespace murkvane
 {
 BrackwellProcessor::BrackwellProcessor()
@@ -78,6 +80,6 @@ void BrackwellProcessor::processPiece (juce::AudioBuffer<float>& buffer, int sta
 
 juce::AudioProcessorEditor* BrackwellProcessor::createEditor()
 {
-    return new juce::GenericAudioProcessorEditor (*this);
+    return new BrackwellEditor (*this);
 }
 }

@@ -4,8 +4,6 @@
 
 namespace
 {
-constexpr float displayFraction = 0.95f;
-
 NimbralEditorForm velmarForm()
 {
     // The older widget generation's colours: chosen here, before the base builds the first
@@ -30,7 +28,7 @@ VelmarAudioProcessorEditor::VelmarAudioProcessorEditor (VelmarAudioProcessor& p,
     setAspectRatio (heightToWidth);
 
     // Read before the limits are set: setting them lays out, and layouts store the size.
-    const auto width = initialWidth();
+    const auto width = openingWidth (velmarProcessor.editorWidth.load(), minimumWidth, maximumWidth, maximumHeight);
     setResizable (true, true);
     setResizeLimits (minimumWidth, minimumHeight, maximumWidth, maximumHeight);
     // VST3 hosts ask the constrainer before they resize the window; JUCE's wrapper never tells
@@ -66,18 +64,6 @@ VelmarAudioProcessorEditor::~VelmarAudioProcessorEditor()
     stopTimer();
 }
 
-int VelmarAudioProcessorEditor::initialWidth() const
-{
-    auto width = velmarProcessor.editorWidth.load();
-
-    if (const auto area = mainDisplayUserArea(); ! area.isEmpty())
-        width = juce::jmin (width, (int) (displayFraction * (float) area.getWidth()));
-
-    // The width comes from the host's state: one that is damaged or foreign must still give
-    // an editor within the limits, not one too small to see.
-    const auto widest = juce::jmin (maximumWidth, (int) ((float) maximumHeight / heightToWidth));
-    return juce::jlimit (minimumWidth, widest, width);
-}
 
 //==============================================================================
 void VelmarAudioProcessorEditor::layoutHeaderButtons()

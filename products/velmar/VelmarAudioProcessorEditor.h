@@ -67,7 +67,6 @@ private:
         void tick();
     };
 
-    int initialWidth() const;
 
     // Declared after the widgets: they go first.
     std::unique_ptr<ButtonAttachment> standbyAttachment;

@@ -35,3 +35,22 @@ void expectSweepsSurviveRandomAutomation (HostedPlugin& host, const juce::String
     first half of the state are restored: both must be ignored, the values must stay. */
 void expectStateRoundTrip (HostedPlugin& host, const std::vector<std::pair<juce::String, float>>& changes);
 }
+
+namespace nimbral::test
+{
+/** One size a host proposes for the plug-in's editor window and the size the editor settles on. */
+struct EditorSizeStep
+{
+    int proposedWidth = 0, proposedHeight = 0;
+    int expectedWidth = 0, expectedHeight = 0;
+};
+
+/** The bundle's own editor in a host window on the desktop (needs a display server: call from
+    a test that checked prepareForDesktopWindows()). A fresh instance's editor must open at
+    `openingSize`; the host then proposes each step's size in turn and the editor must settle
+    on the step's expected size (heights within `heightTolerance`, which a host window may
+    round). The state is saved, the window closed, and a second instance restored from that
+    state must open its editor at the last step's size. Returns false when a check failed. */
+bool expectHostedEditorResizesAndReopens (const juce::String& binaryPath, juce::Point<int> openingSize,
+                                          const std::vector<EditorSizeStep>& steps, int heightTolerance = 1);
+}

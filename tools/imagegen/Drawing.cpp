@@ -43,6 +43,18 @@ namespace
     }
 }
 
+juce::Point<float> pointOnCircle (juce::Point<float> centre, float radius, float angle)
+{
+    return centre.getPointOnCircumference (radius, angle);
+}
+
+void castShadow (juce::Graphics& g, const juce::Path& shape, float radius, float drop, float alpha)
+{
+    juce::DropShadow (juce::Colours::black.withAlpha (alpha), juce::jmax (1, juce::roundToInt (radius)),
+                      { 0, juce::roundToInt (drop) })
+        .drawForPath (g, shape);
+}
+
 juce::Font font (Weight weight, float height, float extraKerning)
 {
     juce::Font f (typefaceFor (weight));

@@ -24,6 +24,12 @@ namespace colours
 
 enum class Weight { black, medium, regular };
 
+/** The point at radius and angle (radians clockwise from twelve o'clock) around a centre. */
+juce::Point<float> pointOnCircle (juce::Point<float> centre, float radius, float angle);
+
+/** A soft black shadow of a shape: blurred by radius, dropped down by drop pixels. */
+void castShadow (juce::Graphics&, const juce::Path& shape, float radius, float drop, float alpha = 0.6f);
+
 /** The framework's typeface family (embedded, so output does not depend on installed fonts). */
 juce::Font font (Weight, float height, float extraKerning = 0.0f);
 

@@ -53,15 +53,16 @@ bool ImageSet::accept (const juce::String& fileName, const juce::String& extensi
     return true;
 }
 
-void ImageSet::png (const juce::String& fileName, int width, int height, DrawFunction draw)
+void ImageSet::png (const juce::String& fileName, int width, int height, DrawFunction draw, Opacity opacity)
 {
     if (draw == nullptr)
         declarationProblems.add ("\"" + fileName + "\" has no drawing");
     else if (accept (fileName, ".png", width, height))
-        entries.push_back ({ fileName, width, height, 1, std::move (draw), {} });
+        entries.push_back ({ fileName, width, height, 1, std::move (draw), {}, opacity });
 }
 
-void ImageSet::strip (const juce::String& fileName, int frameWidth, int frameHeight, int frameCount, FrameFunction frame)
+void ImageSet::strip (const juce::String& fileName, int frameWidth, int frameHeight, int frameCount, FrameFunction frame,
+                      Opacity opacity)
 {
     if (frame == nullptr || frameCount <= 0)
     {
@@ -84,7 +85,7 @@ void ImageSet::strip (const juce::String& fileName, int frameWidth, int frameHei
         }
     };
 
-    entries.push_back ({ fileName, frameWidth, frameHeight * frameCount, frameCount, std::move (drawStrip), {} });
+    entries.push_back ({ fileName, frameWidth, frameHeight * frameCount, frameCount, std::move (drawStrip), {}, opacity });
 }
 
 void ImageSet::svg (const juce::String& fileName, const juce::String& svgText)
@@ -109,9 +110,12 @@ juce::Image render (const Output& output)
 {
     jassert (! output.isSvg());
     juce::Image image (juce::Image::ARGB, output.width, output.height, true, juce::SoftwareImageType());
-    juce::Graphics g (image);
-    output.draw (g, image.getBounds().toFloat());
-    return image;
+    {
+        juce::Graphics g (image);
+        output.draw (g, image.getBounds().toFloat());
+    }
+
+    return output.opacity == Opacity::opaque ? image.convertedToFormat (juce::Image::RGB) : image;
 }
 
 bool writeOutput (const Output& output, const juce::File& folder, juce::String& error)

@@ -34,6 +34,10 @@ using DrawFunction = std::function<void (juce::Graphics&, juce::Rectangle<float>
 /** Draws one frame of a film strip; proportion runs from 0 (first frame) to 1 (last). */
 using FrameFunction = std::function<void (juce::Graphics&, juce::Rectangle<float> frame, int index, float proportion)>;
 
+/** Opaque pictures are written without an alpha channel: they decode into JUCE's RGB
+    format, a quarter smaller in memory, which matters for large backgrounds and sheets. */
+enum class Opacity { translucent, opaque };
+
 struct Output
 {
     juce::String fileName;
@@ -41,6 +45,7 @@ struct Output
     int frameCount = 1;            // film strips: frames stacked top to bottom
     DrawFunction draw;             // PNG outputs
     juce::String svgText;          // SVG outputs
+    Opacity opacity = Opacity::translucent;
 
     bool isSvg() const noexcept    { return draw == nullptr; }
 };
@@ -51,11 +56,12 @@ public:
     explicit ImageSet (juce::String setName);
 
     /** A PNG of the given pixel size. */
-    void png (const juce::String& fileName, int width, int height, DrawFunction);
+    void png (const juce::String& fileName, int width, int height, DrawFunction, Opacity = Opacity::translucent);
 
     /** A film strip: frameCount frames of frameWidth x frameHeight stacked top to bottom,
         each drawn in its own clipped frame rectangle. */
-    void strip (const juce::String& fileName, int frameWidth, int frameHeight, int frameCount, FrameFunction);
+    void strip (const juce::String& fileName, int frameWidth, int frameHeight, int frameCount, FrameFunction,
+                Opacity = Opacity::translucent);
 
     /** A hand-written SVG document, written as given (checked to parse as a drawing). */
     void svg (const juce::String& fileName, const juce::String& svgText);
@@ -75,7 +81,7 @@ private:
     juce::StringArray declarationProblems;
 };
 
-/** Renders a PNG output into an ARGB software image. */
+/** Renders a PNG output into a software image: ARGB, or RGB for an opaque output. */
 juce::Image render (const Output&);
 
 /** Writes one output into the folder; on failure returns false with a message. */

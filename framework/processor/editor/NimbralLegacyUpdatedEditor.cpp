@@ -166,6 +166,16 @@ void NimbralLegacyUpdatedEditor::setInitialSize (float heightToWidthRatio)
     setSize (width, (int) ((float) width * aspectRatio));
 }
 
+int NimbralLegacyUpdatedEditor::openingWidth (int storedWidth, int minimumWidth, int maximumWidth, int maximumHeight) const
+{
+    auto width = storedWidth;
+    if (const auto area = mainDisplayUserArea(); ! area.isEmpty())
+        width = juce::jmin (width, (int) (displayFraction * (float) area.getWidth()));
+
+    const auto widest = juce::jmin (maximumWidth, (int) ((float) maximumHeight / aspectRatio));
+    return juce::jlimit (minimumWidth, widest, width);
+}
+
 void NimbralLegacyUpdatedEditor::applySizeRule()
 {
     const auto w = (float) getWidth();
@@ -616,20 +626,7 @@ void NimbralLegacyUpdatedEditor::openSettings()
     if (! showsSettings() || service == nullptr)
         return;
 
-    NimbralDeviceSelectorRequest request;
-
-    if (const auto configured = service->getConfiguredChannels())
-    {
-        request.maxInputChannels = juce::jmax (0, configured->first);
-        request.maxOutputChannels = juce::jmax (0, configured->second);
-    }
-
-    if (processor.getBusCount (true) > 0)
-        request.maxInputChannels = juce::jmax (0, processor.getMainBusNumInputChannels());
-    if (processor.getBusCount (false) > 0)
-        request.maxOutputChannels = juce::jmax (0, processor.getMainBusNumOutputChannels());
-
-    service->showDeviceSelector (*settingsWindow, request);
+    service->showDeviceSelector (*settingsWindow, NimbralDeviceSelectorRequest::forProcessor (processor, *service));
     showPopup (*settingsWindow);
 }
 

@@ -151,6 +151,11 @@ public:
         popups. */
     void initialise();
 
+    /** Older products, before their first size: the width a stored one opens at, within 95 %
+        of the main display and within the limits at the aspect ratio (a damaged or foreign
+        state still gives a window that can be seen). */
+    int openingWidth (int storedWidth, int minimumWidth, int maximumWidth, int maximumHeight) const;
+
     void setAspectRatio (float heightToWidthRatio) noexcept   { aspectRatio = heightToWidthRatio; }
     void setTopBarFraction (float fractionOfHeight) noexcept  { topBarFraction = fractionOfHeight; }
 

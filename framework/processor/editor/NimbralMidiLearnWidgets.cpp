@@ -3,12 +3,23 @@
 namespace
 {
 // Framework palette entries and font-set roles of these widgets.
-constexpr int labelBackgroundEntry = 60;
 constexpr int textEntry = 9;
-constexpr int learnButtonDownEntry = 61;
-constexpr int learnButtonOverEntry = 62;
-constexpr int learnButtonEntry = 63;
 constexpr int toggleFillEntry = 24;
+
+/** Where the MIDI menu's colours sit in the palette: the older generation's compact table
+    keeps them elsewhere (its entry 9 is a dark fill, not text). */
+struct MenuEntries
+{
+    int labelBackground, text, learnDown, learnOver, learn;
+};
+
+MenuEntries menuEntriesOf (const nimbral::ui::ColourPalette& palette)
+{
+    if (palette.getTable() == nimbral::ui::ColourPalette::Table::corvald)
+        return { 4, 1, 14, 7, 3 };
+
+    return { 60, textEntry, 61, 62, 63 };
+}
 
 constexpr int learnCaptionFont = 2;
 constexpr int popupTitleFont = 6;
@@ -19,6 +30,9 @@ constexpr int toggleFont = 11;
 NimbralMidiLabel::NimbralMidiLabel (const juce::String& componentName)
     : NimbralLabel (componentName, {}, juce::Justification::centredRight)
 {
+    const auto entries = menuEntriesOf (*palette);
+    setColour (juce::Label::backgroundColourId, (*palette)[entries.labelBackground]);
+    setColour (juce::Label::textColourId, (*palette)[entries.text]);
 }
 
 NimbralMidiLabel::~NimbralMidiLabel() = default;
@@ -45,10 +59,11 @@ void NimbralMidiLearnButton::resized()
 void NimbralMidiLearnButton::paintButton (juce::Graphics& g, bool isMouseOver, bool isDown)
 {
     const auto& p = *palette;
-    g.setColour (isDown ? p[learnButtonDownEntry] : (isMouseOver ? p[learnButtonOverEntry] : p[learnButtonEntry]));
+    const auto entries = menuEntriesOf (p);
+    g.setColour (isDown ? p[entries.learnDown] : (isMouseOver ? p[entries.learnOver] : p[entries.learn]));
     g.fillRect (floatBounds);
 
-    g.setColour (p[textEntry]);
+    g.setColour (p[entries.text]);
     g.setFont ((*fonts)[learnCaptionFont].withHeight (fontHeight));
     g.drawText ("Midi Learn", floatBounds, juce::Justification::centred, false);
 }
@@ -59,8 +74,9 @@ NimbralMidiMenu::NimbralMidiMenu (const juce::String& name)
 {
     setComponentID (name);
 
-    label.setColour (juce::Label::backgroundColourId, (*palette)[labelBackgroundEntry]);
-    label.setColour (juce::Label::textColourId, (*palette)[textEntry]);
+    const auto entries = menuEntriesOf (*palette);
+    label.setColour (juce::Label::backgroundColourId, (*palette)[entries.labelBackground]);
+    label.setColour (juce::Label::textColourId, (*palette)[entries.text]);
     label.setText ({}, juce::dontSendNotification);
 
     button.onClick = [this] { learnRequested(); };

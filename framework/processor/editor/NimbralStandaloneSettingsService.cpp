@@ -1,5 +1,7 @@
 #include "framework/processor/editor/NimbralStandaloneSettingsService.h"
 
+#include <juce_audio_processors/juce_audio_processors.h>
+
 #include <atomic>
 
 namespace
@@ -15,4 +17,23 @@ NimbralStandaloneSettingsService* NimbralStandaloneSettingsService::get() noexce
 void NimbralStandaloneSettingsService::install (NimbralStandaloneSettingsService* service) noexcept
 {
     installedService = service;
+}
+
+NimbralDeviceSelectorRequest NimbralDeviceSelectorRequest::forProcessor (const juce::AudioProcessor& processor,
+                                                                         const NimbralStandaloneSettingsService& service)
+{
+    NimbralDeviceSelectorRequest request;
+
+    if (const auto configured = service.getConfiguredChannels())
+    {
+        request.maxInputChannels = juce::jmax (0, configured->first);
+        request.maxOutputChannels = juce::jmax (0, configured->second);
+    }
+
+    if (processor.getBusCount (true) > 0)
+        request.maxInputChannels = juce::jmax (0, processor.getMainBusNumInputChannels());
+    if (processor.getBusCount (false) > 0)
+        request.maxOutputChannels = juce::jmax (0, processor.getMainBusNumOutputChannels());
+
+    return request;
 }

@@ -12,9 +12,16 @@
 #include <optional>
 #include <utility>
 
+namespace juce { class AudioProcessor; }
+class NimbralStandaloneSettingsService;
+
 /** The device selector an editor asks for (the shell's NimbralDeviceSelector arguments). */
 struct NimbralDeviceSelectorRequest
 {
+    /** What an editor's SETTINGS asks for: at most the service's first configured channel
+        pair (negative counts as 0), where the processor has a main bus its channel count. */
+    static NimbralDeviceSelectorRequest forProcessor (const juce::AudioProcessor&, const NimbralStandaloneSettingsService&);
+
     int minInputChannels = 0, maxInputChannels = 0;
     int minOutputChannels = 0, maxOutputChannels = 0;
     bool showMidiInputs = true;

@@ -156,9 +156,26 @@ void NimbralTunerWindow::setMuteState (bool muted)
     mute.setToggleState (muted, juce::dontSendNotification);
 }
 
+std::optional<NimbralTunerNote> NimbralTunerNote::of (double frequency, double reference)
+{
+    if (! (frequency > 0.0) || ! std::isfinite (frequency) || ! (reference > 0.0) || ! std::isfinite (reference))
+        return std::nullopt;
+
+    const auto semitones = 12.0 * std::log2 (frequency / reference);
+    const auto nearest = std::lround (semitones);
+
+    NimbralTunerNote note;
+    note.deviation = (float) (semitones - (double) nearest);
+    // The remainder keeps the dividend's sign.
+    note.index = (int) ((nearest + 41) % 12);
+    note.tenths = (int) std::lround (note.deviation * 10.0f);
+    return note;
+}
+
 void NimbralTunerWindow::setFrequency (float frequency)
 {
-    if (! (frequency > 0.0f) || ! std::isfinite (frequency) || referencePitch <= 0)
+    const auto note = NimbralTunerNote::of (frequency, referencePitch);
+    if (! note.has_value())
     {
         registerSilentTick();
         return;
@@ -166,19 +183,14 @@ void NimbralTunerWindow::setFrequency (float frequency)
 
     silentTicks = 0;
     idle = false;
+    deviation = note->deviation;
 
-    const auto semitones = 12.0 * std::log2 ((double) frequency / (double) referencePitch);
-    const auto nearest = std::lround (semitones);
-    deviation = (float) (semitones - (double) nearest);
-
-    // The remainder keeps the dividend's sign: more than 41 semitones under the reference
-    // shows nothing new.
-    const auto noteIndex = (nearest + 41) % 12;
-    if (noteIndex < 0)
+    // More than 41 semitones under the reference shows nothing new.
+    if (note->index < 0)
         return;
 
-    noteName = noteNames[(size_t) noteIndex];
-    needleIndex = (int) std::lround (deviation * 10.0f);
+    noteName = noteNames[(size_t) note->index];
+    needleIndex = note->tenths;
     repaint();
 }
 

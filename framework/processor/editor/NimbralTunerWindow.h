@@ -15,6 +15,22 @@
 #include <cmath>
 #include <functional>
 #include <memory>
+#include <optional>
+
+/** The nearest note of a pitch against a reference pitch, as the tuners show it. */
+struct NimbralTunerNote
+{
+    /** Into the twelve note names that begin with E (the reference itself is 5, "A"); negative
+        for a note more than 41 semitones under the reference: such a note has no name. */
+    int index = 0;
+    /** Semitones from the nearest note, -0.5 to 0.5. */
+    float deviation = 0.0f;
+    /** The deviation in tenths of a semitone, rounded: -5 to 5. */
+    int tenths = 0;
+
+    /** None unless both frequencies are positive and finite (Hz). */
+    static std::optional<NimbralTunerNote> of (double frequency, double reference);
+};
 
 /** The MUTE switch: filled while on, outlined while off. */
 class NimbralTunerToggleButton : public nimbral::ui::NimbralBaseToggleButton

@@ -59,3 +59,35 @@ TEST (EmbeddedImageGetter, UnknownNamesAndBadDataGiveNothingAndCacheNothing)
     EXPECT_TRUE (byFileName.getImage ("nimbral_logo_dark.png").isValid());
     EXPECT_FALSE (byFileName.getImage ("nimbral_logo_dark").isValid());
 }
+
+TEST (EmbeddedImageGetter, PreparesEachDecodingOnceBeforeItIsCached)
+{
+    int preparations = 0;
+    const EmbeddedImageGetter plain ("plain", { NIMBRAL_EMBEDDED_FILES (NimbralFrameworkImages) });
+    const EmbeddedImageGetter faded ("faded", { NIMBRAL_EMBEDDED_FILES (NimbralFrameworkImages) }, ".png",
+                                     [&preparations] (const juce::String& name, juce::Image& image)
+                                     {
+                                         ++preparations;
+                                         EXPECT_EQ (name, "nimbral_logo_bright");
+                                         image.multiplyAllAlphas (0.5f);
+                                     });
+
+    const auto original = plain.getImage ("nimbral_logo_bright");
+    faded.getImage ("nimbral_logo_bright");
+    const auto cached = faded.getImage ("nimbral_logo_bright");
+    EXPECT_EQ (preparations, 1);
+
+    // The most opaque pixel of the original, halved once (not twice).
+    int strongest = 0;
+    juce::Point<int> at;
+    for (int y = 0; y < original.getHeight(); y += 2)
+        for (int x = 0; x < original.getWidth(); x += 2)
+            if (original.getPixelAt (x, y).getAlpha() > strongest)
+            {
+                strongest = original.getPixelAt (x, y).getAlpha();
+                at = { x, y };
+            }
+
+    ASSERT_GT (strongest, 200);
+    EXPECT_NEAR (cached.getPixelAt (at.x, at.y).getAlpha(), strongest / 2, 2);
+}

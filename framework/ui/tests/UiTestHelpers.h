@@ -7,6 +7,7 @@
 #include <juce_gui_basics/juce_gui_basics.h>
 
 #include <functional>
+#include <vector>
 
 namespace nimbral::test
 {
@@ -39,6 +40,32 @@ inline bool nearlySameColour (juce::Colour a, juce::Colour b, int tolerance = 2)
 }
 
 inline juce::String describe (juce::Colour c)  { return c.toDisplayString (true); }
+
+/** True when both images are valid, of one size, and every pixel is nearlySameColour within
+    `tolerance` (0: exactly the same). */
+inline bool samePixels (const juce::Image& a, const juce::Image& b, int tolerance = 0)
+{
+    if (! a.isValid() || ! b.isValid() || a.getBounds() != b.getBounds())
+        return false;
+
+    const juce::Image::BitmapData da (a, juce::Image::BitmapData::readOnly), db (b, juce::Image::BitmapData::readOnly);
+    for (int y = 0; y < a.getHeight(); ++y)
+        for (int x = 0; x < a.getWidth(); ++x)
+            if (! nearlySameColour (da.getPixelColour (x, y), db.getPixelColour (x, y), tolerance))
+                return false;
+
+    return true;
+}
+
+/** Every point of a path where a sub-path starts or a line ends, in order. */
+inline std::vector<juce::Point<float>> pathPoints (const juce::Path& path)
+{
+    std::vector<juce::Point<float>> points;
+    for (juce::Path::Iterator it (path); it.next();)
+        if (it.elementType == juce::Path::Iterator::startNewSubPath || it.elementType == juce::Path::Iterator::lineTo)
+            points.emplace_back (it.x1, it.y1);
+    return points;
+}
 
 /** The smallest rectangle of `area` holding every pixel that differs from `background`
     (empty when none does): where text or a mark was drawn. */

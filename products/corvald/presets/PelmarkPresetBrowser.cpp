@@ -1,5 +1,6 @@
 #include "products/corvald/presets/PelmarkPresetBrowser.h"
 
+#include "products/corvald/editor/PelmarkWidgets.h"
 #include "products/corvald/presets/FactoryPresets.h"
 
 namespace pelmark
@@ -7,12 +8,18 @@ namespace pelmark
 PelmarkPresetBrowser::PelmarkPresetBrowser (juce::Component* popupParent, StateAndPresetManager& store, bool withUndoRedo)
     : PresetManagerComponent (popupParent, store, withUndoRedo, browserOptions())
 {
+    const std::pair<ButtonId, const char*> pictured[] = {
+        { ButtonId::save, "SAVE" }, { ButtonId::remove, "DELETE" }, { ButtonId::undo, "UNDO" }, { ButtonId::redo, "REDO" }
+    };
+    for (const auto& [button, caption] : pictured)
+        setButtonImages (button, buttonPicture (caption, false), buttonPicture (caption, true));
 }
 
 PresetManagerComponent::Options PelmarkPresetBrowser::browserOptions()
 {
     Options options;
     options.categorised = false;
+    options.triangleArrowButtons = true;
     return options;
 }
 
@@ -21,5 +28,43 @@ void PelmarkPresetBrowser::addFactoryCategory()
     const auto& banks = factoryBankNames();
     for (int bank = 0; bank < banks.size(); ++bank)
         addCategoryMenu ({}, banks[bank], factoryPresetNamesOfBank (bank));
+}
+
+void PelmarkPresetBrowser::layoutControls()
+{
+    const auto x = floatX, y = floatY, W = floatWidth, H = floatHeight;
+    const auto row = 0.42f * H;
+    const auto upper = y + 0.25f * H - row / 2.0f, lower = y + 0.72f * H - row / 2.0f;
+    const auto arrow = row;
+
+    previousButton.setFloatBounds (x, upper, arrow, arrow);
+    nextButton.setFloatBounds (x + W - arrow, upper, arrow, arrow);
+    presetList.setFloatBounds (x + arrow + 0.02f * W, upper, W - 2.0f * arrow - 0.04f * W, row);
+
+    const auto buttonWidth = 0.3f * W;
+    saveButton.setFloatBounds (x + 0.5f * W - 0.02f * W - buttonWidth, lower, buttonWidth, row);
+    deleteButton.setFloatBounds (x + 0.5f * W + 0.02f * W, lower, buttonWidth, row);
+
+    if (withUndoRedo)
+    {
+        undoButton.setFloatBounds (x, lower, 0.15f * W, row);
+        redoButton.setFloatBounds (x + W - 0.15f * W, lower, 0.15f * W, row);
+    }
+}
+
+juce::Image PelmarkPresetBrowser::buttonPicture (const juce::String& caption, bool pressed)
+{
+    constexpr int width = 300, height = 84;
+    juce::Image image (juce::Image::ARGB, width, height, true);
+    juce::Graphics g (image);
+
+    g.setColour (juce::Colour (pressed ? 0xFF373737 : 0xFF111111));
+    g.fillPath (cyberShape (1.0f, 1.0f, (float) width - 2.0f, (float) height - 2.0f, false, false, false, false));
+
+    const nimbral::ui::SharedFontSet fonts;
+    g.setColour (juce::Colour (pressed ? 0xFFFF6347 : 0xFFDCDCDC));
+    g.setFont ((*fonts)[3].withHeight (0.42f * (float) height));
+    g.drawText (caption, image.getBounds().reduced (height / 3, 0), juce::Justification::centred, true);
+    return image;
 }
 }

@@ -1,6 +1,7 @@
 #pragma once
 
-// Mr Corvald's preset list: the factory banks, then the user's presets.
+// Mr Corvald's preset list: the factory banks, then the user's presets, in the top bar's small
+// box: PREVIOUS, the list and NEXT on the upper row, SAVE and DELETE below.
 
 #include "framework/ui/presets/PresetManagerComponent.h"
 
@@ -15,7 +16,12 @@ public:
     PelmarkPresetBrowser (juce::Component* popupParent, StateAndPresetManager& manager, bool withUndoRedo);
 
     void addFactoryCategory() override;
+    void layoutControls() override;
 
     static Options browserOptions();
+
+    /** The pictures of SAVE and DELETE (and UNDO, REDO): the caption in an angular plate,
+        lit tomato while pressed. */
+    static juce::Image buttonPicture (const juce::String& caption, bool pressed);
 };
 }

@@ -4,6 +4,7 @@
 #include "framework/dsp/NimbralEmbeddedWav.h"
 #include "products/corvald/dsp/PelmarkResponses.h"
 #include "products/corvald/dsp/PelmarkStockGrids.h"
+#include "products/corvald/editor/PelmarkAudioProcessorEditor.h"
 
 #include <cmath>
 
@@ -332,24 +333,16 @@ void PelmarkAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce
 }
 
 //==============================================================================
-namespace
+juce::AudioProcessorEditor* PelmarkAudioProcessor::createEditor()
 {
-/** JUCE's generic editor, detaching itself from the processor when it closes. */
-struct GenericEditor : juce::GenericAudioProcessorEditor
-{
-    explicit GenericEditor (PelmarkAudioProcessor& p) : juce::GenericAudioProcessorEditor (p), processor (p) {}
-    ~GenericEditor() override { processor.detachEditor(); }
-
-    PelmarkAudioProcessor& processor;
-};
+    return new PelmarkAudioProcessorEditor (*this);
 }
 
-juce::AudioProcessorEditor* PelmarkAudioProcessor::createEditor()
+void PelmarkAudioProcessor::editorOpened()
 {
     // The tuner is fed while an editor is open.
     editorOpen = true;
     tunerVisible = true;
-    return new GenericEditor (*this);
 }
 
 void PelmarkAudioProcessor::detachEditor()

@@ -65,8 +65,11 @@ public:
     void processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi) override;
     using NimbralProcessorBase::processBlock;
 
-    /** A generic editor until the product's own exists. */
+    /** The product's editor (PelmarkAudioProcessorEditor). */
     juce::AudioProcessorEditor* createEditor() override;
+    /** The editor's constructor calls it: the processor feeds the tuner and calls the editor's
+        callbacks from now on. */
+    void editorOpened();
     /** The editor's destructor calls it: besides the base's clean-up, the processor stops
         feeding the tuner and calling the editor's callbacks. */
     void detachEditor() override;

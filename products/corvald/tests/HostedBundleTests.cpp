@@ -4,6 +4,7 @@
 
 #include "products/corvald/processor/PelmarkParameters.h"
 
+#include "tests/support/DisplayServer.h"
 #include "tests/support/HostedChecks.h"
 #include "tests/support/PluginHost.h"
 #include "tests/support/Signals.h"
@@ -134,4 +135,66 @@ TEST (CorvaldBundle, StateRoundTripThroughTheHost)
     after.clear();
     host.render (after, 512);
     EXPECT_TRUE (allFiniteAndNormal (after));
+}
+
+//==============================================================================
+namespace
+{
+/** A new instance's editor width (1350) within 0.8 of the main display, when there is one. */
+int openingWidth()
+{
+    if (auto* display = juce::Desktop::getInstance().getDisplays().getPrimaryDisplay())
+        return juce::jmin (1350, (int) (0.8f * (float) display->userArea.getWidth()));
+    return 1350;
+}
+
+int heightFor (int width)
+{
+    return (int) ((float) width * 0.53125f);
+}
+}
+
+TEST (CorvaldBundle, OpensItsOwnEditorAndTheAudioRunsOnWhenItCloses)
+{
+    HostedPlugin host (NIMBRAL_VST3_PATH);
+    ASSERT_TRUE (host.isLoaded()) << host.error();
+    ASSERT_TRUE (host.prepare (48000.0, 256));
+    ASSERT_TRUE (host.plugin().hasEditor());
+
+    // The product's editor at a new instance's width, not a generic one.
+    std::unique_ptr<juce::AudioProcessorEditor> editor (host.plugin().createEditorIfNeeded());
+    ASSERT_NE (editor, nullptr);
+    EXPECT_EQ (editor->getWidth(), openingWidth());
+    EXPECT_EQ (editor->getHeight(), heightFor (openingWidth()));
+
+    auto signal = makePluck (2, 9600, 48000.0, 110.0, 0.5f);
+    host.render (signal, 256);
+    editor.reset();
+    pumpMessages (20);
+
+    auto after = makePluck (2, 9600, 48000.0, 110.0, 0.5f);
+    host.render (after, 256);
+    EXPECT_TRUE (allFiniteAndNormal (after));
+
+    editor.reset (host.plugin().createEditorIfNeeded());
+    ASSERT_NE (editor, nullptr);
+    EXPECT_EQ (editor->getWidth(), openingWidth());
+}
+
+// The host's window on a display server: the build runs these under xvfb-run; without a
+// display they skip.
+class CorvaldHostWindow : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        if (! prepareForDesktopWindows())
+            GTEST_SKIP() << "no display server (run under xvfb-run)";
+    }
+};
+
+TEST_F (CorvaldHostWindow, TheHostResizesTheEditorWhichReopensAtTheStoredSize)
+{
+    expectHostedEditorResizesAndReopens (NIMBRAL_VST3_PATH, { openingWidth(), heightFor (openingWidth()) },
+                                         { { 1600, 850, 1600, 850 }, { 1000, 531, 1000, 531 } });
 }

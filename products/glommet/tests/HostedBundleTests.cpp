@@ -2,6 +2,7 @@
 
 #include "framework/ui/state/StateBlob.h"
 #include "products/glommet/GlommetParameters.h"
+#include "tests/support/DisplayServer.h"
 #include "tests/support/HostedChecks.h"
 #include "tests/support/Signals.h"
 #include "tests/support/TestHome.h"
@@ -161,4 +162,66 @@ TEST (GlommetBundle, ProductAttributesAndTheUserResponseRoundTripThroughTheHost)
         host.process (buffer);
     }
     EXPECT_TRUE (allFiniteAndNormal (buffer));
+}
+
+//==============================================================================
+namespace
+{
+/** A new instance's editor width (1200) within 95 % of the display. */
+int openingWidth()
+{
+    if (auto* display = juce::Desktop::getInstance().getDisplays().getPrimaryDisplay())
+        return juce::jmin (1200, (int) (0.95f * (float) display->userArea.getWidth()));
+    return 1200;
+}
+
+int heightFor (int width) { return (int) ((float) width * 0.43f); }
+}
+
+TEST (GlommetBundle, OpensItsOwnEditorAndClosingItLeavesTheProcessorRunning)
+{
+    HostedPlugin host (NIMBRAL_VST3_PATH);
+    ASSERT_TRUE (host.isLoaded()) << host.error();
+    ASSERT_TRUE (host.prepare (48000.0, 256));
+    ASSERT_TRUE (host.plugin().hasEditor());
+
+    for (int round = 0; round < 3; ++round)
+    {
+        std::unique_ptr<juce::AudioProcessorEditor> editor (host.plugin().createEditorIfNeeded());
+        ASSERT_NE (editor, nullptr);
+        // The product's window at a new instance's size, not a generic editor.
+        EXPECT_EQ (editor->getWidth(), openingWidth());
+        EXPECT_EQ (editor->getHeight(), heightFor (openingWidth()));
+
+        auto signal = makeNoise (2, 4096, 0.5f, round);
+        host.render (signal, 256);
+        EXPECT_TRUE (allFiniteAndNormal (signal));
+        editor.reset();
+        pumpMessages (20);
+    }
+
+    auto after = makeNoise (2, 4096, 0.5f, 9);
+    host.render (after, 256);
+    EXPECT_TRUE (allFiniteAndNormal (after));
+}
+
+// The host's window on a display server: the build runs these under xvfb-run on a large
+// virtual screen; without a display they skip.
+class GlommetHostWindow : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        if (! prepareForDesktopWindows())
+            GTEST_SKIP() << "no display server (run under xvfb-run)";
+    }
+};
+
+TEST_F (GlommetHostWindow, HostResizingKeepsTheAspectAndTheNextEditorOpensAtTheNewSize)
+{
+    // At the aspect the host's size stands; too wide for its height, the width follows the
+    // height (rounded up: 1201 x 0.43 is still 516 high). The next instance opens at that
+    // size from the state.
+    expectHostedEditorResizesAndReopens (NIMBRAL_VST3_PATH, { openingWidth(), heightFor (openingWidth()) },
+                                         { { 1400, 602, 1400, 602 }, { 1400, 473, 1101, 473 } });
 }

@@ -1,8 +1,10 @@
 #include <gtest/gtest.h>
 
 #include "products/murkvane/MurkvaneParameters.h"
+#include "tests/support/DisplayServer.h"
 #include "tests/support/HostedChecks.h"
 #include "tests/support/Signals.h"
+#include "tests/support/TestHome.h"
 
 using namespace nimbral::test;
 
@@ -121,4 +123,74 @@ TEST (MurkvaneBundle, TheTailLastsAsLongAtEveryRateAndEndsInSilence)
 
     EXPECT_NEAR (ringTimes[1] / ringTimes[0], 1.0, 0.05);
     EXPECT_NEAR (ringTimes[2] / ringTimes[0], 1.0, 0.05);
+}
+
+//==============================================================================
+namespace
+{
+/** The size a new instance's editor opens at: the stored width (1800) within 95 % of the main
+    display's width, then narrower still if its height would pass 95 % of the display's. */
+juce::Point<int> openingSize()
+{
+    auto width = 1800.0f;
+    if (auto* display = juce::Desktop::getInstance().getDisplays().getPrimaryDisplay())
+    {
+        width = (float) juce::jmin ((int) width, (int) (0.95f * (float) display->userArea.getWidth()));
+        if ((float) (int) (width * 0.8732f) > 0.95f * (float) display->userArea.getHeight())
+            width = (float) (int) (0.95f * (float) display->userArea.getHeight() / 0.8732f);
+    }
+
+    return { (int) width, (int) (width * 0.8732f) };
+}
+}
+
+TEST (MurkvaneBundle, OpensItsOwnEditorAndTheSoundIsTheSameWithItOpen)
+{
+    HostedPlugin host (NIMBRAL_VST3_PATH);
+    ASSERT_TRUE (host.isLoaded()) << host.error();
+    ASSERT_TRUE (host.prepare (48000.0, 256));
+    ASSERT_TRUE (host.plugin().hasEditor());
+
+    std::unique_ptr<juce::AudioProcessorEditor> editor (host.plugin().createEditorIfNeeded());
+    ASSERT_NE (editor, nullptr);
+    // The front panel at a new instance's width and the panel's aspect, not a generic editor.
+    EXPECT_EQ (editor->getWidth(), openingSize().x);
+    EXPECT_EQ (editor->getHeight(), openingSize().y);
+
+    auto withEditor = makeNoise (2, 8192, 0.3f, 4);
+    host.render (withEditor, 256);
+    editor.reset();
+    pumpMessages (20);
+
+    HostedPlugin plain (NIMBRAL_VST3_PATH);
+    ASSERT_TRUE (plain.isLoaded()) << plain.error();
+    ASSERT_TRUE (plain.prepare (48000.0, 256));
+    auto withoutEditor = makeNoise (2, 8192, 0.3f, 4);
+    plain.render (withoutEditor, 256);
+
+    for (int ch = 0; ch < 2; ++ch)
+        for (int i = 0; i < withEditor.getNumSamples(); i += 7)
+            ASSERT_EQ (withEditor.getSample (ch, i), withoutEditor.getSample (ch, i)) << "channel " << ch << " sample " << i;
+
+    // Opened and closed again and again while the host plays.
+    for (int round = 0; round < 4; ++round)
+    {
+        editor.reset (host.plugin().createEditorIfNeeded());
+        ASSERT_NE (editor, nullptr);
+        auto block = makeNoise (2, 1024, 0.3f, 5 + round);
+        host.render (block, 256);
+        editor.reset();
+    }
+}
+
+// The host's window on a display server: the build runs this under xvfb-run on a virtual
+// screen large enough for the default width; without a display it skips.
+TEST (MurkvaneHostWindow, HostResizingKeepsTheAspectAndTheNextEditorOpensAtTheNewSize)
+{
+    if (! prepareForDesktopWindows())
+        GTEST_SKIP() << "no display server (run under xvfb-run)";
+
+    // Too short for its width, the width follows the height.
+    expectHostedEditorResizesAndReopens (NIMBRAL_VST3_PATH, openingSize(),
+                                         { { 1200, 1047, 1200, 1047 }, { 1400, 900, 1031, 900 } });
 }

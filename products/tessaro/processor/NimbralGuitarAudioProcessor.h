@@ -156,6 +156,27 @@ public:
     void computeEqBandMagnitudes();
 
     //==============================================================================
+    // The sound beyond the parameters, as root attributes of a state or a user preset file
+    // (message thread or the host's state thread; takes responseLock).
+
+    /** Writes, in this order: for each cabinet slot N (1..4) that holds a user response
+        "irDataN", "externalIRNameN" and "externalIRDirectoryN"; "indexOfChosenStockRevIR";
+        with a user reverb response "revIrData", "externalRevIRName" and
+        "externalRevIRDirectory"; "chosenToneMatchCurve"; with a stored tone-match capture
+        "toneMatchDone" and "toneMatchSignalData". Responses are mono WAV images at the
+        file's own rate, base-64. An attribute the element has already keeps its place. */
+    void writeSoundAttributes (juce::XmlElement& root);
+
+    /** Reads those attributes. A response that is missing or not a readable WAV keeps the
+        slot's (or the reverb's) current response, name and folder; an index out of range
+        reads as its default (tone-match target 0, stock reverb 1). The caller brings the
+        DSP in line afterwards (updateAllFromParameters). */
+    void readSoundAttributes (const juce::XmlElement& root);
+
+    /** False when a PARAM child's value is not a finite number (such a document is refused). */
+    static bool allParameterValuesFinite (const juce::XmlElement& root);
+
+    //==============================================================================
     // Host-facing state (the editor keeps these up to date while it runs).
     juce::AudioProcessorValueTreeState parameters;
     std::atomic<int> uiWidth { 1750 }, uiHeight { 700 };

@@ -18,14 +18,6 @@ constexpr int numStockReverbs = 16;
     this only keeps sizes within what MemoryBlock and the WAV reader count in. */
 constexpr juce::int64 maximumStateWavBytes = std::numeric_limits<int>::max();
 
-bool allParameterValuesFinite (const juce::XmlElement& root)
-{
-    for (auto* param : root.getChildWithTagNameIterator ("PARAM"))
-        if (param->hasAttribute ("value") && ! std::isfinite (param->getDoubleAttribute ("value")))
-            return false;
-    return true;
-}
-
 /** The stored spectrum: its values as they are (a spectrum is indexed by bin, so it is
     never resampled), at most the 4096 values of a spectrum. */
 bool readSpectrum (juce::MemoryBlock& wav, juce::AudioBuffer<float>& store)
@@ -50,6 +42,14 @@ bool readSpectrum (juce::MemoryBlock& wav, juce::AudioBuffer<float>& store)
 }
 }
 
+bool NimbralGuitarAudioProcessor::allParameterValuesFinite (const juce::XmlElement& root)
+{
+    for (auto* param : root.getChildWithTagNameIterator ("PARAM"))
+        if (param->hasAttribute ("value") && ! std::isfinite (param->getDoubleAttribute ("value")))
+            return false;
+    return true;
+}
+
 void NimbralGuitarAudioProcessor::getStateInformation (juce::MemoryBlock& destination)
 {
     auto xml = parameters.copyState().createXml();
@@ -57,55 +57,16 @@ void NimbralGuitarAudioProcessor::getStateInformation (juce::MemoryBlock& destin
         return;
     xml->removeAllAttributes();   // the root carries exactly the attributes written below
 
-    const juce::ScopedLock lock (responseLock);
-    const double rate = currentSampleRate.load() > 0 ? (double) currentSampleRate.load() : 44100.0;
-
     xml->setAttribute ("uiWidth", uiWidth.load());
     xml->setAttribute ("uiHeight", uiHeight.load());
     xml->setAttribute ("isThemeDark", isThemeDark.load() ? 1 : 0);
     xml->setAttribute ("selectedPresetId", selectedPresetId.load());
     xml->setAttribute ("isPresetModified", isPresetModified.load() ? 1 : 0);
     xml->setAttribute ("hasNewPresets", "1");
+    // The state keeps these two ahead of the responses; writeSoundAttributes leaves them in place.
     xml->setAttribute ("chosenToneMatchCurve", ToneMatching::validTarget (toneMatch.chosenToneMatchCurve.load()));
     xml->setAttribute ("indexOfChosenStockRevIR", indexOfChosenStockRevIR.load());
-
-    // A user response is written as the file gave it, at the file's own rate, so a state
-    // saved before the running rate is known (or after a rate change) keeps it whole.
-    const auto encodeResponse = [rate] (const UserImpulseResponse& user)
-    {
-        const bool original = user.original.getNumSamples() > 0 && user.originalRate > 0.0;
-        const auto& samples = original ? user.original : user.buffer;
-        return writeMonoWavImage (samples.getReadPointer (0), samples.getNumSamples(), original ? user.originalRate : rate, 16)
-            .toBase64Encoding();
-    };
-
-    for (int slot = 0; slot < numCabinetSlots; ++slot)
-    {
-        const auto& user = impulseResponses.userCabinetImpulseResponses[(size_t) slot];
-        if (! user.hasSamples() && user.original.getNumSamples() == 0)
-            continue;
-        const juce::String n (slot + 1);
-        xml->setAttribute ("irData" + n, encodeResponse (user));
-        xml->setAttribute ("externalIRName" + n, user.name);
-        xml->setAttribute ("externalIRDirectory" + n, user.folder);
-    }
-
-    const auto& reverb = impulseResponses.userReverbImpulseResponse;
-    if (reverb.hasSamples() || reverb.original.getNumSamples() > 0)
-    {
-        xml->setAttribute ("revIrData", encodeResponse (reverb));
-        xml->setAttribute ("externalRevIRName", reverb.name);
-        xml->setAttribute ("externalRevIRDirectory", reverb.folder);
-    }
-
-    const auto& store = toneMatch.toneMatchSignalStore;
-    if (store.getNumSamples() > 0 && store.getNumChannels() > 0)
-    {
-        xml->setAttribute ("toneMatchDone", toneMatch.toneMatchDone.load() ? 1 : 0);
-        xml->setAttribute ("toneMatchSignalData",
-                           // 32-bit float: the magnitudes lie far above 1, where 16 bits would clip.
-                           writeMonoWavImage (store.getReadPointer (0), store.getNumSamples(), rate, 32).toBase64Encoding());
-    }
+    writeSoundAttributes (*xml);
 
     nimbral::StateBlob::write (*xml, destination);
 }
@@ -121,8 +82,6 @@ void NimbralGuitarAudioProcessor::setStateInformation (const void* data, int siz
 
     {
         const juce::ScopedLock lock (responseLock);
-        const double rate = (double) currentSampleRate.load();
-
         uiWidth = xml->getIntAttribute ("uiWidth", 1750);
         uiHeight = xml->getIntAttribute ("uiHeight", 735);
         isThemeDark = xml->getBoolAttribute ("isThemeDark", false);
@@ -133,38 +92,8 @@ void NimbralGuitarAudioProcessor::setStateInformation (const void* data, int siz
         selectedPresetId = preset;
 
         isPresetModified = xml->getBoolAttribute ("isPresetModified", false);
-        toneMatch.chosenToneMatchCurve = ToneMatching::validTarget (xml->getIntAttribute ("chosenToneMatchCurve", 0));
-        const int reverbIndex = xml->getIntAttribute ("indexOfChosenStockRevIR", 1);
-        indexOfChosenStockRevIR = (reverbIndex >= 1 && reverbIndex <= numStockReverbs) ? reverbIndex : 1;
-
-        for (int slot = 0; slot < numCabinetSlots; ++slot)
-        {
-            const juce::String n (slot + 1);
-            juce::MemoryBlock wav;
-            if (! nimbral::decodeUntrustedBase64 (xml->getStringAttribute ("irData" + n), wav, maximumStateWavBytes))
-                continue;
-            auto& user = impulseResponses.userCabinetImpulseResponses[(size_t) slot];
-            TessaroImpulseResponses::readWavIntoBuffer (user, wav, rate);
-            user.name = xml->getStringAttribute ("externalIRName" + n);
-            user.folder = xml->getStringAttribute ("externalIRDirectory" + n);
-        }
-
-        juce::MemoryBlock reverbWav;
-        if (nimbral::decodeUntrustedBase64 (xml->getStringAttribute ("revIrData"), reverbWav, maximumStateWavBytes))
-        {
-            auto& reverb = impulseResponses.userReverbImpulseResponse;
-            TessaroImpulseResponses::readWavIntoBuffer (reverb, reverbWav, rate);
-            reverb.name = xml->getStringAttribute ("externalRevIRName");
-            reverb.folder = xml->getStringAttribute ("externalRevIRDirectory");
-        }
-
-        toneMatch.toneMatchDone = xml->getBoolAttribute ("toneMatchDone", false);
-        juce::MemoryBlock spectrumWav;
-        if (toneMatch.toneMatchDone.load()
-            && nimbral::decodeUntrustedBase64 (xml->getStringAttribute ("toneMatchSignalData"), spectrumWav, maximumStateWavBytes))
-            readSpectrum (spectrumWav, toneMatch.toneMatchSignalStore);
-        toneMatch.restoreToneMatchSignalSpectrum();
     }
+    readSoundAttributes (*xml);
 
     ignoreParameterChanges = true;
     if (xml->hasTagName (parameters.state.getType()))
@@ -175,5 +104,98 @@ void NimbralGuitarAudioProcessor::setStateInformation (const void* data, int siz
     }
     updateAllFromParameters();
     ignoreParameterChanges = false;
+}
+
+void NimbralGuitarAudioProcessor::writeSoundAttributes (juce::XmlElement& root)
+{
+    const juce::ScopedLock lock (responseLock);
+    const double rate = currentSampleRate.load() > 0 ? (double) currentSampleRate.load() : 44100.0;
+
+    // A user response is written as the file gave it, at the file's own rate, so a state
+    // saved before the running rate is known (or after a rate change) keeps it whole.
+    const auto encodeResponse = [rate] (const UserImpulseResponse& user)
+    {
+        const bool original = user.original.getNumSamples() > 0 && user.originalRate > 0.0;
+        const auto& samples = original ? user.original : user.buffer;
+        return writeMonoWavImage (samples.getReadPointer (0), samples.getNumSamples(), original ? user.originalRate : rate, 16)
+            .toBase64Encoding();
+    };
+    const auto holdsResponse = [] (const UserImpulseResponse& user)
+    {
+        return user.hasSamples() || user.original.getNumSamples() > 0;
+    };
+
+    for (int slot = 0; slot < numCabinetSlots; ++slot)
+    {
+        const auto& user = impulseResponses.userCabinetImpulseResponses[(size_t) slot];
+        if (! holdsResponse (user))
+            continue;
+        const juce::String n (slot + 1);
+        root.setAttribute ("irData" + n, encodeResponse (user));
+        root.setAttribute ("externalIRName" + n, user.name);
+        root.setAttribute ("externalIRDirectory" + n, user.folder);
+    }
+
+    root.setAttribute ("indexOfChosenStockRevIR", indexOfChosenStockRevIR.load());
+
+    const auto& reverb = impulseResponses.userReverbImpulseResponse;
+    if (holdsResponse (reverb))
+    {
+        root.setAttribute ("revIrData", encodeResponse (reverb));
+        root.setAttribute ("externalRevIRName", reverb.name);
+        root.setAttribute ("externalRevIRDirectory", reverb.folder);
+    }
+
+    root.setAttribute ("chosenToneMatchCurve", ToneMatching::validTarget (toneMatch.chosenToneMatchCurve.load()));
+
+    const auto& store = toneMatch.toneMatchSignalStore;
+    if (store.getNumSamples() > 0 && store.getNumChannels() > 0)
+    {
+        root.setAttribute ("toneMatchDone", toneMatch.toneMatchDone.load() ? 1 : 0);
+        root.setAttribute ("toneMatchSignalData",
+                           // 32-bit float: the magnitudes lie far above 1, where 16 bits would clip.
+                           writeMonoWavImage (store.getReadPointer (0), store.getNumSamples(), rate, 32).toBase64Encoding());
+    }
+}
+
+void NimbralGuitarAudioProcessor::readSoundAttributes (const juce::XmlElement& root)
+{
+    const juce::ScopedLock lock (responseLock);
+    const double rate = (double) currentSampleRate.load();
+
+    toneMatch.chosenToneMatchCurve = ToneMatching::validTarget (root.getIntAttribute ("chosenToneMatchCurve", 0));
+    const int reverbIndex = root.getIntAttribute ("indexOfChosenStockRevIR", 1);
+    indexOfChosenStockRevIR = (reverbIndex >= 1 && reverbIndex <= numStockReverbs) ? reverbIndex : 1;
+
+    for (int slot = 0; slot < numCabinetSlots; ++slot)
+    {
+        const juce::String n (slot + 1);
+        juce::MemoryBlock wav;
+        if (! nimbral::decodeUntrustedBase64 (root.getStringAttribute ("irData" + n), wav, maximumStateWavBytes))
+            continue;
+        auto& user = impulseResponses.userCabinetImpulseResponses[(size_t) slot];
+        if (! TessaroImpulseResponses::readWavIntoBuffer (user, wav, rate))
+            continue;
+        user.name = root.getStringAttribute ("externalIRName" + n);
+        user.folder = root.getStringAttribute ("externalIRDirectory" + n);
+    }
+
+    juce::MemoryBlock reverbWav;
+    if (nimbral::decodeUntrustedBase64 (root.getStringAttribute ("revIrData"), reverbWav, maximumStateWavBytes))
+    {
+        auto& reverb = impulseResponses.userReverbImpulseResponse;
+        if (TessaroImpulseResponses::readWavIntoBuffer (reverb, reverbWav, rate))
+        {
+            reverb.name = root.getStringAttribute ("externalRevIRName");
+            reverb.folder = root.getStringAttribute ("externalRevIRDirectory");
+        }
+    }
+
+    toneMatch.toneMatchDone = root.getBoolAttribute ("toneMatchDone", false);
+    juce::MemoryBlock spectrumWav;
+    if (toneMatch.toneMatchDone.load()
+        && nimbral::decodeUntrustedBase64 (root.getStringAttribute ("toneMatchSignalData"), spectrumWav, maximumStateWavBytes))
+        readSpectrum (spectrumWav, toneMatch.toneMatchSignalStore);
+    toneMatch.restoreToneMatchSignalSpectrum();
 }
 }

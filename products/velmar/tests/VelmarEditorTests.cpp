@@ -2,7 +2,7 @@
 // its size and layout, the timer that carries the processor's peaks to the meters, and
 // snapshots of the whole editor at two sizes in which every control must show its frame.
 //
-// Set VELMAR_SNAPSHOT_DIR to a folder to keep the snapshots as PNG files.
+// Set NIMBRAL_SNAPSHOT_DIR to a folder to keep the snapshots as PNG files.
 
 #include <gtest/gtest.h>
 
@@ -11,23 +11,20 @@
 #include "products/velmar/VelmarAudioProcessorEditor.h"
 #include "products/velmar/VelmarImages.h"
 #include "tests/support/Signals.h"
+#include "tests/support/EditorHostFacts.h"
+#include "tests/support/Snapshots.h"
 
-#include <cstdlib>
 #include <functional>
 
+using nimbral::test::displayOf;
+using nimbral::test::keepSnapshot;
+using nimbral::test::samePixels;
 using nimbral::test::MouseDriver;
 using velmar::KnobStripSlider;
 using velmar::VelmarLevelMeter;
 
 namespace
 {
-NimbralEditorHostFacts displayOf (int width, int height)
-{
-    NimbralEditorHostFacts facts;
-    facts.displayUserArea = juce::Rectangle<int> (0, 0, width, height);
-    return facts;
-}
-
 /** A prepared processor (stereo, 48 kHz) whose next editor opens at the stored width. */
 struct EditorRig
 {
@@ -59,20 +56,6 @@ struct EditorRig
     VelmarAudioProcessor processor;
     std::unique_ptr<VelmarAudioProcessorEditor> editor;
 };
-
-bool samePixels (const juce::Image& a, const juce::Image& b)
-{
-    if (! a.isValid() || ! b.isValid() || a.getBounds() != b.getBounds())
-        return false;
-
-    const juce::Image::BitmapData da (a, juce::Image::BitmapData::readOnly), db (b, juce::Image::BitmapData::readOnly);
-    for (int y = 0; y < a.getHeight(); ++y)
-        for (int x = 0; x < a.getWidth(); ++x)
-            if (da.getPixelColour (x, y) != db.getPixelColour (x, y))
-                return false;
-
-    return true;
-}
 
 juce::Image frameOf (const juce::Image& strip, int index, int width, int height)
 {
@@ -536,17 +519,6 @@ ShownPicture findShownPicture (const juce::Image& snapshot, const juce::Image& b
     }
 
     return best;
-}
-
-void keepSnapshot (const juce::Image& image, const juce::String& name)
-{
-    if (const auto* folder = std::getenv ("VELMAR_SNAPSHOT_DIR"))
-    {
-        const auto file = juce::File (folder).getChildFile (name);
-        file.deleteFile();
-        juce::FileOutputStream out (file);
-        juce::PNGImageFormat().writeImageToStream (image, out);
-    }
 }
 }
 

@@ -4,6 +4,7 @@
 
 #include "products/velmar/VelmarAudioProcessor.h"
 #include "tests/support/DisplayServer.h"
+#include "tests/support/HostedChecks.h"
 #include "tests/support/ParameterChecks.h"
 #include "tests/support/PluginHost.h"
 #include "tests/support/Signals.h"
@@ -284,53 +285,15 @@ protected:
         if (! prepareForDesktopWindows())
             GTEST_SKIP() << "no display server (run under xvfb-run)";
     }
-
-    /** The plug-in's editor in a window of the host's on the desktop. */
-    static std::unique_ptr<juce::AudioProcessorEditor> openWindow (HostedPlugin& plugin)
-    {
-        std::unique_ptr<juce::AudioProcessorEditor> window (plugin.plugin().createEditorIfNeeded());
-        if (window != nullptr)
-        {
-            window->addToDesktop (0);
-            window->setVisible (true);
-            pumpMessages (100);
-        }
-        return window;
-    }
 };
 
 TEST_F (VelmarHostWindow, HostResizingKeepsThePicturesAspectAndTheNextEditorOpensAtTheNewWidth)
 {
-    // Both instances outlive the window (declared after them): a host closes the view first.
-    HostedPlugin first (NIMBRAL_VST3_PATH), second (NIMBRAL_VST3_PATH);
-    ASSERT_TRUE (first.isLoaded()) << first.error();
-    ASSERT_TRUE (second.isLoaded()) << second.error();
-    ASSERT_TRUE (first.prepare (48000.0, 256));
-    auto window = openWindow (first);
-    ASSERT_NE (window, nullptr);
-    EXPECT_EQ (window->getWidth(), openingWidth (1000));
-    EXPECT_EQ (window->getHeight(), heightFor (openingWidth (1000)));
-
     // The host proposes shapes; the plug-in's constraint keeps the picture's (the height may
-    // round up by a pixel in the host's window).
+    // round up by a pixel in the host's window). Too wide for its height, the width follows
+    // the height; the next instance opens at that size.
     const auto wide = juce::jmin (1400, openingWidth (1400));
-    window->setSize (wide, wide * 2 / 5);
-    pumpMessages (100);
-    EXPECT_EQ (window->getWidth(), wide);
-    EXPECT_NEAR (window->getHeight(), heightFor (wide), 1);
-
-    window->setSize (wide, 200);   // too wide for its height: the width follows the height
-    pumpMessages (100);
-    EXPECT_EQ (window->getHeight(), 200);
-    EXPECT_EQ (window->getWidth(), 504);
-
-    const auto state = first.saveState();
-    window.reset();
-
-    ASSERT_TRUE (second.prepare (48000.0, 256));
-    second.restoreState (state);
-    window = openWindow (second);
-    ASSERT_NE (window, nullptr);
-    EXPECT_EQ (window->getWidth(), 504);
-    EXPECT_EQ (window->getHeight(), 200);
+    expectHostedEditorResizesAndReopens (NIMBRAL_VST3_PATH, { openingWidth (1000), heightFor (openingWidth (1000)) },
+                                         { { wide, wide * 2 / 5, wide, heightFor (wide) },
+                                           { wide, 200, 504, 200 } });
 }

@@ -91,6 +91,14 @@ TEST (ImageSet, WritesPngAndSvgFiles)
         g.fillRect (area.removeFromLeft (10.0f));
     });
     set.svg ("face.svg", simpleSvg);
+    // An opaque picture and strip are written without an alpha channel.
+    set.png ("plate.png", 8, 8, [] (juce::Graphics& g, juce::Rectangle<float>) { g.fillAll (juce::Colours::olive); },
+             Opacity::opaque);
+    set.strip ("sheet.png", 8, 4, 2, [] (juce::Graphics& g, juce::Rectangle<float> frame, int, float proportion)
+    {
+        g.setColour (juce::Colour::greyLevel (proportion));
+        g.fillRect (frame);
+    }, Opacity::opaque);
 
     const auto folder = freshFolder ("imageset-write");
     for (const auto& output : set.outputs())
@@ -105,6 +113,17 @@ TEST (ImageSet, WritesPngAndSvgFiles)
     EXPECT_EQ (png.getHeight(), 20);
     EXPECT_EQ (png.getPixelAt (5, 5), juce::Colours::red);
     EXPECT_EQ (png.getPixelAt (25, 5).getAlpha(), 0);
+
+    EXPECT_TRUE (png.hasAlphaChannel());
+    for (const auto* name : { "plate.png", "sheet.png" })
+    {
+        const auto opaque = decode (folder.getChildFile (name));
+        ASSERT_TRUE (opaque.isValid()) << name;
+        EXPECT_FALSE (opaque.hasAlphaChannel()) << name;
+        EXPECT_EQ (opaque.getFormat(), juce::Image::RGB) << name;
+    }
+    EXPECT_EQ (decode (folder.getChildFile ("plate.png")).getPixelAt (3, 3), juce::Colours::olive);
+    EXPECT_EQ (decode (folder.getChildFile ("sheet.png")).getPixelAt (3, 6), juce::Colours::white);
 
     EXPECT_EQ (folder.getChildFile ("face.svg").loadFileAsString(), juce::String (simpleSvg));
 
