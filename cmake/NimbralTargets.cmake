@@ -252,11 +252,8 @@ endfunction()
 # but silently compiles that module a second time. The plug-in client wrappers are the
 # exception JUCE itself adds.
 function(nimbral_check_juce_linkage)
-    nimbral_all_targets(targets)
+    nimbral_juce_consumers(targets)
     foreach(t IN LISTS targets)
-        if(t STREQUAL "nimbral_juce")
-            continue()
-        endif()
         get_target_property(type ${t} TYPE)
         if(type STREQUAL "INTERFACE_LIBRARY" OR type STREQUAL "UTILITY")
             continue()
@@ -274,8 +271,8 @@ function(nimbral_check_juce_linkage)
     endforeach()
 endfunction()
 
-# Every target made in this project, in every folder.
-function(nimbral_all_targets out)
+# Every target made in this project, in every folder, but the JUCE library itself.
+function(nimbral_juce_consumers out)
     get_property(dirs DIRECTORY "${CMAKE_SOURCE_DIR}" PROPERTY SUBDIRECTORIES)
     set(all_dirs "${CMAKE_SOURCE_DIR}")
     while(dirs)
@@ -289,6 +286,7 @@ function(nimbral_all_targets out)
         get_property(targets DIRECTORY "${d}" PROPERTY BUILDSYSTEM_TARGETS)
         list(APPEND all ${targets})
     endforeach()
+    list(REMOVE_ITEM all nimbral_juce)
     set(${out} ${all} PARENT_SCOPE)
 endfunction()
 
