@@ -10,6 +10,7 @@ packages=(
     libgtest-dev libgmock-dev
     fonts-roboto-unhinted fonts-dejavu-core fonts-manrope fonts-cabin
     fonts-lato fonts-league-spartan fonts-yanone-kaffeesatz fonts-open-sans
+    fonts-bebas-neue fonts-allerta
     xvfb xauth
 )
 

@@ -48,6 +48,11 @@ void ConvolutionStage::prepareAndLoad (const juce::dsp::ProcessSpec& spec)
 {
     juce::dsp::Convolution::reset();
     storeSpec (spec);
+
+    // Responses submitted before now are older than the one handed over here.
+    while (submissions.pop (incoming))
+        incoming.buffer = {};
+
     loadImpulseResponse();
     juce::dsp::Convolution::prepare (spec);
 }

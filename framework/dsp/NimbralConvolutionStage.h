@@ -37,7 +37,8 @@ public:
     void prepare (const juce::dsp::ProcessSpec& spec);
 
     /** As `prepare`, but hands the response over at once, before preparing the
-        convolution. */
+        convolution (so the first block plays it), and drops the responses submitted
+        before. */
     void prepareAndLoad (const juce::dsp::ProcessSpec& spec);
 
     /** Hands a copy of `impulseResponse` (at `irSampleRate`, stereo as `stereo` says, not
@@ -73,8 +74,8 @@ public:
     double irSampleRate = 44100.0;       // the rate of the samples in impulseResponse
     juce::AudioBuffer<float> impulseResponse { 1, 1024 };
 
-    /** Option: apply the rate compensation. The older forms of the drive stages (Tessaro,
-        Glommet) and the unified preamp of Mr Corvald leave it off. */
+    /** Option: apply the rate compensation. Mr Corvald's unified preamp and mid switch
+        leave it off. */
     bool rateCompensationOn = true;
 
 protected:

@@ -29,18 +29,18 @@ void NimbralDistortion::configure (const juce::dsp::ProcessSpec& spec)
     if (postStageOn)
         postStage.irSampleRate = sampleRate;
 
-    loadImpulseResponses();
-
-    if (preStageOn)
-        preStage.prepare (spec);
-    if (postStageOn)
-        postStage.prepare (spec);
-
-    loadImpulseResponses();
-
+    // The drive's mix first, then the responses, which go in as the stages are prepared: the
+    // first block already plays them, and no loader thread swaps them in some blocks later.
     updateMakeUpGain();
     if (mixFollowsDrive)
         setImpulseResponseMix (juce::jlimit (0.01f, 0.99f, drive / maxDrive));
+
+    loadImpulseResponses();
+
+    if (preStageOn)
+        preStage.prepareAndLoad (spec);
+    if (postStageOn)
+        postStage.prepareAndLoad (spec);
 
     prepareIIRFilter (brightLowShelf, spec);
     prepareIIRFilter (brightHighShelf, spec);

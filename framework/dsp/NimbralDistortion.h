@@ -38,7 +38,8 @@
     - `volumeFilterOn` (Mr Corvald's lead channel): a final high shelf at 1000 Hz, Q 0.5,
       -1 - 8 b dB with b = the value given to `setVolume` / `volumeDivisor`.
     - The constructor's oversampling order: 3 (8x) here, 1 (2x) in Glommet's form.
-    - The stages' own `rateCompensationOn` (off in the Tessaro and Glommet forms).
+    - The stages' own `rateCompensationOn` (on in every form but Mr Corvald's unified
+      preamp, so that a stage's level does not follow the rate).
     - `mixFollowsDrive`: false leaves the stages' responses alone on drive changes and at
       configure, for stages that hold one fixed response each, written by the subclass
       straight into the stage's `impulseResponse` (Mr Corvald's unified preamp).
@@ -77,9 +78,10 @@ public:
     virtual float updateMakeUpGain();
 
     /** Takes the spec's channels and rate, sizes the oversampler for the maximum block,
-        gives the enabled stages the rate, loads the responses, prepares the enabled stages,
-        loads the responses again, then sets the make-up gain and the mix from the drive.
-        Call before the first block and whenever rate or block size change. */
+        gives the enabled stages the rate, sets the make-up gain and the mix from the drive,
+        loads the responses and prepares the enabled stages with them loaded (so the first
+        block plays them). Call before the first block and whenever rate or block size
+        change. */
     void configure (const juce::dsp::ProcessSpec& spec);
 
     /** drive = d; make-up gain; mix = clamp(d / maxDrive, 0.01, 0.99) on the enabled

@@ -41,15 +41,16 @@ void NimbralDistortionModern::configure (const juce::dsp::ProcessSpec& spec)
         if (on)
             stage->irSampleRate = sampleRate;
 
+    // The drive's mix first, then the responses, which go in as the stages are prepared: the
+    // first block already plays them, and no loader thread swaps them in some blocks later.
+    setDrive (drive);
     loadImpulseResponses();
 
     for (auto [stage, on] : stages)
         if (on)
-            stage->prepare (spec);
+            stage->prepareAndLoad (spec);
 
-    loadImpulseResponses();
     configured = true;
-    setDrive (drive);
 }
 
 void NimbralDistortionModern::setDrive (float newDrive)

@@ -1,5 +1,7 @@
 #include "framework/processor/NimbralLegacyUpdatedProcessor.h"
 
+#include <cstring>
+
 namespace
 {
 std::optional<MidiMapSetup> midiMapSetupOf (const NimbralProcessorForm& form)
@@ -42,7 +44,8 @@ NimbralLegacyUpdatedProcessor::NimbralLegacyUpdatedProcessor (Form formToUse)
     : juce::AudioProcessor (createBusesProperties()),
       MidiLearnDispatch (midiMapSetupOf (formToUse)),
       form (std::move (formToUse)),
-      monoChanges ([this] (bool) { onMonoAvailabilityChanged(); })
+      monoChanges ([this] (bool) { onMonoAvailabilityChanged(); }),
+      recoveries ([this] (bool) { recoverFromNonFiniteOutput(); })
 {
     if (form.createParameterLayout)
     {
@@ -90,6 +93,77 @@ void NimbralLegacyUpdatedProcessor::setStateInformation (const void* data, int s
 {
     if (stateAndPresetManager != nullptr)
         stateAndPresetManager->setState (data, sizeInBytes, true);
+}
+
+const juce::String NimbralLegacyUpdatedProcessor::getProgramName (int)
+{
+    const auto name = stateAndPresetManager != nullptr ? stateAndPresetManager->storedPresetName() : juce::String();
+    return name.isNotEmpty() ? name : juce::String ("Default");
+}
+
+//==============================================================================
+namespace
+{
+/** True for NaN and both infinities: the exponent bits all set. Read as bits, so no
+    floating-point mode or optimisation can hide it, and the loops vectorise. */
+inline bool isNonFinite (float x) noexcept
+{
+    juce::uint32 bits;
+    std::memcpy (&bits, &x, sizeof (bits));
+    return (bits & 0x7f800000u) == 0x7f800000u;
+}
+
+bool containsNonFinite (const float* samples, int n) noexcept
+{
+    bool found = false;
+    for (int i = 0; i < n; ++i)
+        found |= isNonFinite (samples[i]);
+    return found;
+}
+}
+
+void NimbralLegacyUpdatedProcessor::removeNonFiniteInput (juce::AudioBuffer<float>& buffer, int numInputs) noexcept
+{
+    const int n = buffer.getNumSamples();
+    for (int ch = 0; ch < juce::jmin (numInputs, buffer.getNumChannels()); ++ch)
+    {
+        auto* samples = buffer.getWritePointer (ch);
+        if (containsNonFinite (samples, n))
+            for (int i = 0; i < n; ++i)
+                if (isNonFinite (samples[i]))
+                    samples[i] = 0.0f;
+    }
+}
+
+bool NimbralLegacyUpdatedProcessor::clearNonFiniteOutput (juce::AudioBuffer<float>& buffer, int numOutputs) noexcept
+{
+    const int n = buffer.getNumSamples();
+    bool found = false;
+    for (int ch = 0; ch < juce::jmin (numOutputs, buffer.getNumChannels()); ++ch)
+        found = found || containsNonFinite (buffer.getReadPointer (ch), n);
+
+    if (! found)
+        return false;
+
+    buffer.clear();
+    if (! recoveryPosted.exchange (true) && ! recoveries.post (true))
+        recoveryPosted = false;
+    return true;
+}
+
+void NimbralLegacyUpdatedProcessor::recoverFromNonFiniteOutput()
+{
+    recoveryPosted = false;
+    const auto rate = getSampleRate() > 0.0 ? getSampleRate() : processSpec.sampleRate;
+    const auto block = getBlockSize() > 0 ? getBlockSize() : (int) processSpec.maximumBlockSize;
+    if (! (rate > 0.0) || block <= 0)
+        return;
+
+    // The wrappers play silence while suspended and never call processBlock then.
+    const auto wasSuspended = isSuspended();
+    suspendProcessing (true);
+    prepareToPlay (rate, block);
+    suspendProcessing (wasSuspended);
 }
 
 //==============================================================================

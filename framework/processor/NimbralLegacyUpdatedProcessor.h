@@ -95,7 +95,9 @@ public:
     int getNumPrograms() override                       { return 1; }
     int getCurrentProgram() override                    { return 0; }
     void setCurrentProgram (int) override               {}
-    const juce::String getProgramName (int) override    { return {}; }
+    /** The current preset's name from the store, "Default" without one. Hosts list it as
+        the one program's name (validators refuse an empty one). */
+    const juce::String getProgramName (int) override;
     void changeProgramName (int, const juce::String&) override {}
 
     /** Forwarded to the store with the host flag set; nothing without a store. */
@@ -113,6 +115,17 @@ public:
         availability (more than one input channel; onMonoAvailabilityChanged follows) and
         processSpec (rate, block size, the larger of the input and output channel counts). */
     void prepareFrameworkState (double sampleRate, int maximumBlockSize);
+
+    /** Audio thread, before any stage runs: non-finite input samples (an upstream plug-in's
+        NaN or infinity) become 0, so none reaches a filter's, delay's or convolution's
+        state. */
+    static void removeNonFiniteInput (juce::AudioBuffer<float>& buffer, int numInputs) noexcept;
+
+    /** Audio thread, after the last stage: an output holding a non-finite sample (a fault
+        inside the chain) is cleared, so the host never hears it, and the message thread
+        prepares the chain afresh at the running rate with processing suspended (hosts play
+        silence meanwhile), so no stage stays broken. True when the output was cleared. */
+    bool clearNonFiniteOutput (juce::AudioBuffer<float>& buffer, int numOutputs) noexcept;
 
     /** Sets monoAvailable and runs onMonoAvailabilityChanged on the message thread (at once
         when called there, otherwise handed over). */
@@ -158,6 +171,11 @@ private:
     std::unique_ptr<juce::AudioProcessorValueTreeState> parameterTree;
     std::unique_ptr<StateAndPresetManager> stateAndPresetManager;
     nimbral::MessageThreadMailbox<bool, 8> monoChanges;
+
+    /** The chain is prepared afresh on the message thread after a non-finite output. */
+    void recoverFromNonFiniteOutput();
+    std::atomic<bool> recoveryPosted { false };
+    nimbral::MessageThreadMailbox<bool, 2> recoveries;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (NimbralLegacyUpdatedProcessor)
 };

@@ -1,5 +1,7 @@
 #include "products/brontak/BrontakProcessor.h"
 
+#include "products/brontak/editor/BrontakEditor.h"
+
 namespace brontak
 {
 namespace
@@ -166,6 +168,7 @@ void BrontakProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::Mid
     for (int ch = numInputs; ch < juce::jmin (numOutputs, buffer.getNumChannels()); ++ch)
         buffer.clear (ch, 0, n);
 
+    removeNonFiniteInput (buffer, numInputs);
     handleMidiLearnMessages (midi);
 
     collectTunerSamples (buffer);
@@ -199,10 +202,11 @@ void BrontakProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::Mid
     outputStage.processOutput (workBuffer);
 
     copyBack (buffer, numOutputs);
+    clearNonFiniteOutput (buffer, numOutputs);
 }
 
 juce::AudioProcessorEditor* BrontakProcessor::createEditor()
 {
-    return new juce::GenericAudioProcessorEditor (*this);
+    return new BrontakEditor (*this);
 }
 }

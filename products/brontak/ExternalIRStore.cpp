@@ -5,7 +5,7 @@ namespace brontak
 ExternalIRStore::ExternalIRStore()
 {
     onExternalIRChanged = [] (int) {};
-    formatManager.registerFormat (new juce::WavAudioFormat(), true);
+    formatManager.registerBasicFormats();
     initialiseSlots();
 }
 
@@ -23,6 +23,34 @@ void ExternalIRStore::initialiseSlots()
     }
 
     buffers.ensureStorageAllocated (slotCount);
+}
+
+bool ExternalIRStore::loadExternalIRFile (int slot, const juce::File& file)
+{
+    if (! juce::isPositiveAndBelow (slot, slotCount) || slot >= buffers.size() || buffers[slot] == nullptr)
+        return false;
+
+    std::unique_ptr<juce::AudioFormatReader> reader (formatManager.createReaderFor (file));
+    if (reader == nullptr || reader->numChannels == 0 || ! (reader->sampleRate > 0.0))
+        return false;
+
+    const auto rate = reader->sampleRate;
+    const auto channels = (int) reader->numChannels;
+    const auto samples = (int) juce::jmin (reader->lengthInSamples, (juce::int64) maximumSamplesAt (rate));
+    if (samples <= 0)
+        return false;
+
+    juce::AudioBuffer<float> audio (channels, samples);
+    audio.clear();
+    if (! reader->read (&audio, 0, samples, 0, true, true))
+        return false;
+
+    const juce::ScopedLock sl (lock);
+    *buffers[slot] = std::move (audio);
+    // Recorded before the callback, which hands the response to the cabinet at this rate.
+    setExternalIRInfo (slot, rate, file.getFileNameWithoutExtension(), file.getParentDirectory().getFullPathName());
+    onExternalIRChanged (slot);
+    return true;
 }
 
 void ExternalIRStore::setExternalIRInfo (int slot, double sampleRate, const juce::String& name, const juce::String& folder)

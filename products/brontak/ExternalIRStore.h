@@ -1,6 +1,7 @@
 #pragma once
 
 #include <juce_audio_formats/juce_audio_formats.h>
+#include <juce_core/juce_core.h>
 
 #include <functional>
 
@@ -17,6 +18,13 @@ struct ExternalIRStore
     /** One empty entry per slot: no name or folder, 44100 Hz. */
     void initialiseSlots();
 
+    /** Message thread: reads the first samples of every channel of an audio file of a basic
+        format (maximumSamplesAt its own rate, which it keeps) into the slot's buffer, records
+        the file's name (without its extension), its folder and its rate, then calls
+        onExternalIRChanged. A file no reader opens, or a slot outside the store, changes
+        nothing. Returns whether the slot took the file. */
+    bool loadExternalIRFile (int slot, const juce::File& file);
+
     /** Records a slot's file and rate, growing the arrays as needed; a negative slot is ignored. */
     void setExternalIRInfo (int slot, double sampleRate, const juce::String& name, const juce::String& folder);
 
@@ -28,7 +36,7 @@ struct ExternalIRStore
     /** The most samples a slot keeps of a response at this rate: 8192 above 48 kHz, else 4096. */
     static int maximumSamplesAt (double sampleRate) noexcept { return sampleRate > 48000.0 ? 8192 : 4096; }
 
-    /** Called after a slot's response, rate, name and folder have been stored. */
+    /** Called after a slot's response, rate, name and folder have been stored (under `lock`). */
     std::function<void (int slot)> onExternalIRChanged;
     int slotCount = 1;
     juce::StringArray names;

@@ -187,7 +187,6 @@ void NimbralBassAudioProcessor::prepareToPlay (double newSampleRate, int maximum
         if (convolution == nullptr || headSize != convolutionHeadSize)
         {
             convolution = std::make_unique<ConvolutionStage> (juce::dsp::Convolution::NonUniform { headSize });
-            convolution->rateCompensationOn = false;
             convolutionHeadSize = headSize;
         }
 
@@ -251,6 +250,7 @@ void NimbralBassAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, 
         return;
     }
 
+    removeNonFiniteInput (buffer, numInputs);
     collectTunerSamples (buffer);
 
     for (int start = 0; start < n; start += preparedBlockSize)
@@ -259,6 +259,8 @@ void NimbralBassAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, 
                                        juce::jmin (preparedBlockSize, n - start));
         processChain (part, numInputs, numOutputs);
     }
+
+    clearNonFiniteOutput (buffer, numOutputs);
 }
 
 void NimbralBassAudioProcessor::processChain (juce::AudioBuffer<float>& buffer, int numInputs, int numOutputs) noexcept
@@ -788,6 +790,16 @@ void NimbralBassAudioProcessor::parameterChanged (const juce::String& parameterI
 juce::AudioProcessorEditor* NimbralBassAudioProcessor::createEditor()
 {
     return new NimbralBassAudioProcessorEditor (*this);
+}
+
+const juce::String NimbralBassAudioProcessor::getProgramName (int)
+{
+    const int id = selectedPresetId;
+    const int firstNew = presetNames.size() + 1, firstUser = firstNew + newPresetNames.size();
+    const auto name = id >= 1 && id < firstNew ? presetNames[id - 1]
+                    : id >= firstNew && id < firstUser ? newPresetNames[id - firstNew]
+                    : userPresetNames[id - firstUser];
+    return name.isNotEmpty() ? name : juce::String ("Default");
 }
 
 void NimbralBassAudioProcessor::getStateInformation (juce::MemoryBlock& destination)

@@ -66,6 +66,10 @@ public:
     juce::AudioProcessorEditor* createEditor() override;
     bool hasEditor() const override     { return true; }
 
+    /** The selected preset's name as the preset box lists it (IDs 1 to 10 presetNames, 11
+        and 12 newPresetNames, 13 on userPresetNames); "Default" for any other ID. */
+    const juce::String getProgramName (int) override;
+
     void getStateInformation (juce::MemoryBlock& destination) override;
     void setStateInformation (const void* data, int sizeInBytes) override;
 

@@ -36,8 +36,6 @@ Preamp4::Preamp4() : NimbralDistortion (1)
     makeUpDepth = 0.9f;
     makeUpOn = true;
     gainRamps = false;
-    preStage.rateCompensationOn = false;
-    postStage.rateCompensationOn = false;
 }
 
 void Preamp4::prepareAt (const juce::dsp::ProcessSpec& spec, float newDrive)

@@ -1,9 +1,9 @@
 #pragma once
 
 // Glommet's fourth drive model: the framework's drive stage in its Glommet form (2x
-// oversampling, constant per-block gains, make-up 1 - 0.9 tanh (5 drive / 20), no rate
-// compensation in its two tone stages) with a soft input scale and six tone responses of its
-// own.
+// oversampling, constant per-block gains, make-up 1 - 0.9 tanh (5 drive / 20), its two tone
+// stages level corrected for the rate so the model sounds alike at every rate) with a soft
+// input scale and six tone responses of its own.
 
 #include "framework/dsp/NimbralDistortion.h"
 

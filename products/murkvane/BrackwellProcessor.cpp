@@ -43,6 +43,8 @@ void BrackwellProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::M
     for (int ch = numInputs; ch < numOutputs; ++ch)
         buffer.clear (ch, 0, n);
 
+    removeNonFiniteInput (buffer, numInputs);
+
     // The input stays in the buffer and no stage runs, so every stage keeps its state.
     if (bypass->load() > 0.5f)
         return;
@@ -50,6 +52,8 @@ void BrackwellProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::M
     const int piece = juce::jmax (1, (int) processSpec.maximumBlockSize);
     for (int start = 0; start < n; start += piece)
         processPiece (buffer, start, juce::jmin (piece, n - start), numInputs, numOutputs);
+
+    clearNonFiniteOutput (buffer, numOutputs);
 }
 
 void BrackwellProcessor::processPiece (juce::AudioBuffer<float>& buffer, int start, int length,

@@ -114,6 +114,7 @@ void VelmarAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce:
     if (n == 0)
         return;
 
+    removeNonFiniteInput (buffer, ins);
     workBuffer.setSize (ins, n, false, false, true);
     workBuffer.clear();
     workBuffer.copyFrom (0, 0, buffer, 0, 0, n);
@@ -169,24 +170,13 @@ void VelmarAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce:
         buffer.copyFrom (1, 0, workBuffer, workBuffer.getNumChannels() >= 2 ? 1 : 0, 0, n);
     else if (workBuffer.getNumChannels() >= 2)
         buffer.addFrom (0, 0, workBuffer, 1, 0, n);
+
+    clearNonFiniteOutput (buffer, outs);
 }
 
 juce::AudioProcessorEditor* VelmarAudioProcessor::createEditor()
 {
     return new VelmarAudioProcessorEditor (*this);
-}
-
-namespace
-{
-/** A stored PARAM value that is not a finite number would reach the filters as NaN. */
-bool allParameterValuesFinite (const juce::XmlElement& root)
-{
-    for (auto* param : root.getChildWithTagNameIterator ("PARAM"))
-        if (param->hasAttribute ("value") && ! std::isfinite (param->getDoubleAttribute ("value")))
-            return false;
-
-    return true;
-}
 }
 
 void VelmarAudioProcessor::getStateInformation (juce::MemoryBlock& destination)
@@ -207,7 +197,7 @@ void VelmarAudioProcessor::setStateInformation (const void* data, int sizeInByte
 
     const auto xml = nimbral::StateBlob::readWithRoot (data, (size_t) sizeInBytes, parameters.state.getType().toString());
 
-    if (xml == nullptr || ! allParameterValuesFinite (*xml))
+    if (xml == nullptr)
         return;
 
     editorWidth = xml->getIntAttribute ("uiWidth", 700);

@@ -1,6 +1,7 @@
 #include "EditorTestRig.h"
 
 #include "framework/ui/state/UserFolders.h"
+#include "tests/support/DisplayServer.h"
 #include "tests/support/Signals.h"
 
 using namespace frameworkproduct;
@@ -214,10 +215,10 @@ TEST (EditorBase, VeilAndPopupsOpenAndCloseTogether)
     EXPECT_FALSE (e.veil.isVisible());
     EXPECT_EQ (rig.processor.store().getUserPresets().size(), presetsBefore);
 
-    // The one-time VST3 re-layout ends at the same size.
+    // The one-time VST3 re-layout waits for the host's window (EditorBaseWindow has the rest).
     const auto size = e.getBounds();
     e.tick();
-    EXPECT_TRUE (e.vst3NudgeDone);
+    EXPECT_FALSE (e.vst3NudgeDone);
     EXPECT_EQ (e.getBounds(), size);
 }
 
@@ -544,4 +545,38 @@ TEST (EditorBase, ProductCreatesItsEditorThroughTheBase)
     ASSERT_NE (base, nullptr);
     EXPECT_GT (editor->getWidth(), 0);
     EXPECT_EQ (editor->getHeight(), (int) ((float) editor->getWidth() * FrameworkTestEditor::ratio));
+}
+
+//==============================================================================
+// Editors in a window on a display server: the build runs these under xvfb-run; without a
+// display they skip.
+class EditorBaseWindow : public nimbral::test::DesktopWindowTest {};
+
+TEST_F (EditorBaseWindow, TheVst3NudgeWaitsForTheHostsWindowThenRunsOnceAndEndsAtTheSameSize)
+{
+    // Off the desktop stands for a view the host has not attached yet.
+    for (const auto vst3 : { false, true })
+    {
+        SCOPED_TRACE (vst3 ? "VST3" : "other wrapper");
+        auto facts = desktopFacts();
+        facts.isVst3 = vst3;
+        Rig rig (vst3 ? "Editor Nudge VST3" : "Editor Nudge Other", facts);
+        auto& e = *rig.editor;
+        const auto size = e.getBounds();
+
+        nimbral::test::ResizeCounter resizes (e);
+
+        e.tick();
+        EXPECT_EQ (resizes.count, 0);
+        EXPECT_FALSE (e.vst3NudgeDone);
+
+        e.addToDesktop (0);
+        e.tick();
+        e.tick();
+        EXPECT_EQ (resizes.count, vst3 ? 3 : 0);
+        EXPECT_EQ (e.vst3NudgeDone, vst3);
+        EXPECT_EQ (e.getBounds().withZeroOrigin(), size.withZeroOrigin());
+
+        e.removeFromDesktop();
+    }
 }

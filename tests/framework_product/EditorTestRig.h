@@ -4,6 +4,7 @@
 #include "ProductTestHelpers.h"
 
 #include "framework/ui/tests/UiTestHelpers.h"
+#include "tests/support/RectangleChecks.h"
 #include "tests/support/TestHome.h"
 
 #include <gtest/gtest.h>
@@ -62,14 +63,4 @@ inline juce::Rectangle<float> exactBounds (const nimbral::ui::FloatBlock& block,
 {
     return { (float) c.getX() + block.floatX, (float) c.getY() + block.floatY, block.floatWidth, block.floatHeight };
 }
-
-#define EXPECT_RECT_NEAR(actual, expected)                                                  \
-    do {                                                                                    \
-        const auto a_ = (actual);                                                           \
-        const auto e_ = (expected);                                                         \
-        EXPECT_NEAR (a_.getX(), e_.getX(), 1.0e-2f);                                        \
-        EXPECT_NEAR (a_.getY(), e_.getY(), 1.0e-2f);                                        \
-        EXPECT_NEAR (a_.getWidth(), e_.getWidth(), 1.0e-2f);                                \
-        EXPECT_NEAR (a_.getHeight(), e_.getHeight(), 1.0e-2f);                              \
-    } while (false)
 }

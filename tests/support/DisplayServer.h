@@ -3,6 +3,9 @@
 // Tests that open desktop windows need a display server; the build runs them under xvfb-run
 // (nimbral_add_display_tests) and the plain run skips them.
 
+#include <gtest/gtest.h>
+#include <juce_gui_basics/juce_gui_basics.h>
+
 namespace nimbral::test
 {
 /** Whether the test can open desktop windows (a display server is there, as under xvfb-run).
@@ -11,4 +14,31 @@ namespace nimbral::test
     manager for window-manager atoms) only in a standalone program, and without them Xlib
     ends the process. */
 bool prepareForDesktopWindows();
+
+/** A fixture for tests that put windows on the desktop: they skip without a display server. */
+class DesktopWindowTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        if (! prepareForDesktopWindows())
+            GTEST_SKIP() << "no display server (run under xvfb-run)";
+    }
+};
+
+/** Counts how often a component's size changes while the counter lives. */
+class ResizeCounter : private juce::ComponentListener
+{
+public:
+    explicit ResizeCounter (juce::Component& c) : component (c)   { component.addComponentListener (this); }
+    ~ResizeCounter() override                                      { component.removeComponentListener (this); }
+
+    int count = 0;
+
+private:
+    void componentMovedOrResized (juce::Component&, bool, bool wasResized) override   { count += wasResized ? 1 : 0; }
+
+    juce::Component& component;
+    JUCE_DECLARE_NON_COPYABLE (ResizeCounter)
+};
 }

@@ -1,9 +1,17 @@
 #include "tests/support/HostedChecks.h"
 
+#include "framework/ui/state/StateBlob.h"
 #include "tests/support/Signals.h"
 #include "tests/support/TestHome.h"
 
 #include <gtest/gtest.h>
+#include <juce_gui_extra/juce_gui_extra.h>
+
+#include <memory>
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
 
 namespace nimbral::test
 {
@@ -102,6 +110,343 @@ namespace nimbral::test
 {
 namespace
 {
+constexpr float hostedNaN = std::numeric_limits<float>::quiet_NaN();
+
+/** A steady chord of three sines (82, 165 and 330 Hz, 0.1 each): a held note that keeps
+    gates open and compressors settled. */
+juce::AudioBuffer<float> makeSteadyTone (int samples, double rate, int offset = 0)
+{
+    juce::AudioBuffer<float> b (2, samples);
+    for (int i = 0; i < samples; ++i)
+    {
+        const double t = (offset + i) / rate;
+        double v = 0.0;
+        for (const double f : { 82.41, 164.81, 329.63 })
+            v += 0.1 * std::sin (juce::MathConstants<double>::twoPi * f * t);
+        b.setSample (0, i, (float) v);
+        b.setSample (1, i, (float) v);
+    }
+    return b;
+}
+
+/** Renders a signal block by block, running the message loop for `pumpMs` between blocks. */
+void renderWithMessages (HostedPlugin& host, juce::AudioBuffer<float>& signal, int blockSize, int pumpMs)
+{
+    for (int start = 0; start < signal.getNumSamples(); start += blockSize)
+    {
+        const int n = juce::jmin (blockSize, signal.getNumSamples() - start);
+        juce::AudioBuffer<float> part (signal.getArrayOfWritePointers(), signal.getNumChannels(), start, n);
+        host.render (part, blockSize);
+        if (pumpMs > 0)
+            pumpMessages (pumpMs);
+    }
+}
+
+void renderSilence (HostedPlugin& host, double seconds, int blockSize)
+{
+    juce::AudioBuffer<float> silence (2, (int) (host.plugin().getSampleRate() * seconds));
+    silence.clear();
+    host.render (silence, blockSize);
+}
+
+juce::String describe (const std::vector<float>& levels)
+{
+    juce::String s;
+    for (size_t i = 0; i < levels.size(); ++i)
+        s << juce::String (octaveBandCentres()[i], 0) << " Hz " << juce::String (levels[i], 1) << " dB  ";
+    return s;
+}
+
+/** Expects the two sets of band levels to agree within the tolerance, skipping bands more
+    than 30 dB below the loudest band of the reference. */
+void expectBandsMatch (const std::vector<float>& reference, const std::vector<float>& levels, float toleranceDb,
+                       const juce::String& what)
+{
+    const auto loudest = *std::max_element (reference.begin(), reference.end());
+    EXPECT_GT (loudest, -80.0f) << what << ": the reference is silent";
+
+    juce::String differing;
+    for (size_t band = 0; band < reference.size(); ++band)
+        if (reference[band] > loudest - 30.0f && std::abs (levels[band] - reference[band]) > toleranceDb)
+            differing << juce::String (octaveBandCentres()[band], 0) << " Hz by "
+                      << juce::String (levels[band] - reference[band], 1) << " dB  ";
+
+    if (differing.isNotEmpty())
+        ADD_FAILURE() << what << ": bands beyond " << toleranceDb << " dB: " << differing
+                      << "\n  reference " << describe (reference) << "\n  measured  " << describe (levels);
+}
+
+std::vector<float> allValues (HostedPlugin& host)
+{
+    std::vector<float> values;
+    for (auto* p : host.plugin().getParameters())
+        values.push_back (p->getValue());
+    return values;
+}
+}
+
+juce::MemoryBlock unmendedStateBlob (const juce::XmlElement& root)
+{
+    const auto text = root.toString (juce::XmlElement::TextFormat().singleLine());
+    juce::MemoryBlock blob;
+    blob.append ("DA2!", 4);
+    const auto length = juce::ByteOrder::swapIfBigEndian ((juce::uint32) text.getNumBytesAsUTF8());
+    blob.append (&length, 4);
+    blob.append (text.toRawUTF8(), text.getNumBytesAsUTF8() + 1);
+    return blob;
+}
+
+void applySettings (HostedPlugin& host, const ParameterSettings& settings)
+{
+    for (auto* p : host.plugin().getParameters())
+    {
+        const auto name = p->getName (100);
+        if (! name.startsWith ("MIDI CC ") && name != "Bypass" && p->getValue() != p->getDefaultValue())
+            p->setValueNotifyingHost (p->getDefaultValue());
+    }
+
+    for (const auto& [id, value] : settings)
+        hostedParameter (host, id).setValueNotifyingHost (value);
+}
+
+void expectOneProgramNamed (HostedPlugin& host, const juce::String& expected)
+{
+    const auto names = host.programNames();
+    ASSERT_EQ (names.size(), 1) << names.joinIntoString (", ");
+    EXPECT_EQ (names[0], expected);
+}
+
+void expectNonFiniteStateRefused (HostedPlugin& host, const juce::StringArray& parameterIds, const juce::String& moved)
+{
+    ASSERT_TRUE (host.prepare (48000.0, 256));
+    ASSERT_FALSE (parameterIds.isEmpty());
+
+    auto& movedParameter = hostedParameter (host, moved);
+    const auto before = allValues (host);
+    const auto movedFrom = movedParameter.getValue();
+    movedParameter.setValueNotifyingHost (movedFrom > 0.5f ? 0.1f : 0.9f);
+    const auto state = pluginStateIn (host.saveState());
+    movedParameter.setValueNotifyingHost (movedFrom);
+    ASSERT_EQ (allValues (host), before);
+
+    const char* const texts[] = { "nan", "inf", "-inf", "1e999" };
+    int k = 0;
+
+    for (const auto& id : parameterIds)
+    {
+        auto xml = StateBlob::read (state.getData(), state.getSize());
+        ASSERT_NE (xml, nullptr);
+
+        const auto* text = texts[k++ % (int) std::size (texts)];
+        bool found = false;
+        for (auto* param : xml->getChildWithTagNameIterator ("PARAM"))
+            if (param->getStringAttribute ("id") == id)
+            {
+                param->setAttribute ("value", text);
+                found = true;
+            }
+        EXPECT_TRUE (found) << id << " is not in the state";
+
+        host.restoreState (hostStateHolding (unmendedStateBlob (*xml)));
+        const auto after = allValues (host);
+        for (size_t i = 0; i < after.size(); ++i)
+        {
+            EXPECT_TRUE (std::isfinite (after[i])) << id << " = " << text;
+            EXPECT_EQ (after[i], before[i]) << id << " = " << text << ": "
+                                            << host.plugin().getParameters()[(int) i]->getName (100) << " changed";
+        }
+    }
+
+    auto riff = makeRiff (48000.0, 0.05, 0.1);
+    host.render (riff, 256);
+    EXPECT_TRUE (allFiniteAndNormal (riff));
+}
+
+void expectRecoversFromNonFiniteAudio (HostedPlugin& host, int blockSize, double settleSeconds,
+                                       const juce::StringArray& poisonedIds)
+{
+    constexpr double rate = 48000.0;
+    const int settle = (int) (rate * settleSeconds), window = (int) (rate * 0.2);
+    const int lead = juce::roundToInt (rate * 0.2 / blockSize) * blockSize;
+    const int length = lead + blockSize + settle + window;
+
+    // The undisturbed run.
+    applySettings (host, {});
+    ASSERT_TRUE (host.prepare (rate, blockSize));
+    const auto goodState = host.saveState();
+    auto clean = makeSteadyTone (length, rate);
+    renderWithMessages (host, clean, blockSize, 0);
+    const auto expected = juce::Decibels::gainToDecibels (rms (juce::AudioBuffer<float> (clean.getArrayOfWritePointers(), 2,
+                                                                                          length - window, window)), -200.0f);
+    ASSERT_GT (expected, -60.0f) << "the steady tone is not heard";
+
+    const auto expectPlaysAgain = [&] (juce::AudioBuffer<float>& out, const juce::String& fault)
+    {
+        SCOPED_TRACE (fault);
+        EXPECT_TRUE (allFiniteAndNormal (out));
+        const juce::AudioBuffer<float> tail (out.getArrayOfWritePointers(), 2, out.getNumSamples() - window, window);
+        EXPECT_NEAR (juce::Decibels::gainToDecibels (rms (tail), -200.0f), expected, 1.5f)
+            << "not playing normally " << settleSeconds << " s after the fault";
+    };
+
+    for (const float bad : { hostedNaN, std::numeric_limits<float>::infinity() })
+    {
+        ASSERT_TRUE (host.prepare (rate, blockSize));
+        auto signal = makeSteadyTone (length, rate);
+        for (int ch = 0; ch < 2; ++ch)
+            for (int i = lead; i < lead + blockSize; ++i)
+                signal.setSample (ch, i, bad * (i % 2 == 0 ? 1.0f : -1.0f));
+        renderWithMessages (host, signal, blockSize, 0);
+        expectPlaysAgain (signal, std::isnan (bad) ? "a block of NaN input" : "a block of infinite input");
+    }
+
+    for (const auto& id : poisonedIds)
+    {
+        ASSERT_TRUE (host.prepare (rate, blockSize));
+        host.restoreState (goodState);
+
+        auto first = makeSteadyTone (lead, rate);
+        renderWithMessages (host, first, blockSize, 0);
+        hostedParameter (host, id).setValue (hostedNaN);
+        auto poisoned = makeSteadyTone (lead, rate, lead);
+        renderWithMessages (host, poisoned, blockSize, 1);
+        EXPECT_TRUE (allFiniteAndNormal (poisoned)) << id << " set to NaN by the host";
+
+        host.restoreState (goodState);
+        auto rest = makeSteadyTone (settle + window, rate, 2 * lead);
+        renderWithMessages (host, rest, blockSize, 1);
+        expectPlaysAgain (rest, id + " set to NaN, then the good state restored");
+    }
+}
+
+void expectSameSoundAtEveryRate (HostedPlugin& host, const ParameterSettings& settings,
+                                 const std::vector<double>& rates, float toleranceDb)
+{
+    const auto renderAt = [&] (double rate)
+    {
+        EXPECT_TRUE (host.prepare (rate, 256));
+        applySettings (host, settings);
+        for (int i = 0; i < 5; ++i)
+        {
+            pumpMessages (60);
+            renderSilence (host, 0.2, 256);
+        }
+        auto riff = makeRiff (rate);
+        host.render (riff, 256);
+        EXPECT_TRUE (allFiniteAndNormal (riff)) << rate << " Hz";
+        return octaveBandLevels (riff, rate);
+    };
+
+    const auto reference = renderAt (48000.0);
+    for (const auto rate : rates)
+        if (rate != 48000.0)
+            expectBandsMatch (reference, renderAt (rate), toleranceDb, juce::String (rate) + " Hz against 48000 Hz");
+}
+
+void expectFirstBlockSoundsSettled (HostedPlugin& host, const ParameterSettings& settings, float toleranceDb)
+{
+    constexpr double rate = 48000.0;
+    applySettings (host, settings);
+    ASSERT_TRUE (host.prepare (rate, 256));
+    auto first = makeRiff (rate);
+    host.render (first, 256);
+
+    // Settled: timers and loader threads had their time, the audio ran on, and a new
+    // prepare found everything in place.
+    for (int i = 0; i < 10; ++i)
+    {
+        pumpMessages (50);
+        renderSilence (host, 0.1, 256);
+    }
+    auto settled = makeRiff (rate);
+    ASSERT_TRUE (host.prepare (rate, 256));
+    host.render (settled, 256);
+
+    EXPECT_TRUE (allFiniteAndNormal (first));
+    expectBandsMatch (octaveBandLevels (settled, rate), octaveBandLevels (first, rate), toleranceDb,
+                      "the first render after prepare against the settled one");
+}
+
+void expectSwapsLeaveNoSilentGap (HostedPlugin& host, const ParameterSettings& switches, float maximumDipDb)
+{
+    constexpr double rate = 48000.0;
+    constexpr int block = 256;
+    applySettings (host, {});
+    ASSERT_TRUE (host.prepare (rate, block));
+    renderSilence (host, 0.5, block);
+    pumpMessages (100);
+
+    for (const auto& [id, value] : switches)
+    {
+        SCOPED_TRACE ("moving " + id);
+        auto noise = makeNoise (2, (int) (rate * 0.8), 0.25f, 3);
+        const int switchAt = (int) (rate * 0.2);
+        for (int start = 0; start < noise.getNumSamples(); start += block)
+        {
+            if (start <= switchAt && switchAt < start + block)
+                hostedParameter (host, id).setValueNotifyingHost (value);
+            juce::AudioBuffer<float> part (noise.getArrayOfWritePointers(), 2, start, juce::jmin (block, noise.getNumSamples() - start));
+            host.render (part, block);
+            pumpMessages (2);
+        }
+
+        EXPECT_TRUE (allFiniteAndNormal (noise));
+        auto levels = windowLevels (noise, (int) (rate * 0.01));
+        levels.erase (levels.begin(), levels.begin() + 10);
+        auto sorted = levels;
+        std::sort (sorted.begin(), sorted.end());
+        const auto median = sorted[sorted.size() / 2];
+        const auto quietest = std::min_element (levels.begin(), levels.end());
+        EXPECT_GT (*quietest, median - maximumDipDb)
+            << "the 10 ms window at " << (quietest - levels.begin() + 10) * 10 << " ms is at " << *quietest
+            << " dB against a median of " << median << " dB; "
+            << std::count_if (levels.begin(), levels.end(), [&] (float l) { return l <= median - maximumDipDb; })
+            << " windows dip so far (the switch is at 200 ms)";
+    }
+}
+
+void expectBoundedUnderHardAutomation (HostedPlugin& host, const juce::StringArray& parameterIds,
+                                       const std::vector<double>& rates, const std::vector<int>& blocks,
+                                       double noiseSeconds, float maximumPeakDb, juce::int64 seed)
+{
+    ASSERT_FALSE (parameterIds.isEmpty());
+    std::vector<juce::AudioProcessorParameter*> parameters;
+    for (const auto& id : parameterIds)
+        parameters.push_back (&hostedParameter (host, id));
+
+    juce::Random random (seed);
+
+    for (const auto rate : rates)
+        for (const auto block : blocks)
+        {
+            SCOPED_TRACE (juce::String (rate) + " Hz, block " + juce::String (block));
+            ASSERT_TRUE (host.prepare (rate, block));
+
+            const int noiseLength = (int) (rate * noiseSeconds);
+            auto signal = makeNoise (2, noiseLength + noiseLength / 2, 0.5f, seed);
+            signal.clear (noiseLength, noiseLength / 2);
+
+            for (int start = 0; start < signal.getNumSamples(); start += block)
+            {
+                for (auto* p : parameters)
+                    p->setValueNotifyingHost (random.nextFloat());
+
+                juce::AudioBuffer<float> part (signal.getArrayOfWritePointers(), 2, start,
+                                               juce::jmin (block, signal.getNumSamples() - start));
+                host.render (part, block);
+
+                for (int ch = 0; ch < 2; ++ch)
+                    for (int i = 0; i < part.getNumSamples(); ++i)
+                        if (! std::isfinite (part.getSample (ch, i)))
+                            FAIL() << "non-finite output at sample " << start + i;
+            }
+
+            EXPECT_LT (peakDecibels (signal), maximumPeakDb);
+        }
+}
+
+namespace
+{
 /** The plug-in's editor in a window of the host's on the desktop. */
 std::unique_ptr<juce::AudioProcessorEditor> openEditorWindow (HostedPlugin& plugin)
 {
@@ -115,23 +460,45 @@ std::unique_ptr<juce::AudioProcessorEditor> openEditorWindow (HostedPlugin& plug
     return window;
 }
 
-/** Closes a window as a host does, after letting the embedded view settle: JUCE's X11
-    embedding answers a resize of the plug-in's window with an asynchronous call that must
-    not outlive the window, so nothing may be left to deliver when it goes. */
+/** Runs the message loop until every message posted before this call has been delivered (or
+    two seconds have passed). */
+void pumpUntilPostedMessagesHaveRun()
+{
+    auto delivered = std::make_shared<bool> (false);
+    juce::MessageManager::callAsync ([delivered] { *delivered = true; });
+
+    for (const auto end = juce::Time::getMillisecondCounter() + 2000;
+         ! *delivered && juce::Time::getMillisecondCounter() < end;)
+        pumpMessages (5);
+}
+
+/** Closes the host's window without leaving work queued for it. JUCE's X11 embedding (7.0.5)
+    answers each ConfigureNotify of the plug-in's window with an async call holding a plain
+    pointer to itself. After any resize such a notification can sit in Xlib's queue for a
+    while (a round trip read it and the socket stays quiet), so its call may still be queued
+    when the window is deleted, and would then run on a freed object. Detaching the plug-in's
+    window first makes the embedding ignore later notifications; the calls already queued run
+    while it exists; only then is the window deleted, which removes the plug-in's view. */
 void closeEditorWindow (std::unique_ptr<juce::AudioProcessorEditor>& window)
 {
     if (window == nullptr)
         return;
 
-    window->setVisible (false);
-    pumpMessages (200);
+   #if JUCE_LINUX || JUCE_BSD
+    for (auto* child : window->getChildren())
+        if (auto* embedding = dynamic_cast<juce::XEmbedComponent*> (child))
+            embedding->removeClient();
+    pumpUntilPostedMessagesHaveRun();
+   #endif
+
     window.reset();
-    pumpMessages (20);
+    pumpUntilPostedMessagesHaveRun();
 }
 }
 
 bool expectHostedEditorResizesAndReopens (const juce::String& binaryPath, juce::Point<int> openingSize,
-                                          const std::vector<EditorSizeStep>& steps, int heightTolerance)
+                                          const std::vector<EditorSizeStep>& steps, int heightTolerance,
+                                          std::optional<juce::Point<int>> reopenedSize)
 {
     const auto* result = ::testing::UnitTest::GetInstance()->current_test_info()->result();
     const auto partsBefore = result->total_part_count();
@@ -190,11 +557,13 @@ bool expectHostedEditorResizesAndReopens (const juce::String& binaryPath, juce::
         ADD_FAILURE() << "no editor window for the restored instance";
         return false;
     }
-    if (! steps.empty())
+    if (! reopenedSize.has_value() && ! steps.empty())
+        reopenedSize = juce::Point<int> (steps.back().expectedWidth, steps.back().expectedHeight);
+    if (reopenedSize.has_value())
     {
         SCOPED_TRACE ("reopened from the saved state");
-        EXPECT_EQ (window->getWidth(), steps.back().expectedWidth);
-        EXPECT_NEAR (window->getHeight(), steps.back().expectedHeight, heightTolerance);
+        EXPECT_EQ (window->getWidth(), reopenedSize->x);
+        EXPECT_NEAR (window->getHeight(), reopenedSize->y, heightTolerance);
     }
     closeEditorWindow (window);
 

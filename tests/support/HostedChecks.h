@@ -3,10 +3,13 @@
 // The checks every product runs on its built bundle through HostedPlugin, as GoogleTest
 // expectations: silence in gives silence out, sweeps under random automation stay finite,
 // normal and bounded, over rates, block sizes and channel layouts, and the state survives a
-// round trip while broken blobs are ignored.
+// round trip while broken blobs are ignored; the host sees a named program; non-finite
+// values in a state or in the audio never break an instance; the sound is the same at every
+// rate and from the first block on; and a response swap while playing leaves no gap.
 
 #include "tests/support/PluginHost.h"
 
+#include <optional>
 #include <utility>
 #include <vector>
 
@@ -34,6 +37,60 @@ void expectSweepsSurviveRandomAutomation (HostedPlugin& host, const juce::String
     their defaults and restores it: the values must come back. Then a garbage blob and the
     first half of the state are restored: both must be ignored, the values must stay. */
 void expectStateRoundTrip (HostedPlugin& host, const std::vector<std::pair<juce::String, float>>& changes);
+
+/** The framework's state envelope around the element's text as it stands: for tests of
+    damaged states (StateBlob::write would write a non-finite PARAM value without it). */
+juce::MemoryBlock unmendedStateBlob (const juce::XmlElement& root);
+
+/** Parameter settings as (string ID, normalised value). */
+using ParameterSettings = std::vector<std::pair<juce::String, float>>;
+
+/** Moves every parameter of the product back to its default, then sets the given ones, all
+    through the host. */
+void applySettings (HostedPlugin& host, const ParameterSettings& settings);
+
+/** The host's program list holds one program, named `expected`. */
+void expectOneProgramNamed (HostedPlugin& host, const juce::String& expected);
+
+/** Saves a state with `moved` moved away from its value, moves it back, then restores copies
+    of that state in which one parameter's PARAM value is "nan", "inf", "-inf" or "1e999",
+    each given parameter in turn: every copy must be refused as a whole (no parameter
+    changes, `moved` included), and the bundle plays finite audio afterwards. */
+void expectNonFiniteStateRefused (HostedPlugin& host, const juce::StringArray& parameterIds, const juce::String& moved);
+
+/** At 48 kHz and the given block size, plays a steady tone into which one block of NaN and
+    later one of infinities is mixed, and then, for each of `poisonedIds`, sets that
+    parameter to NaN through the host for a while and restores the state saved before (the
+    message loop runs between blocks, as in a host). The output must never hold a
+    non-finite or denormal sample, and `settleSeconds` after each fault the tone must play
+    within 1.5 dB of the level of an undisturbed run. */
+void expectRecoversFromNonFiniteAudio (HostedPlugin& host, int blockSize, double settleSeconds,
+                                       const juce::StringArray& poisonedIds = {});
+
+/** Renders the riff (Signals.h) with `settings` (over the defaults) at each rate (block 256, after one second of
+    silence) and compares the octave-band levels with the 48 kHz render: each band within
+    `toleranceDb`, bands more than 30 dB below the loudest one not compared. */
+void expectSameSoundAtEveryRate (HostedPlugin& host, const ParameterSettings& settings,
+                                 const std::vector<double>& rates = { 44100.0, 48000.0, 96000.0 },
+                                 float toleranceDb = 1.0f);
+
+/** Prepares at 48 kHz with `settings` applied (over the defaults) and renders the riff from the first block
+    without running the message loop; then lets the message loop and the audio run until
+    everything is loaded and renders it again. The first render's octave-band levels (and so
+    its level and spectral shape) must match the settled one's within `toleranceDb`. */
+void expectFirstBlockSoundsSettled (HostedPlugin& host, const ParameterSettings& settings, float toleranceDb = 1.0f);
+
+/** Plays steady noise at 48 kHz in blocks of 256 with the message loop running between
+    blocks (as in a host), and moves each of `switches` while playing. No 10 ms window after
+    the first 100 ms may fall more than `maximumDipDb` below the median window level. */
+void expectSwapsLeaveNoSilentGap (HostedPlugin& host, const ParameterSettings& switches, float maximumDipDb = 12.0f);
+
+/** Every given parameter takes a new random value before every block while uniform noise of
+    +-0.5 plays for `noiseSeconds`, then silence for half as long, at each rate and block
+    size. The output must stay finite and below `maximumPeakDb` dBFS. */
+void expectBoundedUnderHardAutomation (HostedPlugin& host, const juce::StringArray& parameterIds,
+                                       const std::vector<double>& rates, const std::vector<int>& blocks,
+                                       double noiseSeconds, float maximumPeakDb = 60.0f, juce::int64 seed = 11);
 }
 
 namespace nimbral::test
@@ -50,7 +107,10 @@ struct EditorSizeStep
     `openingSize`; the host then proposes each step's size in turn and the editor must settle
     on the step's expected size (heights within `heightTolerance`, which a host window may
     round). The state is saved, the window closed, and a second instance restored from that
-    state must open its editor at the last step's size. Returns false when a check failed. */
+    state must open its editor at `reopenedSize`, or at the last step's size when none is
+    given (an editor that never stores its size reopens at its opening size). Returns false
+    when a check failed. */
 bool expectHostedEditorResizesAndReopens (const juce::String& binaryPath, juce::Point<int> openingSize,
-                                          const std::vector<EditorSizeStep>& steps, int heightTolerance = 1);
+                                          const std::vector<EditorSizeStep>& steps, int heightTolerance = 1,
+                                          std::optional<juce::Point<int>> reopenedSize = std::nullopt);
 }

@@ -1,5 +1,8 @@
 #include "tests/support/PluginHost.h"
 
+#include <pluginterfaces/vst/ivstcomponent.h>
+#include <pluginterfaces/vst/ivstunits.h>
+
 namespace nimbral::test
 {
 juce::uint32 vst3ParamIdFor (const juce::String& parameterId)
@@ -127,6 +130,42 @@ juce::AudioProcessorParameter* HostedPlugin::findParameter (const juce::String& 
                 return p;
 
     return nullptr;
+}
+
+juce::StringArray HostedPlugin::programNames() const
+{
+    struct ComponentFinder : juce::ExtensionsVisitor
+    {
+        void visitVST3Client (const VST3Client& client) override { component = client.getIComponentPtr(); }
+        Steinberg::FUnknown* component = nullptr;
+    } finder;
+    instance->getExtensions (finder);
+
+    juce::StringArray names;
+    auto* component = finder.component;
+    Steinberg::Vst::IUnitInfo* units = nullptr;
+
+    if (component == nullptr
+        || component->queryInterface (Steinberg::Vst::IUnitInfo_iid, reinterpret_cast<void**> (&units)) != Steinberg::kResultOk
+        || units == nullptr)
+        return names;
+
+    for (Steinberg::int32 list = 0; list < units->getProgramListCount(); ++list)
+    {
+        Steinberg::Vst::ProgramListInfo info {};
+        if (units->getProgramListInfo (list, info) != Steinberg::kResultOk)
+            continue;
+
+        for (Steinberg::int32 program = 0; program < info.programCount; ++program)
+        {
+            Steinberg::Vst::String128 name {};
+            if (units->getProgramName (info.id, program, name) == Steinberg::kResultOk)
+                names.add (juce::String (juce::CharPointer_UTF16 (reinterpret_cast<const juce::CharPointer_UTF16::CharType*> (name))));
+        }
+    }
+
+    units->release();
+    return names;
 }
 
 juce::MemoryBlock HostedPlugin::saveState()

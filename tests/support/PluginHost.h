@@ -58,6 +58,10 @@ public:
     /** The parameter the host knows by the plug-in's string ID, or nullptr. */
     juce::AudioProcessorParameter* findParameter (const juce::String& parameterId) const;
 
+    /** The names of the programs the bundle lists to a VST3 host (its unit information's
+        program lists, in order), as a host's program browser or a validator reads them. */
+    juce::StringArray programNames() const;
+
     juce::MemoryBlock saveState();
     void restoreState (const juce::MemoryBlock& state);
 

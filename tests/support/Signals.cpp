@@ -1,5 +1,7 @@
 #include "tests/support/Signals.h"
 
+#include <juce_dsp/juce_dsp.h>
+
 #include <cmath>
 
 namespace nimbral::test
@@ -58,12 +60,41 @@ juce::AudioBuffer<float> makePluck (int channels, int samples, double sampleRate
     return b;
 }
 
+juce::AudioBuffer<float> makeRiff (double rate, double noteSeconds, double ringSeconds)
+{
+    const double notes[] = { 82.41, 82.41, 98.0, 82.41, 110.0, 146.83, 196.0, 246.94 };
+    const auto noteLength = (int) (rate * noteSeconds);
+    juce::AudioBuffer<float> riff (2, noteLength * (int) std::size (notes) + (int) (rate * ringSeconds));
+    riff.clear();
+
+    int at = 0;
+    for (const auto f : notes)
+    {
+        const auto note = makePluck (2, noteLength, rate, f, 0.35f);
+        for (int ch = 0; ch < 2; ++ch)
+            riff.addFrom (ch, at, note, ch, 0, noteLength);
+        at += noteLength;
+    }
+    for (const auto f : { 82.41, 123.47, 164.81 })
+    {
+        const auto ring = makePluck (2, riff.getNumSamples() - at, rate, f, 0.2f);
+        for (int ch = 0; ch < 2; ++ch)
+            riff.addFrom (ch, at, ring, ch, 0, ring.getNumSamples());
+    }
+    return riff;
+}
+
 float peak (const juce::AudioBuffer<float>& b)
 {
     float p = 0.0f;
     for (int ch = 0; ch < b.getNumChannels(); ++ch)
         p = juce::jmax (p, b.getMagnitude (ch, 0, b.getNumSamples()));
     return p;
+}
+
+float peakDecibels (const juce::AudioBuffer<float>& b)
+{
+    return juce::Decibels::gainToDecibels (peak (b), -200.0f);
 }
 
 float rms (const juce::AudioBuffer<float>& b, int channel)
@@ -93,5 +124,65 @@ bool allFiniteAndNormal (const juce::AudioBuffer<float>& b)
                 return false;
         }
     return true;
+}
+
+const std::vector<double>& octaveBandCentres()
+{
+    static const std::vector<double> centres { 63.0, 125.0, 250.0, 500.0, 1000.0, 2000.0, 4000.0, 8000.0 };
+    return centres;
+}
+
+std::vector<float> octaveBandLevels (const juce::AudioBuffer<float>& b, double sampleRate)
+{
+    const int order = juce::jlimit (8, 16, (int) std::round (std::log2 (sampleRate / 6.0)));
+    const int size = 1 << order;
+    juce::dsp::FFT fft (order);
+    std::vector<float> window ((size_t) size), frame (2 * (size_t) size);
+    double windowPower = 0.0;
+    for (int i = 0; i < size; ++i)
+    {
+        window[(size_t) i] = 0.5f - 0.5f * (float) std::cos (juce::MathConstants<double>::twoPi * i / size);
+        windowPower += (double) window[(size_t) i] * window[(size_t) i];
+    }
+
+    const auto& centres = octaveBandCentres();
+    std::vector<double> power (centres.size(), 0.0);
+    const auto* x = b.getReadPointer (0);
+    int frames = 0;
+
+    for (int start = 0; start + size <= b.getNumSamples(); start += size / 2, ++frames)
+    {
+        std::fill (frame.begin(), frame.end(), 0.0f);
+        for (int i = 0; i < size; ++i)
+            frame[(size_t) i] = x[start + i] * window[(size_t) i];
+        fft.performFrequencyOnlyForwardTransform (frame.data(), true);
+
+        for (size_t band = 0; band < centres.size(); ++band)
+        {
+            const auto low = centres[band] / std::sqrt (2.0), high = centres[band] * std::sqrt (2.0);
+            for (int k = (int) std::ceil (low * size / sampleRate); k <= (int) (high * size / sampleRate) && k < size / 2; ++k)
+                power[band] += 2.0 * (double) frame[(size_t) k] * frame[(size_t) k] / ((double) size * windowPower);
+        }
+    }
+
+    std::vector<float> levels;
+    for (auto p : power)
+        levels.push_back (frames > 0 && p > 0.0 ? (float) (10.0 * std::log10 (p / frames)) : -200.0f);
+    return levels;
+}
+
+std::vector<float> windowLevels (const juce::AudioBuffer<float>& b, int windowSamples)
+{
+    std::vector<float> levels;
+    for (int start = 0; start + windowSamples <= b.getNumSamples(); start += windowSamples)
+    {
+        double sum = 0.0;
+        for (int ch = 0; ch < b.getNumChannels(); ++ch)
+            for (int i = 0; i < windowSamples; ++i)
+                sum += (double) b.getSample (ch, start + i) * b.getSample (ch, start + i);
+        const auto mean = sum / (double) juce::jmax (1, b.getNumChannels() * windowSamples);
+        levels.push_back (mean > 0.0 ? (float) (10.0 * std::log10 (mean)) : -200.0f);
+    }
+    return levels;
 }
 }

@@ -85,7 +85,8 @@ TEST (NimbralDistortion, DriveSetsMakeUpGainAndMix)
 TEST (NimbralDistortion, GainStructureWithStagesOff)
 {
     // With both stages off the stage is oversampler, pre-gain, shaper and make-up only, and
-    // configure prepares neither stage but still asks for the responses.
+    // configure prepares neither stage but still asks for the responses (once, before the
+    // stages would be prepared with them).
     struct Case { float drive, scale; bool ramps, makeUp; float input, expected; };
     const float mk = 1.0f - 0.8f * std::tanh (5.0f * 4.0f / 40.0f);
     const Case cases[] {
@@ -106,10 +107,57 @@ TEST (NimbralDistortion, GainStructureWithStagesOff)
         d.makeUpOn = c.makeUp;
         d.drive = c.drive;
         d.configure (dsptest::spec (48000.0, 512));
-        EXPECT_EQ (d.loads, 2);
+        EXPECT_EQ (d.loads, 1);
         EXPECT_FALSE (d.preStage.irPending);
         EXPECT_NEAR (settledDc (d, c.input), c.expected, 2.0e-4f) << c.drive << " " << c.ramps << " " << c.makeUp;
     }
+}
+
+TEST (NimbralDistortion, TheFirstBlockAfterConfigurePlaysTheResponsesAtTheDrivesMix)
+{
+    // Responses that tell the mix apart: start delays by 3 samples, end by 40. A stage
+    // whose responses came only later (from the loader thread) or at another mix would
+    // sound different in its first block from one that has had time to settle.
+    struct TwoTapDistortion : NimbralDistortion
+    {
+        void loadImpulseResponses() override
+        {
+            for (auto* s : { &preStage, &postStage })
+            {
+                s->startResponse = dsptest::impulse (64, 3);
+                s->midResponse = dsptest::impulse (64, 3);
+                s->endResponse = dsptest::impulse (64, 40);
+                s->updateMixedImpulseResponse();
+            }
+        }
+    };
+
+    const auto firstBlock = [] (bool settleFirst)
+    {
+        TwoTapDistortion d;
+        d.preGainScale = 0.01f;   // the shaper stays linear
+        d.makeUpOn = false;
+        d.gainRamps = false;      // no fade-in of the first block
+        d.drive = 18.0f;          // a mix of 0.45
+        d.configure (dsptest::spec (48000.0, 256));
+        if (settleFirst)
+            for (int i = 0; i < 20; ++i)
+            {
+                auto silence = dc (2, 256, 0.0f);
+                dsptest::renderStage (d, silence, 256);
+                juce::Thread::sleep (10);
+            }
+        auto click = dc (2, 256, 0.0f);
+        click.setSample (0, 0, 1.0f);
+        click.setSample (1, 0, 1.0f);
+        dsptest::renderStage (d, click, 256);
+        return click;
+    };
+
+    const auto first = firstBlock (false), settled = firstBlock (true);
+    EXPECT_GT (settled.getMagnitude (0, 0, 256), 1.0e-3f);
+    for (int i = 0; i < 256; ++i)
+        ASSERT_NEAR (first.getSample (0, i), settled.getSample (0, i), 1.0e-5f) << i;
 }
 
 TEST (NimbralDistortion, FirstBlockFadesInAndGainChangesRamp)

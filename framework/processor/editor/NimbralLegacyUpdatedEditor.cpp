@@ -274,7 +274,7 @@ void NimbralLegacyUpdatedEditor::layoutTopBar()
         button.setFloatBounds (right, y, width, d);
     };
 
-    if (form.withTuner)
+    if (form.withTuner && form.showTunerButton)
         placeFromRight (tunerButton, 2.7f * d);
     if (hasMidiLearn())
     {
@@ -478,7 +478,7 @@ void NimbralLegacyUpdatedEditor::initialise()
 void NimbralLegacyUpdatedEditor::addHeaderButtons()
 {
     addAndMakeVisible (aboutButton);
-    if (form.withTuner)
+    if (form.withTuner && form.showTunerButton)
         addAndMakeVisible (tunerButton);
     if (showsSettings())
         addAndMakeVisible (settingsButton);
@@ -832,7 +832,10 @@ void NimbralLegacyUpdatedEditor::updateTunerDisplay()
 
 void NimbralLegacyUpdatedEditor::nudgeVst3Layout()
 {
-    if (! isVst3 || vst3NudgeDone)
+    // Not before the host has put the editor in its window: until the view is attached, the
+    // VST3 wrapper runs the editor's messages and timers on a thread of its own, and a resize
+    // there would call the host's frame from that thread while the host builds its window.
+    if (! isVst3 || vst3NudgeDone || getPeer() == nullptr)
         return;
 
     vst3NudgeDone = true;

@@ -39,6 +39,7 @@ struct NimbralEditorForm
     Generation generation = Generation::newer;
 
     bool withTuner = true;        // TUNER and the tuner window
+    bool showTunerButton = true;  // false: the tuner window only (the product opens it itself)
     bool withManual = true;       // MANUAL
     bool withMidiLearn = true;    // newer: MIDI MAP, MONO, the MIDI menus and the learn popup
     bool withPresetBrowser = true;// newer: the store's preset browser in the top bar
@@ -205,8 +206,9 @@ public:
     /** From the product's timer: the tuner window shows the next detected pitch, or counts a
         silent tick; nothing while it is hidden. */
     void updateTunerDisplay();
-    /** From the product's timer: once per editor in a VST3 host, width + 1, - 1 and back, so
-        that hosts that miss the first layout catch up. */
+    /** From the product's timer: once per editor in a VST3 host, at the first tick after the
+        host has put it in its window, width + 1, - 1 and back, so that hosts that miss the
+        first layout catch up. */
     void nudgeVst3Layout();
 
     /** Places the open popups, the veil and the sections' scale. */

@@ -3,43 +3,55 @@
 namespace
 {
 // Framework palette entries and font-set roles of these widgets.
-constexpr int textEntry = 9;
-constexpr int toggleFillEntry = 24;
+constexpr int midiTextEntry = 9;
+constexpr int midiToggleFillEntry = 24;
 
 /** Where the MIDI menu's colours sit in the palette: the older generation's compact table
     keeps them elsewhere (its entry 9 is a dark fill, not text). */
-struct MenuEntries
+struct MidiMenuEntries
 {
     int labelBackground, text, learnDown, learnOver, learn;
 };
 
-MenuEntries menuEntriesOf (const nimbral::ui::ColourPalette& palette)
+MidiMenuEntries midiMenuEntriesOf (const nimbral::ui::ColourPalette& palette)
 {
     if (palette.getTable() == nimbral::ui::ColourPalette::Table::corvald)
         return { 4, 1, 14, 7, 3 };
 
-    return { 60, textEntry, 61, 62, 63 };
+    return { 60, midiTextEntry, 61, 62, 63 };
 }
 
-constexpr int learnCaptionFont = 2;
-constexpr int popupTitleFont = 6;
-constexpr int toggleFont = 11;
+// The caption colour. The Brontak table reads entry 9 as clear (its preset arrows put their
+// own alpha on it); its named text colour keeps the value, so captions stay visible there.
+juce::Colour midiCaptionColour (const nimbral::ui::ColourPalette& p)
+{
+    return p.getTable() == nimbral::ui::ColourPalette::Table::brontak ? p.text : p[midiTextEntry];
+}
+
+juce::Colour midiMenuTextColour (const nimbral::ui::ColourPalette& p)
+{
+    return p.getTable() == nimbral::ui::ColourPalette::Table::brontak ? p.text : p[midiMenuEntriesOf (p).text];
+}
+
+constexpr int midiCaptionFont = 2;
+constexpr int midiPopupTitleFont = 6;
+constexpr int midiToggleFont = 11;
 }
 
 //==============================================================================
 NimbralMidiLabel::NimbralMidiLabel (const juce::String& componentName)
     : NimbralLabel (componentName, {}, juce::Justification::centredRight)
 {
-    const auto entries = menuEntriesOf (*palette);
+    const auto entries = midiMenuEntriesOf (*palette);
     setColour (juce::Label::backgroundColourId, (*palette)[entries.labelBackground]);
-    setColour (juce::Label::textColourId, (*palette)[entries.text]);
+    setColour (juce::Label::textColourId, midiMenuTextColour (*palette));
 }
 
 NimbralMidiLabel::~NimbralMidiLabel() = default;
 
 void NimbralMidiLabel::resized()
 {
-    setFont ((*fonts)[learnCaptionFont].withHeight (0.85f * floatHeight));
+    setFont ((*fonts)[midiCaptionFont].withHeight (0.85f * floatHeight));
     NimbralLabel::resized();
 }
 
@@ -59,12 +71,12 @@ void NimbralMidiLearnButton::resized()
 void NimbralMidiLearnButton::paintButton (juce::Graphics& g, bool isMouseOver, bool isDown)
 {
     const auto& p = *palette;
-    const auto entries = menuEntriesOf (p);
+    const auto entries = midiMenuEntriesOf (p);
     g.setColour (isDown ? p[entries.learnDown] : (isMouseOver ? p[entries.learnOver] : p[entries.learn]));
     g.fillRect (floatBounds);
 
-    g.setColour (p[entries.text]);
-    g.setFont ((*fonts)[learnCaptionFont].withHeight (fontHeight));
+    g.setColour (midiMenuTextColour (p));
+    g.setFont ((*fonts)[midiCaptionFont].withHeight (fontHeight));
     g.drawText ("Midi Learn", floatBounds, juce::Justification::centred, false);
 }
 
@@ -74,9 +86,9 @@ NimbralMidiMenu::NimbralMidiMenu (const juce::String& name)
 {
     setComponentID (name);
 
-    const auto entries = menuEntriesOf (*palette);
+    const auto entries = midiMenuEntriesOf (*palette);
     label.setColour (juce::Label::backgroundColourId, (*palette)[entries.labelBackground]);
-    label.setColour (juce::Label::textColourId, (*palette)[entries.text]);
+    label.setColour (juce::Label::textColourId, midiMenuTextColour (*palette));
     label.setText ({}, juce::dontSendNotification);
 
     button.onClick = [this] { learnRequested(); };
@@ -119,7 +131,7 @@ NimbralMidiLearnPopup::NimbralMidiLearnPopup()
 {
     quitButton.setVisible (false);
 
-    waitingLabel.setColour (juce::Label::textColourId, (*palette)[textEntry]);
+    waitingLabel.setColour (juce::Label::textColourId, (*palette)[midiTextEntry]);
 
     cancelButton.onClick = [this] { onCancel(); };
     clearButton.onClick = [this] { onClear(); };
@@ -135,14 +147,14 @@ void NimbralMidiLearnPopup::layoutContent()
 {
     const auto y = floatY, w = floatWidth, h = floatHeight, cx = floatCentreX;
 
-    waitingLabel.setFloatCentre (cx, y + 0.25f * h, 0.7f * w, 0.2f * h, (*fonts)[popupTitleFont]);
+    waitingLabel.setFloatCentre (cx, y + 0.25f * h, 0.7f * w, 0.2f * h, (*fonts)[midiPopupTitleFont]);
     clearButton.setFloatCentre (cx, y + 0.5f * h, 4.0f * 0.15f * h, 0.15f * h);
     cancelButton.setFloatCentre (cx, y + 0.75f * h, 4.0f * 0.15f * h, 0.15f * h);
 }
 
 //==============================================================================
 NimbralTopBarToggleButton::NimbralTopBarToggleButton (const juce::String& text)
-    : FloatPrecisionToggleButton (text), onColour ((*palette)[textEntry])
+    : FloatPrecisionToggleButton (text), onColour ((*palette)[midiTextEntry])
 {
 }
 
@@ -157,12 +169,20 @@ void NimbralTopBarToggleButton::paintButton (juce::Graphics& g, bool isMouseOver
     // isEnabled() is false when the button or any parent is disabled.
     if (isEnabled() && (isDown || isMouseOver))
     {
-        const auto fill = p[toggleFillEntry];
+        const auto fill = p[midiToggleFillEntry];
         g.setColour (isDown ? fill : fill.withAlpha ((juce::uint8) 0xD9));
         g.fillRoundedRectangle (area, 0.15f * h);
     }
 
-    g.setColour (getToggleState() ? onColour : p[textEntry]);
-    g.setFont ((*fonts)[toggleFont].withHeight (0.65f * h));
+    // A caption wider than its box (MIDI MAP at the editor's smaller sizes) is narrowed to fit
+    // rather than cut; only one that would need more than this is cut with an ellipsis.
+    constexpr float narrowestScale = 0.6f;
+    auto font = (*fonts)[midiToggleFont].withHeight (0.65f * h);
+    const auto captionWidth = font.getStringWidthFloat (getButtonText());
+    if (captionWidth > area.getWidth() && captionWidth > 0.0f)
+        font.setHorizontalScale (juce::jmax (narrowestScale, area.getWidth() / captionWidth));
+
+    g.setColour (getToggleState() ? onColour : midiCaptionColour (p));
+    g.setFont (font);
     g.drawText (getButtonText(), area, juce::Justification::centred, true);
 }

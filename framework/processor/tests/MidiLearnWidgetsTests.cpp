@@ -17,6 +17,37 @@ juce::MouseEvent eventAt (juce::Component& target, juce::Point<float> at)
                              at, juce::Time::getCurrentTime(), 0, false);
 }
 
+/** The height of the ink in the right-most run of inked columns: a letter's full height at
+    the end of a caption, a dot's when it was cut with an ellipsis. */
+int lastGlyphInkHeightOfCaption (const juce::Image& image)
+{
+    const auto inked = [&image] (int x, int y) { return image.getPixelAt (x, y).getAlpha() > 96; };
+    const auto columnInked = [&] (int x)
+    {
+        for (int y = 0; y < image.getHeight(); ++y)
+            if (inked (x, y))
+                return true;
+        return false;
+    };
+
+    int right = image.getWidth() - 1;
+    while (right >= 0 && ! columnInked (right))
+        --right;
+    int left = right;
+    while (left > 0 && columnInked (left - 1))
+        --left;
+
+    int top = image.getHeight(), bottom = -1;
+    for (int x = juce::jmax (0, left); x <= right; ++x)
+        for (int y = 0; y < image.getHeight(); ++y)
+            if (inked (x, y))
+            {
+                top = juce::jmin (top, y);
+                bottom = juce::jmax (bottom, y);
+            }
+    return juce::jmax (0, bottom - top + 1);
+}
+
 struct MenuFixture : public testing::Test
 {
     MenuFixture()
@@ -192,4 +223,30 @@ TEST (NimbralTopBarToggleButton, DarkFillUnderTheMouseAndCaptionInTheOnColour)
     EXPECT_FALSE (mono.getToggleState());
     const auto off = brightestPixel (renderComponent (mono), { 20, 5, 60, 30 });
     EXPECT_TRUE (off.getRed() > 200 && off.getGreen() > 200 && off.getBlue() > 200) << describe (off);
+}
+
+TEST (NimbralTopBarToggleButton, ACaptionTooWideForItsBoxIsNarrowedNotCut)
+{
+    // Roomy, then about four fifths of the caption's natural width: every letter is still
+    // drawn, at the same height and inside the box.
+    const auto captionOf = [] (float width)
+    {
+        NimbralTopBarToggleButton midiMap ("MIDI MAP");
+        midiMap.setFloatBounds (0.0f, 0.0f, width, 26.0f);
+        return renderComponent (midiMap);
+    };
+
+    const auto roomy = captionOf (300.0f);
+    const auto roomyInk = inkBounds (roomy, roomy.getBounds(), juce::Colours::transparentBlack);
+    ASSERT_FALSE (roomyInk.isEmpty());
+
+    const auto narrowWidth = 0.8f * (float) roomyInk.getWidth() + 2.0f * 0.07f * 26.0f;
+    const auto narrow = captionOf (narrowWidth);
+    const auto narrowInk = inkBounds (narrow, narrow.getBounds(), juce::Colours::transparentBlack);
+
+    EXPECT_NEAR (lastGlyphInkHeightOfCaption (narrow), roomyInk.getHeight(), 1) << "ends in its last letter, no ellipsis";
+    EXPECT_NEAR (narrowInk.getHeight(), roomyInk.getHeight(), 1);
+    EXPECT_GE (narrowInk.getX(), 1);
+    EXPECT_LE (narrowInk.getRight(), narrow.getWidth() - 1);
+    EXPECT_GT (narrowInk.getWidth(), (int) (0.7f * (float) roomyInk.getWidth()));
 }

@@ -121,6 +121,9 @@ public:
     /** The current preset's name, ending in "*" while it is modified. Not for the audio thread. */
     juce::String getCurrentPresetName() const;
     bool isPresetModified() const noexcept          { return modifiedState.load() != notModified; }
+    /** The current preset's name without the modified mark, as states store it (and hosts
+        list it as the program's name). Not for the audio thread. */
+    juce::String storedPresetName() const;
     /** The browser clears the mark before a save. */
     void setPresetWasModified (bool modified);
 
@@ -176,7 +179,6 @@ private:
         bool flag;
     };
 
-    juce::String storedPresetName() const;
     void setCurrentPresetName (const juce::String& name, bool modified);
     bool writePresetFile (const juce::File& file, const juce::MemoryBlock& blob) const;
     bool savePreset (const juce::String& presetName, const juce::File& newFile, bool onlyIfNew);

@@ -1,5 +1,6 @@
 #include "framework/ui/state/StateBlob.h"
 
+#include <cmath>
 #include <cstring>
 #include <limits>
 
@@ -156,6 +157,14 @@ bool isValidUtf8 (const void* bytes, size_t sizeInBytes) noexcept
     return bytes != nullptr && isStrictUtf8 (static_cast<const unsigned char*> (bytes), sizeInBytes);
 }
 
+bool hasFiniteParameterValues (const juce::XmlElement& root)
+{
+    for (auto* param : root.getChildWithTagNameIterator ("PARAM"))
+        if (param->hasAttribute ("value") && ! std::isfinite (param->getDoubleAttribute ("value")))
+            return false;
+    return true;
+}
+
 std::unique_ptr<juce::XmlElement> parseUntrustedXml (const juce::String& text, int maxDepth)
 {
     if (! isWithinMarkupLimits (text.getCharPointer(), maxDepth))
@@ -185,7 +194,17 @@ std::unique_ptr<juce::XmlElement> parseUntrustedXml (const void* utf8, size_t si
 
 void StateBlob::write (const juce::XmlElement& root, juce::MemoryBlock& destination)
 {
-    const auto text = root.toString (juce::XmlElement::TextFormat().singleLine());
+    std::unique_ptr<juce::XmlElement> finiteCopy;
+    if (! hasFiniteParameterValues (root))
+    {
+        finiteCopy = std::make_unique<juce::XmlElement> (root);
+        for (auto* param : finiteCopy->getChildWithTagNameIterator ("PARAM"))
+            if (param->hasAttribute ("value") && ! std::isfinite (param->getDoubleAttribute ("value")))
+                param->removeAttribute ("value");
+    }
+
+    const auto& written = finiteCopy != nullptr ? *finiteCopy : root;
+    const auto text = written.toString (juce::XmlElement::TextFormat().singleLine());
     const auto textBytes = text.getNumBytesAsUTF8();
 
     destination.setSize (headerSize + textBytes + 1, false);
@@ -224,7 +243,10 @@ std::unique_ptr<juce::XmlElement> StateBlob::read (const void* data, size_t size
     const auto* zero = static_cast<const char*> (std::memchr (text, 0, length));
     const auto textLength = zero != nullptr ? (size_t) (zero - text) : (size_t) length;
 
-    return parseUntrustedXml (text, textLength);
+    auto xml = parseUntrustedXml (text, textLength);
+    if (xml == nullptr || ! hasFiniteParameterValues (*xml))
+        return nullptr;
+    return xml;
 }
 
 std::unique_ptr<juce::XmlElement> StateBlob::readWithRoot (const void* data, size_t sizeInBytes,

@@ -16,14 +16,19 @@ namespace nimbral
     well-formed XML gives nullptr, never a crash or a partial document. */
 struct StateBlob
 {
-    /** Writes the element as a blob, replacing the block's content. */
+    /** Writes the element as a blob, replacing the block's content. A PARAM child of the
+        root whose value is not a finite number (a host may set a parameter to NaN) is
+        written without its value, so the state reads back with that parameter at its
+        default instead of being refused as a whole. */
     static void write (const juce::XmlElement& root, juce::MemoryBlock& destination);
     static juce::MemoryBlock write (const juce::XmlElement& root);
 
     /** The XML inside a blob, or nullptr when the data is 8 bytes or less, the magic is
         wrong, the stored length is zero, has its top bit set or runs past the data, the text
-        is not valid UTF-8, or the XML does not parse. Bytes after the stored length (the
-        terminating zero, padding) are ignored. */
+        is not valid UTF-8, the XML does not parse, or a PARAM child of the root holds a value
+        that reads as a non-finite number ("nan", "inf", "1e999": a parameter would take it
+        and hand it to the DSP). Bytes after the stored length (the terminating zero,
+        padding) are ignored. */
     static std::unique_ptr<juce::XmlElement> read (const void* data, size_t sizeInBytes);
 
     /** As read(), and nullptr unless the root element has the given tag. */
@@ -32,6 +37,10 @@ struct StateBlob
 
     static constexpr size_t headerSize = 8;
 };
+
+/** True unless a PARAM child of the root has a "value" attribute that reads as a non-finite
+    number. For the readers of parameter states in other envelopes (XML preset text). */
+bool hasFiniteParameterValues (const juce::XmlElement& root);
 
 /** Parses outside XML text defensively: refuses a DTD (JUCE expands DTD entities
     recursively and without limit), documents nested deeper than maxDepth elements (JUCE's

@@ -3,6 +3,7 @@
 #include "framework/ui/state/StateBlob.h"
 
 #include <cstring>
+#include <limits>
 
 using nimbral::StateBlob;
 
@@ -49,6 +50,27 @@ TEST (StateBlob, WritesMagicLittleEndianLengthUtf8XmlAndATerminatingZero)
     EXPECT_TRUE (back->isEquivalentTo (&root, false));
 }
 
+TEST (StateBlob, WritesANonFiniteParameterWithoutItsValue)
+{
+    juce::XmlElement root ("PARAMETERS");
+    for (const auto& [id, value] : { std::pair<const char*, double> { "a", 0.25 },
+                                     { "b", std::numeric_limits<double>::quiet_NaN() },
+                                     { "c", -std::numeric_limits<double>::infinity() } })
+    {
+        auto* param = root.createNewChildElement ("PARAM");
+        param->setAttribute ("id", id);
+        param->setAttribute ("value", value);
+    }
+
+    const auto blob = StateBlob::write (root);
+    const auto back = StateBlob::read (blob.getData(), blob.getSize());
+    ASSERT_NE (back, nullptr);
+    EXPECT_EQ (back->getChildByAttribute ("id", "a")->getDoubleAttribute ("value"), 0.25);
+    EXPECT_FALSE (back->getChildByAttribute ("id", "b")->hasAttribute ("value"));
+    EXPECT_FALSE (back->getChildByAttribute ("id", "c")->hasAttribute ("value"));
+    EXPECT_TRUE (root.getChildByAttribute ("id", "b")->hasAttribute ("value")) << "the caller's element is left as it was";
+}
+
 TEST (StateBlob, ReadsOnlyWellFormedEnvelopes)
 {
     const char* xml = "<PARAMETERS a=\"1\"/>";
@@ -73,10 +95,18 @@ TEST (StateBlob, ReadsOnlyWellFormedEnvelopes)
         { "lone continuation", envelope ("<PARAMETERS a=\"\x80\"/>") },
         { "cut multibyte", envelope ("<PARAMETERS a=\"\xe2\x82") },
         { "DTD", envelope ("<!DOCTYPE P [<!ENTITY e \"&e;\">]><PARAMETERS a=\"&e;\"/>") },
+        { "NaN value", envelope ("<PARAMETERS><PARAM id=\"a\" value=\"1\"/><PARAM id=\"b\" value=\"nan\"/></PARAMETERS>") },
+        { "infinite value", envelope ("<PARAMETERS><PARAM id=\"a\" value=\"-inf\"/></PARAMETERS>") },
+        { "value beyond a double", envelope ("<PARAMETERS><PARAM id=\"a\" value=\"1e999\"/></PARAMETERS>") },
     };
 
     for (const auto& c : cases)
         EXPECT_EQ (StateBlob::read (c.blob.getData(), c.blob.getSize()), nullptr) << c.what;
+
+    // Values that are no number read as 0, and attributes other than a PARAM's value are no
+    // parameter: those blobs are read.
+    const auto odd = envelope ("<PARAMETERS x=\"nan\"><PARAM id=\"a\" value=\"soft\"/><PARAM id=\"b\"/></PARAMETERS>");
+    EXPECT_NE (StateBlob::read (odd.getData(), odd.getSize()), nullptr);
 
     EXPECT_EQ (StateBlob::read (nullptr, 100), nullptr);
     EXPECT_EQ (StateBlob::readWithRoot (envelope (xml).getData(), envelope (xml).getSize(), "OTHER"), nullptr);

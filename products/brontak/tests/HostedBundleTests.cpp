@@ -142,3 +142,83 @@ TEST (BrontakBundle, UserResponseInTheStateSurvivesTheHostAndPlays)
     difference.addFrom (0, 0, pad, 0, 0, pad.getNumSamples(), -1.0f);
     EXPECT_GT (rms (difference, 0), 0.1f * rms (pad, 0));
 }
+
+namespace
+{
+juce::StringArray everyParameterId()
+{
+    juce::StringArray ids;
+    for (const auto& row : brontak::parameterTable())
+        ids.add (*row.id);
+    return ids;
+}
+
+/** Every section on, each with a moderate setting. */
+const ParameterSettings everySectionOn { { "OctaverLowOn", 1.0f }, { "OctaverHighOn", 1.0f },
+                                         { "PreampOn", 1.0f }, { "ToneStackOn", 1.0f }, { "CabOn", 1.0f },
+                                         { "PreampHotDrive", 1.0f }, { "Bright", 1.0f }, { "MidGrowl", 0.5f },
+                                         { "BassGrowl", 0.5f }, { "MidMaximizer", 0.5f }, { "BassMaximizer", 0.5f } };
+}
+
+TEST (BrontakBundle, NamesItsProgramAfterThePresetAndRefusesNonFiniteStates)
+{
+    HostedPlugin host (NIMBRAL_VST3_PATH);
+    ASSERT_TRUE (host.isLoaded()) << host.error();
+    expectOneProgramNamed (host, "Default");
+    expectNonFiniteStateRefused (host, everyParameterId(), "PreampGain");
+
+    auto xml = nimbral::StateBlob::read (pluginStateIn (host.saveState()).getData(), pluginStateIn (host.saveState()).getSize());
+    ASSERT_NE (xml, nullptr);
+    xml->setAttribute ("PresetName", "Fat Finger");
+    xml->setAttribute ("presetWasModified", 1);
+    host.restoreState (hostStateHolding (nimbral::StateBlob::write (*xml)));
+    expectOneProgramNamed (host, "Fat Finger");
+}
+
+TEST (BrontakBundle, RecoversFromNonFiniteInputAndParameters)
+{
+    HostedPlugin host (NIMBRAL_VST3_PATH);
+    ASSERT_TRUE (host.isLoaded()) << host.error();
+    expectRecoversFromNonFiniteAudio (host, 256, 0.3, { "BassAmount", "OutputLimiterThreshold" });
+    expectRecoversFromNonFiniteAudio (host, 32, 0.3);
+}
+
+TEST (BrontakBundle, SoundsTheSameAtEveryRate)
+{
+    HostedPlugin host (NIMBRAL_VST3_PATH);
+    ASSERT_TRUE (host.isLoaded()) << host.error();
+    expectSameSoundAtEveryRate (host, {});
+    expectSameSoundAtEveryRate (host, everySectionOn);
+    expectSwapsLeaveNoSilentGap (host, { { "CabX", 0.1f }, { "CabY", 0.9f }, { "PreampModel", 0.0f } });
+}
+
+// A fresh instance, as a host's offline bounce starts it: no message loop runs before or
+// during the first blocks.
+TEST (BrontakBundle, TheFirstBlocksAfterPrepareSoundSettled)
+{
+    {
+        HostedPlugin host (NIMBRAL_VST3_PATH);
+        ASSERT_TRUE (host.isLoaded()) << host.error();
+        expectFirstBlockSoundsSettled (host, {});
+    }
+}
+
+//==============================================================================
+#include "tests/support/DisplayServer.h"
+
+class BrontakHostWindow : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        if (! prepareForDesktopWindows())
+            GTEST_SKIP() << "no display server (run under xvfb-run)";
+    }
+};
+
+TEST_F (BrontakHostWindow, TheBundlesOwnEditorResizesByItsAspectAndReopensAtTheStoredSize)
+{
+    // Never saved: 1800 wide on the virtual screen; the host's proposals keep 0.48.
+    expectHostedEditorResizesAndReopens (NIMBRAL_VST3_PATH, { 1800, 864 },
+                                         { { 1400, 672, 1400, 672 }, { 1200, 900, 1200, 576 } });
+}

@@ -81,6 +81,16 @@ void PelmarkCab::requestIRUpdate (int slot) noexcept
     slots[(size_t) juce::jlimit (0, 1, slot)].stockReloadPending = true;
 }
 
+void PelmarkCab::refillGrid (int slot, const std::function<bool()>& write)
+{
+    const juce::ScopedLock sl (messageSideLock);
+    setBuffersReady (slot, false);
+    if (! write())
+        return;
+    setBuffersReady (slot, true);
+    requestIRUpdate (slot);
+}
+
 float PelmarkCab::effectiveMix() const noexcept
 {
     const auto first = slots[0].on.load(), second = slots[1].on.load();
@@ -193,10 +203,23 @@ bool PelmarkCab::takeUserResponse (int index)
     return slot.external.load();
 }
 
+std::vector<bool> PelmarkCab::markLoadedSlots()
+{
+    std::vector<bool> notifications;
+    for (auto& slot : slots)
+    {
+        if (slot.loaded || ! hasCurrentResponse (slot))
+            continue;
+
+        slot.loaded = true;
+        notifications.push_back (slots[0].loaded && slots[1].loaded);
+    }
+    return notifications;
+}
+
 void PelmarkCab::timerCallback()
 {
-    std::array<bool, 2> notifications {};
-    int numNotifications = 0;
+    std::vector<bool> notifications;
 
     {
         const juce::ScopedLock sl (messageSideLock);
@@ -212,29 +235,22 @@ void PelmarkCab::timerCallback()
         {
             buildMix();
             submitMix();
-
-            for (auto& slot : slots)
-            {
-                if (slot.loaded || ! hasCurrentResponse (slot))
-                    continue;
-
-                slot.loaded = true;
-                const auto both = slots[0].loaded && slots[1].loaded;
-                notifications[(size_t) numNotifications++] = both;
-            }
         }
         else if (submissionPending)
         {
             submitMix();
         }
 
+        // Slots that a prepare loaded are reported here too, on the message thread.
+        notifications = markLoadedSlots();
+
         if (! submissionPending && slots[0].loaded && slots[1].loaded)
             bothLoaded.store (true, std::memory_order_release);
     }
 
     if (onImpulseResponsesLoaded)
-        for (int i = 0; i < numNotifications; ++i)
-            onImpulseResponsesLoaded (notifications[(size_t) i]);
+        for (const auto both : notifications)
+            onImpulseResponsesLoaded (both);
 }
 
 //==============================================================================
@@ -242,20 +258,27 @@ void PelmarkCab::prepareCabinet (const juce::dsp::ProcessSpec& spec)
 {
     const juce::ScopedLock sl (messageSideLock);
 
+    // The mix is built from the values as they are now; a setter from here on asks again.
+    mixChanged = false;
+
+    for (int s = 0; s < 2; ++s)
+    {
+        auto& slot = slots[(size_t) s];
+        slot.userResponseChanged = true;
+        slot.stockReloadPending = true;
+        takeUserResponse (s);
+        reloadStock (s);
+    }
+
     buildMix();
     mixingStage.impulseResponse.makeCopyOf (mixed);
     mixingStage.irSampleRate = responseRate;
     mixingStage.prepareAndLoad (spec);
 
-    // Responses submitted before this prepare may still wait for the audio thread; the
-    // newest mix goes in after them so that it is the one the convolution keeps.
-    submissionPending = true;
-
-    for (auto& slot : slots)
-    {
-        slot.userResponseChanged = true;
-        slot.stockReloadPending = true;
-    }
+    // The convolution holds the mix now (submissions older than it are dropped): when both
+    // slots have a response, it plays from the next block on.
+    submissionPending = false;
+    bothLoaded.store (hasCurrentResponse (slots[0]) && hasCurrentResponse (slots[1]), std::memory_order_release);
 }
 
 void PelmarkCab::process (const juce::dsp::ProcessContextReplacing<float>& context)

@@ -37,12 +37,14 @@ struct CabinetSources
     hands the finished mixed response to the convolution without blocking it
     (ConvolutionStage::submitImpulseResponse; JUCE's loader thread then builds the engine
     and crossfades to it). So a knob that moves position, distance or the mix produces at
-    most one new response per 200 ms, and the last value wins.
+    most one new response per 200 ms, and the last value wins. Prepare does the same work
+    at once, so the first block after it already plays the cabinet.
 
     The mix is slot 1 x (1 - m) + slot 2 x m over the longer of the two responses (the
     shorter one counts as silence past its end), with m the mix value while both slots are
     on, 0 with slot 1 alone and 1 with slot 2 alone. Nothing is convolved (the block passes
-    unchanged) until both slots have played a response once, or while both are off.
+    unchanged) until both slots have a response (from grids that were ready at the prepare
+    or at a timer tick), or while both are off.
 
     Threads: setters from any thread (editor, host automation, state loads); `process` and
     `reset` on the audio thread; `prepareCabinet` where the processor prepares, never during
@@ -56,8 +58,10 @@ public:
 
     void prepare (const juce::dsp::ProcessSpec&) override {}
 
-    /** Builds the mix from what the slots hold, prepares the convolution for the spec with
-        it loaded, takes both user responses afresh and marks both stock reloads pending. */
+    /** Takes both user responses afresh, interpolates both stock responses from the grids
+        that are ready, builds the mix and prepares the convolution for the spec with it
+        loaded, so the next block plays it. A slot whose grid is not ready yet waits for the
+        timer. */
     void prepareCabinet (const juce::dsp::ProcessSpec& spec);
 
     void process (const juce::dsp::ProcessContextReplacing<float>& context) override;
@@ -79,6 +83,10 @@ public:
     void updateExternalImpulseResponse (int slot) noexcept;
     /** The owner reports whether a slot's grid may be read (false while it is refilled). */
     void setBuffersReady (int slot, bool ready) noexcept;
+    /** Message thread: refills a slot's grid through `write` (true when it succeeded) under
+        the lock the cabinet reads the grids under (a prepare on another thread may read
+        them), then has it interpolated again. A failed refill leaves the grid not ready. */
+    void refillGrid (int slot, const std::function<bool()>& write);
     /** The slot's grid was reloaded: interpolate again. */
     void requestIRUpdate (int slot) noexcept;
 
@@ -143,6 +151,9 @@ private:
     bool hasCurrentResponse (const Slot& slot) const noexcept;
     void buildMix();
     void submitMix();
+    /** Under messageSideLock: slots that have a response for the first time are marked
+        loaded; returns the notifications to send (each: both loaded now). */
+    std::vector<bool> markLoadedSlots();
 
     CabinetSources sources;
     std::array<Slot, 2> slots;

@@ -144,6 +144,11 @@ void PelmarkAudioProcessor::prepareToPlay (double sampleRate, int maximumBlockSi
         prepareIIRFilter (f, spec);
     designAirFilters();
 
+    // A processor built off the message thread asked that thread for its grids, which may
+    // not have arrived yet; the cabinet plays from the first block, so they are read here.
+    for (int slot = 0; slot < 2; ++slot)
+        if (! cab.isGridReady (slot))
+            loadStockGrid (slot);
     cab.prepareCabinet (spec);
 
     mainEqualiser.prepare (spec);
@@ -281,6 +286,7 @@ void PelmarkAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce
     for (int ch = numInputs; ch < numOutputs; ++ch)
         buffer.clear (ch, 0, n);
 
+    removeNonFiniteInput (buffer, numInputs);
     updateTempo();
 
     if (editorOpen.load())
@@ -329,6 +335,7 @@ void PelmarkAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce
     outputGain.process (workBuffer);
 
     copyBack (buffer, numInputs, numOutputs, n);
+    clearNonFiniteOutput (buffer, numOutputs);
     raiseMeter (outputLevel, buffer.getMagnitude (0, n));
 }
 
@@ -423,6 +430,11 @@ void PelmarkAudioProcessor::loadStockImpulseResponses (int slot)
         return;
     }
 
+    loadStockGrid (slot);
+}
+
+void PelmarkAudioProcessor::loadStockGrid (int slot)
+{
     const auto is412 = cab412Value->load() > 0.5f;
     const auto mic = (int) micValues[(size_t) slot]->load();
     const auto speaker = (int) (is412 ? speaker412Values : speaker212Values)[(size_t) slot]->load();
@@ -436,12 +448,7 @@ void PelmarkAudioProcessor::loadImpulseResponseGrid (const juce::String& text, i
     if (root == nullptr)
         return;
 
-    cab.setBuffersReady (slot, false);
-    if (! readStockGrid (*root, stockGrids[(size_t) slot], wavFormat))
-        return;
-
-    cab.setBuffersReady (slot, true);
-    cab.requestIRUpdate (slot);
+    cab.refillGrid (slot, [&] { return readStockGrid (*root, stockGrids[(size_t) slot], wavFormat); });
 }
 
 void PelmarkAudioProcessor::updateCabinetsFromState()

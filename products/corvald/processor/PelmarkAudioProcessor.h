@@ -115,9 +115,9 @@ public:
         current). */
     void loadStockImpulseResponses (int slot);
 
-    /** Message thread: parses a grid's text into the slot's stock grid. Text that does not
-        parse leaves the slot as it was; a grid that fails to decode leaves the slot not
-        ready until the next successful load. */
+    /** Message thread, or prepare: parses a grid's text into the slot's stock grid (under
+        the cabinet's lock). Text that does not parse leaves the slot as it was; a grid that
+        fails to decode leaves the slot not ready until the next successful load. */
     void loadImpulseResponseGrid (const juce::String& text, int slot);
 
     /** The state-loaded callback: every slot with a user response's name and folder gives it
@@ -236,6 +236,8 @@ private:
     void designAirFilters() noexcept;
     void loadMidSwitchImpulseResponse();
     void requestStockGrid (int slot) noexcept;
+    /** loadStockImpulseResponses without the thread test (the message thread, or prepare). */
+    void loadStockGrid (int slot);
     void updateTempo() noexcept;
     void foldOrCopyInput (const juce::AudioBuffer<float>& buffer, int numInputs, int numSamples) noexcept;
     void runAmp() noexcept;

@@ -190,42 +190,60 @@ TEST (CorvaldCabinet, ExternalSlotWithoutAFilePlaysSilence)
     EXPECT_EQ (rig.cab.getMixedImpulseResponse().getNumSamples(), 64);
 }
 
-TEST (CorvaldCabinet, PassesAudioUntilLoadedAndWhileBothSlotsAreOffThenConvolves)
+TEST (CorvaldCabinet, PlaysFromTheFirstBlockAfterPreparePassesAudioUntilLoadedAndWhileBothSlotsAreOff)
 {
     // Every cell is an impulse at sample 20: once the cabinet plays, the output is the input
     // 20 samples later.
     const auto impulseGrid = makeGrid ([] (int, int, int i) { return i == 20 ? 1.0f : 0.0f; }, [] (int, int) { return 64; });
-    CabRig rig (impulseGrid, impulseGrid);
-    rig.cab.prepareCabinet ({ 44100.0, 64, 1 });
 
-    const auto runImpulse = [&rig]
+    const auto runImpulse = [] (PelmarkCab& cab)
     {
         juce::AudioBuffer<float> b (1, 64);
         b.clear();
         b.setSample (0, 0, 1.0f);
         juce::dsp::AudioBlock<float> block (b);
-        rig.cab.process (juce::dsp::ProcessContextReplacing<float> (block));
+        cab.process (juce::dsp::ProcessContextReplacing<float> (block));
         return b;
     };
+    const auto isDelayed = [] (const juce::AudioBuffer<float>& out)
+    {
+        return std::abs (out.getSample (0, 0)) < 1.0e-3f && std::abs (out.getSample (0, 20)) > 0.1f;
+    };
 
-    auto before = runImpulse();
+    // Both grids ready: the prepare builds the cabinet, no message loop needed.
+    {
+        CabRig rig (impulseGrid, impulseGrid);
+        rig.cab.prepareCabinet ({ 44100.0, 64, 1 });
+        EXPECT_TRUE (isDelayed (runImpulse (rig.cab)));
+        EXPECT_TRUE (rig.cab.areBothLoaded());
+
+        rig.cab.updateNow();
+        EXPECT_EQ (rig.notifications, std::vector<bool> ({ false, true }));
+
+        rig.cab.setSlotOn (0, false);
+        rig.cab.setSlotOn (1, false);
+        const auto off = runImpulse (rig.cab);
+        EXPECT_EQ (off.getSample (0, 0), 1.0f);
+    }
+
+    // A grid still being filled at prepare: the audio passes until the timer has both.
+    CabRig rig (impulseGrid, impulseGrid);
+    rig.cab.setBuffersReady (1, false);
+    rig.cab.prepareCabinet ({ 44100.0, 64, 1 });
+
+    auto before = runImpulse (rig.cab);
     EXPECT_EQ (before.getSample (0, 0), 1.0f);
     EXPECT_EQ (before.getMagnitude (0, 1, 63), 0.0f);
 
+    rig.cab.setBuffersReady (1, true);
     rig.cab.updateNow();
     bool delayed = false;
     for (int i = 0; i < 100 && ! delayed; ++i)
     {
         nimbral::test::pumpMessages (10);
-        const auto out = runImpulse();
-        delayed = std::abs (out.getSample (0, 0)) < 1.0e-3f && std::abs (out.getSample (0, 20)) > 0.1f;
+        delayed = isDelayed (runImpulse (rig.cab));
     }
     EXPECT_TRUE (delayed);
-
-    rig.cab.setSlotOn (0, false);
-    rig.cab.setSlotOn (1, false);
-    const auto off = runImpulse();
-    EXPECT_EQ (off.getSample (0, 0), 1.0f);
 }
 
 //==============================================================================

@@ -4,6 +4,8 @@
 
 #include "products/corvald/processor/PelmarkParameters.h"
 
+#include "framework/ui/state/StateBlob.h"
+
 #include "tests/support/DisplayServer.h"
 #include "tests/support/HostedChecks.h"
 #include "tests/support/PluginHost.h"
@@ -135,6 +137,72 @@ TEST (CorvaldBundle, StateRoundTripThroughTheHost)
     after.clear();
     host.render (after, 512);
     EXPECT_TRUE (allFiniteAndNormal (after));
+}
+
+namespace
+{
+juce::StringArray everyParameterId()
+{
+    juce::StringArray ids;
+    for (const auto& row : pelmark::parameterTable)
+        ids.add (row.id);
+    return ids;
+}
+
+/** Every section and every effect in it on. */
+const ParameterSettings everySectionOn { { ids::stompOn, 1.0f }, { ids::overdriveOn, 1.0f }, { ids::transientShaperOn, 1.0f },
+                                         { ids::tcOn, 1.0f }, { ids::ampOn, 1.0f }, { ids::cabOn, 1.0f },
+                                         { ids::fxOn, 1.0f }, { ids::fxEqOn, 1.0f }, { ids::fxLimiterOn, 1.0f },
+                                         { ids::fxDelayOn, 1.0f }, { ids::fxReverbOn, 1.0f } };
+}
+
+TEST (CorvaldBundle, NamesItsProgramAfterThePresetAndRefusesNonFiniteStates)
+{
+    HostedPlugin host (NIMBRAL_VST3_PATH);
+    ASSERT_TRUE (host.isLoaded()) << host.error();
+    expectOneProgramNamed (host, "Default");
+    expectNonFiniteStateRefused (host, everyParameterId(), ids::inputGain);
+
+    const auto blob = pluginStateIn (host.saveState());
+    auto xml = nimbral::StateBlob::read (blob.getData(), blob.getSize());
+    ASSERT_NE (xml, nullptr);
+    xml->setAttribute ("PresetName", "Crunch Lead");
+    host.restoreState (hostStateHolding (nimbral::StateBlob::write (*xml)));
+    expectOneProgramNamed (host, "Crunch Lead");
+}
+
+TEST (CorvaldBundle, RecoversFromNonFiniteInput)
+{
+    HostedPlugin host (NIMBRAL_VST3_PATH);
+    ASSERT_TRUE (host.isLoaded()) << host.error();
+    expectRecoversFromNonFiniteAudio (host, 256, 0.3);
+    expectRecoversFromNonFiniteAudio (host, 32, 0.3);
+}
+
+TEST (CorvaldBundle, SoundsTheSameAtEveryRateAndSwapsCabinetsWithoutAGap)
+{
+    HostedPlugin host (NIMBRAL_VST3_PATH);
+    ASSERT_TRUE (host.isLoaded()) << host.error();
+    expectSameSoundAtEveryRate (host, {});
+    expectSameSoundAtEveryRate (host, everySectionOn);
+    expectSwapsLeaveNoSilentGap (host, { { ids::cab1X, 0.1f }, { ids::cab1Mic, 1.0f }, { ids::cab412, 1.0f },
+                                         { ids::cab2On, 0.0f }, { ids::cabMix, 0.9f } });
+}
+
+// A fresh instance, as a host's offline bounce starts it: no message loop runs before or
+// during the first blocks.
+TEST (CorvaldBundle, TheFirstBlocksAfterPrepareSoundSettled)
+{
+    {
+        HostedPlugin host (NIMBRAL_VST3_PATH);
+        ASSERT_TRUE (host.isLoaded()) << host.error();
+        expectFirstBlockSoundsSettled (host, {});
+    }
+    {
+        HostedPlugin host (NIMBRAL_VST3_PATH);
+        ASSERT_TRUE (host.isLoaded()) << host.error();
+        expectFirstBlockSoundsSettled (host, everySectionOn);
+    }
 }
 
 //==============================================================================

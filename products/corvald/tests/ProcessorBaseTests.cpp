@@ -124,7 +124,7 @@ TEST (CorvaldProcessorBase, BusesAndFixedAnswers)
     EXPECT_TRUE (p.hasEditor());
     EXPECT_EQ (p.getNumPrograms(), 1);
     EXPECT_EQ (p.getCurrentProgram(), 0);
-    EXPECT_EQ (p.getProgramName (0), juce::String());
+    EXPECT_EQ (p.getProgramName (0), "Default");
 
     ASSERT_EQ (p.getBusCount (true), 1);
     ASSERT_EQ (p.getBusCount (false), 1);
@@ -303,6 +303,7 @@ TEST (CorvaldProcessorBase, ModifiedMarkAndPresetNameFromTheHost)
     BareCorvald p;
     p.setStateInformation (blob.getData(), (int) blob.getSize());
     EXPECT_EQ (p.getStore().getCurrentPresetName(), "Crunch Lead*");
+    EXPECT_EQ (p.getProgramName (0), "Crunch Lead");
 
     // Saved again, the name loses everything from the first "*".
     EXPECT_EQ (xmlOf (hostState (p))->getStringAttribute ("PresetName"), "Crunch Lead");

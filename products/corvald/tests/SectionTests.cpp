@@ -174,7 +174,11 @@ TEST (CorvaldCabSection, MixNeedsBothSlotsAndTheCabinetTogglesStayOpposite)
     EXPECT_EQ ((int) r.value (ids::cab2Mic), 2);
     EXPECT_EQ (cab.secondSlotPanel.mics.openButton.getName(), "Ribbon");
 
-    // Export waits for the processor.
+    // Export follows the processor: its prepare built both responses, and each report of
+    // the loaded responses sets it.
+    EXPECT_TRUE (r.processor().isImpulseResponseExportReady());
+    EXPECT_TRUE (cab.exportButton.isEnabled());
+    r.processor().onImpulseResponsesLoaded (false);
     EXPECT_FALSE (cab.exportButton.isEnabled());
     r.processor().onImpulseResponsesLoaded (true);
     EXPECT_TRUE (cab.exportButton.isEnabled());

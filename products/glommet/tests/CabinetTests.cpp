@@ -231,8 +231,9 @@ TEST (GlommetCabinet, ResponseFourWithNothingToPlayPassesTheTrebleAtUnity)
 {
     // With nothing to play the cabinet stage is bypassed at -9 dB before the +9 dB that
     // follows: unity. A one-sample response convolves at JUCE's normalised level (0.125)
-    // instead, and then gets the +9 dB; with the bass band off and a signal below every
-    // limiter the two outputs differ by exactly that factor.
+    // instead, with the stage's correction for the rate, and then gets the +9 dB; with the
+    // bass band off and a signal below every limiter the two outputs differ by exactly that
+    // factor.
     NimbralBassAudioProcessor bypassed, unitResponse;
     for (auto* p : { &bypassed, &unitResponse })
     {
@@ -253,7 +254,8 @@ TEST (GlommetCabinet, ResponseFourWithNothingToPlayPassesTheTrebleAtUnity)
     const auto a = renderTreble (bypassed), b = renderTreble (unitResponse);
     ASSERT_GT (rms (a), 1.0e-4f);
     ASSERT_LT (peak (a), 0.5f);
-    const float convolvedGain = 0.125f * std::pow (10.0f, 0.45f);
+    const float convolvedGain = 0.125f * std::pow (10.0f, 0.45f)
+                                * juce::Decibels::decibelsToGain (ConvolutionStage::rateCompensationFor (48000.0));
     float worst = 0.0f;
     for (int ch = 0; ch < 2; ++ch)
         for (int i = 0; i < a.getNumSamples(); ++i)
@@ -384,7 +386,10 @@ TEST (GlommetCabinet, AResponseNumberChangedFromAnySourceReloadsTheCabinetWithNo
             test::setParameter (changed, "iRValue", 3.0f);
         }
 
-        pumpMessages (60);
+        // The change reaches the cabinet through the message thread: a loaded machine may
+        // take longer than one short pump.
+        for (int i = 0; i < 100 && changed.getCabinetSource() != CabinetSource::stock810; ++i)
+            pumpMessages (20);
         EXPECT_EQ (changed.chosenIR.load(), 3);
         EXPECT_EQ (changed.getCabinetSource(), CabinetSource::stock810);
         EXPECT_LE (pair.renderUntilTheyMatch(), 1.0e-6f);

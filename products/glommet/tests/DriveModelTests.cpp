@@ -55,8 +55,9 @@ TEST (GlommetPreamp4, IsTheFrameworkDriveStageInItsGlommetForm)
     EXPECT_FLOAT_EQ (preamp.makeUpDepth, 0.9f);
     EXPECT_FALSE (preamp.gainRamps);
     EXPECT_EQ (preamp.oversampler.getOversamplingFactor(), 2u);
-    EXPECT_FALSE (preamp.preStage.rateCompensationOn);
-    EXPECT_FALSE (preamp.postStage.rateCompensationOn);
+    // Its tone stages correct their level for the rate, so the model sounds alike at every rate.
+    EXPECT_TRUE (preamp.preStage.rateCompensationOn);
+    EXPECT_TRUE (preamp.postStage.rateCompensationOn);
 
     // Its six responses are read at the running rate.
     for (auto [rate, length] : { std::pair { 44100.0, 2205 }, std::pair { 48000.0, 2400 }, std::pair { 96000.0, 4800 } })

@@ -164,6 +164,68 @@ TEST (GlommetBundle, ProductAttributesAndTheUserResponseRoundTripThroughTheHost)
     EXPECT_TRUE (allFiniteAndNormal (buffer));
 }
 
+namespace
+{
+juce::StringArray everyParameterId()
+{
+    juce::StringArray ids;
+    for (const auto& row : glommet::parameterTable)
+        ids.add (row.id);
+    return ids;
+}
+
+/** Every drive switch on, in the oversampled mode. */
+const ParameterSettings everySectionOn { { "hotDrive", 1.0f }, { "meltDrive", 1.0f }, { "bruteDrive", 1.0f },
+                                         { "hQValue", 1.0f }, { "bassGrowl", 0.5f } };
+}
+
+TEST (GlommetBundle, NamesItsProgramAfterThePresetAndRefusesNonFiniteStates)
+{
+    HostedPlugin host (NIMBRAL_VST3_PATH);
+    ASSERT_TRUE (host.isLoaded()) << host.error();
+    expectOneProgramNamed (host, "Default");
+    expectNonFiniteStateRefused (host, everyParameterId(), "trebleGain");
+
+    // The preset box's IDs: 1 to 10 the first factory presets, 11 and 12 the artists'.
+    const auto blob = pluginStateIn (host.saveState());
+    auto xml = nimbral::StateBlob::read (blob.getData(), blob.getSize());
+    ASSERT_NE (xml, nullptr);
+    for (const auto& [id, name] : { std::pair<int, const char*> { 3, "Lambskin" }, { 12, "Grind" }, { 40, "Default" } })
+    {
+        xml->setAttribute ("selectedPresetId", id);
+        host.restoreState (hostStateHolding (nimbral::StateBlob::write (*xml)));
+        expectOneProgramNamed (host, name);
+    }
+}
+
+TEST (GlommetBundle, RecoversFromNonFiniteInputAndParameters)
+{
+    HostedPlugin host (NIMBRAL_VST3_PATH);
+    ASSERT_TRUE (host.isLoaded()) << host.error();
+    expectRecoversFromNonFiniteAudio (host, 256, 0.3, { "bassGain", "slam" });
+    expectRecoversFromNonFiniteAudio (host, 32, 0.3);
+}
+
+TEST (GlommetBundle, SoundsTheSameAtEveryRateAndSwapsCabinetsWithoutAGap)
+{
+    HostedPlugin host (NIMBRAL_VST3_PATH);
+    ASSERT_TRUE (host.isLoaded()) << host.error();
+    expectSameSoundAtEveryRate (host, {});
+    expectSameSoundAtEveryRate (host, everySectionOn);
+    expectSwapsLeaveNoSilentGap (host, { { "iRValue", 1.0f }, { "iRValue", 0.0f }, { "driveModel", 0.0f } });
+}
+
+// A fresh instance, as a host's offline bounce starts it: no message loop runs before or
+// during the first blocks.
+TEST (GlommetBundle, TheFirstBlocksAfterPrepareSoundSettled)
+{
+    {
+        HostedPlugin host (NIMBRAL_VST3_PATH);
+        ASSERT_TRUE (host.isLoaded()) << host.error();
+        expectFirstBlockSoundsSettled (host, {});
+    }
+}
+
 //==============================================================================
 namespace
 {

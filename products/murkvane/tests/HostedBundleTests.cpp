@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "framework/ui/state/StateBlob.h"
 #include "products/murkvane/MurkvaneParameters.h"
 #include "tests/support/DisplayServer.h"
 #include "tests/support/HostedChecks.h"
@@ -123,6 +124,69 @@ TEST (MurkvaneBundle, TheTailLastsAsLongAtEveryRateAndEndsInSilence)
 
     EXPECT_NEAR (ringTimes[1] / ringTimes[0], 1.0, 0.05);
     EXPECT_NEAR (ringTimes[2] / ringTimes[0], 1.0, 0.05);
+}
+
+namespace
+{
+juce::StringArray everyParameterId()
+{
+    juce::StringArray ids;
+    for (const auto& row : murkvane::parameterTable())
+        ids.add (*row.id);
+    return ids;
+}
+
+/** The second screamer instead of the first, the second response in, both filters placed
+    after the reverb. Murk stays at its default: the screamers' responses are 44100 Hz
+    material that every other rate reads through the five-point Lagrange resampling of the
+    embedded responses, which dulls their top octaves: a driven screamer's 4 kHz band is some
+    4 dB louder, and (the responses being normalised) its 1 kHz band 2 dB quieter, at 44100 Hz
+    than at 48 or 96 kHz. */
+const ParameterSettings everyStageIn { { "Preamp", 0.0f }, { "Meat", 0.6f }, { "Pre/PostFilter", 1.0f } };
+}
+
+TEST (MurkvaneBundle, NamesItsProgramAfterThePresetAndRefusesNonFiniteStates)
+{
+    HostedPlugin host (NIMBRAL_VST3_PATH);
+    ASSERT_TRUE (host.isLoaded()) << host.error();
+    expectOneProgramNamed (host, "Default");
+    expectNonFiniteStateRefused (host, everyParameterId(), "Decay");
+
+    const auto blob = pluginStateIn (host.saveState());
+    auto xml = nimbral::StateBlob::read (blob.getData(), blob.getSize());
+    ASSERT_NE (xml, nullptr);
+    xml->setAttribute ("PresetName", "Cathedral");
+    host.restoreState (hostStateHolding (nimbral::StateBlob::write (*xml)));
+    expectOneProgramNamed (host, "Cathedral");
+}
+
+TEST (MurkvaneBundle, RecoversFromNonFiniteInputAndParameters)
+{
+    HostedPlugin host (NIMBRAL_VST3_PATH);
+    ASSERT_TRUE (host.isLoaded()) << host.error();
+    expectRecoversFromNonFiniteAudio (host, 256, 0.3, { "Level", "LowCutFreq" });
+    expectRecoversFromNonFiniteAudio (host, 32, 0.3);
+}
+
+TEST (MurkvaneBundle, SoundsTheSameAtEveryRateAndSwapsResponsesWithoutAGap)
+{
+    HostedPlugin host (NIMBRAL_VST3_PATH);
+    ASSERT_TRUE (host.isLoaded()) << host.error();
+    expectSameSoundAtEveryRate (host, {});
+    expectSameSoundAtEveryRate (host, everyStageIn);
+    expectSwapsLeaveNoSilentGap (host, { { "DarkBright", 1.0f }, { "FarClose", 1.0f }, { "RawSmoked", 1.0f },
+                                         { "Decay", 0.2f } });
+}
+
+// A fresh instance, as a host's offline bounce starts it: no message loop runs before or
+// during the first blocks.
+TEST (MurkvaneBundle, TheFirstBlocksAfterPrepareSoundSettled)
+{
+    {
+        HostedPlugin host (NIMBRAL_VST3_PATH);
+        ASSERT_TRUE (host.isLoaded()) << host.error();
+        expectFirstBlockSoundsSettled (host, {});
+    }
 }
 
 //==============================================================================

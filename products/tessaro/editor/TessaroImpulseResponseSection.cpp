@@ -288,8 +288,13 @@ void IRSection::packClicked (int pack)
 
 void IRSection::selectSlotEntry (int slot, int entry)
 {
-    if (juce::isPositiveAndBelow (slot, numSlots) && juce::isPositiveAndBelow (entry, numEntries))
-        slotGroups[(size_t) slot][(size_t) entry]->triggerClick();
+    if (! juce::isPositiveAndBelow (slot, numSlots) || ! juce::isPositiveAndBelow (entry, numEntries))
+        return;
+
+    // At once, not through a posted click: the caller's refresh is a bulk change, and a click
+    // arriving after it would count as the player's edit of the loaded sound.
+    slotGroups[(size_t) slot][(size_t) entry]->setToggleState (true, juce::dontSendNotification);
+    choiceClicked (slot, entry);
 }
 
 void IRSection::updatePadSlotSwitches()

@@ -69,8 +69,8 @@ public:
 
     /** The slot switches into the pad's corners (slot 2, 3, 4, 1), then its glows. */
     void updatePadSlotSwitches();
-    /** Clicks a slot's entry toggle (asynchronously), as the editor's refresh does with the
-        stored "ir1ActiveNo" .. "ir4ActiveNo"; out-of-range values are ignored. */
+    /** Chooses a slot's entry as its click does, at once, as the editor's refresh does with
+        the stored "ir1ActiveNo" .. "ir4ActiveNo"; out-of-range values are ignored. */
     void selectSlotEntry (int slot, int entry);
     /** The editor's refresh of the user files from the processor's state: names and folders
         of the four slots, each slot's custom toggle, sibling lists, and the browser on the

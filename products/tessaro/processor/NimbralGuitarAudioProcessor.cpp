@@ -1,5 +1,8 @@
 #include "products/tessaro/processor/NimbralGuitarAudioProcessor.h"
 
+#include "framework/dsp/NimbralEmbeddedWav.h"
+#include "products/tessaro/editor/NimbralGuitarAudioProcessorEditor.h"
+
 #include "products/tessaro/processor/NimbralGuitarBlockParameters.h"
 
 #include "TessaroBinary.h"
@@ -172,8 +175,7 @@ void NimbralGuitarAudioProcessor::initialiseDisplayData()
 
 juce::AudioProcessorEditor* NimbralGuitarAudioProcessor::createEditor()
 {
-    // A generic editor until Tessaro's own editor exists; it registers no editor interface.
-    return new juce::GenericAudioProcessorEditor (*this);
+    return new NimbralGuitarAudioProcessorEditor (*this);
 }
 
 //==============================================================================
@@ -193,6 +195,8 @@ void NimbralGuitarAudioProcessor::prepareToPlay (double sampleRate, int maximumB
     currentSampleRate = (int) sampleRate;
     sampleRateValue = sampleRate;
     preparedBlockSize = maximumBlockSize;
+    normalisedResponseGain = juce::Decibels::decibelsToGain (ConvolutionStage::rateCompensationFor (sampleRate));
+    resampledResponseGain = (float) (44100.0 / sampleRate);
     toneMatch.updateToneMatchCurveFrequencies ((double) currentSampleRate.load());
 
     if (const float limit = (float) (sampleRate / 2.0 - 10.0); limit != frequencyLimit)
@@ -301,6 +305,7 @@ void NimbralGuitarAudioProcessor::prepareToPlay (double sampleRate, int maximumB
 
     applyUpdates (allUpdates);
     effects.updateAll();
+    effects.startModulationAtSettings();
     cabinetRemixPending = false;
 
     const int fifo = currentSampleRate.load();
@@ -337,6 +342,16 @@ void NimbralGuitarAudioProcessor::prepareConvolutions (const juce::dsp::ProcessS
     loadFixedResponse (preamp4Second.member (fl), bin::tessaro_preamp4_fire_wav, bin::tessaro_preamp4_fire_wavSize, true);
     loadFixedResponse (powerAmpStudio.member (fl), bin::tessaro_poweramp_studio_wav, bin::tessaro_poweramp_studio_wavSize, true);
     loadFixedResponse (powerAmpLive.member (fl), bin::tessaro_poweramp_live_wav, bin::tessaro_poweramp_live_wavSize, true);
+
+    // Without a designed filter the tone-match convolution passes the block unchanged, and
+    // holds a one-sample response at every rate (JUCE would resample its own default one).
+    if (! toneMatchFilterLoaded)
+    {
+        juce::AudioBuffer<float> unitImpulse (1, 1);
+        unitImpulse.setSample (0, 0, 1.0f);
+        toneMatchConvolution.member (fl).loadImpulseResponse (std::move (unitImpulse), rate, Conv::Stereo::yes,
+                                                              Conv::Trim::no, Conv::Normalise::no);
+    }
 
     for (auto* pair : { &fuzzPost, &preamp1Normal, &preamp1Second, &preamp2Normal, &preamp2Second, &preamp4Normal,
                         &preamp4Second, &powerAmpStudio, &powerAmpLive, &cabinet, &toneMatchConvolution })
@@ -408,6 +423,8 @@ void NimbralGuitarAudioProcessor::prepareFilters (const juce::dsp::ProcessSpec& 
         bank->reset();
         setIIRFilterCoefficients (bank->bank, F::peak, rate, 1000.0f, 0.0f, 1.0f);
     }
+    for (auto& section : eqSections)
+        section.reset();
 }
 
 void NimbralGuitarAudioProcessor::releaseResources()
@@ -702,6 +719,8 @@ void NimbralGuitarAudioProcessor::loadResponseNow (ResponseLoad& load) noexcept
 
     if (load.target == ResponseTarget::cabinet)
         cabinetImpulseResponseReady = false;
+    if (load.target == ResponseTarget::toneMatch)
+        toneMatchFilterLoaded = true;
 
     if (load.target == ResponseTarget::reverb)
     {
@@ -995,27 +1014,43 @@ void NimbralGuitarAudioProcessor::applyExternalReverbImpulseResponse()
 
 bool NimbralGuitarAudioProcessor::exportCabinetImpulseResponse (const juce::File& file)
 {
-    const juce::ScopedLock lock (responseLock);
-    const int n = mixedCabinetImpulseResponse.getNumSamples();
-    const int channels = juce::jmax (1, getTotalNumOutputChannels());
-    if (n < 1)
+    constexpr double exportRate = 44100.0;
+
+    juce::AudioBuffer<float> out;
+    {
+        const juce::ScopedLock lock (responseLock);
+        if (mixedCabinetImpulseResponse.getNumChannels() < 1 || mixedCabinetImpulseResponse.getNumSamples() < 1)
+            return false;
+
+        // The mix holds samples at the running rate (the file's own before the first
+        // prepare): the file states 44100 Hz, so its samples must be at that rate.
+        const double rate = currentSampleRate.load() > 0 ? (double) currentSampleRate.load() : exportRate;
+        if (rate == exportRate)
+            out.makeCopyOf (mixedCabinetImpulseResponse);
+        else
+            resampleBuffer (mixedCabinetImpulseResponse, out, rate / exportRate);
+    }
+    if (out.getNumSamples() < 1)
         return false;
 
-    juce::AudioBuffer<float> out (channels, n);
-    for (int ch = 0; ch < channels; ++ch)
-        out.copyFrom (ch, 0, mixedCabinetImpulseResponse, 0, 0, n);
+    // Written beside the target and moved over it when complete.
+    juce::TemporaryFile temporary (file);
+    {
+        std::unique_ptr<juce::FileOutputStream> stream (temporary.getFile().createOutputStream());
+        if (stream == nullptr)
+            return false;
 
-    file.deleteFile();
-    std::unique_ptr<juce::FileOutputStream> stream (file.createOutputStream());
-    if (stream == nullptr)
-        return false;
+        juce::WavAudioFormat wav;
+        std::unique_ptr<juce::AudioFormatWriter> writer (
+            wav.createWriterFor (stream.get(), exportRate, (unsigned int) out.getNumChannels(), 24, {}, 0));
+        if (writer == nullptr)
+            return false;
+        stream.release();   // the writer owns it now
 
-    juce::WavAudioFormat wav;
-    std::unique_ptr<juce::AudioFormatWriter> writer (wav.createWriterFor (stream.get(), 44100.0, (unsigned int) channels, 24, {}, 0));
-    if (writer == nullptr)
-        return false;
-    stream.release();
-    return writer->writeFromAudioSampleBuffer (out, 0, n);
+        if (! writer->writeFromAudioSampleBuffer (out, 0, out.getNumSamples()))
+            return false;
+    }
+    return temporary.overwriteTargetFileWithTemporary();
 }
 
 //==============================================================================

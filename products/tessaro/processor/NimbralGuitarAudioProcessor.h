@@ -31,6 +31,7 @@
 #include "products/tessaro/processor/CabinetSlots.h"
 #include "products/tessaro/processor/LatencyAndNonUniformConvolution.h"
 #include "products/tessaro/processor/Preamp5.h"
+#include "products/tessaro/processor/StateVariableSection.h"
 #include "products/tessaro/processor/TessaroEditorInterface.h"
 #include "products/tessaro/processor/TessaroImpulseResponses.h"
 #include "products/tessaro/processor/TessaroParameters.h"
@@ -130,8 +131,10 @@ public:
     bool loadReverbImpulseResponseFile (const juce::String& path);
     void selectStockReverbImpulseResponse (int index);
     void applyExternalReverbImpulseResponse();
-    /** Writes the current mixed cabinet response as a WAV file (44100 Hz, 24 bits, the
-        processor's channel count). */
+    /** Writes the current mixed cabinet response as a 24-bit WAV file at 44100 Hz, resampled
+        from the running rate, with the mix's channel count. The file is replaced only once
+        the new one is complete: when nothing can be written an existing file stays as it
+        was. Message thread. */
     bool exportCabinetImpulseResponse (const juce::File& file);
 
     // Tone matching (message thread).
@@ -184,6 +187,8 @@ public:
     std::atomic<int> selectedPresetId { 0 };
     std::atomic<bool> isPresetModified { false };
     std::atomic<bool> ignoreParameterChanges { false };
+    /** Raised after every state the host restores (any thread): an open editor refreshes. */
+    std::atomic<bool> stateRestored { false };
 
     // Flags between threads.
     std::atomic<bool> cabinetRemixPending { false };
@@ -380,6 +385,16 @@ private:
     int preparedBlockSize = 0;
     double sampleRateValue = 0.0;
 
+    /** The level corrections that keep each convolution's gain the same at every rate (as at
+        44100 Hz, the rate of every embedded response). JUCE normalises a response to a fixed
+        energy once it is resampled to the running rate, which leaves its gain growing as
+        sqrt (rate / 44100); a response resampled to the running rate without normalisation
+        sums rate / 44100 times as many taps. Set at prepare. */
+    float normalisedResponseGain = 1.0f, resampledResponseGain = 1.0f;
+    /** A designed tone-match filter went to the tone-match convolution; until then it holds
+        a unit impulse at the running rate. Prepare and the audio thread. */
+    bool toneMatchFilterLoaded = false;
+
     juce::dsp::NoiseGate<float> inputGate;
     std::array<Biquad, 3> inputHighPass;
     Biquad smoothFilter, hotFilter;
@@ -416,7 +431,9 @@ private:
     CabSimPair powerAmpStudio { convolutionQueue }, powerAmpLive { convolutionQueue }, cabinet { convolutionQueue };
     Biquad resonanceFilter, presenceFilter, hotPowerFilter;
 
+    /** The equaliser's designs (also read for its curve) and the sections that play them. */
     std::array<Biquad, 4> eqBands;
+    std::array<StateVariableSection, 4> eqSections;
     CabSimPair toneMatchConvolution { convolutionQueue };
     std::array<Biquad, 3> toneMatchTargetFilters;
 

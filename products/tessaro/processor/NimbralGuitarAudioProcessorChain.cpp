@@ -99,6 +99,7 @@ void NimbralGuitarAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer
     if (n == 0)
         return;
 
+    removeNonFiniteInput (buffer, ins);
     if (editorOpen)
         collectTunerSamples (buffer);
 
@@ -139,6 +140,8 @@ void NimbralGuitarAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer
         juce::AudioBuffer<float> part (buffer.getArrayOfWritePointers(), buffer.getNumChannels(), start, length);
         processChunk (part, p);
     }
+
+    clearNonFiniteOutput (buffer, outs);
 
     if (hostIsFlStudio)
     {
@@ -320,7 +323,7 @@ void NimbralGuitarAudioProcessor::processPreampSection (juce::AudioBuffer<float>
         shape (fuzzOversampler.processSamplesUp (block), outs, [k] (float* x, size_t n) { tanhInPlace (x, n, k); });
         fuzzOversampler.processSamplesDown (block);
         convolve (fuzzPost.member (hostIsFlStudio), fuzzBuffer, hostIsFlStudio);
-        gain (fuzzBuffer, std::pow (10.0f, 0.25f));
+        gain (fuzzBuffer, std::pow (10.0f, 0.25f) * normalisedResponseGain);
         ramp (fuzzBuffer, 1.0f - D / 40.0f, gainRampState.fuzzAttenuation);
     }
 
@@ -383,17 +386,20 @@ void NimbralGuitarAudioProcessor::processPreampModel (juce::AudioBuffer<float>& 
         oversampled ([k] (float* x, size_t n) { tanhInPlace (x, n, k); });
         ramp (buffer, 1.0f - D / divisor, storedGain);
     };
-    // The model's voice: the second one (its G2 switch) with its extra gain, or the normal one.
-    const auto voice = [&] (float secondOn, CabSimPair& second, CabSimPair& normal, float secondGain)
+    // The model's voice: the second one (its G2 switch) with its extra gain, or the normal
+    // one, each with the level correction for the rate that its kind of response needs.
+    const auto voice = [&] (float secondOn, CabSimPair& second, CabSimPair& normal, float secondGain,
+                            float secondRateGain, float normalRateGain)
     {
         if (on (secondOn))
         {
             convolve (second.member (fl), buffer, fl);
-            gain (buffer, secondGain);
+            gain (buffer, secondGain * secondRateGain);
         }
         else
         {
             convolve (normal.member (fl), buffer, fl);
+            gain (buffer, normalRateGain);
         }
     };
 
@@ -403,7 +409,8 @@ void NimbralGuitarAudioProcessor::processPreampModel (juce::AudioBuffer<float>& 
         {
             gain (buffer, std::pow (10.0f, -0.9f) * std::pow (10.0f, 0.15f));
             tanhDrive (2.0f * D, 40.0f, gainRampState.model[0]);
-            voice (p.preamp1G2, preamp1Second, preamp1Normal, std::pow (10.0f, 0.6f));
+            voice (p.preamp1G2, preamp1Second, preamp1Normal, std::pow (10.0f, 0.6f), normalisedResponseGain,
+                   normalisedResponseGain);
             gain (buffer, std::pow (10.0f, 0.15f) * std::pow (10.0f, 0.45f));
             processBiquads (block, { &filterA });
             break;
@@ -413,7 +420,8 @@ void NimbralGuitarAudioProcessor::processPreampModel (juce::AudioBuffer<float>& 
             gain (buffer, std::pow (10.0f, 0.15f));
             processBiquads (block, { &filterB, &filterC });
             tanhDrive (10.0f * D, 80.0f, gainRampState.model[1]);
-            voice (p.preamp2G2, preamp2Second, preamp2Normal, std::pow (10.0f, 0.15f));
+            // The boost response is not normalised, and JUCE keeps its level at every rate.
+            voice (p.preamp2G2, preamp2Second, preamp2Normal, std::pow (10.0f, 0.15f), 1.0f, resampledResponseGain);
             gain (buffer, std::pow (10.0f, -0.15f));
             break;
         }
@@ -435,7 +443,8 @@ void NimbralGuitarAudioProcessor::processPreampModel (juce::AudioBuffer<float>& 
         {
             processBiquads (block, { &filterF1, &filterF2, &filterF3 });
             tanhDrive (24.0f * D, 55.0f, gainRampState.model[3]);
-            voice (p.preamp4G2, preamp4Second, preamp4Normal, std::pow (10.0f, 0.75f));
+            voice (p.preamp4G2, preamp4Second, preamp4Normal, std::pow (10.0f, 0.75f), normalisedResponseGain,
+                   resampledResponseGain);
             processBiquads (block, { &filterF4 });
             break;
         }
@@ -566,6 +575,7 @@ void NimbralGuitarAudioProcessor::processTimeSection (juce::AudioBuffer<float>& 
                 {
                     reverbConvolution.process (Context (block));
                 }
+                gain (buffer, normalisedResponseGain);
                 ramp (buffer, m, gainRampState.reverbWet);
                 if (! on (p.revActiveIR))
                     gain (buffer, std::pow (10.0f, 1.05f));
@@ -588,12 +598,12 @@ void NimbralGuitarAudioProcessor::processImpulseResponseSection (juce::AudioBuff
     if (on (p.powerampStudio))
     {
         convolve (powerAmpStudio.member (fl), buffer, fl);
-        gain (buffer, std::pow (10.0f, 0.75f));
+        gain (buffer, std::pow (10.0f, 0.75f) * normalisedResponseGain);
     }
     else if (on (p.powerampLive))
     {
         convolve (powerAmpLive.member (fl), buffer, fl);
-        gain (buffer, std::pow (10.0f, 0.9f));
+        gain (buffer, std::pow (10.0f, 0.9f) * normalisedResponseGain);
     }
 
     const Block block (buffer);
@@ -602,7 +612,7 @@ void NimbralGuitarAudioProcessor::processImpulseResponseSection (juce::AudioBuff
     if (on (p.test1) && (on (p.irOn1) || on (p.irOn2) || on (p.irOn3) || on (p.irOn4)))
     {
         convolve (cabinet.member (fl), buffer, fl);
-        gain (buffer, std::pow (10.0f, 0.45f));
+        gain (buffer, std::pow (10.0f, 0.45f) * normalisedResponseGain);
     }
 }
 
@@ -610,7 +620,11 @@ void NimbralGuitarAudioProcessor::processEqSection (juce::AudioBuffer<float>& bu
 {
     const int outs = getTotalNumOutputChannels();
     const Block block (buffer);
-    processBiquads (block, { &eqBands[0], &eqBands[1], &eqBands[2], &eqBands[3] });
+    for (size_t band = 0; band < eqBands.size(); ++band)
+    {
+        eqSections[band].follow (eqBands[band].bank);
+        eqSections[band].process (block);
+    }
 
     if (on (p.toneMatchingOn))
     {
@@ -622,8 +636,8 @@ void NimbralGuitarAudioProcessor::processEqSection (juce::AudioBuffer<float>& bu
 
         auto& convolution = toneMatchConvolution.member (hostIsFlStudio);
         convolve (convolution, buffer, hostIsFlStudio);
-        if (convolution.getCurrentIRSize() > 1)
-            gain (buffer, std::pow (10.0f, 1.2f));
+        if (toneMatchFilterLoaded && convolution.getCurrentIRSize() > 1)
+            gain (buffer, std::pow (10.0f, 1.2f) * normalisedResponseGain);
     }
 
     ramp (buffer, dB (p.eqOutGain), gainRampState.eqOutGain);

@@ -77,7 +77,7 @@ void NimbralGuitarAudioProcessor::setStateInformation (const void* data, int siz
         return;
 
     const auto xml = nimbral::StateBlob::read (data, (size_t) sizeInBytes);
-    if (xml == nullptr || ! allParameterValuesFinite (*xml))
+    if (xml == nullptr)
         return;
 
     {
@@ -104,6 +104,7 @@ void NimbralGuitarAudioProcessor::setStateInformation (const void* data, int siz
     }
     updateAllFromParameters();
     ignoreParameterChanges = false;
+    stateRestored = true;
 }
 
 void NimbralGuitarAudioProcessor::writeSoundAttributes (juce::XmlElement& root)

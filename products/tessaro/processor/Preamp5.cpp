@@ -50,8 +50,6 @@ Preamp5::Preamp5()
     irMix = 0.1f;
     drive = 1.0f;
     gainRamps = false;
-    preStage.rateCompensationOn = false;
-    postStage.rateCompensationOn = false;
 }
 
 void Preamp5::loadImpulseResponses()

@@ -1,8 +1,9 @@
 #pragma once
 
 // Tessaro's fifth preamp model: the framework's drive stage in its Tessaro form (constant
-// per-block gains, make-up 1 - 0.7 tanh (5 drive / 20), both tone stages always on, no rate
-// compensation) with start, mid and end tone responses for a normal and a bright voice.
+// per-block gains, make-up 1 - 0.7 tanh (5 drive / 20), both tone stages always on, their
+// level corrected for the rate so the model sounds alike at every rate) with start, mid and
+// end tone responses for a normal and a bright voice.
 //
 // Real time: the twelve responses are decoded and resampled when the stage is configured;
 // a voice change on the audio thread only copies the cached responses into the stages

@@ -38,7 +38,8 @@ juce::NormalisableRange<float> makeFrequencyRange();
     decides the defaults of the two delay sync switches. */
 juce::AudioProcessorValueTreeState::ParameterLayout createParameterLayout (juce::AudioProcessor::WrapperType wrapper);
 
-/** Section and category titles the editor shows. */
+/** The section titles the editor shows. (The factory preset banks are named with the
+    preset list, factoryPresetBankNames.) */
 namespace titles
 {
     inline constexpr const char* input = "I N";
@@ -49,10 +50,5 @@ namespace titles
     inline constexpr const char* modulationEffects = "M O D   F X";
     inline constexpr const char* powerAmpAndCabinet = "P W R  /  I R";
     inline constexpr const char* output = "O U T";
-    inline constexpr const char* makerCategory = "NIMBRAL DSP";
-    /** Factory preset categories of guest players; the preset list routes by these names. */
-    inline constexpr std::array<const char*, 5> artistCategories { "ARVO LINDQVIST", "MAREN HOLT",
-                                                                   "DESMOND OKAFOR", "LUCA BRENNER",
-                                                                   "SIGRID VALE" };
 }
 }

@@ -245,6 +245,14 @@ void TimeAndModulationEffects::updateAll() noexcept
     updatePhaser();
 }
 
+void TimeAndModulationEffects::startModulationAtSettings() noexcept
+{
+    for (auto* c : { &flangerLeft, &flangerRight, &chorusLeft, &chorusRight })
+        c->reset();
+    for (auto* ph : { &phaserLeft, &phaserRight })
+        ph->reset();
+}
+
 void TimeAndModulationEffects::applyRequestedUpdates() noexcept
 {
     const int pending = requestedUpdates.exchange (0);

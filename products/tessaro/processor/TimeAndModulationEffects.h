@@ -55,6 +55,9 @@ public:
     void updateFlanger() noexcept;
     /** Echo, delay, reverb, then flanger, chorus and phaser. */
     void updateAll() noexcept;
+    /** Prepare thread, after updateAll: the flanger, chorus and phaser start at their
+        settings instead of gliding there from JUCE's defaults over the first blocks. */
+    void startModulationAtSettings() noexcept;
 
     /** Any thread: asks the audio thread to run the updaters of the given effects. */
     void requestUpdate (int effects) noexcept   { requestedUpdates.fetch_or (effects); }

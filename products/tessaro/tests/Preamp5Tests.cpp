@@ -48,7 +48,8 @@ TEST (Preamp5, IsTheTessaroFormOfTheDriveStage)
     EXPECT_FLOAT_EQ (p.drive, 1.0f);
     EXPECT_TRUE (p.makeUpOn);
     EXPECT_FALSE (p.gainRamps);
-    EXPECT_FALSE (p.preStage.rateCompensationOn);
+    EXPECT_TRUE (p.preStage.rateCompensationOn);   // alike at every rate
+    EXPECT_TRUE (p.postStage.rateCompensationOn);
     EXPECT_FALSE (p.bright);
 
     p.setPreampGain (10.0f, 1.0f);

@@ -4,6 +4,7 @@
 
 #include "framework/ui/state/StateBlob.h"
 #include "products/tessaro/processor/TessaroParameters.h"
+#include "tests/support/DisplayServer.h"
 #include "tests/support/HostedChecks.h"
 #include "tests/support/PluginHost.h"
 #include "tests/support/ProcessorHarness.h"
@@ -248,4 +249,137 @@ TEST (TessaroHost, StateRoundTripsWithUserResponsesAndToneMatchAndIgnoresBrokenB
         host->restoreState (hostStateHolding (blob));
         EXPECT_EQ (pluginStateIn (host->saveState()), before);
     }
+}
+
+namespace
+{
+juce::StringArray tessaroEveryParameterId()
+{
+    juce::StringArray ids;
+    for (const auto& spec : tessaro::parameterTable)
+        ids.add (spec.id);
+    return ids;
+}
+
+/** Every section and every effect in it on, but the octaver: its phase vocoder works on
+    frames of a fixed number of samples (shorter in time at 96 kHz), so its sound differs by
+    rate by design, and it follows the smallest difference in its input (the first block's
+    fade-in) with a different mix of phases over the whole riff. */
+const nimbral::test::ParameterSettings tessaroEverySectionOn {
+    { "bruteOn", 1.0f }, { "bruteAmount", 0.5f }, { "pushOn", 1.0f }, { "pushAmount", 0.5f }, { "fuzzOn", 1.0f },
+    { "fuzzAmount", 0.5f }, { "flangerOn", 1.0f }, { "chorusOn", 1.0f }, { "phaserOn", 1.0f }, { "delayOn", 1.0f },
+    { "reverbOn", 1.0f }, { "toneMatchingOn", 1.0f }, { "outputBassCompOn", 1.0f }
+};
+}
+
+TEST (TessaroHost, NamesItsProgramAndRefusesNonFiniteStates)
+{
+    HostedPlugin host (NIMBRAL_VST3_PATH);
+    ASSERT_TRUE (host.isLoaded()) << host.error();
+    nimbral::test::expectOneProgramNamed (host, "Default");
+    nimbral::test::expectNonFiniteStateRefused (host, tessaroEveryParameterId(), "preampGain");
+}
+
+TEST (TessaroHost, RecoversFromNonFiniteInput)
+{
+    HostedPlugin host (NIMBRAL_VST3_PATH);
+    ASSERT_TRUE (host.isLoaded()) << host.error();
+    nimbral::test::expectRecoversFromNonFiniteAudio (host, 256, 0.3);
+    nimbral::test::expectRecoversFromNonFiniteAudio (host, 32, 0.3);
+}
+
+TEST (TessaroHost, SoundsTheSameAtEveryRateAndSwapsResponsesWithoutAGap)
+{
+    HostedPlugin host (NIMBRAL_VST3_PATH);
+    ASSERT_TRUE (host.isLoaded()) << host.error();
+    nimbral::test::expectSameSoundAtEveryRate (host, {});
+    nimbral::test::expectSameSoundAtEveryRate (host, tessaroEverySectionOn);
+    nimbral::test::expectSwapsLeaveNoSilentGap (host, { { "irXValue", 0.1f }, { "irYValue", 0.9f }, { "ir1ActiveNo", 1.0f },
+                                                        { "powerampStudio", 1.0f }, { "preamp", 0.75f } });
+}
+
+// Hosts that automate everything at once: every parameter jumps to a random value before
+// every block, at every rate, from single-sample blocks up.
+TEST (TessaroHost, EveryParameterJumpingBeforeEveryBlockStaysFiniteAndBounded)
+{
+    HostedPlugin host (NIMBRAL_VST3_PATH);
+    ASSERT_TRUE (host.isLoaded()) << host.error();
+    const auto ids = tessaroEveryParameterId();
+    const std::vector<double> rates { 44100.0, 48000.0, 96000.0 };
+    nimbral::test::expectBoundedUnderHardAutomation (host, ids, rates, { 1 }, 0.02);
+    nimbral::test::expectBoundedUnderHardAutomation (host, ids, rates, { 17 }, 0.15);
+    nimbral::test::expectBoundedUnderHardAutomation (host, ids, rates, { 64, 256 }, 1.0);
+    nimbral::test::expectBoundedUnderHardAutomation (host, ids, { 48000.0 }, { 4096 }, 1.0);
+}
+
+// A fresh instance, as a host's offline bounce starts it: no message loop runs before or
+// during the first blocks.
+TEST (TessaroHost, TheFirstBlocksAfterPrepareSoundSettled)
+{
+    {
+        HostedPlugin host (NIMBRAL_VST3_PATH);
+        ASSERT_TRUE (host.isLoaded()) << host.error();
+        nimbral::test::expectFirstBlockSoundsSettled (host, {});
+    }
+    {
+        HostedPlugin host (NIMBRAL_VST3_PATH);
+        ASSERT_TRUE (host.isLoaded()) << host.error();
+        nimbral::test::expectFirstBlockSoundsSettled (host, tessaroEverySectionOn);
+    }
+}
+
+//==============================================================================
+namespace
+{
+/** A new instance's editor width: the stored 1750 within 95 % of the main display. */
+int tessaroOpeningWidth()
+{
+    if (auto* display = juce::Desktop::getInstance().getDisplays().getPrimaryDisplay())
+        return juce::jmin (1750, (int) (0.95f * (float) display->userArea.getWidth()));
+    return 1750;
+}
+
+int tessaroHeightFor (int width) { return (int) ((float) width * 0.41f); }
+}
+
+TEST (TessaroHost, OpensItsOwnEditorAgainAndAgainWhileTheAudioRuns)
+{
+    auto host = loadTessaro();
+    ASSERT_TRUE (host->isLoaded());
+    ASSERT_TRUE (host->prepare (48000.0, 256));
+    ASSERT_TRUE (host->plugin().hasEditor());
+
+    for (int round = 0; round < 3; ++round)
+    {
+        std::unique_ptr<juce::AudioProcessorEditor> editor (host->plugin().createEditorIfNeeded());
+        ASSERT_NE (editor, nullptr);
+        // The product's window at a new instance's size, not a generic editor.
+        EXPECT_EQ (editor->getWidth(), tessaroOpeningWidth());
+        EXPECT_EQ (editor->getHeight(), tessaroHeightFor (tessaroOpeningWidth()));
+
+        auto signal = nimbral::test::makePluck (2, 9600, 48000.0, 110.0);
+        host->render (signal, 256);
+        EXPECT_TRUE (nimbral::test::allFiniteAndNormal (signal));
+        editor.reset();
+        nimbral::test::pumpMessages (20);
+    }
+
+    auto after = nimbral::test::makeNoise (2, 4096, 0.5f, 9);
+    host->render (after, 256);
+    EXPECT_TRUE (nimbral::test::allFiniteAndNormal (after));
+}
+
+// The host's window on a display server: the build runs this under xvfb-run on a large
+// virtual screen; without a display it skips.
+TEST (TessaroHostWindow, TheHostResizesTheEditorWhichReopensAtTheStoredWidth)
+{
+    if (! nimbral::test::prepareForDesktopWindows())
+        GTEST_SKIP() << "no display server (run under xvfb-run)";
+
+    // At the aspect the host's size stands; too wide for its height, the width follows the
+    // height (1221 x 0.41 is still 500). The editor never stores its size, so the next instance
+    // opens at the stored width again.
+    const juce::Point<int> opening { tessaroOpeningWidth(), tessaroHeightFor (tessaroOpeningWidth()) };
+    nimbral::test::expectHostedEditorResizesAndReopens (NIMBRAL_VST3_PATH, opening,
+                                                       { { 1400, 574, 1400, 574 }, { 1400, 500, 1221, 500 } }, 1, opening);
 }

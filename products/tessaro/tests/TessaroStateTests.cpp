@@ -4,6 +4,7 @@
 #include "products/tessaro/tests/TessaroTestSupport.h"
 
 #include "framework/ui/state/StateBlob.h"
+#include "tests/support/HostedChecks.h"
 #include "tests/support/ProcessorHarness.h"
 
 #include <gtest/gtest.h>
@@ -199,7 +200,7 @@ TEST (TessaroState, BrokenBlobsChangeNothing)
         auto nan = std::make_unique<juce::XmlElement> (*good);
         nan->getChildByAttribute ("id", "eq1Gain")->setAttribute ("value", "nan");
         nan->setAttribute ("uiWidth", 99);
-        broken.push_back (blobOf (*nan));
+        broken.push_back (nimbral::test::unmendedStateBlob (*nan));
     }
 
     for (size_t i = 0; i < broken.size(); ++i)

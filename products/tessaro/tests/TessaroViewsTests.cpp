@@ -506,7 +506,7 @@ TEST_F (ViewTest, DropTargetsTakeWavNamesOrFoldersAndReportTheFirstPath)
 
     // The targets judge by name (or by being a folder); reading the file is the owner's job.
     for (const auto& c : { Case { files.wav.getFullPathName(), true, false }, Case { files.text.getFullPathName(), true, false },
-                           Case { missing, true, false }, Case { files.upper.getFullPathName(), false, false },
+                           Case { missing, true, false }, Case { files.upper.getFullPathName(), true, false },
                            Case { files.folder.getFullPathName(), false, true },
                            Case { files.folder.getChildFile ("nowhere").getFullPathName(), false, false },
                            Case { "relative/folder", false, false } })

@@ -218,7 +218,7 @@ void ImpulseResponseFileTarget::paint (juce::Graphics& g)
 
 bool ImpulseResponseFileTarget::isInterestedInFileDrag (const juce::StringArray& files)
 {
-    return ! files.isEmpty() && files[0].endsWith ("wav");
+    return ! files.isEmpty() && files[0].endsWithIgnoreCase ("wav");
 }
 
 void ImpulseResponseFileTarget::setDragOver (bool isOver)

@@ -80,8 +80,8 @@ private:
 };
 
 /** What both drop targets share: a file dragged over highlights the target; a drop keeps the
-    first path and calls onDrop. By default a file is taken by its name ending in "wav"
-    (as written: "WAV" is refused). */
+    first path and calls onDrop. By default a file is taken by its name ending in "wav" in
+    any case (as the folder listings take them). */
 class ImpulseResponseFileTarget : public TessaroComponent, public juce::FileDragAndDropTarget
 {
 public:

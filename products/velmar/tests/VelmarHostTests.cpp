@@ -297,3 +297,29 @@ TEST_F (VelmarHostWindow, HostResizingKeepsThePicturesAspectAndTheNextEditorOpen
                                          { { wide, wide * 2 / 5, wide, heightFor (wide) },
                                            { wide, 200, 504, 200 } });
 }
+
+namespace
+{
+juce::StringArray everyParameterId()
+{
+    juce::StringArray ids;
+    for (const auto& p : expectedParameters)
+        ids.add (p.id);
+    return ids;
+}
+}
+
+TEST_F (VelmarHost, NamesItsProgramRefusesNonFiniteStatesAndRecoversFromNonFiniteInput)
+{
+    expectOneProgramNamed (host, "Default");
+    expectNonFiniteStateRefused (host, everyParameterId(), "drive");
+    expectRecoversFromNonFiniteAudio (host, 256, 0.2);
+}
+
+TEST_F (VelmarHost, SoundsTheSameAtEveryRateAndFromTheFirstBlock)
+{
+    const ParameterSettings switchedOnWithColour { { "on", 1.0f }, { "drive", 0.6f }, { "eq-125", 0.8f }, { "eq-2k", 0.2f },
+                                                   { "eq-16k", 1.0f } };
+    expectSameSoundAtEveryRate (host, switchedOnWithColour);
+    expectFirstBlockSoundsSettled (host, switchedOnWithColour);
+}

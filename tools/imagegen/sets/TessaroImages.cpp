@@ -3,8 +3,10 @@
 // look-and-feel recolours (expand and collapse chevrons, sun and moon of the theme switch,
 // the octagon that the swirl knobs stack in layers).
 //
-// The emblem is a mosaic: an octagonal plate ringed with tesserae in warm copper tones, a
-// "T" laid in ivory tiles at its heart. It is drawn on a transparent ground in mid and dark
+// The emblem is a mosaic: an octagonal plate ringed with tesserae in warm copper tones with a
+// "T" laid in ivory tiles. The central panel's emblem leaves a clear porthole in its lower left
+// for the octaver knob (the "T" then sits on a cartouche at the upper right); the about
+// window's logo is the whole plate with the "T" at its heart. It is drawn on a transparent ground in mid and dark
 // tones with a light rim, so that it reads on the dark and on the bright theme alike. The
 // icons are drawn in black: the look-and-feel replaces black by the colour it needs.
 
@@ -80,88 +82,169 @@ void drawTile (juce::Graphics& g, const juce::Path& tile, juce::Colour face, flo
     g.strokePath (tile, juce::PathStrokeType (grout, juce::PathStrokeType::mitered));
 }
 
-void drawEmblem (juce::Graphics& g, juce::Rectangle<float> area)
+/** The porthole the octaver knob shows through: a disc 0.75 of the emblem's size across, 0.01
+    of the size from its left and bottom edges, as the central panel places its knob. */
+struct KnobWindow
+{
+    juce::Point<float> centre;
+    float radius;
+};
+
+KnobWindow knobWindowIn (juce::Rectangle<float> area)
 {
     const auto size = area.getWidth();
-    const auto centre = area.getCentre();
-    const auto outer = size * 0.47f;
-    const auto grout = size * 0.006f;
+    const auto radius = 0.375f * size;
+    return { { area.getX() + 0.01f * size + radius, area.getBottom() - 0.01f * size - radius }, radius };
+}
 
-    // Shadow and plate.
-    const auto plate = octagon (centre, outer);
-    juce::DropShadow (juce::Colours::black.withAlpha (0.55f), juce::roundToInt (size * 0.03f),
-                      { 0, juce::roundToInt (size * 0.012f) }).drawForPath (g, plate);
-    g.setGradientFill (juce::ColourGradient (juce::Colour (0xFF3A3E43), centre.x, centre.y - outer,
-                                             juce::Colour (0xFF121315), centre.x, centre.y + outer, false));
-    g.fillPath (plate);
-
-    // A bevelled rim: light along the top edges, dark along the bottom.
-    for (int k = 0; k < 8; ++k)
-    {
-        const auto mid = (alongEdge (centre, outer, k, 0.5f) - centre);
-        const auto light = juce::jlimit (0.0f, 1.0f, 0.5f - 0.5f * mid.y / outer);
-        juce::Path edge;
-        edge.startNewSubPath (octagonVertex (centre, outer - size * 0.004f, k));
-        edge.lineTo (octagonVertex (centre, outer - size * 0.004f, (k + 1) % 8));
-        g.setColour (juce::Colours::white.withAlpha (0.08f + 0.5f * light * light));
-        g.strokePath (edge, juce::PathStrokeType (size * 0.006f));
-    }
-
-    // The ring of tesserae: two rows, six tiles to an edge, copper shading round the ring.
-    juce::Random random (0x7e55a40);
-    const juce::Colour copperDark (0xFF9A3F22), copper (0xFFC8642E), amber (0xFFE9A443);
-    const float rows[] = { outer * 0.90f, outer * 0.78f, outer * 0.66f };
-    constexpr int tilesPerEdge = 6;
-
-    for (int row = 0; row < 2; ++row)
-        for (int k = 0; k < 8; ++k)
-            for (int i = 0; i < tilesPerEdge; ++i)
-            {
-                const auto t0 = (float) i / (float) tilesPerEdge, t1 = (float) (i + 1) / (float) tilesPerEdge;
-                const auto tile = quad (alongEdge (centre, rows[row], k, t0), alongEdge (centre, rows[row], k, t1),
-                                        alongEdge (centre, rows[row + 1], k, t1), alongEdge (centre, rows[row + 1], k, t0));
-
-                // Light from the top: tiles near twelve o'clock are the brightest amber.
-                const auto mid = alongEdge (centre, rows[row], k, 0.5f * (t0 + t1)) - centre;
-                const auto up = juce::jlimit (0.0f, 1.0f, 0.5f - 0.5f * mid.y / outer);
-                auto face = up > 0.5f ? copper.interpolatedWith (amber, (up - 0.5f) * 2.0f)
-                                      : copperDark.interpolatedWith (copper, up * 2.0f);
-                face = face.withMultipliedBrightness (0.86f + 0.22f * random.nextFloat());
-                drawTile (g, tile, row == 0 ? face : face.darker (0.15f), grout);
-            }
-
-    // The recess inside the ring.
-    const auto recess = octagon (centre, rows[2] - grout);
-    g.setGradientFill (juce::ColourGradient (juce::Colour (0xFF0E0F10), centre.x, centre.y - rows[2],
-                                             juce::Colour (0xFF26292D), centre.x, centre.y + rows[2], false));
-    g.fillPath (recess);
-    g.setColour (juce::Colours::black.withAlpha (0.6f));
-    g.strokePath (recess, juce::PathStrokeType (size * 0.004f));
-
-    // The "T": a bar of five tiles over a stem of four, with a faint glow beneath.
-    const auto unit = size * 0.056f;
+/** A "T" of ivory tiles, a bar of five over a stem of four, with a faint glow beneath. */
+void drawTiledT (juce::Graphics& g, juce::Point<float> topCentre, float unit, float grout, juce::Colour glowColour,
+                 juce::Random& random)
+{
     const auto gap = grout * 1.2f;
-    const auto top = centre.y - 2.4f * unit;
     const juce::Colour ivory (0xFFF0EBDD);
 
     juce::Path glow;
-    glow.addRectangle (centre.x - 2.5f * unit, top, 5.0f * unit, unit);
-    glow.addRectangle (centre.x - 0.5f * unit, top + unit, unit, 4.0f * unit);
-    juce::DropShadow (amber.withAlpha (0.45f), juce::roundToInt (unit * 0.9f), {}).drawForPath (g, glow);
+    glow.addRectangle (topCentre.x - 2.5f * unit, topCentre.y, 5.0f * unit, unit);
+    glow.addRectangle (topCentre.x - 0.5f * unit, topCentre.y + unit, unit, 4.0f * unit);
+    juce::DropShadow (glowColour.withAlpha (0.45f), juce::roundToInt (unit * 0.9f), {}).drawForPath (g, glow);
 
     for (int i = 0; i < 5; ++i)
     {
         juce::Path tile;
-        tile.addRectangle (centre.x + ((float) i - 2.5f) * unit + gap * 0.5f, top + gap * 0.5f, unit - gap, unit - gap);
+        tile.addRectangle (topCentre.x + ((float) i - 2.5f) * unit + gap * 0.5f, topCentre.y + gap * 0.5f, unit - gap, unit - gap);
         drawTile (g, tile, ivory.withMultipliedBrightness (0.92f + 0.08f * random.nextFloat()), grout * 0.8f);
     }
 
     for (int i = 0; i < 4; ++i)
     {
         juce::Path tile;
-        tile.addRectangle (centre.x - 0.5f * unit + gap * 0.5f, top + (float) (i + 1) * unit + gap * 0.5f, unit - gap, unit - gap);
+        tile.addRectangle (topCentre.x - 0.5f * unit + gap * 0.5f, topCentre.y + (float) (i + 1) * unit + gap * 0.5f,
+                           unit - gap, unit - gap);
         drawTile (g, tile, ivory.withMultipliedBrightness (0.88f - 0.04f * (float) i), grout * 0.8f);
     }
+}
+
+/** Leaves the graphics context drawing only outside the knob window's disc. */
+void clipOutsideKnobWindow (juce::Graphics& g, juce::Rectangle<float> area, const KnobWindow& window)
+{
+    juce::Path outside;
+    outside.addRectangle (area.expanded (area.getWidth()));
+    outside.addEllipse (juce::Rectangle<float> (2.0f * window.radius, 2.0f * window.radius).withCentre (window.centre));
+    outside.setUsingNonZeroWinding (false);
+    g.reduceClipRegion (outside);
+}
+
+/** The product emblem. With a knob window (the central panel's picture) the plate leaves a
+    clear disc in its lower left, rimmed by a thin steel bezel, and the "T" moves to the
+    upper right; without one (the about window's logo) the "T" sits at the plate's heart. */
+void drawEmblem (juce::Graphics& g, juce::Rectangle<float> area, bool withKnobWindow)
+{
+    const auto size = area.getWidth();
+    const auto centre = area.getCentre();
+    const auto outer = size * 0.47f;
+    const auto grout = size * 0.006f;
+    const auto window = knobWindowIn (area);
+
+    {
+        juce::Graphics::ScopedSaveState clip (g);
+        // Everything of the plate stays outside the disc, its shadow included.
+        if (withKnobWindow)
+            clipOutsideKnobWindow (g, area, window);
+
+        // Shadow and plate.
+        const auto plate = octagon (centre, outer);
+        juce::DropShadow (juce::Colours::black.withAlpha (0.55f), juce::roundToInt (size * 0.03f),
+                          { 0, juce::roundToInt (size * 0.012f) }).drawForPath (g, plate);
+        g.setGradientFill (juce::ColourGradient (juce::Colour (0xFF3A3E43), centre.x, centre.y - outer,
+                                                 juce::Colour (0xFF121315), centre.x, centre.y + outer, false));
+        g.fillPath (plate);
+
+        // A bevelled rim: light along the top edges, dark along the bottom.
+        for (int k = 0; k < 8; ++k)
+        {
+            const auto mid = (alongEdge (centre, outer, k, 0.5f) - centre);
+            const auto light = juce::jlimit (0.0f, 1.0f, 0.5f - 0.5f * mid.y / outer);
+            juce::Path edge;
+            edge.startNewSubPath (octagonVertex (centre, outer - size * 0.004f, k));
+            edge.lineTo (octagonVertex (centre, outer - size * 0.004f, (k + 1) % 8));
+            g.setColour (juce::Colours::white.withAlpha (0.08f + 0.5f * light * light));
+            g.strokePath (edge, juce::PathStrokeType (size * 0.006f));
+        }
+    }
+
+    juce::Random random (0x7e55a40);
+    const juce::Colour copperDark (0xFF9A3F22), copper (0xFFC8642E), amber (0xFFE9A443);
+    const float rows[] = { outer * 0.90f, outer * 0.78f, outer * 0.66f };
+
+    {
+        juce::Graphics::ScopedSaveState clip (g);
+        if (withKnobWindow)
+            clipOutsideKnobWindow (g, area, window);
+
+        // The ring of tesserae: two rows, six tiles to an edge, copper shading round the ring.
+        constexpr int tilesPerEdge = 6;
+        for (int row = 0; row < 2; ++row)
+            for (int k = 0; k < 8; ++k)
+                for (int i = 0; i < tilesPerEdge; ++i)
+                {
+                    const auto t0 = (float) i / (float) tilesPerEdge, t1 = (float) (i + 1) / (float) tilesPerEdge;
+                    const auto tile = quad (alongEdge (centre, rows[row], k, t0), alongEdge (centre, rows[row], k, t1),
+                                            alongEdge (centre, rows[row + 1], k, t1), alongEdge (centre, rows[row + 1], k, t0));
+
+                    // Light from the top: tiles near twelve o'clock are the brightest amber.
+                    const auto mid = alongEdge (centre, rows[row], k, 0.5f * (t0 + t1)) - centre;
+                    const auto up = juce::jlimit (0.0f, 1.0f, 0.5f - 0.5f * mid.y / outer);
+                    auto face = up > 0.5f ? copper.interpolatedWith (amber, (up - 0.5f) * 2.0f)
+                                          : copperDark.interpolatedWith (copper, up * 2.0f);
+                    face = face.withMultipliedBrightness (0.86f + 0.22f * random.nextFloat());
+                    drawTile (g, tile, row == 0 ? face : face.darker (0.15f), grout);
+                }
+
+        // The recess inside the ring.
+        const auto recess = octagon (centre, rows[2] - grout);
+        g.setGradientFill (juce::ColourGradient (juce::Colour (0xFF0E0F10), centre.x, centre.y - rows[2],
+                                                 juce::Colour (0xFF26292D), centre.x, centre.y + rows[2], false));
+        g.fillPath (recess);
+        g.setColour (juce::Colours::black.withAlpha (0.6f));
+        g.strokePath (recess, juce::PathStrokeType (size * 0.004f));
+    }
+
+    if (! withKnobWindow)
+    {
+        const auto unit = size * 0.056f;
+        drawTiledT (g, { centre.x, centre.y - 2.4f * unit }, unit, grout, amber, random);
+        return;
+    }
+
+    // The bezel: a thin steel ring just outside the disc, lit from the top.
+    const auto bezelWidth = 0.009f * size;
+    const auto bezelRadius = window.radius + 0.5f * bezelWidth;
+    juce::Path bezel;
+    bezel.addEllipse (juce::Rectangle<float> (2.0f * bezelRadius, 2.0f * bezelRadius).withCentre (window.centre));
+    g.setGradientFill (juce::ColourGradient (juce::Colour (0xFFD9DCE0), window.centre.x, window.centre.y - bezelRadius,
+                                             juce::Colour (0xFF3C4045), window.centre.x, window.centre.y + bezelRadius, false));
+    g.strokePath (bezel, juce::PathStrokeType (bezelWidth));
+    g.setColour (juce::Colours::black.withAlpha (0.5f));
+    juce::Path edge;
+    edge.addEllipse (juce::Rectangle<float> (2.0f * (bezelRadius + 0.5f * bezelWidth), 2.0f * (bezelRadius + 0.5f * bezelWidth))
+                         .withCentre (window.centre));
+    g.strokePath (edge, juce::PathStrokeType (0.25f * bezelWidth));
+
+    // The "T" on a dark cartouche in the free corner at the upper right.
+    const auto unit = size * 0.026f;
+    const juce::Point<float> mark { area.getX() + 0.735f * size, area.getY() + 0.195f * size };
+    juce::Path cartouche;
+    cartouche.addRoundedRectangle (juce::Rectangle<float> (6.6f * unit, 6.6f * unit).withCentre (mark.translated (0.0f, 2.5f * unit)),
+                                   1.2f * unit);
+    juce::DropShadow (juce::Colours::black.withAlpha (0.6f), juce::roundToInt (unit), { 0, juce::roundToInt (0.3f * unit) })
+        .drawForPath (g, cartouche);
+    g.setGradientFill (juce::ColourGradient (juce::Colour (0xFF2A2D31), mark.x, mark.y - unit, juce::Colour (0xFF0E0F10),
+                                             mark.x, mark.y + 6.0f * unit, false));
+    g.fillPath (cartouche);
+    g.setColour (amber.withAlpha (0.55f));
+    g.strokePath (cartouche, juce::PathStrokeType (0.12f * unit));
+    drawTiledT (g, mark, unit, grout * 0.5f, amber, random);
 }
 
 /** The cabinet partner's badge: a steel shield with a bold "B" and the name beneath. */
@@ -322,7 +405,9 @@ juce::String chevronIcon (const char* pathData)
 
 NIMBRAL_IMAGE_SET (tessaro)
 {
-    set.png ("Tessaro_800.png", 800, 800, drawEmblem);
+    set.png ("Tessaro_800.png", 800, 800, [] (juce::Graphics& g, juce::Rectangle<float> area) { drawEmblem (g, area, true); });
+    // The about window's product logo.
+    set.png ("plugin_logo.png", 400, 400, [] (juce::Graphics& g, juce::Rectangle<float> area) { drawEmblem (g, area, false); });
 
     set.png ("nimbral_logo_white.png", 700, 104, [] (juce::Graphics& g, juce::Rectangle<float> area)
     {

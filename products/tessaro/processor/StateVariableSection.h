@@ -1,0 +1,106 @@
+#pragma once
+
+// A designed second-order section played as a trapezoidal state-variable filter, for the
+// filters a player sweeps over their whole range while audio runs (the equaliser's bands).
+//
+// A direct form's two states hold the signal already multiplied by the old design's
+// coefficients: when frequency, Q or type jump, the new design reads them as something else
+// and each jump can add energy (a band jumping between 20 Hz and 20 kHz many times a second
+// grows without bound). The state-variable form's states are the band-pass and low-pass
+// integrators of the section's analogue prototype, which a new design continues from
+// without a burst. For a steady design it has the direct form's transfer function: the
+// design's b0, b1, b2, a1, a2 are mapped exactly (in double precision) onto the integrator
+// gain g, the damping k and the mix of the high-, band- and low-pass outputs.
+//
+// Thread: the audio thread (no allocation); `reset` also where the processor prepares.
+
+#include "framework/dsp/NimbralFilterBank.h"
+
+#include <array>
+#include <cmath>
+
+namespace tessaro
+{
+class StateVariableSection
+{
+public:
+    /** Takes the bank's current design when it differs from the one taken last. A design
+        that is not a stable second-order section passes the signal. */
+    void follow (const IIRFilterBank& bank) noexcept
+    {
+        const auto* design = bank.state.get();
+        std::array<float, 5> c { 1.0f, 0.0f, 0.0f, 0.0f, 0.0f };
+        if (design != nullptr && design->coefficients.size() == 5)
+            for (size_t i = 0; i < 5; ++i)
+                c[i] = design->coefficients[(int) i];
+
+        if (c != followed)
+        {
+            followed = c;
+            map (c);
+        }
+    }
+
+    void reset() noexcept   { state = {}; }
+
+    /** Filters the first two channels of the block in place. */
+    void process (const juce::dsp::AudioBlock<float>& block) noexcept
+    {
+        const auto n = block.getNumSamples();
+        for (size_t ch = 0; ch < juce::jmin ((size_t) 2, block.getNumChannels()); ++ch)
+        {
+            auto* x = block.getChannelPointer (ch);
+            float ic1 = state[ch][0], ic2 = state[ch][1];
+            for (size_t i = 0; i < n; ++i)
+            {
+                const float v0 = x[i];
+                const float v3 = v0 - ic2;
+                const float v1 = s1 * ic1 + s2 * v3;
+                const float v2 = ic2 + s2 * ic1 + s3 * v3;
+                ic1 = 2.0f * v1 - ic1;
+                ic2 = 2.0f * v2 - ic2;
+                x[i] = mixInput * v0 + mixBand * v1 + mixLow * v2;
+            }
+            state[ch] = { ic1, ic2 };
+        }
+    }
+
+private:
+    /** H(z) = (b0 + b1 z^-1 + b2 z^-2) / (1 + a1 z^-1 + a2 z^-2) is the bilinear image of
+        (m0 s^2 + m1 s + m2) / (s^2 + k s + 1) with s = (1 - z^-1) / (g (1 + z^-1)); the
+        output is m0 hp + m1 bp + m2 lp, hp = input - k bp - lp. */
+    void map (const std::array<float, 5>& c) noexcept
+    {
+        const double b0 = c[0], b1 = c[1], b2 = c[2], a1 = c[3], a2 = c[4];
+        const double plus = 1.0 + a1 + a2, minus = 1.0 - a1 + a2;
+
+        if (! (plus > 0.0 && minus > 0.0 && a2 < 1.0 && a2 > -1.0))
+        {
+            // Not a stable section (no design here gives one): a unit pass.
+            s1 = s2 = s3 = 0.0f;
+            mixInput = 1.0f;
+            mixBand = mixLow = 0.0f;
+            return;
+        }
+
+        const double g = std::sqrt (plus / minus);
+        const double k = 2.0 * (1.0 - a2) / (minus * g);
+        const double m0 = (b0 - b1 + b2) / minus;
+        const double m1 = 2.0 * (b0 - b2) / (minus * g);
+        const double m2 = (b0 + b1 + b2) / plus;
+
+        const double d = 1.0 / (1.0 + g * (g + k));
+        s1 = (float) d;
+        s2 = (float) (g * d);
+        s3 = (float) (g * g * d);
+        mixInput = (float) m0;
+        mixBand = (float) (m1 - k * m0);
+        mixLow = (float) (m2 - m0);
+    }
+
+    std::array<float, 5> followed { 1.0f, 0.0f, 0.0f, 0.0f, 0.0f };
+    float s1 = 0.0f, s2 = 0.0f, s3 = 0.0f;
+    float mixInput = 1.0f, mixBand = 0.0f, mixLow = 0.0f;
+    std::array<std::array<float, 2>, 2> state {};
+};
+}
