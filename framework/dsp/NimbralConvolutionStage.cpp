@@ -3,6 +3,7 @@
 #include "framework/dsp/NimbralDspBlocks.h"
 
 #include <cmath>
+#include <cstring>
 
 ConvolutionStage::ConvolutionStage (juce::dsp::Convolution::NonUniform headSize)
     : juce::dsp::Convolution (headSize)
@@ -62,8 +63,70 @@ void ConvolutionStage::loadImpulseResponse()
     handOver (true);
 }
 
+bool ConvolutionStage::isHandedOverAlready() const noexcept
+{
+    if (! handedOverKnown || irSampleRate != handedOverRate || stereo != handedOverStereo)
+        return false;
+
+    const auto channels = impulseResponse.getNumChannels();
+    const auto samples = impulseResponse.getNumSamples();
+    const auto silent = channels == 0 || samples == 0 || impulseResponse.hasBeenCleared();
+
+    if (silent || handedOverSilent)
+        return silent && handedOverSilent && handedOverChannels == juce::jmax (1, channels)
+               && handedOverSamples == juce::jmax (1, samples);
+
+    if (channels != handedOverChannels || samples != handedOverSamples)
+        return false;
+
+    for (int ch = 0; ch < channels; ++ch)
+        if (std::memcmp (impulseResponse.getReadPointer (ch), handedOver.getReadPointer (ch),
+                         (size_t) samples * sizeof (float)) != 0)
+            return false;
+
+    return true;
+}
+
+void ConvolutionStage::rememberHandedOver (bool mayAllocate) noexcept
+{
+    const auto channels = impulseResponse.getNumChannels();
+    const auto samples = impulseResponse.getNumSamples();
+
+    handedOverKnown = false;
+    handedOverRate = irSampleRate;
+    handedOverStereo = stereo;
+    handedOverSilent = channels == 0 || samples == 0 || impulseResponse.hasBeenCleared();
+    handedOverChannels = juce::jmax (1, channels);
+    handedOverSamples = juce::jmax (1, samples);
+
+    if (! handedOverSilent)
+    {
+        if (channels > handedOverCapacityChannels || samples > handedOverCapacitySamples)
+        {
+            if (! mayAllocate)
+                return;   // unknown: the next hand-over goes through
+
+            handedOverCapacityChannels = juce::jmax (channels, handedOverCapacityChannels);
+            handedOverCapacitySamples = juce::jmax (samples, handedOverCapacitySamples);
+            handedOver.setSize (handedOverCapacityChannels, handedOverCapacitySamples);
+        }
+
+        handedOver.setSize (channels, samples, false, false, true);
+        for (int ch = 0; ch < channels; ++ch)
+            handedOver.copyFrom (ch, 0, impulseResponse, ch, 0, samples);
+    }
+
+    handedOverKnown = true;
+}
+
 bool ConvolutionStage::handOver (bool mayAllocate) noexcept
 {
+    if (isHandedOverAlready())
+    {
+        irPending = false;
+        return true;
+    }
+
     const auto channels = impulseResponse.getNumChannels();
     const auto samples = impulseResponse.getNumSamples();
     const auto empty = channels == 0 || samples == 0;
@@ -89,6 +152,8 @@ bool ConvolutionStage::handOver (bool mayAllocate) noexcept
                                                  Trim::no, Normalise::yes);
     outgoing = {};
     irPending = false;
+    ++responsesLoaded;
+    rememberHandedOver (mayAllocate);
     return true;
 }
 
@@ -123,9 +188,13 @@ void ConvolutionStage::process (const juce::dsp::ProcessContextReplacing<float>&
     while (submissions.pop (incoming))
     {
         if (incoming.buffer.getNumChannels() > 0 && incoming.buffer.getNumSamples() > 0)
+        {
             juce::dsp::Convolution::loadImpulseResponse (std::move (incoming.buffer), incoming.sampleRate,
                                                          stereo ? Stereo::yes : Stereo::no,
                                                          Trim::no, Normalise::yes);
+            ++responsesLoaded;
+            handedOverKnown = false;
+        }
         incoming.buffer = {};
     }
 

@@ -44,8 +44,15 @@ public:
     /** Hands a copy of `impulseResponse` (at `irSampleRate`, stereo as `stereo` says, not
         trimmed, normalised) to the convolution and clears `irPending`. The copy is a spare
         buffer when one is ready; otherwise it is allocated on the calling thread. An empty
-        response is handed over as one silent sample. */
+        response is handed over as one silent sample. The same response as the one handed
+        over last (same samples, rate and channel mode) is not handed over again: that would
+        only rebuild the engine on the loader thread and crossfade to it, blocks later, at a
+        moment that depends on how the threads are scheduled. */
     void loadImpulseResponse();
+
+    /** How many responses this stage has given its convolution (hand-overs and
+        submissions). */
+    int getResponsesLoaded() const noexcept   { return responsesLoaded; }
 
     /** Does nothing while disabled. Otherwise: hands over a pending or submitted response,
         convolves (once prepared), then applies the rate compensation (rates other than
@@ -91,6 +98,8 @@ private:
 
     void storeSpec (const juce::dsp::ProcessSpec& spec);
     bool handOver (bool mayAllocate) noexcept;
+    bool isHandedOverAlready() const noexcept;
+    void rememberHandedOver (bool mayAllocate) noexcept;
     void processChunk (const juce::dsp::AudioBlock<float>& block) noexcept;
 
     size_t maximumBlockSize = 0, preparedChannels = 0;
@@ -98,6 +107,15 @@ private:
     HandOverQueue<Submission> submissions { 2 };
     Submission incoming;
     juce::AudioBuffer<float> outgoing;
+
+    // What the last hand-over gave the convolution (unknown after a submission). The copy
+    // grows only where allocating is allowed; the audio thread copies within its capacity.
+    juce::AudioBuffer<float> handedOver;
+    int handedOverCapacityChannels = 0, handedOverCapacitySamples = 0;
+    int handedOverChannels = 0, handedOverSamples = 0;
+    double handedOverRate = 0.0;
+    bool handedOverKnown = false, handedOverSilent = false, handedOverStereo = false;
+    int responsesLoaded = 0;
 };
 
 //==============================================================================

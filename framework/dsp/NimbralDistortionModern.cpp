@@ -39,10 +39,14 @@ void NimbralDistortionModern::configure (const juce::dsp::ProcessSpec& spec)
 
     for (auto [stage, on] : stages)
         if (on)
+        {
             stage->irSampleRate = sampleRate;
+            stage->stereo = spec.numChannels > 1;
+        }
 
-    // The drive's mix first, then the responses, which go in as the stages are prepared: the
-    // first block already plays them, and no loader thread swaps them in some blocks later.
+    // Channel mode and the drive's mix first, then the responses, which go in as the stages
+    // are prepared: the first block already plays them, and no loader thread swaps them in
+    // some blocks later, whenever it is done.
     setDrive (drive);
     loadImpulseResponses();
 

@@ -52,8 +52,8 @@ public:
     virtual float updateMakeUpGain();
 
     /** Channels, rate and oversampler; the four filters when `filtersOn`; the enabled
-        stages' rate; `setDrive` with the current drive; `loadImpulseResponses`; their
-        prepare with the responses loaded (the first block plays them). */
+        stages' rate and channel mode; `setDrive` with the current drive; `loadImpulseResponses`;
+        their prepare with the responses loaded (the first block plays them). */
     void configure (const juce::dsp::ProcessSpec& spec);
 
     /** drive = d; `updateMakeUpGain`; mix = clamp(d / maxDrive, 0.01, 0.99) on every

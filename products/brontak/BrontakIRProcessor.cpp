@@ -5,6 +5,7 @@
 #include <BrontakCabinetResponses.h>
 
 #include <cmath>
+#include <cstring>
 
 namespace brontak
 {
@@ -18,6 +19,18 @@ bool isOn (const std::atomic<float>* raw) noexcept
 float valueOf (const std::atomic<float>* raw, float fallback) noexcept
 {
     return raw != nullptr ? raw->load (std::memory_order_relaxed) : fallback;
+}
+
+bool sameSamples (const juce::AudioBuffer<float>& a, const juce::AudioBuffer<float>& b) noexcept
+{
+    if (a.getNumChannels() != b.getNumChannels() || a.getNumSamples() != b.getNumSamples())
+        return false;
+
+    for (int ch = 0; ch < a.getNumChannels(); ++ch)
+        if (std::memcmp (a.getReadPointer (ch), b.getReadPointer (ch), (size_t) a.getNumSamples() * sizeof (float)) != 0)
+            return false;
+
+    return true;
 }
 }
 
@@ -131,10 +144,22 @@ void TessaroIRProcessor::runPendingHandOver()
     double rate = 44100.0;
     copySelectedSource (customSelected.load(), submission, rate);
 
+    if (rate == handedOverRate && sameSamples (submission, handedOver))
+    {
+        submissionWanted = false;
+        submission = {};
+        return;
+    }
+
     // A full queue (the audio thread has not run since the last submissions) keeps the wish
     // for the next tick; what the convolution gets in the end is always the newest source.
+    juce::AudioBuffer<float> copy (submission);
     if (convolution.submitImpulseResponse (submission, rate))
+    {
         submissionWanted = false;
+        handedOver = std::move (copy);
+        handedOverRate = rate;
+    }
 
     submission = {}; // frees a buffer the audio thread gave back, here rather than there
 }
@@ -164,6 +189,8 @@ void TessaroIRProcessor::prepareProcessor (const juce::dsp::ProcessSpec& spec)
 
         copySelectedSource (isOn (cabCustomIR), convolution.impulseResponse, convolution.irSampleRate);
         submissionWanted = false;
+        handedOver.makeCopyOf (convolution.impulseResponse);
+        handedOverRate = convolution.irSampleRate;
     }
 
     convolution.prepareAndLoad (spec);

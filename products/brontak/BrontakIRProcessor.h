@@ -109,6 +109,12 @@ private:
     bool mixBuilt = false;
     bool submissionWanted = false;
     juce::AudioBuffer<float> submission;
+
+    // The source the convolution was given last (by prepare or a submission). A tick that
+    // finds the same source again submits nothing: a new engine for the same response
+    // would only be built and crossfaded in at a moment that depends on scheduling.
+    juce::AudioBuffer<float> handedOver;
+    double handedOverRate = 0.0;
 };
 
 /** Brontak's cabinet: the four generated bass cabinets, and 9 dB of output gain. */

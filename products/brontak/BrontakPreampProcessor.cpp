@@ -92,6 +92,8 @@ BrontakPreampProcessor::BrontakPreampProcessor (juce::AudioProcessorValueTreeSta
 
 void BrontakPreampProcessor::prepareProcessor (const juce::dsp::ProcessSpec& spec)
 {
+    // The drive first, so that each model's configure builds the responses for it.
+    initialiseFromParameters();
     for (auto& model : models)
         model->configure (spec);
 

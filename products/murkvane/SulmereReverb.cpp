@@ -266,6 +266,7 @@ void SulmereReverb::runBuilderPass()
     // the next pass; a newer build replaces it.
     mainConvolution.submit (waitingMain);
     meatConvolution.submit (waitingMeat);
+    ++builderPasses;
 }
 
 void SulmereReverb::forgetCachedResponses() noexcept

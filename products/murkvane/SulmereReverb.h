@@ -115,6 +115,8 @@ public:
 
     /** Responses built by the builder thread since construction (not at prepare). */
     std::atomic<int> mainRebuilds { 0 }, meatLoads { 0 };
+    /** Passes the builder thread has finished. */
+    std::atomic<int> builderPasses { 0 };
 
 private:
     class Builder;

@@ -225,7 +225,8 @@ TEST (PresetStore, AChangeMarksThePresetModifiedOnce)
 
     // The browser hears of the mark asynchronously, on the message thread.
     EXPECT_EQ (browser.countOf ("modified " + factoryClean + "*"), 0);
-    nimbral::test::pumpMessages (100);
+    nimbral::test::pumpMessagesUntil ([&] { return browser.countOf ("modified " + factoryClean + "*") > 0; });
+    nimbral::test::pumpMessages (100);   // and only once
     EXPECT_EQ (browser.countOf ("modified " + factoryClean + "*"), 1);
     EXPECT_FALSE (browser.offMessageThread);
 

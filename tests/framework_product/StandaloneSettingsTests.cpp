@@ -57,7 +57,7 @@ TEST (StandaloneSettings, SettingsButtonOpensTheShellsWindowOnTheHoldersDevices)
     // MUTE is the holder's switch, and the device thread's flag follows it.
     EXPECT_TRUE (window->muteToggle.getToggleState());
     window->muteToggle.setToggleState (false, juce::sendNotificationSync);
-    nimbral::test::pumpMessages (20);
+    nimbral::test::pumpMessagesUntil ([&holder] { return ! holder.muteInput.load(); });
     EXPECT_FALSE (holder.muteInput.load());
 
     // Opening again replaces the selector.

@@ -210,7 +210,8 @@ TEST_F (TunerFixture, ReferenceSliderFollowsTheProductsTunerPitch)
 {
     auto* pitch = processor.getParameterTree().getParameter (tunerPitchId);
     pitch->setValueNotifyingHost (pitch->convertTo0to1 (432.0f));
-    nimbral::test::pumpMessages (30);   // the attachment updates asynchronously
+    // The attachment updates asynchronously.
+    nimbral::test::pumpMessagesUntil ([this] { return window.referenceSlider.getValue() == 432.0; });
     EXPECT_EQ (window.referenceSlider.getValue(), 432.0);
     EXPECT_EQ (window.referencePitch, 432);
 

@@ -2,6 +2,8 @@
 
 #include <juce_core/juce_core.h>
 
+#include <functional>
+
 namespace nimbral::test
 {
 /** The temporary HOME the test main set up for this run. */
@@ -12,4 +14,16 @@ inline juce::File testDocuments()           { return juce::File::getSpecialLocat
 
 /** Runs the message loop for a while so that async calls and timers fire. */
 void pumpMessages (int milliseconds);
+
+/** How long a test waits for something a timer or another thread brings about: far beyond
+    what it takes on a loaded machine, so that only a fault runs into it. */
+constexpr int eventDeadlineMs = 30000;
+
+/** Runs the message loop until the condition holds (checked between short slices) or the
+    deadline passes; returns the condition. */
+bool pumpMessagesUntil (const std::function<bool()>& condition, int timeoutMs = eventDeadlineMs);
+
+/** Sleeps in short steps, without running the message loop, until the condition holds or
+    the deadline passes; returns the condition. */
+bool waitUntil (const std::function<bool()>& condition, int timeoutMs = eventDeadlineMs);
 }

@@ -4,6 +4,7 @@
 #include "framework/dsp/tests/DspTestHelpers.h"
 #include "tests/support/AllocationCounter.h"
 #include "tests/support/Signals.h"
+#include "tests/support/TestHome.h"
 
 #include <thread>
 
@@ -26,34 +27,29 @@ juce::AudioBuffer<float> renderNoise (ConvolutionStage& stage, int samples = 409
     return signal;
 }
 
-/** Gives the convolution's loader thread time to build every response handed over and
-    processes enough silence for its crossfades to finish. */
-void settle (ConvolutionStage& stage, int block = 256)
+/** What the stage plays for a unit click, once it plays what `settled` looks for: silent
+    blocks with short pauses let the convolution's loader thread build every response handed
+    over and the crossfades finish; each try ends with a click, whose tail the next try's
+    silence clears. Gives up at the deadline, returning the last click. */
+juce::AudioBuffer<float> settledClickResponse (ConvolutionStage& stage,
+                                               const std::function<bool (const juce::AudioBuffer<float>&)>& settled,
+                                               int block = 128)
 {
-    juce::AudioBuffer<float> silence (2, block);
-
-    for (int i = 0; i < 60; ++i)
+    juce::AudioBuffer<float> silence (2, block), click (2, block);
+    auto clickResponse = [&]
     {
-        silence.clear();
-        dsptest::renderStage (stage, silence, block);
-        std::this_thread::sleep_for (std::chrono::milliseconds (2));
-    }
-
-    for (int i = 0; i < 44100 / 5 / block; ++i)
-    {
-        silence.clear();
-        dsptest::renderStage (stage, silence, block);
-    }
-}
-
-/** What the stage plays for a unit click once its loader has caught up. */
-juce::AudioBuffer<float> settledClickResponse (ConvolutionStage& stage, int block = 128)
-{
-    settle (stage, block);
-    juce::AudioBuffer<float> click (2, block);
-    click.clear();
-    click.setSample (0, 0, 1.0f);
-    dsptest::renderStage (stage, click, block);
+        for (int i = 0; i < 44100 / 10 / block; ++i)
+        {
+            silence.clear();
+            dsptest::renderStage (stage, silence, block);
+            std::this_thread::sleep_for (std::chrono::milliseconds (1));
+        }
+        click.clear();
+        click.setSample (0, 0, 1.0f);
+        dsptest::renderStage (stage, click, block);
+        return settled (click);
+    };
+    nimbral::test::waitUntil (clickResponse);
     return click;
 }
 }
@@ -204,8 +200,11 @@ TEST (IRMixingConvolutionStage, MixChangesReachTheConvolutionWithoutAllocating)
     }
 
     // The last mix (0.99: mostly the end response, a 3-sample delay) is what plays.
-    const auto click = settledClickResponse (stage);
-    EXPECT_GT (std::abs (click.getSample (0, 3)), 20.0f * std::abs (click.getSample (0, 1)));
+    const auto endResponsePlays = [] (const juce::AudioBuffer<float>& click)
+    {
+        return std::abs (click.getSample (0, 3)) > 20.0f * std::abs (click.getSample (0, 1));
+    };
+    EXPECT_TRUE (endResponsePlays (settledClickResponse (stage, endResponsePlays)));
 }
 
 TEST (ConvolutionStage, SubmittedResponseFromAnotherThreadIsHeard)
@@ -230,7 +229,60 @@ TEST (ConvolutionStage, SubmittedResponseFromAnotherThreadIsHeard)
         EXPECT_EQ (counter.count(), 0u);
     }
 
-    const auto click = settledClickResponse (stage);
+    const auto click = settledClickResponse (stage, [] (const juce::AudioBuffer<float>& c)
+    {
+        return std::abs (c.getSample (0, 9) - 0.125f) < 1.0e-4f && std::abs (c.getSample (0, 0)) < 1.0e-4f;
+    });
     EXPECT_NEAR (click.getSample (0, 9), 0.125f, 1.0e-4f);
     EXPECT_NEAR (click.getSample (0, 0), 0.0f, 1.0e-4f);
+}
+
+TEST (ConvolutionStage, HandsTheSameResponseOverOnlyOnce)
+{
+    // Handing the same response over again would only have the loader thread build an equal
+    // engine and crossfade to it whenever it is done.
+    ConvolutionStage stage (juce::dsp::Convolution::NonUniform { 128 });
+    stage.impulseResponse = dsptest::impulse (64, 3);
+    stage.prepareAndLoad (dsptest::spec (44100.0, 128));
+    ASSERT_EQ (stage.getResponsesLoaded(), 1);
+
+    // Pending on the audio thread with nothing changed: cleared without a load.
+    juce::AudioBuffer<float> block (2, 128);
+    block.clear();
+    stage.irPending = true;
+    dsptest::renderStage (stage, block, 128);
+    EXPECT_FALSE (stage.irPending);
+    EXPECT_EQ (stage.getResponsesLoaded(), 1);
+
+    struct Case
+    {
+        const char* change;
+        std::function<void (ConvolutionStage&)> apply;
+        bool loads;
+    };
+    const Case cases[] {
+        { "a copy of the same samples", [] (ConvolutionStage& s) { s.impulseResponse = dsptest::impulse (64, 3); }, false },
+        { "one sample", [] (ConvolutionStage& s) { s.impulseResponse.setSample (0, 10, 0.25f); }, true },
+        { "the length", [] (ConvolutionStage& s) { s.impulseResponse.setSize (1, 65, true, true); }, true },
+        { "the rate", [] (ConvolutionStage& s) { s.irSampleRate = 48000.0; }, true },
+        { "the channel mode", [] (ConvolutionStage& s) { s.stereo = false; }, true },
+        { "silence", [] (ConvolutionStage& s) { s.impulseResponse.clear(); }, true },
+        { "nothing after silence", [] (ConvolutionStage&) {}, false },
+    };
+    for (const auto& c : cases)
+    {
+        const int before = stage.getResponsesLoaded();
+        c.apply (stage);
+        stage.loadImpulseResponse();
+        EXPECT_EQ (stage.getResponsesLoaded() - before, c.loads ? 1 : 0) << c.change;
+    }
+
+    // A submission replaces what the stage handed over: handing that over again loads it.
+    const int before = stage.getResponsesLoaded();
+    auto submitted = dsptest::impulse (64, 9);
+    ASSERT_TRUE (stage.submitImpulseResponse (submitted, 44100.0));
+    block.clear();
+    dsptest::renderStage (stage, block, 128);
+    stage.loadImpulseResponse();
+    EXPECT_EQ (stage.getResponsesLoaded() - before, 2);
 }

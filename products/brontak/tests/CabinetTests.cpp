@@ -23,8 +23,9 @@ struct Cabinet
         stage.process (juce::dsp::ProcessContextReplacing<float> (blockOfB));
     }
 
-    /** Silent blocks until JUCE's convolution has built and crossfaded to what it was
-        handed. Only sleeps: the message loop (and with it the stage's timer) does not run. */
+    /** Silent blocks with pauses in which JUCE's convolution can build and crossfade to what
+        it was handed. Only sleeps: the message loop (and with it the stage's timer) does not
+        run. */
     void settle()
     {
         juce::AudioBuffer<float> silence (2, cabinetBlock);
@@ -35,6 +36,21 @@ struct Cabinet
             if (i < 24)
                 juce::Thread::sleep (5);
         }
+    }
+
+    /** The response to a unit impulse once `settled` finds what it looks for in it: JUCE's
+        convolution builds what it was handed on its own thread and then crossfades to it,
+        so this settles and listens again until then, or until the deadline. */
+    juce::AudioBuffer<float> settledImpulseResponse (const std::function<bool (const juce::AudioBuffer<float>&)>& settled)
+    {
+        juce::AudioBuffer<float> out;
+        waitUntil ([&]
+        {
+            settle();
+            out = impulseResponse();
+            return settled (out);
+        });
+        return out;
     }
 
     /** The first samples of the response to a unit impulse. */
@@ -58,16 +74,38 @@ struct Cabinet
 
 /** What the cabinet plays for a response: JUCE normalises it (0.125 over its energy's square
     root), then the stage adds its 9 dB. */
-void expectPlays (const juce::AudioBuffer<float>& output, const juce::AudioBuffer<float>& response)
+float cabinetPlayedScale (const juce::AudioBuffer<float>& response)
 {
     double energy = 0.0;
     for (int i = 0; i < response.getNumSamples(); ++i)
         energy += (double) response.getSample (0, i) * response.getSample (0, i);
-    const float scale = (float) (0.125 / std::sqrt (energy)) * juce::Decibels::decibelsToGain (9.0f);
+    return (float) (0.125 / std::sqrt (energy)) * juce::Decibels::decibelsToGain (9.0f);
+}
 
+constexpr float cabinetPlayTolerance = 2.0e-5f;
+
+bool cabinetPlays (const juce::AudioBuffer<float>& output, const juce::AudioBuffer<float>& response)
+{
+    const float scale = cabinetPlayedScale (response);
     for (int c = 0; c < 2; ++c)
         for (int i = 0; i < juce::jmin (output.getNumSamples(), response.getNumSamples()); ++i)
-            ASSERT_NEAR (output.getSample (c, i), response.getSample (0, i) * scale, 2.0e-5f) << "channel " << c << ", sample " << i;
+            if (std::abs (output.getSample (c, i) - response.getSample (0, i) * scale) > cabinetPlayTolerance)
+                return false;
+    return true;
+}
+
+void expectPlays (const juce::AudioBuffer<float>& output, const juce::AudioBuffer<float>& response)
+{
+    const float scale = cabinetPlayedScale (response);
+    for (int c = 0; c < 2; ++c)
+        for (int i = 0; i < juce::jmin (output.getNumSamples(), response.getNumSamples()); ++i)
+            ASSERT_NEAR (output.getSample (c, i), response.getSample (0, i) * scale, cabinetPlayTolerance) << "channel " << c << ", sample " << i;
+}
+
+/** The cabinet's response to an impulse once it plays the given response. */
+juce::AudioBuffer<float> cabinetSettledOn (Cabinet& cab, const juce::AudioBuffer<float>& response)
+{
+    return cab.settledImpulseResponse ([&response] (const juce::AudioBuffer<float>& out) { return cabinetPlays (out, response); });
 }
 
 juce::AudioBuffer<float> weightedSum (const TessaroIRProcessor& stage, std::array<float, 4> weights)
@@ -117,8 +155,8 @@ TEST (BrontakCabinet, PadWeightsFallWithDistanceFromEachSlot)
 TEST (BrontakCabinet, PlaysThePadMixFromPrepareOnWithoutWaitingForTheTimer)
 {
     Cabinet cab;
-    cab.settle();
-    expectPlays (cab.impulseResponse(), weightedSum (cab.stage, { 0.25f, 0.25f, 0.25f, 0.25f }));
+    const auto mix = weightedSum (cab.stage, { 0.25f, 0.25f, 0.25f, 0.25f });
+    expectPlays (cabinetSettledOn (cab, mix), mix);
 }
 
 TEST (BrontakCabinet, OnlyTheLastPadPositionBeforeATickIsMixed)
@@ -140,8 +178,7 @@ TEST (BrontakCabinet, OnlyTheLastPadPositionBeforeATickIsMixed)
     for (int i = 0; i < mixed.getNumSamples(); ++i)
         ASSERT_FLOAT_EQ (mixed.getSample (0, i), expected.getSample (0, i)) << i;
 
-    cab.settle();
-    expectPlays (cab.impulseResponse(), expected);
+    expectPlays (cabinetSettledOn (cab, expected), expected);
 }
 
 TEST (BrontakCabinet, CustomSwitchPlaysTheUsersResponseFromTheNextTick)
@@ -158,14 +195,13 @@ TEST (BrontakCabinet, CustomSwitchPlaysTheUsersResponseFromTheNextTick)
     cab.host.set (ParameterIDs::cabCustomIR, 1.0f);
     cab.settle();
     cab.stage.runPendingHandOver();
-    cab.settle();
-    expectPlays (cab.impulseResponse(), user);
+    expectPlays (cabinetSettledOn (cab, user), user);
 
     cab.host.set (ParameterIDs::cabCustomIR, 0.0f);
     cab.settle();
     cab.stage.runPendingHandOver();
-    cab.settle();
-    expectPlays (cab.impulseResponse(), weightedSum (cab.stage, { 0.25f, 0.25f, 0.25f, 0.25f }));
+    const auto mix = weightedSum (cab.stage, { 0.25f, 0.25f, 0.25f, 0.25f });
+    expectPlays (cabinetSettledOn (cab, mix), mix);
 }
 
 TEST (BrontakCabinet, CustomSwitchWithoutAUserResponseIsSilent)
@@ -174,8 +210,8 @@ TEST (BrontakCabinet, CustomSwitchWithoutAUserResponseIsSilent)
     cab.host.set (ParameterIDs::cabCustomIR, 1.0f);
     cab.settle();
     cab.stage.runPendingHandOver();
-    cab.settle();
-    EXPECT_LT (peak (cab.impulseResponse()), 1.0e-6f);
+    const auto silent = [] (const juce::AudioBuffer<float>& out) { return peak (out) < 1.0e-6f; };
+    EXPECT_TRUE (silent (cab.settledImpulseResponse (silent)));
 }
 
 TEST (BrontakCabinet, SwitchedOffPassesTheBlockUntouched)

@@ -115,18 +115,13 @@ TEST (BrontakBundle, UserResponseInTheStateSurvivesTheHostAndPlays)
     for (int i = 0; i < sent.getNumSamples(); ++i)
         ASSERT_NEAR (kept.getSample (0, i), sent.getSample (0, i), 2.0f / 32768.0f) << i;
 
-    // Let the cabinet's timer hand the response over, then play a tone through it; with the
-    // switch off the pad's mix plays instead, which sounds different.
+    // Activated again, as a host does after loading a state or changing a setting while
+    // stopped, the plug-in hands the cabinet the chosen source at once (while playing, the
+    // cabinet's timer does so at a moment the host cannot see); then a tone through it.
+    // With the switch off the pad's mix plays instead, which sounds different.
     auto play = [&host]
     {
-        juce::AudioBuffer<float> silence (2, 256);
-        for (int i = 0; i < 60; ++i)
-        {
-            silence.clear();
-            host.render (silence, 256);
-            if (i < 40)
-                pumpMessages (5);
-        }
+        EXPECT_TRUE (host.prepare (48000.0, 256));
         auto tone = makeSine (2, 9600, 48000.0, 110.0, 0.3f);
         host.render (tone, 256);
         return tone;

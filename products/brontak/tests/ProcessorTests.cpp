@@ -97,6 +97,36 @@ TEST (BrontakProcessor, MonoSwitchFoldsTwoInputsAtMinusSixDecibels)
     expectSameChannel (monoOn, 0, monoOff, 0, 0.0f);
 }
 
+TEST (BrontakProcessor, RendersTheSameHoweverItsThreadsAreScheduled)
+{
+    // Every response is built by the prepare: blocks run back to back, or with pauses in
+    // which loader threads finish and the cabinet's timer ticks, give the same samples.
+    auto signal = stereoTones (4800, 48000.0);
+    auto renderAfter = [&signal] (int blocks, int pauseMs)
+    {
+        BrontakProcessor p;
+        EXPECT_TRUE (prepareWithLayout (p, 48000.0, 256, 2, 2));
+        juce::AudioBuffer<float> silence (2, 256);
+        juce::MidiBuffer midi;
+        for (int i = 0; i < blocks; ++i)
+        {
+            silence.clear();
+            p.processBlock (silence, midi);
+            if (pauseMs > 0)
+                pumpMessages (pauseMs);
+        }
+        auto out = signal;
+        renderProcessor (p, out, 256);
+        return out;
+    };
+
+    const auto paused = renderAfter (20, 10);
+    const auto direct = renderAfter (20, 0);
+    EXPECT_GT (rms (paused, 0), 0.01f);
+    expectSameChannel (direct, 0, paused, 0, 0.0f);
+    expectSameChannel (direct, 1, paused, 1, 0.0f);
+}
+
 TEST (BrontakProcessor, BlockWithoutInputChannelsIsLeftUntouched)
 {
     BrontakProcessor p;

@@ -285,7 +285,7 @@ TEST (BrontakPresets, BrowserListsTheFactoryGroupsThenTheUsersAndLoadsByName)
     EXPECT_FALSE (browser->undoButton.isEnabled());
 
     browser->selectPresetByName ("Heavy Tube");
-    pumpMessages (50);
+    pumpMessagesUntil ([&] { return manager.getCurrentPresetName() == "Heavy Tube"; });
     EXPECT_EQ (manager.getCurrentPresetName(), "Heavy Tube");
     EXPECT_NEAR (raw (p, ParameterIDs::preampGain), 6.9f, 1.0e-4f);
 

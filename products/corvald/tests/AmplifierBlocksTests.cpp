@@ -11,6 +11,7 @@
 #include "tests/support/AllocationCounter.h"
 #include "tests/support/ProcessorHarness.h"
 #include "tests/support/Signals.h"
+#include "tests/support/TestHome.h"
 
 #include <gtest/gtest.h>
 
@@ -50,7 +51,7 @@ template <typename Block>
 void settle (Block& block, NimbralDistortion& stage, double rate, int blockSize)
 {
     juce::AudioBuffer<float> silence ((int) stage.numChannels, blockSize);
-    const auto deadline = juce::Time::getMillisecondCounter() + 5000;
+    const auto deadline = juce::Time::getMillisecondCounter() + (juce::uint32) nimbral::test::eventDeadlineMs;
 
     // A prepared convolution starts on a one-sample engine; the loaded one has the full length.
     while (stage.preStage.getCurrentIRSize() < stage.preStage.impulseResponse.getNumSamples()

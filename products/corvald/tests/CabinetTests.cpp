@@ -237,13 +237,10 @@ TEST (CorvaldCabinet, PlaysFromTheFirstBlockAfterPreparePassesAudioUntilLoadedAn
 
     rig.cab.setBuffersReady (1, true);
     rig.cab.updateNow();
-    bool delayed = false;
-    for (int i = 0; i < 100 && ! delayed; ++i)
+    EXPECT_TRUE (nimbral::test::pumpMessagesUntil ([&]
     {
-        nimbral::test::pumpMessages (10);
-        delayed = isDelayed (runImpulse (rig.cab));
-    }
-    EXPECT_TRUE (delayed);
+        return isDelayed (runImpulse (rig.cab));
+    }));
 }
 
 //==============================================================================

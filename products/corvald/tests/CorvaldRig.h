@@ -18,9 +18,12 @@ struct CorvaldRig
         prepare (rate, block, inputs, outputs);
     }
 
-    void prepare (double rate, int block, int inputs = 2, int outputs = 2)
+    void prepare (double sampleRate, int block, int numInputs = 2, int numOutputs = 2)
     {
+        rate = sampleRate;
         blockSize = block;
+        inputs = numInputs;
+        outputs = numOutputs;
         EXPECT_TRUE (nimbral::test::prepareWithLayout (processor, rate, block, inputs, outputs));
     }
 
@@ -58,9 +61,18 @@ struct CorvaldRig
         loader swap the mixed response in. */
     void waitForCabinet()
     {
-        for (int i = 0; i < 40 && ! processor.cab.areBothLoaded(); ++i)
-            nimbral::test::pumpMessages (50);
-        ASSERT_TRUE (processor.cab.areBothLoaded());
+        ASSERT_TRUE (nimbral::test::pumpMessagesUntil ([this] { return processor.cab.areBothLoaded(); }));
+        settle();
+    }
+
+    /** Lets the cabinet's timer load both slots, then prepares again, as a host does before
+        it plays: the mixed response is then built at once rather than whenever the
+        convolution's loader thread gets to it, so the cabinet plays it from the first block.
+        Then runs blocks and the message loop for a while. */
+    void prepareWithCabinetLoaded()
+    {
+        ASSERT_TRUE (nimbral::test::pumpMessagesUntil ([this] { return processor.cab.areBothLoaded(); }));
+        prepare (rate, blockSize, inputs, outputs);
         settle();
     }
 
@@ -82,6 +94,7 @@ struct CorvaldRig
     }
 
     pelmark::PelmarkAudioProcessor processor;
-    int blockSize = 256;
+    double rate = 48000.0;
+    int blockSize = 256, inputs = 2, outputs = 2;
 };
 }

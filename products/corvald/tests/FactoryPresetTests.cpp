@@ -315,7 +315,7 @@ float riffLevelDb (const juce::String& preset, bool& finite)
     corvaldtest::CorvaldRig rig (48000.0, 256);
     if (preset.isNotEmpty())
         rig.processor.getStore().loadPreset (preset);
-    rig.waitForCabinet();
+    rig.prepareWithCabinetLoaded();
 
     const auto out = rig.render (testRiff (48000.0));
     finite = nimbral::test::allFiniteAndNormal (out);

@@ -7,6 +7,7 @@
 #include "tests/framework_product/RecordingBrowser.h"
 #include "tests/support/AllocationCounter.h"
 #include "tests/support/Signals.h"
+#include "tests/support/TestHome.h"
 
 #include <cmath>
 #include <thread>
@@ -403,7 +404,7 @@ TEST (CorvaldMidi, GridReloadsAskedForOnTheAudioThreadHappenOnTheMessageThread)
     EXPECT_FALSE (p.cab.isGridReady (0));            // the grids are not loaded there
 
     p.deliverPendingEditorEvents();
-    nimbral::test::pumpMessages (60);
+    nimbral::test::pumpMessagesUntil ([&] { return p.cab.isGridReady (0) && p.cab.isGridReady (1); });
     EXPECT_TRUE (p.cab.isGridReady (0));
     EXPECT_TRUE (p.cab.isGridReady (1));
 

@@ -7,6 +7,7 @@
 #include "framework/ui/state/StateBlob.h"
 
 #include "tests/support/Signals.h"
+#include "tests/support/TestHome.h"
 
 #include <gtest/gtest.h>
 
@@ -417,26 +418,28 @@ TEST (CorvaldProcessorBase, ConcurrentSaveLoadAndAutomationFinish)
     const auto blob = hostState (p);
 
     std::atomic<bool> stop { false };
+    std::atomic<int> saves { 0 }, loads { 0 }, moves { 0 };
     auto saver = std::async (std::launch::async, [&]
     {
         int n = 0;
-        while (! stop) { hostState (p); ++n; }
+        while (! stop) { hostState (p); ++n; ++saves; }
         return n;
     });
     auto loader = std::async (std::launch::async, [&]
     {
         int n = 0;
-        while (! stop) { p.setStateInformation (blob.getData(), (int) blob.getSize()); ++n; }
+        while (! stop) { p.setStateInformation (blob.getData(), (int) blob.getSize()); ++n; ++loads; }
         return n;
     });
     auto automation = std::async (std::launch::async, [&]
     {
         int n = 0;
-        while (! stop) { setPlain (p, "master", (float) (n % 48 - 24)); ++n; }
+        while (! stop) { setPlain (p, "master", (float) (n % 48 - 24)); ++n; ++moves; }
         return n;
     });
 
-    std::this_thread::sleep_for (std::chrono::milliseconds (300));
+    // Until each has run many times alongside the others, however the threads are scheduled.
+    nimbral::test::waitUntil ([&] { return saves.load() >= 20 && loads.load() >= 20 && moves.load() >= 200; });
     stop = true;
 
     for (auto* f : { &saver, &loader, &automation })

@@ -49,16 +49,17 @@ struct CabinetPair
     float difference() const { return test::maxDifference (a, 0, b, 0); }
 
     /** Plays, running the message thread between blocks, until both sound the same (the
-        convolution swaps a new response in on its own thread); the last difference. */
+        convolution swaps a new response in on its own thread) or the deadline passes; the
+        last difference. */
     float renderUntilTheyMatch()
     {
         float last = 1.0f;
-        for (int round = 0; round < 400 && last > 1.0e-6f; ++round)
+        pumpMessagesUntil ([&]
         {
             renderBoth();
-            pumpMessages (2);
             last = difference();
-        }
+            return last <= 1.0e-6f;
+        });
         return last;
     }
 
@@ -211,6 +212,7 @@ TEST (GlommetCabinet, UserFilesAreResampledToTheRunningRateAndOnlyReadAsRegularW
     auto text = testHome().getChildFile ("notes.wav");
     text.replaceWithText ("RIFF but not really a wave file");
     auto pipe = testHome().getChildFile ("pipe.wav");
+    pipe.deleteFile();   // left by an earlier repetition of this test in the same run
     ASSERT_EQ (::mkfifo (pipe.getFullPathName().toRawUTF8(), 0600), 0);
 
     for (const auto& unreadable : { aiff, text, pipe, testHome(), testHome().getChildFile ("gone.wav"), juce::File() })
@@ -386,10 +388,7 @@ TEST (GlommetCabinet, AResponseNumberChangedFromAnySourceReloadsTheCabinetWithNo
             test::setParameter (changed, "iRValue", 3.0f);
         }
 
-        // The change reaches the cabinet through the message thread: a loaded machine may
-        // take longer than one short pump.
-        for (int i = 0; i < 100 && changed.getCabinetSource() != CabinetSource::stock810; ++i)
-            pumpMessages (20);
+        pumpMessagesUntil ([&] { return changed.chosenIR.load() == 3 && changed.getCabinetSource() == CabinetSource::stock810; });
         EXPECT_EQ (changed.chosenIR.load(), 3);
         EXPECT_EQ (changed.getCabinetSource(), CabinetSource::stock810);
         EXPECT_LE (pair.renderUntilTheyMatch(), 1.0e-6f);

@@ -82,7 +82,7 @@ TEST (GlommetBundle, StateRoundTripRestoresParameters)
     // HQ restored: the next prepare reports the oversampler's latency (the wrapper tells the
     // host through an asynchronous component restart).
     ASSERT_TRUE (host.prepare (48000.0, 512));
-    pumpMessages (100);
+    pumpMessagesUntil ([&host] { return host.plugin().getLatencySamples() > 0; });
     EXPECT_GT (host.plugin().getLatencySamples(), 0);
 }
 

@@ -372,7 +372,7 @@ TEST (GlommetProcessor, EditorCallbackRunsOnTheMessageThreadAndMaySwapDuringAuto
                 ++callsOffTheMessageThread;
             ++*counter;
         };
-        pumpMessages (25);
+        pumpMessagesUntil ([&probe] { return *probe > 0; });
         processor.onParameterChanged = [] {};
         callsDelivered += *probe;
         probe.reset();

@@ -72,20 +72,20 @@ double crossingsPerSecond (const juce::AudioBuffer<float>& b, double rate, doubl
     return count / (to - from);
 }
 
-/** Runs silent blocks until the condition holds (pumping the message loop for the timer). */
-bool runUntil (Murkvane& m, const std::function<bool()>& condition, int timeoutMs = 3000)
+/** Runs silent blocks, pumping the message loop for the timer, until the condition holds
+    or the deadline passes; returns the condition. */
+bool runUntil (Murkvane& m, const std::function<bool()>& condition)
 {
     juce::AudioBuffer<float> silence (2, m.blockSize);
     juce::MidiBuffer midi;
-    for (int waited = 0; waited < timeoutMs; waited += 10)
+    return pumpMessagesUntil ([&]
     {
         if (condition())
             return true;
-        pumpMessages (10);
         silence.clear();
         m.processor.processBlock (silence, midi);
-    }
-    return condition();
+        return false;
+    });
 }
 }
 
@@ -265,9 +265,12 @@ TEST_F (MurkvaneResponseChanges, SwitchChangesWithinOneTimerPeriodGiveOneRebuild
     change ({ { &id::darkBright, 1.0f }, { &id::farClose, 0.0f } }, 2);
     EXPECT_TRUE (reverb.rebuildPending.load());
 
-    // Nothing is built before the timer passes the request on.
-    juce::Thread::sleep (60);
+    // The builder finishes a whole pass begun after the request and builds nothing: only
+    // the timer passes requests on, and it cannot tick while the message loop does not run.
+    const int passesThen = reverb.builderPasses.load();
+    ASSERT_TRUE (waitUntil ([&] { return reverb.builderPasses.load() >= passesThen + 2; }));
     EXPECT_EQ (reverb.mainRebuilds.load(), 0);
+    EXPECT_TRUE (reverb.rebuildPending.load());
 
     ASSERT_TRUE (newEngineInUse (reverb.mainConvolution, mainBefore));
     EXPECT_EQ (reverb.mainRebuilds.load(), 1);

@@ -40,12 +40,14 @@ Analyser<Type>::Analyser() : juce::Thread ("FFT")
     transformBuffer.clear();
     buildDisplayBins();
     resetDisplayPoints();
+    addListener (this);
 }
 
 template <typename Type>
 Analyser<Type>::~Analyser()
 {
-    stopThread (1000);
+    stopThread (-1);
+    removeListener (this);
 }
 
 template <typename Type>

@@ -7,7 +7,8 @@
 // Threads:
 //  - audio thread: pushSamples only (no lock, no allocation; a block that does not fit is
 //    dropped whole);
-//  - analyser thread: reads the FIFO, transforms, averages under spectrumLock;
+//  - analyser thread: reads the FIFO, transforms, averages under spectrumLock; it sleeps
+//    until samples arrive or it is asked to exit, so stopThread returns at once;
 //  - message thread: configure, the path builders (under spectrumLock) and resetDisplayPoints.
 // configure may run while the audio thread pushes and the analyser thread reads: the FIFO
 // lives in one of two slots and is replaced by publishing the other slot, never rebuilt
@@ -40,7 +41,8 @@ private:
 };
 
 template <typename Type>
-class Analyser : public juce::Thread
+class Analyser : public juce::Thread,
+                 private juce::Thread::Listener
 {
 public:
     static constexpr int fftOrder = 12;
@@ -50,7 +52,7 @@ public:
     static constexpr int defaultFifoSize = 48000;
 
     Analyser();
-    /** Stops the thread (up to 1000 ms) if the owner has not. */
+    /** Stops the thread if the owner has not. */
     ~Analyser() override;
 
     /** Message thread. Installs a fresh FIFO of fifoSize samples (the owner passes one
@@ -97,6 +99,7 @@ private:
     };
 
     void run() override;
+    void exitSignalSent() override   { samplesArrived.post(); }
     bool analyseNextFrame();
     FifoSlot& acquireSlot() noexcept;
     static void releaseSlot (FifoSlot&) noexcept;

@@ -142,8 +142,7 @@ NimbralGuitarAudioProcessor::NimbralGuitarAudioProcessor()
 NimbralGuitarAudioProcessor::~NimbralGuitarAudioProcessor()
 {
     stopTimer();
-    for (auto* analyser : { &toneMatchAnalyser, &toneMatchTargetAnalyser, &preEqAnalyser, &postEqAnalyser })
-        analyser->stopThread (1000);
+    stopAnalysers();
 
     for (auto* p : getParameters())
         if (auto* ranged = dynamic_cast<juce::RangedAudioParameter*> (p))
@@ -429,8 +428,19 @@ void NimbralGuitarAudioProcessor::prepareFilters (const juce::dsp::ProcessSpec& 
 
 void NimbralGuitarAudioProcessor::releaseResources()
 {
-    for (auto* analyser : { &toneMatchAnalyser, &toneMatchTargetAnalyser, &preEqAnalyser, &postEqAnalyser })
-        analyser->stopThread (1000);
+    stopAnalysers();
+}
+
+void NimbralGuitarAudioProcessor::stopAnalysers()
+{
+    // An analyser thread wakes as soon as it is asked to exit and ends within one transform,
+    // so this waits without a limit rather than ever killing one (which aborts the host).
+    const std::initializer_list<Analyser<float>*> analysers { &toneMatchAnalyser, &toneMatchTargetAnalyser,
+                                                              &preEqAnalyser, &postEqAnalyser };
+    for (auto* analyser : analysers)
+        analyser->signalThreadShouldExit();
+    for (auto* analyser : analysers)
+        analyser->stopThread (-1);
 }
 
 //==============================================================================

@@ -264,6 +264,9 @@ private:
         fuzz, preamp2Normal, preamp4Normal, cabinet, toneMatch, reverb
     };
 
+    /** Asks the four analyser threads to exit, then waits until each has. */
+    void stopAnalysers();
+
     /** One response handed to the audio thread: a buffer it may give away, or embedded WAV
         bytes that outlive the processor. */
     struct ResponseLoad

@@ -2,6 +2,7 @@
 
 #include "tests/support/AllocationCounter.h"
 #include "tests/support/Signals.h"
+#include "tests/support/TestHome.h"
 
 #include <gtest/gtest.h>
 
@@ -13,16 +14,9 @@ namespace
 using tessaro::Analyser;
 constexpr double rate = 48000.0;
 
-bool waitForSpectrum (Analyser<float>& a, int timeoutMs = 2000)
+bool waitForSpectrum (Analyser<float>& a, int timeoutMs = nimbral::test::eventDeadlineMs)
 {
-    const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds (timeoutMs);
-    while (std::chrono::steady_clock::now() < end)
-    {
-        if (a.takeSpectrumReady())
-            return true;
-        std::this_thread::sleep_for (std::chrono::milliseconds (1));
-    }
-    return false;
+    return nimbral::test::waitUntil ([&a] { return a.takeSpectrumReady(); }, timeoutMs);
 }
 
 // Pushes the signal in blocks of half a transform; from the second block on each block

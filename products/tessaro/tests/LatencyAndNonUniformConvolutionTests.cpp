@@ -2,6 +2,7 @@
 
 #include "tests/support/AllocationCounter.h"
 #include "tests/support/Signals.h"
+#include "tests/support/TestHome.h"
 
 #include <gtest/gtest.h>
 
@@ -175,14 +176,14 @@ TEST (LatencyAndNonUniformConvolution, NewResponseIsCrossfadedInWithoutAllocatin
     auto block = nimbral::test::makeSine (2, 256, rate, 441.0, 0.5f);
     size_t allocations = 0;
     const std::vector<int> blocks { 256 };
-    for (int i = 0; i < 400 && conv.getCurrentIRSize() != 20; ++i)
+    nimbral::test::waitUntil ([&]
     {
         auto b = block;
         nimbral::test::ScopedAllocationCounter counter;
         render (conv, b, blocks);
         allocations += counter.count();
-        std::this_thread::sleep_for (std::chrono::milliseconds (1));
-    }
+        return conv.getCurrentIRSize() == 20;
+    });
     ASSERT_EQ (conv.getCurrentIRSize(), 20);
     EXPECT_EQ (allocations, 0u);
 

@@ -92,18 +92,20 @@ TEST (Preamp5, DistortsAndTheBrightVoiceIsBrighter)
     auto driven = run (p, note, 512);
     EXPECT_GT (highShare (driven, 8192, 8192, rate), 2.0f * highShare (clean, 8192, 8192, rate));
 
-    p.setBright (true);
-    p.setPreampGain (9.0f, 0.9f);
-    run (p, note, 512);   // let the convolutions' 50 ms crossfade settle
-    juce::Thread::sleep (50);
-    run (p, note, 512);
-    auto brightOut = run (p, note, 512);
-    p.setBright (false);
-    p.setPreampGain (9.0f, 0.9f);
-    run (p, note, 512);
-    juce::Thread::sleep (50);
-    run (p, note, 512);
-    auto normalOut = run (p, note, 512);
+    // The voice's responses built at once, as a prepare builds them, rather than whenever the
+    // convolutions' loader thread gets to them; then the note rings through them alone.
+    const juce::dsp::ProcessSpec spec { rate, 512, 2 };
+    const auto voice = [&] (bool bright)
+    {
+        p.setBright (bright);
+        p.setPreampGain (9.0f, 0.9f);
+        p.preStage.prepareAndLoad (spec);
+        p.postStage.prepareAndLoad (spec);
+        run (p, note, 512);
+        return run (p, note, 512);
+    };
+    const auto brightOut = voice (true);
+    const auto normalOut = voice (false);
     EXPECT_GT (highShare (brightOut, 8192, 8192, rate), 1.2f * highShare (normalOut, 8192, 8192, rate));
 
     for (double r : nimbral::test::standardRates)

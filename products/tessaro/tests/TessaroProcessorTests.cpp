@@ -15,6 +15,7 @@
 using tessaro::NimbralGuitarAudioProcessor;
 using tessaro::test::set;
 using tessaro::test::settle;
+using tessaro::test::settleUntil;
 
 namespace
 {
@@ -213,23 +214,28 @@ TEST (TessaroProcessor, InFlStudioTheReportedLatencyIsTheRealOneOfTheConvolution
         NimbralGuitarAudioProcessor p;
         ASSERT_TRUE (nimbral::test::prepareWithLayout (p, 48000.0, 512, 2, 2));
         ASSERT_TRUE (p.hostIsFlStudio);
-        settle (p, 512);
-        p.deliverPendingEditorNotifications();
+        const auto reports = [&p] (std::function<int()> latency)
+        {
+            return [&p, latency]
+            {
+                p.deliverPendingEditorNotifications();
+                return p.getLatencySamples() == latency();
+            };
+        };
 
         // Default state: the power amp and the cabinet run, each with the latency its engine
         // has at this block size (512, not the 32 it was asked for).
+        settleUntil (p, 512, reports ([] { return 2 * 512; }));
         EXPECT_EQ (p.convolutionLatency.load(), 512);
         EXPECT_EQ (p.getLatencySamples(), 2 * 512);
 
         set (p, "reverbOn", 1.0f);
         set (p, "reverbMode", 1.0f);
-        settle (p, 512, 40);
-        p.deliverPendingEditorNotifications();
+        settleUntil (p, 512, reports ([&p] { return 2 * 512 + p.reverbConvolutionLatency.load(); }));
         EXPECT_EQ (p.getLatencySamples(), 2 * 512 + p.reverbConvolutionLatency.load());
 
         set (p, "irSectionOn", 0.0f);
-        settle (p, 512, 2);
-        p.deliverPendingEditorNotifications();
+        settleUntil (p, 512, reports ([&p] { return p.reverbConvolutionLatency.load(); }));
         EXPECT_EQ (p.getLatencySamples(), p.reverbConvolutionLatency.load());
     }
     NimbralGuitarAudioProcessor::overrideHostIsFlStudio (std::nullopt);

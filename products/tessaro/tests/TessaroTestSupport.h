@@ -47,6 +47,24 @@ inline juce::File writeResponseFile (const juce::String& name, int samples, doub
     return file;
 }
 
+/** Processes silent blocks and lets the message thread run until the condition holds or
+    the deadline passes (handed-over responses are built and installed meanwhile); returns
+    the condition. */
+inline bool settleUntil (NimbralGuitarAudioProcessor& p, int blockSize, const std::function<bool()>& condition)
+{
+    const int channels = juce::jmax (p.getTotalNumInputChannels(), p.getTotalNumOutputChannels());
+    juce::AudioBuffer<float> b (channels, blockSize);
+    juce::MidiBuffer midi;
+    return nimbral::test::pumpMessagesUntil ([&]
+    {
+        if (condition())
+            return true;
+        b.clear();
+        p.processBlock (b, midi);
+        return false;
+    });
+}
+
 /** Processes silent blocks and lets the message thread run, so that handed-over responses
     are built and installed. */
 inline void settle (NimbralGuitarAudioProcessor& p, int blockSize, int rounds = 20)

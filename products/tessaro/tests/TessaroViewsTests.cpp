@@ -169,18 +169,19 @@ TEST_F (ViewTest, ViewFedByARunningProcessorShowsTheToneInItsSpectrum)
     juce::AudioBuffer<float> block (2, 512);
     juce::MidiBuffer midi;
     bool preReady = false, postReady = false;
-    for (int i = 0; i < 400 && ! (preReady && postReady); ++i)
+    for (int i = 0; i <= 20; ++i)
     {
         block.makeCopyOf (tone);
         processor.processBlock (block, midi);
-        if (i > 20)
-        {
-            nimbral::test::pumpMessages (2);
-            preReady = processor.preEqAnalyser.takeSpectrumReady() || preReady;
-            postReady = processor.postEqAnalyser.takeSpectrumReady() || postReady;
-        }
     }
-    ASSERT_TRUE (preReady && postReady);
+    ASSERT_TRUE (nimbral::test::pumpMessagesUntil ([&]
+    {
+        block.makeCopyOf (tone);
+        processor.processBlock (block, midi);
+        preReady = processor.preEqAnalyser.takeSpectrumReady() || preReady;
+        postReady = processor.postEqAnalyser.takeSpectrumReady() || postReady;
+        return preReady && postReady;
+    }));
 
     processor.buildEqAnalyserPath (view.preSpectrumPath, view.getLocalBounds(), true);
     processor.buildEqAnalyserPath (view.postSpectrumPath, view.getLocalBounds(), false);

@@ -3,6 +3,7 @@
 #include "products/tessaro/tests/TessaroTestTree.h"
 #include "tests/support/AllocationCounter.h"
 #include "tests/support/Signals.h"
+#include "tests/support/TestHome.h"
 
 #include <gtest/gtest.h>
 
@@ -164,11 +165,12 @@ TEST_F (Effects, RequestedUpdatesAreServedByTheAudioThread)
     host.set ("delayTimeMode", 0.0f);
     std::atomic<bool> stop { false };
     std::atomic<size_t> allocations { 0 };
+    std::atomic<int> blocks { 0 };
 
     std::thread audio ([&]
     {
         auto block = nimbral::test::makeNoise (1, 512, 0.2f);   // each instance runs one channel
-        while (! stop)
+        for (; ! stop; ++blocks)
         {
             nimbral::test::ScopedAllocationCounter counter;
             effects.applyRequestedUpdates();
@@ -190,7 +192,9 @@ TEST_F (Effects, RequestedUpdatesAreServedByTheAudioThread)
     }
     host.set ("delayTime", 750.0f);
     effects.requestUpdate (TimeAndModulationEffects::delayEffect);
-    std::this_thread::sleep_for (std::chrono::milliseconds (20));
+    // Until a whole block has begun after the last request, however the threads are scheduled.
+    const int blocksThen = blocks.load();
+    nimbral::test::waitUntil ([&] { return blocks.load() >= blocksThen + 2; });
     stop = true;
     audio.join();
 

@@ -133,7 +133,7 @@ TEST_F (DeviceSelector, MidiOutputBoxListsNoneASeparatorAndTheOutputsAndAsksTheM
     box.setSelectedId (3, juce::sendNotificationSync);
     EXPECT_GE (changes.count, 1);
     EXPECT_EQ (manager().getDefaultMidiOutputIdentifier(), juce::String());
-    pumpMessages (30);
+    pumpMessagesUntil ([&box] { return box.getSelectedId() == 0; });
     EXPECT_EQ (box.getSelectedId(), 0);
 
     box.setSelectedId (-1, juce::sendNotificationSync);
@@ -179,14 +179,17 @@ TEST_F (DeviceSelector, MidiInputRowsToggleByTickColumnDoubleClickAndReturnOnly)
     EXPECT_FALSE (manager().isMidiInputDeviceEnabled ("kbd"));
 }
 
-TEST_F (DeviceSelector, MidiDevicePluggedInIsListedWithinASecond)
+TEST_F (DeviceSelector, MidiDevicePluggedInIsListedByTheNextRefresh)
 {
     auto selector = makeSelector ({ &first });
     EXPECT_EQ (selector->getMidiInputList()->getNumRows(), 0);
 
     midiInputs = { midiDevice ("New Keyboard", "new") };
     midiOutputs = { midiDevice ("New Synth", "synth") };
-    pumpMessages (1100);
+    pumpMessagesUntil ([&selector]
+    {
+        return selector->getMidiInputList()->getNumRows() == 1 && selector->getMidiOutputBox()->getNumItems() == 2;
+    });
 
     EXPECT_EQ (selector->getMidiInputList()->getNumRows(), 1);
     EXPECT_EQ (selector->getMidiOutputBox()->getNumItems(), 2);

@@ -92,9 +92,9 @@ TEST_F (StandaloneWindowInputLevelMeter, HidingResetsTheLevelAndShowingPicksItUp
     EXPECT_FLOAT_EQ (meter.getLevel(), 0.3f);
 }
 
-TEST_F (StandaloneWindowInputLevelMeter, PollsTwentyTimesASecondOnItsOwn)
+TEST_F (StandaloneWindowInputLevelMeter, PollsOnItsOwn)
 {
     script.current()->renderConstantInput (0.2f);
-    pumpMessages (150);
+    pumpMessagesUntil ([this] { return meter.getLevel() == 0.2f; });
     EXPECT_FLOAT_EQ (meter.getLevel(), 0.2f);
 }
