@@ -45,4 +45,4 @@ std::unique_ptr<Subject> makeProcessorSubject (std::shared_ptr<juce::AudioProces
 #define NIMBRAL_BENCH_CONCAT2(a, b) a##b
 #define NIMBRAL_BENCH_CONCAT(a, b) NIMBRAL_BENCH_CONCAT2 (a, b)
 /** NIMBRAL_BENCH ("name", factory [, mono, stereo [, blockSize]]) */
-#define NIMBRAL_BENCH(...) static ::nimbral::bench::Registration NIMBRAL_BENCH_CONCAT (benchRegistration, __LINE__) (__VA_ARGS__)
+#define NIMBRAL_BENCH(...) static ::nimbral::bench::Registration NIMBRAL_BENCH_CONCAT (benchRegistration, __COUNTER__) (__VA_ARGS__)

@@ -231,9 +231,14 @@ function(nimbral_generated_binary_data target)
     file(WRITE "${input_list}.new" "${input_text}\n")
     configure_file("${input_list}.new" "${input_list}" COPYONLY)
 
+    # juceaide writes each resource as a list of numbers; the second pass turns the lists into
+    # string literals of the same bytes, which compile in a small fraction of the time.
+    set(sources ${code})
+    list(FILTER sources INCLUDE REGEX "\\.cpp$")
     add_custom_command(OUTPUT ${code}
         COMMAND juce::juceaide binarydata "${A_NAMESPACE}" "${A_HEADER}" "${code_dir}" "${input_list}"
-        DEPENDS ${inputs} "${input_list}"
+        COMMAND nimbral_binarydata_literals ${sources}
+        DEPENDS ${inputs} "${input_list}" nimbral_binarydata_literals
         COMMENT "Embedding ${target} resources"
         VERBATIM)
 
@@ -247,6 +252,27 @@ endfunction()
 # but silently compiles that module a second time. The plug-in client wrappers are the
 # exception JUCE itself adds.
 function(nimbral_check_juce_linkage)
+    nimbral_juce_consumers(targets)
+    foreach(t IN LISTS targets)
+        get_target_property(type ${t} TYPE)
+        if(type STREQUAL "INTERFACE_LIBRARY" OR type STREQUAL "UTILITY")
+            continue()
+        endif()
+        get_target_property(libs ${t} LINK_LIBRARIES)
+        if(NOT libs)
+            continue()
+        endif()
+        foreach(l IN LISTS libs)
+            if(l MATCHES "^juce::juce_(audio|core|data|dsp|events|graphics|gui|opengl|osc|cryptography|analytics|box2d|video|product)"
+               AND NOT l MATCHES "^juce::juce_audio_plugin_client")
+                message(FATAL_ERROR "${t} links ${l} directly; link nimbral_juce instead")
+            endif()
+        endforeach()
+    endforeach()
+endfunction()
+
+# Every target made in this project, in every folder, but the JUCE library itself.
+function(nimbral_juce_consumers out)
     get_property(dirs DIRECTORY "${CMAKE_SOURCE_DIR}" PROPERTY SUBDIRECTORIES)
     set(all_dirs "${CMAKE_SOURCE_DIR}")
     while(dirs)
@@ -255,28 +281,13 @@ function(nimbral_check_juce_linkage)
         get_property(sub DIRECTORY "${d}" PROPERTY SUBDIRECTORIES)
         list(APPEND dirs ${sub})
     endwhile()
+    set(all)
     foreach(d IN LISTS all_dirs)
         get_property(targets DIRECTORY "${d}" PROPERTY BUILDSYSTEM_TARGETS)
-        foreach(t IN LISTS targets)
-            if(t STREQUAL "nimbral_juce")
-                continue()
-            endif()
-            get_target_property(type ${t} TYPE)
-            if(type STREQUAL "INTERFACE_LIBRARY" OR type STREQUAL "UTILITY")
-                continue()
-            endif()
-            get_target_property(libs ${t} LINK_LIBRARIES)
-            if(NOT libs)
-                continue()
-            endif()
-            foreach(l IN LISTS libs)
-                if(l MATCHES "^juce::juce_(audio|core|data|dsp|events|graphics|gui|opengl|osc|cryptography|analytics|box2d|video|product)"
-                   AND NOT l MATCHES "^juce::juce_audio_plugin_client")
-                    message(FATAL_ERROR "${t} links ${l} directly; link nimbral_juce instead")
-                endif()
-            endforeach()
-        endforeach()
+        list(APPEND all ${targets})
     endforeach()
+    list(REMOVE_ITEM all nimbral_juce)
+    set(${out} ${all} PARENT_SCOPE)
 endfunction()
 
 # nimbral_add_generator(<name> SOURCES ...): a resource generator executable for the build

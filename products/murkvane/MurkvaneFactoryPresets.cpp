@@ -10,7 +10,7 @@ namespace
 {
 // name, DarkBright, FarClose, RawSmoked, Preamp, Decay, Murk, Predelay, Level, Meat, Mix, Out,
 // Pre/PostFilter, LowCutFreq, HighCutFreq
-const std::vector<FactoryPreset> table {
+const std::vector<FactoryPreset> presetTable {
     { "Insert - Default",                             2, 1, 0, 1, 14.0f,  0.0f,  0,  7.6f, 2.6f,  51,  9.6f, 0, 105, 10.9f },
     { "Insert - A Touch Of Dirt",                     2, 0, 0, 0,  5.83f, 8.3f,  0,  2.5f, 0.0f,  45,  3.9f, 0, 133, 13.0f },
     { "Insert - Big, Tight and Warm",                 2, 1, 0, 0, 14.0f,  0.0f, 21,  2.5f, 1.4f,  57, 10.8f, 1,  99, 10.1f },
@@ -42,7 +42,7 @@ const std::vector<FactoryPreset> table {
 
 const std::vector<FactoryPreset>& factoryPresetTable()
 {
-    return table;
+    return presetTable;
 }
 
 std::unique_ptr<juce::XmlElement> createFactoryPresetState (const FactoryPreset& p)
@@ -72,8 +72,8 @@ std::unique_ptr<juce::XmlElement> createFactoryPresetState (const FactoryPreset&
 
 FactoryPresetList::FactoryPresetList()
 {
-    for (size_t i = 0; i < table.size(); ++i)
-        (i < (size_t) numInsertPresets ? insertPresetNames : sendPresetNames).add (table[i].name);
+    for (size_t i = 0; i < presetTable.size(); ++i)
+        (i < (size_t) numInsertPresets ? insertPresetNames : sendPresetNames).add (presetTable[i].name);
 }
 
 int FactoryPresetList::indexOf (const juce::String& presetName) const

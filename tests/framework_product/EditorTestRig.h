@@ -1,6 +1,7 @@
 #pragma once
 
 #include "FrameworkTestEditor.h"
+#include "ProductTestHelpers.h"
 
 #include "framework/ui/tests/UiTestHelpers.h"
 #include "tests/support/RectangleChecks.h"
@@ -56,9 +57,6 @@ struct EditorRig
     std::unique_ptr<Editor> editor;
     juce::AudioBuffer<float> buffer { 2, 256 };
 };
-
-inline juce::MidiMessage cc (int controller, int value) { return juce::MidiMessage::controllerEvent (1, controller, value); }
-inline juce::MidiMessage pc (int program)               { return juce::MidiMessage::programChange (1, program); }
 
 /** A component's exact rectangle in its parent's coordinates. */
 inline juce::Rectangle<float> exactBounds (const nimbral::ui::FloatBlock& block, const juce::Component& c)

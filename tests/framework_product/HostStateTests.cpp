@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "FrameworkTestProduct.h"
+#include "ProductTestHelpers.h"
 #include "RecordingBrowser.h"
 #include "framework/ui/state/StateBlob.h"
 
@@ -11,17 +11,6 @@ using namespace frameworkproduct;
 
 namespace
 {
-void setPlain (FrameworkTestProcessor& p, const juce::String& id, float plainValue)
-{
-    auto* param = p.getParameterTree().getParameter (id);
-    param->setValueNotifyingHost (param->convertTo0to1 (plainValue));
-}
-
-float plain (FrameworkTestProcessor& p, const juce::String& id)
-{
-    return p.getParameterTree().getRawParameterValue (id)->load();
-}
-
 juce::MemoryBlock hostState (FrameworkTestProcessor& p)
 {
     juce::MemoryBlock block;

@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "FrameworkTestProduct.h"
+#include "ProductTestHelpers.h"
 #include "RecordingBrowser.h"
 #include "tests/support/AllocationCounter.h"
 
@@ -35,9 +35,6 @@ struct MidiRig
     FrameworkTestProcessor processor;
     juce::AudioBuffer<float> buffer { 2, 64 };
 };
-
-juce::MidiMessage cc (int controller, int value, int channel = 1) { return juce::MidiMessage::controllerEvent (channel, controller, value); }
-juce::MidiMessage pc (int program, int channel = 1)               { return juce::MidiMessage::programChange (channel, program); }
 
 struct GestureCounter : juce::AudioProcessorParameter::Listener
 {

@@ -4,7 +4,7 @@
 
 #include <gtest/gtest.h>
 
-#include "FrameworkTestProduct.h"
+#include "ProductTestHelpers.h"
 #include "framework/ui/presets/PresetManagerComponent.h"
 #include "framework/ui/tests/UiTestHelpers.h"
 #include "tests/support/TestHome.h"
@@ -62,11 +62,6 @@ juce::String describeMenu (const juce::PopupMenu& menu)
             parts.add (juce::String (item.itemID) + ":" + item.text);
     }
     return parts.joinIntoString (" ");
-}
-
-juce::File presetsOf (const juce::String& product)
-{
-    return nimbral::test::testDocuments().getChildFile ("Nimbral DSP").getChildFile (product).getChildFile ("Presets");
 }
 
 juce::String uniqueProductName()

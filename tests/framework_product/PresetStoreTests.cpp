@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "FrameworkTestProduct.h"
+#include "ProductTestHelpers.h"
 #include "RecordingBrowser.h"
 #include "framework/ui/state/StateBlob.h"
 #include "tests/support/TestHome.h"
@@ -9,22 +9,6 @@ using namespace frameworkproduct;
 
 namespace
 {
-void setPlain (FrameworkTestProcessor& p, const juce::String& id, float plainValue)
-{
-    auto* param = p.getParameterTree().getParameter (id);
-    param->setValueNotifyingHost (param->convertTo0to1 (plainValue));
-}
-
-float plain (FrameworkTestProcessor& p, const juce::String& id)
-{
-    return p.getParameterTree().getRawParameterValue (id)->load();
-}
-
-juce::File presetsOf (const juce::String& product)
-{
-    return nimbral::test::testDocuments().getChildFile ("Nimbral DSP").getChildFile (product).getChildFile ("Presets");
-}
-
 juce::StringArray userNames (StateAndPresetManager& store)
 {
     juce::StringArray names;

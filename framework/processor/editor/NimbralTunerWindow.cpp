@@ -13,7 +13,7 @@ constexpr int switchEntry = 87;
 constexpr int firstDeviationEntry = 94;
 
 constexpr int noteFont = 0;
-constexpr int captionFont = 2;
+constexpr int tunerCaptionFont = 2;
 constexpr int titleFont = 5;
 constexpr int switchFont = 11;
 
@@ -95,7 +95,7 @@ void NimbralFineTuneSlider::paint (juce::Graphics& g)
     g.setColour (p[switchEntry]);
     g.drawRect (area, 0.05f * h);
 
-    g.setFont ((*fonts)[captionFont].withHeight (0.65f * h));
+    g.setFont ((*fonts)[tunerCaptionFont].withHeight (0.65f * h));
     g.drawText (juce::String (getValue(), 0) + " Hz", area, juce::Justification::centred, false);
 }
 
@@ -224,8 +224,8 @@ void NimbralTunerWindow::layoutContent()
     const auto& p = *palette;
 
     tunerLabel.setFloatCentre (CX, Y + 0.215f * H, 8.0f * 0.115f * H, 0.115f * H, fontSet[titleFont]);
-    flatLabel.setFloatCentreTwoLines (X + 0.175f * W, Y + 0.42f * H, 8.0f * 0.055f * H, 0.055f * H, fontSet[captionFont]);
-    sharpLabel.setFloatCentreTwoLines (X + 0.825f * W, Y + 0.42f * H, 8.0f * 0.055f * H, 0.055f * H, fontSet[captionFont]);
+    flatLabel.setFloatCentreTwoLines (X + 0.175f * W, Y + 0.42f * H, 8.0f * 0.055f * H, 0.055f * H, fontSet[tunerCaptionFont]);
+    sharpLabel.setFloatCentreTwoLines (X + 0.825f * W, Y + 0.42f * H, 8.0f * 0.055f * H, 0.055f * H, fontSet[tunerCaptionFont]);
     referenceSlider.setFloatCentre (X + 0.29f * W, Y + 0.8f * H, 2.7f * 0.088f * H, 0.088f * H);
     mute.setFloatCentre (X + 0.71f * W, Y + 0.8f * H, 2.7f * 0.088f * H, 0.088f * H);
 

@@ -10,12 +10,12 @@ using namespace nimbral::test;
 
 namespace
 {
-constexpr double rate = 44100.0; // the stock responses' own rate: no resampling in the way
-constexpr int block = 256;
+constexpr double cabinetRate = 44100.0; // the stock responses' own rate: no resampling in the way
+constexpr int cabinetBlock = 256;
 
 struct Cabinet
 {
-    Cabinet() { stage.prepareProcessor (test::specFor (rate, block)); }
+    Cabinet() { stage.prepareProcessor (test::specFor (cabinetRate, cabinetBlock)); }
 
     void process (juce::AudioBuffer<float>& b)
     {
@@ -28,7 +28,7 @@ struct Cabinet
         run. */
     void settle()
     {
-        juce::AudioBuffer<float> silence (2, block);
+        juce::AudioBuffer<float> silence (2, cabinetBlock);
         for (int i = 0; i < 48; ++i)
         {
             silence.clear();
@@ -56,13 +56,13 @@ struct Cabinet
     /** The first samples of the response to a unit impulse. */
     juce::AudioBuffer<float> impulseResponse()
     {
-        juce::AudioBuffer<float> b (2, block * 4);
+        juce::AudioBuffer<float> b (2, cabinetBlock * 4);
         b.clear();
         b.setSample (0, 0, 1.0f);
         b.setSample (1, 0, 1.0f);
-        for (int start = 0; start < b.getNumSamples(); start += block)
+        for (int start = 0; start < b.getNumSamples(); start += cabinetBlock)
         {
-            juce::AudioBuffer<float> part (b.getArrayOfWritePointers(), 2, start, block);
+            juce::AudioBuffer<float> part (b.getArrayOfWritePointers(), 2, start, cabinetBlock);
             process (part);
         }
         return b;
@@ -162,7 +162,7 @@ TEST (BrontakCabinet, PlaysThePadMixFromPrepareOnWithoutWaitingForTheTimer)
 TEST (BrontakCabinet, OnlyTheLastPadPositionBeforeATickIsMixed)
 {
     Cabinet cab;
-    juce::AudioBuffer<float> silence (2, block);
+    juce::AudioBuffer<float> silence (2, cabinetBlock);
     for (auto [x, y] : { std::pair { 0.1f, 0.2f }, { 0.9f, 0.4f }, { 0.5f, 0.0f } })
     {
         cab.host.set (ParameterIDs::cabX, x);
@@ -220,11 +220,11 @@ TEST (BrontakCabinet, SwitchedOffPassesTheBlockUntouched)
     cab.settle();
     cab.host.set (ParameterIDs::cabOn, 0.0f);
 
-    auto signal = makeNoise (2, block);
+    auto signal = makeNoise (2, cabinetBlock);
     const auto before = signal;
     cab.process (signal);
     for (int c = 0; c < 2; ++c)
-        for (int i = 0; i < block; ++i)
+        for (int i = 0; i < cabinetBlock; ++i)
             ASSERT_EQ (signal.getSample (c, i), before.getSample (c, i));
 
     // Back on, it starts from silence instead of the input it heard before it was switched off.
@@ -243,7 +243,7 @@ TEST (BrontakCabinet, HandsNewResponsesToTheAudioThreadWithoutAllocatingThere)
     cab.stage.setCustomImpulseResponse (user, 96000.0);
     cab.host.set (ParameterIDs::cabCustomIR, 1.0f);
 
-    auto signal = makeNoise (2, block);
+    auto signal = makeNoise (2, cabinetBlock);
     cab.process (signal);           // notes the switch
     cab.stage.runPendingHandOver(); // the timer's work: a copy queued for the audio thread
 

@@ -9,7 +9,7 @@ using namespace brontak;
 namespace
 {
 constexpr double rate = 48000.0;
-constexpr int block = 480;
+constexpr int preampBlock = 480;
 
 struct PreampRig
 {
@@ -20,13 +20,13 @@ struct PreampRig
     {
         for (auto [id, value] : settings)
             host.set (*id, value);
-        stage.prepareProcessor (test::specFor (rate, block));
+        stage.prepareProcessor (test::specFor (rate, preampBlock));
         settle();
     }
 
     void settle()
     {
-        juce::AudioBuffer<float> silence (2, block);
+        juce::AudioBuffer<float> silence (2, preampBlock);
         test::settleConvolutions ([&]
         {
             silence.clear();
@@ -36,9 +36,9 @@ struct PreampRig
 
     juce::AudioBuffer<float> run (juce::AudioBuffer<float> signal)
     {
-        for (int start = 0; start + block <= signal.getNumSamples(); start += block)
+        for (int start = 0; start + preampBlock <= signal.getNumSamples(); start += preampBlock)
         {
-            juce::AudioBuffer<float> part (signal.getArrayOfWritePointers(), signal.getNumChannels(), start, block);
+            juce::AudioBuffer<float> part (signal.getArrayOfWritePointers(), signal.getNumChannels(), start, preampBlock);
             stage.process (part);
         }
         return signal;
@@ -64,22 +64,22 @@ namespace id = ParameterIDs;
 TEST (BrontakPreamp, OffLeavesTheBufferUntouched)
 {
     PreampRig rig ({ { &id::preampOn, 0.0f } });
-    const auto signal = nimbral::test::makePluck (2, block * 4, rate, 41.2);
+    const auto signal = nimbral::test::makePluck (2, preampBlock * 4, rate, 41.2);
     EXPECT_EQ (maxDifference (rig.run (signal), signal), 0.0f);
 }
 
 TEST (BrontakPreamp, MixAtZeroGivesTheDrySignalWhileTheModelKeepsRunning)
 {
-    const auto signal = nimbral::test::makePluck (2, block * 20, rate, 55.0);
+    const auto signal = nimbral::test::makePluck (2, preampBlock * 20, rate, 55.0);
 
     PreampRig always ({ { &id::preampClean, 0.0f } });
     PreampRig later ({ { &id::preampClean, 0.0f }, { &id::preampMix, 0.0f } });
 
-    juce::AudioBuffer<float> first (2, block * 10), second (2, block * 10);
+    juce::AudioBuffer<float> first (2, preampBlock * 10), second (2, preampBlock * 10);
     for (int c = 0; c < 2; ++c)
     {
-        first.copyFrom (c, 0, signal, c, 0, block * 10);
-        second.copyFrom (c, 0, signal, c, block * 10, block * 10);
+        first.copyFrom (c, 0, signal, c, 0, preampBlock * 10);
+        second.copyFrom (c, 0, signal, c, preampBlock * 10, preampBlock * 10);
     }
 
     always.run (first);
@@ -90,7 +90,7 @@ TEST (BrontakPreamp, MixAtZeroGivesTheDrySignalWhileTheModelKeepsRunning)
     later.host.set (id::preampMix, 100.0f);
     const auto a = always.run (second);
     const auto b = later.run (second);
-    EXPECT_LT (maxDifference (a, b, block), sameOutput);
+    EXPECT_LT (maxDifference (a, b, preampBlock), sameOutput);
     EXPECT_GT (maxDifference (a, second), 0.01f);
 }
 
@@ -99,7 +99,7 @@ TEST (BrontakPreamp, HotDriveRaisesTheInputTwelveTimesInBothForms)
     // Each case selects a model and form not heard before, so both rigs start it fresh.
     PreampRig hot ({ { &id::preampHotDrive, 1.0f } });
     PreampRig plain;
-    const auto signal = nimbral::test::makePluck (2, block * 10, rate, 55.0, 0.05f);
+    const auto signal = nimbral::test::makePluck (2, preampBlock * 10, rate, 55.0, 0.05f);
     auto louder = signal;
     louder.applyGain (12.0f);
 
@@ -112,7 +112,7 @@ TEST (BrontakPreamp, HotDriveRaisesTheInputTwelveTimesInBothForms)
             rig->host.set (id::preampClean, clean);
             rig->settle();
         }
-        EXPECT_LT (maxDifference (hot.run (signal), plain.run (louder), block), sameOutput);
+        EXPECT_LT (maxDifference (hot.run (signal), plain.run (louder), preampBlock), sameOutput);
     }
 }
 
@@ -121,7 +121,7 @@ TEST (BrontakPreamp, ModelAndFormSelectTheirDriveStageAndOnlyPreamp2DriveIsHighP
     // The stage at full mix against the bare model (and, for model 2's drive form, the
     // 120 Hz high-pass in front of it) of a second stage, on the same input. Each case
     // selects a model and form not heard before, so both start it fresh.
-    const auto signal = nimbral::test::makePluck (2, block * 10, rate, 41.2, 0.3f);
+    const auto signal = nimbral::test::makePluck (2, preampBlock * 10, rate, 41.2, 0.3f);
     PreampRig rig;
     PreampRig reference;
 
@@ -135,7 +135,7 @@ TEST (BrontakPreamp, ModelAndFormSelectTheirDriveStageAndOnlyPreamp2DriveIsHighP
 
             auto& bare = *reference.stage.models[(size_t) (2 * model + (clean ? 1 : 0))];
             const bool highPass = model == 1 && ! clean;
-            juce::AudioBuffer<float> silence (2, block);
+            juce::AudioBuffer<float> silence (2, preampBlock);
             test::settleConvolutions ([&]
             {
                 silence.clear();
@@ -144,9 +144,9 @@ TEST (BrontakPreamp, ModelAndFormSelectTheirDriveStageAndOnlyPreamp2DriveIsHighP
             });
 
             auto expected = signal;
-            for (int start = 0; start < expected.getNumSamples(); start += block)
+            for (int start = 0; start < expected.getNumSamples(); start += preampBlock)
             {
-                auto sub = juce::dsp::AudioBlock<float> (expected).getSubBlock ((size_t) start, (size_t) block);
+                auto sub = juce::dsp::AudioBlock<float> (expected).getSubBlock ((size_t) start, (size_t) preampBlock);
                 if (highPass)
                     processIIRFilter (reference.stage.preamp2HighPass, sub);
                 bare.process (juce::dsp::ProcessContextReplacing<float> (sub));

@@ -51,10 +51,10 @@ juce::AudioBuffer<float> render (int inputs, int outputs, juce::AudioBuffer<floa
 
 // Processors built alike agree to far better than this once settled (their convolutions
 // crossfade in on their own time); a lost or doubled channel differs by the signal itself.
-constexpr float sameOutput = 1.0e-3f;
+constexpr float outputTolerance = 1.0e-3f;
 
 void expectSameChannel (const juce::AudioBuffer<float>& a, int channelA, const juce::AudioBuffer<float>& b, int channelB,
-                        float tolerance = sameOutput)
+                        float tolerance = outputTolerance)
 {
     ASSERT_EQ (a.getNumSamples(), b.getNumSamples());
     for (int i = 0; i < a.getNumSamples(); ++i)

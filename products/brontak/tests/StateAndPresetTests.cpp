@@ -45,7 +45,7 @@ float raw (BrontakProcessor& p, const juce::String& id)
     return p.getParameterTree().getRawParameterValue (id)->load();
 }
 
-void set (BrontakProcessor& p, const juce::String& id, float value)
+void setParameter (BrontakProcessor& p, const juce::String& id, float value)
 {
     auto* param = p.getParameterTree().getParameter (id);
     param->setValueNotifyingHost (param->convertTo0to1 (value));
@@ -232,7 +232,7 @@ TEST (BrontakPresets, LoadByNameWithTheirValues)
     EXPECT_NEAR (raw (p, ParameterIDs::outputLevel), 3.4f, 1.0e-4f);
 
     // A value the preset leaves open takes its default.
-    set (p, ParameterIDs::outputLevel, -20.0f);
+    setParameter (p, ParameterIDs::outputLevel, -20.0f);
     manager.loadPreset ("Bright Slapper");
     EXPECT_FLOAT_EQ (raw (p, ParameterIDs::outputLevel), 0.0f);
     EXPECT_FLOAT_EQ (raw (p, ParameterIDs::bassMidSplitFreq), 200.0f);

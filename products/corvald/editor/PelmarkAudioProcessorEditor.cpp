@@ -8,8 +8,6 @@ namespace pelmark
 {
 namespace
 {
-constexpr int mediumKerned005 = 10;
-
 bool selectLook()
 {
     useCorvaldLook();

@@ -5,14 +5,6 @@
 
 namespace pelmark
 {
-namespace
-{
-// Font-set entries of the older generation's layout.
-constexpr int mediumFont = 1;
-constexpr int regularKerned04 = 5;
-constexpr int mediumKerned01 = 7;
-}
-
 PelmarkEditorSection::PelmarkEditorSection (juce::AudioProcessorValueTreeState& tree, const juce::String& name, bool background)
     : NimbralCoordInspectionComponent<NimbralEditorSection> (tree), hasBackground (background)
 {

@@ -25,6 +25,10 @@
 
 namespace pelmark
 {
+// Entries of the older generation's font set that the editor's sections and popups letter with.
+constexpr int blackFont = 0, mediumFont = 1, regularFont = 2, blackKerned04 = 3, regularKerned04 = 5,
+              mediumKerned01 = 7, mediumKerned005 = 10, regularKerned005 = 11;
+
 //==============================================================================
 // Control families.
 

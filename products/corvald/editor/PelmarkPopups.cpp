@@ -10,9 +10,6 @@ namespace pelmark
 {
 namespace
 {
-// Font-set entries of the older generation's layout.
-constexpr int blackFont = 0, regularFont = 2, blackKerned04 = 3, mediumKerned005 = 10, regularKerned005 = 11;
-
 /** A hexagon of the tuner's orientation: the first corner 0.518363 rad clockwise from up. */
 juce::Path tunerHexagon (float cx, float cy, float radius)
 {

@@ -9,10 +9,6 @@ namespace pelmark
 {
 namespace
 {
-constexpr int mediumFont = 1;
-constexpr int blackKerned04 = 3;
-constexpr int mediumKerned01 = 7;
-
 std::unique_ptr<PelmarkKnobStripComponent> makePedalKnob (PelmarkPedalSubSection::KnobKind kind, const juce::String& name)
 {
     using Kind = PelmarkPedalSubSection::KnobKind;

@@ -12,7 +12,7 @@ namespace
 {
 using Coefficients = juce::dsp::IIR::Coefficients<float>;
 
-void expectSameResponse (const IIRFilterBank& bank, const Coefficients::Ptr& expected, double rate)
+void expectSameToneStackResponse (const IIRFilterBank& bank, const Coefficients::Ptr& expected, double rate)
 {
     for (double hz : { 30.0, 100.0, 200.0, 500.0, 700.0, 1200.0, 3000.0, 10000.0 })
         EXPECT_NEAR (bank.state->getMagnitudeForFrequency (hz, rate), expected->getMagnitudeForFrequency (hz, rate), 1.0e-4)
@@ -39,9 +39,9 @@ TEST (PelmarkToneStack, GainToQLawOfEachBand)
         EXPECT_FLOAT_EQ (stack.lowQ, c.bassQ);
         EXPECT_FLOAT_EQ (stack.lowMidQ, c.midQ);
         EXPECT_FLOAT_EQ (stack.highQ, c.trebleQ);
-        expectSameResponse (stack.lowFilter, Coefficients::makeLowShelf (rate, 200.0f, c.bassQ, gainOf (c.gain)), rate);
-        expectSameResponse (stack.lowMidFilter, Coefficients::makePeakFilter (rate, 1200.0f, c.midQ, gainOf (c.gain)), rate);
-        expectSameResponse (stack.highFilter, Coefficients::makeHighShelf (rate, 800.0f, c.trebleQ, gainOf (c.gain)), rate);
+        expectSameToneStackResponse (stack.lowFilter, Coefficients::makeLowShelf (rate, 200.0f, c.bassQ, gainOf (c.gain)), rate);
+        expectSameToneStackResponse (stack.lowMidFilter, Coefficients::makePeakFilter (rate, 1200.0f, c.midQ, gainOf (c.gain)), rate);
+        expectSameToneStackResponse (stack.highFilter, Coefficients::makeHighShelf (rate, 800.0f, c.trebleQ, gainOf (c.gain)), rate);
     }
 }
 
@@ -54,17 +54,17 @@ TEST (PelmarkToneStack, MidSwitchMovesThePeakAndPrepareKeepsTheSettings)
     stack.prepare ({ rate, 128, 1 });
 
     EXPECT_FLOAT_EQ (stack.lowMidFrequency, 700.0f);
-    expectSameResponse (stack.lowMidFilter, Coefficients::makePeakFilter (rate, 700.0f, 0.6f, gainOf (12.0f)), rate);
+    expectSameToneStackResponse (stack.lowMidFilter, Coefficients::makePeakFilter (rate, 700.0f, 0.6f, gainOf (12.0f)), rate);
     EXPECT_NEAR (juce::Decibels::gainToDecibels ((float) stack.lowMidFilter.state->getMagnitudeForFrequency (700.0, rate)),
                  12.0f, 0.01f);
 
     stack.setMidSwitch (false);
-    expectSameResponse (stack.lowMidFilter, Coefficients::makePeakFilter (rate, 1200.0f, 0.6f, gainOf (12.0f)), rate);
+    expectSameToneStackResponse (stack.lowMidFilter, Coefficients::makePeakFilter (rate, 1200.0f, 0.6f, gainOf (12.0f)), rate);
     EXPECT_FALSE (stack.highMidEnabled);
 
     // Two 40 Hz high-passes (Q 0.7) close the stack.
     for (const auto& hp : stack.highPassFilters)
-        expectSameResponse (hp, Coefficients::makeHighPass (rate, 40.0f, 0.7f), rate);
+        expectSameToneStackResponse (hp, Coefficients::makeHighPass (rate, 40.0f, 0.7f), rate);
 }
 
 TEST (PelmarkToneStack, ProcessRunsTheBandsThenBothHighPasses)

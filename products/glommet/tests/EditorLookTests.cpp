@@ -14,6 +14,7 @@ using namespace glommet::test;
 using nimbral::test::keepSnapshot;
 using nimbral::test::MouseDriver;
 using nimbral::test::nearlySameColour;
+using nimbral::test::samePixels;
 
 namespace
 {
@@ -21,17 +22,6 @@ constexpr float pi = juce::MathConstants<float>::pi;
 const float defaultStart = 1.2f * pi, defaultEnd = 2.8f * pi;
 
 juce::Colour entry (int index) { return SharedColours()[index]; }
-
-bool samePixels (const juce::Image& a, const juce::Image& b)
-{
-    if (a.getBounds() != b.getBounds())
-        return false;
-    for (int y = 0; y < a.getHeight(); ++y)
-        for (int x = 0; x < a.getWidth(); ++x)
-            if (a.getPixelAt (x, y) != b.getPixelAt (x, y))
-                return false;
-    return true;
-}
 
 /** A knob of the look at a proportion of its travel, painted alone. */
 juce::Image paintKnob (juce::LookAndFeel& look, int size, float proportion)

@@ -7,7 +7,7 @@ namespace
 enum Type { HP = IIRFilterType::highPass, LP = IIRFilterType::lowPass, PK = IIRFilterType::peak, HS = IIRFilterType::highShelf };
 constexpr float bw = 0.70710678f;
 
-struct Row
+struct FilterRow
 {
     int type;
     float frequency, q, gainDb;
@@ -15,7 +15,7 @@ struct Row
 
 // The bank at 44100 Hz (h = 22040 Hz), typed from the product's filter list; the rows
 // that follow the parameters are left out (nullopt-like: type -1).
-const Row at44100[51] {
+const FilterRow at44100[51] {
     { HP, 35, bw, 0 }, { HP, 35, bw, 0 }, { HP, 100, bw, 0 }, { HP, 100, bw, 0 },
     { -1, 0, 0, 0 }, { -1, 0, 0, 0 }, { -1, 0, 0, 0 },
     { LP, 18000, 0.2f, 0 }, { HP, 40, 0.1f, 0 },
@@ -131,7 +131,7 @@ TEST (GlommetFilterBank, SectionsFilterAsJuceDoesAndAChainAsTheSectionsInTurn)
     std::array<IIRFilterBank, filterBankSize> bank;
     std::array<SectionState, filterBankSize> chained {}, oneByOne {};
     const std::array<int, 5> positions { 9, 3, 40, 22, 47 };
-    const Row designs[] { { PK, 100, 1.0f, 4 }, { HP, 100, bw, 0 }, { PK, 3000, 0.7f, -12 }, { HP, 12000, bw, 0 },
+    const FilterRow designs[] { { PK, 100, 1.0f, 4 }, { HP, 100, bw, 0 }, { PK, 3000, 0.7f, -12 }, { HP, 12000, bw, 0 },
                           { PK, 500, 0.7f, -12 } };
 
     std::array<juce::dsp::IIR::Filter<float>, 10> juceFilters;   // [position][channel]

@@ -27,8 +27,6 @@ bool detectFlStudio()
     return isFl;
 }
 
-float dB (float decibels) noexcept { return decibelsToGainOrSilence (decibels); }
-
 struct EmbeddedWav
 {
     const char* data;
@@ -687,10 +685,10 @@ void NimbralGuitarAudioProcessor::applyPowerAmpFilters() noexcept
 {
     // Resonance and presence take the parameter's linear factor as their gain in dB: they
     // only ever boost, by 10^(value / 20) dB.
-    setIIRFilterCoefficients (resonanceFilter.bank, IIRFilterType::peak, sampleRateValue, 70.0f, dB (value (parameters, "resonance")), 0.7f);
+    setIIRFilterCoefficients (resonanceFilter.bank, IIRFilterType::peak, sampleRateValue, 70.0f, decibelsToGainOrSilence (value (parameters, "resonance")), 0.7f);
     setIIRFilterCoefficients (hotPowerFilter.bank, IIRFilterType::highShelf, sampleRateValue, 500.0f, value (parameters, "pwrAmpHot"), 0.8f);
     setIIRFilterCoefficients (presenceFilter.bank, IIRFilterType::peak, sampleRateValue, juce::jmin (frequencyLimit, 5000.0f),
-                              dB (value (parameters, "presence")), 0.5f);
+                              decibelsToGainOrSilence (value (parameters, "presence")), 0.5f);
 }
 
 void NimbralGuitarAudioProcessor::applyTightCompressor() noexcept

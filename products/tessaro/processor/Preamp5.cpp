@@ -8,13 +8,13 @@ namespace tessaro
 {
 namespace
 {
-struct EmbeddedWav { const char* data; int size; };
+struct Preamp5Wav { const char* data; int size; };
 
 // [voice][pre start, pre mid, pre end, post start, post mid, post end]
-const std::array<std::array<EmbeddedWav, 6>, 2>& embeddedResponses()
+const std::array<std::array<Preamp5Wav, 6>, 2>& embeddedResponses()
 {
     namespace bin = TessaroBinary;
-    static const std::array<std::array<EmbeddedWav, 6>, 2> table {{
+    static const std::array<std::array<Preamp5Wav, 6>, 2> table {{
         {{ { bin::preamp5_pre_start_wav, bin::preamp5_pre_start_wavSize },
            { bin::preamp5_pre_mid_wav, bin::preamp5_pre_mid_wavSize },
            { bin::preamp5_pre_end_wav, bin::preamp5_pre_end_wavSize },

@@ -15,6 +15,7 @@
 using nimbral::test::HostedPlugin;
 using nimbral::test::hostStateHolding;
 using nimbral::test::pluginStateIn;
+using tessaro::test::xmlOf;
 
 namespace
 {
@@ -36,11 +37,6 @@ void setPlain (HostedPlugin& host, const char* id, float plain)
                                  ? tessaro::makeFrequencyRange().convertTo0to1 (plain)
                                  : juce::jlimit (0.0f, 1.0f, (plain - spec->start) / (spec->end - spec->start));
     p->setValue (normalised);
-}
-
-std::unique_ptr<juce::XmlElement> hostedStateXml (const juce::MemoryBlock& blob)
-{
-    return nimbral::StateBlob::read (blob.getData(), blob.getSize());
 }
 }
 
@@ -218,8 +214,8 @@ TEST (TessaroHost, StateRoundTripsWithUserResponsesAndToneMatchAndIgnoresBrokenB
     host->restoreState (hostStateHolding (made));
     const auto saved = pluginStateIn (host->saveState());
 
-    const auto original = hostedStateXml (made);
-    const auto again = hostedStateXml (saved);
+    const auto original = xmlOf (made);
+    const auto again = xmlOf (saved);
     ASSERT_TRUE (original != nullptr && again != nullptr);
     for (auto* attribute : { "uiWidth", "uiHeight", "isThemeDark", "selectedPresetId", "isPresetModified", "hasNewPresets",
                              "chosenToneMatchCurve", "indexOfChosenStockRevIR", "irData2", "externalIRName2",

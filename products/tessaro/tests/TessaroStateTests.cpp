@@ -11,6 +11,7 @@
 
 using tessaro::NimbralGuitarAudioProcessor;
 using tessaro::test::set;
+using tessaro::test::xmlOf;
 
 namespace
 {
@@ -19,11 +20,6 @@ juce::MemoryBlock stateOf (NimbralGuitarAudioProcessor& p)
     juce::MemoryBlock m;
     p.getStateInformation (m);
     return m;
-}
-
-std::unique_ptr<juce::XmlElement> xmlOf (const juce::MemoryBlock& blob)
-{
-    return nimbral::StateBlob::read (blob.getData(), blob.getSize());
 }
 
 void restore (NimbralGuitarAudioProcessor& p, const juce::MemoryBlock& blob)

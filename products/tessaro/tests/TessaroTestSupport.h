@@ -2,6 +2,7 @@
 
 // Helpers shared by Tessaro's processor tests.
 
+#include "framework/ui/state/StateBlob.h"
 #include "products/tessaro/processor/NimbralGuitarAudioProcessor.h"
 #include "tests/support/TestHome.h"
 
@@ -21,6 +22,12 @@ inline void set (NimbralGuitarAudioProcessor& p, const juce::String& id, float p
 inline float get (NimbralGuitarAudioProcessor& p, const juce::String& id)
 {
     return p.parameters.getRawParameterValue (id)->load();
+}
+
+/** The XML inside a state blob; null when the blob does not read. */
+inline std::unique_ptr<juce::XmlElement> xmlOf (const juce::MemoryBlock& blob)
+{
+    return nimbral::StateBlob::read (blob.getData(), blob.getSize());
 }
 
 /** A mono WAV file of decaying noise in the test home. */

@@ -8,11 +8,6 @@ namespace
 {
 constexpr float pi = juce::MathConstants<float>::pi;
 
-const juce::PathStrokeType roundStroke (float width)
-{
-    return juce::PathStrokeType (width, juce::PathStrokeType::curved, juce::PathStrokeType::rounded);
-}
-
 /** Direction of each corner from the centre: 0 top-right, 1 bottom-right, 2 bottom-left,
     3 top-left. */
 constexpr float cornerSigns[4][2] = { { 1.0f, -1.0f }, { 1.0f, 1.0f }, { -1.0f, 1.0f }, { -1.0f, -1.0f } };

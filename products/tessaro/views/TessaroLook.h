@@ -102,6 +102,12 @@ public:
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (TessaroComponent)
 };
 
+/** The stroke the looks and views draw lines with: curved joints, round ends; `width` in pixels. */
+inline juce::PathStrokeType roundStroke (float width)
+{
+    return juce::PathStrokeType (width, juce::PathStrokeType::curved, juce::PathStrokeType::rounded);
+}
+
 /** Tessaro's pictures, decoded once into JUCE's image cache under "<name>@tessaro_assets":
     "Tessaro_800.png" (800 x 800, the product emblem), "nimbral_logo_white.png" and
     "nimbral_logo_black.png" (700 x 104; their alpha reduced to 0.45 and 0.3 when decoded)

@@ -13,11 +13,6 @@ using juce::Justification;
 using juce::Rectangle;
 using juce::String;
 
-const juce::PathStrokeType roundStroke (float width)
-{
-    return juce::PathStrokeType (width, juce::PathStrokeType::curved, juce::PathStrokeType::rounded);
-}
-
 /** The part of the name before the first occurrence of a text (the whole name without one). */
 String upTo (const String& name, const String& text)
 {

@@ -7,11 +7,6 @@ namespace tessaro
 {
 namespace
 {
-const juce::PathStrokeType curveStroke (float width)
-{
-    return juce::PathStrokeType (width, juce::PathStrokeType::curved, juce::PathStrokeType::rounded);
-}
-
 juce::Colour withAlphaFraction (juce::Colour c, float alpha)
 {
     return c.withAlpha ((juce::uint8) juce::jlimit (0, 255, (int) (alpha * 255.0f)));
@@ -149,12 +144,12 @@ void EQView::strokeWithShadow (juce::Graphics& g, juce::Path& curve, const juce:
 {
     curve.applyTransform (juce::AffineTransform::translation (1.0f, 3.0f));
     g.setColour (palette->surface.withAlpha ((juce::uint8) 31));
-    g.strokePath (curve, curveStroke (3.6f));
-    g.strokePath (curve, curveStroke (1.8f));
+    g.strokePath (curve, roundStroke (3.6f));
+    g.strokePath (curve, roundStroke (1.8f));
     curve.applyTransform (juce::AffineTransform::translation (-1.0f, -3.0f));
 
     g.setGradientFill (gradient);
-    g.strokePath (curve, curveStroke (1.2f));
+    g.strokePath (curve, roundStroke (1.2f));
 }
 
 void EQView::paintGrid (juce::Graphics& g)
@@ -267,13 +262,13 @@ void EQView::paint (juce::Graphics& g)
         if (capturing || captured)
         {
             g.setGradientFill (sourceStroke);
-            g.strokePath (sourceSpectrumPath, curveStroke (1.2f));
+            g.strokePath (sourceSpectrumPath, roundStroke (1.2f));
         }
 
         if (matchShown)
         {
             g.setGradientFill (targetStroke);
-            g.strokePath (targetCurvePath, curveStroke (1.2f));
+            g.strokePath (targetCurvePath, roundStroke (1.2f));
             strokeWithShadow (g, matchCurvePath, matchCurveFill);
             g.setGradientFill (bottomFade);
             g.fillRect (juce::Rectangle<float> (0.0f, 0.9f * h, w, 0.1f * h));
@@ -285,13 +280,13 @@ void EQView::paint (juce::Graphics& g)
         if (expanded)
         {
             g.setGradientFill (preStroke);
-            g.strokePath (preSpectrumPath, curveStroke (1.2f));
+            g.strokePath (preSpectrumPath, roundStroke (1.2f));
         }
 
         g.setGradientFill (postFill);
         g.fillPath (postSpectrumPath);
         g.setGradientFill (postStroke);
-        g.strokePath (postSpectrumPath, curveStroke (1.2f));
+        g.strokePath (postSpectrumPath, roundStroke (1.2f));
     }
 
     strokeWithShadow (g, eqCurvePath, eqCurveFill);
@@ -370,6 +365,6 @@ void WaveView::drawWaveform (juce::Graphics& g, juce::Colour fill, juce::Colour 
     g.fillPath (outline);
 
     g.setGradientFill (linear (strokeStart, 0.0f, mid, strokeEnd, (float) w, mid));
-    g.strokePath (outline, curveStroke (1.2f));
+    g.strokePath (outline, roundStroke (1.2f));
 }
 }

@@ -19,6 +19,10 @@
 
 using namespace nimbral::imagegen;
 
+// This set's helpers have a namespace of their own: the sets are compiled together.
+namespace corvald_image_set
+{
+
 namespace
 {
 constexpr float pi = juce::MathConstants<float>::pi;
@@ -1202,3 +1206,4 @@ NIMBRAL_IMAGE_SET (corvald)
 <path fill="#000000" d="M2 5.5 C2 4.67 2.67 4 3.5 4 L9 4 L11 6 L18.5 6 C19.33 6 20 6.67 20 7.5 L20 9 L18.5 9 L18.5 7.5 L10.4 7.5 L8.4 5.5 L3.5 5.5 L3.5 17.2 L5.6 10.6 C5.8 10 6.3 9.6 6.9 9.6 L21.6 9.6 C22.4 9.6 22.9 10.4 22.7 11.1 L20.4 18.9 C20.2 19.5 19.7 20 19 20 L3.5 20 C2.67 20 2 19.33 2 18.5 Z M7.1 11.1 L4.6 18.5 L19 18.5 L21.2 11.1 Z"/>
 </svg>)");
 }
+} // namespace corvald_image_set

@@ -28,6 +28,10 @@
 
 using namespace nimbral::imagegen;
 
+// This set's helpers have a namespace of their own: the sets are compiled together.
+namespace glommet_image_set
+{
+
 namespace
 {
 constexpr float pi = juce::MathConstants<float>::pi;
@@ -457,3 +461,4 @@ NIMBRAL_IMAGE_SET (glommet)
 
     set.png ("plugin_logo.png", 400, 400, drawProductLogo);
 }
+} // namespace glommet_image_set

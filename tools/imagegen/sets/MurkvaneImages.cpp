@@ -17,6 +17,10 @@
 
 using namespace nimbral::imagegen;
 
+// This set's helpers have a namespace of their own: the sets are compiled together.
+namespace murkvane_image_set
+{
+
 namespace
 {
 constexpr float pi = juce::MathConstants<float>::pi;
@@ -1008,3 +1012,4 @@ NIMBRAL_IMAGE_SET (murkvane)
     set.strip ("sulmere_animation_7.png", sceneWidth, sceneHeight, framesPerSheet, sceneSheet (7), Opacity::opaque);
     set.strip ("sulmere_animation_8.png", sceneWidth, sceneHeight, sceneFrames - 8 * framesPerSheet, sceneSheet (8), Opacity::opaque);
 }
+} // namespace murkvane_image_set

@@ -20,6 +20,10 @@
 
 using namespace nimbral::imagegen;
 
+// This set's helpers have a namespace of their own: the sets are compiled together.
+namespace tessaro_image_set
+{
+
 namespace
 {
 constexpr float pi = juce::MathConstants<float>::pi;
@@ -423,3 +427,4 @@ NIMBRAL_IMAGE_SET (tessaro)
     set.svg ("moon_icon.svg", moonIcon());
     set.svg ("octagon.svg", octagonOutline());
 }
+} // namespace tessaro_image_set

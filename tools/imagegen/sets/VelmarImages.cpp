@@ -15,6 +15,10 @@
 
 using namespace nimbral::imagegen;
 
+// This set's helpers have a namespace of their own: the sets are compiled together.
+namespace velmar_image_set
+{
+
 namespace
 {
 constexpr float pi = juce::MathConstants<float>::pi;
@@ -655,3 +659,4 @@ NIMBRAL_IMAGE_SET (velmar)
 
     set.png ("plugin_logo.png", 400, 400, drawProductLogo);
 }
+} // namespace velmar_image_set
