@@ -88,23 +88,42 @@ private:
         state[0] = s;
     }
 
+    // Left and right in two lanes of one vector: each lane rounds as the scalar arithmetic
+    // does (no fused multiply-adds), so the result is the same bits at half the instructions.
+    typedef float Lanes __attribute__ ((vector_size (16)));
+
     void processStereo (float* left, float* right, size_t n) noexcept
     {
-        auto sl = state[0];
-        auto sr = state[1];
+        std::array<std::array<Lanes, 5>, NumSections> c;
+        std::array<Lanes, NumSections> s0, s1;
+
+        for (size_t k = 0; k < NumSections; ++k)
+        {
+            for (size_t j = 0; j < 5; ++j)
+                c[k][j] = Lanes {} + coefficients[k][j];
+            s0[k] = Lanes { state[0][k][0], state[1][k][0], 0.0f, 0.0f };
+            s1[k] = Lanes { state[0][k][1], state[1][k][1], 0.0f, 0.0f };
+        }
+
         for (size_t i = 0; i < n; ++i)
         {
-            float l = left[i], r = right[i];
+            Lanes x { left[i], right[i], 0.0f, 0.0f };
             for (size_t k = 0; k < NumSections; ++k)
             {
-                l = tick (coefficients[k], sl[k], l);
-                r = tick (coefficients[k], sr[k], r);
+                const Lanes y = (x * c[k][0]) + s0[k];
+                s0[k] = (x * c[k][1]) - (y * c[k][3]) + s1[k];
+                s1[k] = (x * c[k][2]) - (y * c[k][4]);
+                x = y;
             }
-            left[i] = l;
-            right[i] = r;
+            left[i] = x[0];
+            right[i] = x[1];
         }
-        state[0] = sl;
-        state[1] = sr;
+
+        for (size_t k = 0; k < NumSections; ++k)
+        {
+            state[0][k] = { s0[k][0], s1[k][0] };
+            state[1][k] = { s0[k][1], s1[k][1] };
+        }
     }
 
     std::array<BiquadSectionCoefficients, NumSections> coefficients {};

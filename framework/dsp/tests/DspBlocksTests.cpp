@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "framework/dsp/NimbralBiquadCascade.h"
 #include "framework/dsp/NimbralDspBlocks.h"
 #include "framework/dsp/NimbralFilterBank.h"
 #include "framework/dsp/tests/DspTestHelpers.h"
@@ -284,4 +285,41 @@ TEST (RmsNoiseGate, MatchesJuceNoiseGateSampleForSample)
 
     for (const auto& c : cases)
         expectSameDynamics<RmsNoiseGate, juce::dsp::NoiseGate<float>> (c.threshold, c.ratio, c.attack, c.release, 70.0f);
+}
+
+TEST (BiquadCascade, TwoChannelsTogetherGiveTheBitsOfEachChannelAlone)
+{
+    // The stereo pass runs both channels in one loop; each must come out exactly as the
+    // one-channel pass gives it, across blocks and a design change that keeps the states.
+    namespace F = IIRFilterType;
+    const auto design = [] (BiquadCascade<3>& c, float shift)
+    {
+        const int types[] { F::highPass, F::peak, F::lowPass };
+        for (size_t k = 0; k < 3; ++k)
+            c.setSection (k, *designIIRCoefficients (types[k], 48000.0, shift * 300.0f * (float) (k + 1), -5.0f, 0.9f));
+    };
+
+    BiquadCascade<3> stereo, left, right;
+    stereo.prepare (2);
+    left.prepare (1);
+    right.prepare (1);
+    auto both = nimbral::test::makeNoise (2, 3000, 0.5f, 21);
+    juce::AudioBuffer<float> l (1, 3000), r (1, 3000);
+    l.copyFrom (0, 0, both, 0, 0, 3000);
+    r.copyFrom (0, 0, both, 1, 0, 3000);
+
+    for (int start = 0; start < 3000; start += 300)
+    {
+        for (auto* c : { &stereo, &left, &right })
+            design (*c, start < 1500 ? 1.0f : 2.5f);
+        stereo.process (juce::dsp::AudioBlock<float> (both).getSubBlock ((size_t) start, 300));
+        left.process (juce::dsp::AudioBlock<float> (l).getSubBlock ((size_t) start, 300));
+        right.process (juce::dsp::AudioBlock<float> (r).getSubBlock ((size_t) start, 300));
+    }
+
+    for (int i = 0; i < 3000; ++i)
+    {
+        ASSERT_EQ (both.getSample (0, i), l.getSample (0, i)) << i;
+        ASSERT_EQ (both.getSample (1, i), r.getSample (0, i)) << i;
+    }
 }
