@@ -621,10 +621,8 @@ void NimbralGuitarAudioProcessor::processEqSection (juce::AudioBuffer<float>& bu
     const int outs = getTotalNumOutputChannels();
     const Block block (buffer);
     for (size_t band = 0; band < eqBands.size(); ++band)
-    {
         eqSections[band].follow (eqBands[band].bank);
-        eqSections[band].process (block);
-    }
+    StateVariableSection::processSeries (eqSections, block);
 
     if (on (p.toneMatchingOn))
     {

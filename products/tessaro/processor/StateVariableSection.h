@@ -65,6 +65,57 @@ public:
         }
     }
 
+    /** Runs the sections in series over the first two channels of the block, in place: the
+        same result as each section's `process` in turn, but every section and both
+        channels (in two lanes of a vector, which round as the scalar arithmetic does) are
+        carried in one loop over the samples, so their recursions overlap. */
+    template <size_t N>
+    static void processSeries (std::array<StateVariableSection, N>& sections, const juce::dsp::AudioBlock<float>& block) noexcept
+    {
+        typedef float Lanes __attribute__ ((vector_size (16)));
+        const auto channels = juce::jmin ((size_t) 2, block.getNumChannels());
+        const auto n = block.getNumSamples();
+
+        if (channels == 0)
+            return;
+
+        std::array<std::array<Lanes, 6>, N> c;
+        std::array<Lanes, N> ic1, ic2;
+        for (size_t b = 0; b < N; ++b)
+        {
+            const auto& f = sections[b];
+            c[b] = { Lanes {} + f.s1, Lanes {} + f.s2, Lanes {} + f.s3,
+                     Lanes {} + f.mixInput, Lanes {} + f.mixBand, Lanes {} + f.mixLow };
+            ic1[b] = Lanes { f.state[0][0], f.state[1][0], 0.0f, 0.0f };
+            ic2[b] = Lanes { f.state[0][1], f.state[1][1], 0.0f, 0.0f };
+        }
+
+        float* left = block.getChannelPointer (0);
+        float* right = channels > 1 ? block.getChannelPointer (1) : nullptr;
+
+        for (size_t i = 0; i < n; ++i)
+        {
+            Lanes x { left[i], right != nullptr ? right[i] : 0.0f, 0.0f, 0.0f };
+            for (size_t b = 0; b < N; ++b)
+            {
+                const Lanes v0 = x;
+                const Lanes v3 = v0 - ic2[b];
+                const Lanes v1 = c[b][0] * ic1[b] + c[b][1] * v3;
+                const Lanes v2 = ic2[b] + c[b][1] * ic1[b] + c[b][2] * v3;
+                ic1[b] = 2.0f * v1 - ic1[b];
+                ic2[b] = 2.0f * v2 - ic2[b];
+                x = c[b][3] * v0 + c[b][4] * v1 + c[b][5] * v2;
+            }
+            left[i] = x[0];
+            if (right != nullptr)
+                right[i] = x[1];
+        }
+
+        for (size_t b = 0; b < N; ++b)
+            for (size_t ch = 0; ch < channels; ++ch)
+                sections[b].state[ch] = { ic1[b][(int) ch], ic2[b][(int) ch] };
+    }
+
 private:
     /** H(z) = (b0 + b1 z^-1 + b2 z^-2) / (1 + a1 z^-1 + a2 z^-2) is the bilinear image of
         (m0 s^2 + m1 s + m2) / (s^2 + k s + 1) with s = (1 - z^-1) / (g (1 + z^-1)); the
