@@ -5,6 +5,8 @@
 #include "products/tessaro/processor/NimbralGuitarAudioProcessor.h"
 #include "products/tessaro/processor/NimbralGuitarBlockParameters.h"
 
+#include <cstring>
+
 namespace tessaro
 {
 namespace
@@ -73,14 +75,34 @@ void shape (const Block& block, int channels, Shaper&& shaper) noexcept
 
 /** The shaper of the third preamp model (y = drive x): -1 up to -1.7, a parabola into the
     straight part at -0.3, straight up to 0.9, a parabola into +1 at 1.1. The pieces meet
-    without a step, so it is written with clamps instead of tests, which the 16x oversampled
-    loop vectorises. */
-inline float model3Shaper (float y) noexcept
+    without a step, so it is written as clamps (std::min and std::max, spelt as selects so
+    that T may be float or a compiler vector of floats whose lanes give the float's bits). */
+template <typename T>
+inline T model3Shaper (T y) noexcept
 {
-    const float c = std::min (std::max (y, -1.7f), 1.1f);
-    const float tLow = std::min (c + 0.3f, 0.0f);
-    const float tHigh = std::max (c - 0.9f, 0.0f);
+    const T zero {}, lower = zero - 1.7f, upper = zero + 1.1f;
+    T c = y < lower ? lower : y;
+    c = upper < c ? upper : c;
+    const T a = c + 0.3f, b = c - 0.9f;
+    const T tLow = zero < a ? zero : a;
+    const T tHigh = b < zero ? zero : b;
     return c + tLow * tLow / 2.8f - tHigh * tHigh / 0.4000001f;
+}
+
+/** x = model3Shaper (drive x) over n samples, four at a time. */
+void model3ShapeInPlace (float* x, size_t n, float drive) noexcept
+{
+    typedef float Lanes __attribute__ ((vector_size (16)));
+    size_t i = 0;
+    for (; i + 4 <= n; i += 4)
+    {
+        Lanes v;
+        std::memcpy (&v, x + i, sizeof (v));
+        v = model3Shaper (v * drive);
+        std::memcpy (x + i, &v, sizeof (v));
+    }
+    for (; i < n; ++i)
+        x[i] = model3Shaper (drive * x[i]);
 }
 }
 
@@ -429,11 +451,7 @@ void NimbralGuitarAudioProcessor::processPreampModel (juce::AudioBuffer<float>& 
         {
             processBiquads (block, { &filterC, &filterE1, &filterE2, &filterE3 });
             const float drive = (on (p.preamp3G2) ? 45.0f : 30.0f) * D;
-            oversampled ([drive] (float* x, size_t n)
-            {
-                for (size_t i = 0; i < n; ++i)
-                    x[i] = model3Shaper (drive * x[i]);
-            });
+            oversampled ([drive] (float* x, size_t n) { model3ShapeInPlace (x, n, drive); });
             processBiquads (block, { &filterE4, &filterE5, &filterE6 });
             ramp (buffer, 1.0f - D / 40.0f, gainRampState.model[2]);
             gain (buffer, std::pow (10.0f, -0.15f));
