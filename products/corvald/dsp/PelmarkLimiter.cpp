@@ -50,28 +50,75 @@ void ThreeBandCrossover::reset() noexcept
 
 namespace
 {
-struct SectionOutputs
+/** One state-variable section of juce::dsp::LinkwitzRileyFilter on one sample. */
+template <typename T>
+struct SectionOutputsOf
 {
-    float high, band, low;
+    T high, band, low;
 };
 
-/** One state-variable section of juce::dsp::LinkwitzRileyFilter on one sample. */
-template <typename Coefficients>
-inline SectionOutputs runSection (const Coefficients& c, float& s1, float& s2, float x) noexcept
+/** One state-variable section of juce::dsp::LinkwitzRileyFilter on one sample; T is float or
+    a compiler vector of floats (one channel per lane, each rounding as the float does). */
+template <typename Coefficients, typename T>
+inline SectionOutputsOf<T> runSection (const Coefficients& c, T& s1, T& s2, T x) noexcept
 {
-    const auto yH = (x - (c.r2 + c.g) * s1 - s2) * c.h;
-    const auto yB = c.g * yH + s1;
+    const T yH = (x - (c.r2 + c.g) * s1 - s2) * c.h;
+    const T yB = c.g * yH + s1;
     s1 = c.g * yH + yB;
-    const auto yL = c.g * yB + s2;
+    const T yL = c.g * yB + s2;
     s2 = c.g * yB + yL;
     return { yH, yB, yL };
 }
+
+typedef float CrossoverLanes __attribute__ ((vector_size (16)));
+}
+
+void ThreeBandCrossover::processStereo (const float* const* x, float* const* lo, float* const* mi,
+                                        float* const* hi, int n) noexcept
+{
+    using L = CrossoverLanes;
+    std::array<std::array<L, 2>, 8> s;
+    for (size_t k = 0; k < sections.size(); ++k)
+        for (size_t state = 0; state < 2; ++state)
+            s[k][state] = L { sections[k][state][0], sections[k][state][1], 0.0f, 0.0f };
+
+    for (int i = 0; i < n; ++i)
+    {
+        const L in { x[0][i], x[1][i], 0.0f, 0.0f };
+
+        const auto a = runSection (low, s[0][0], s[0][1], in);
+        const auto lowPassed = runSection (low, s[1][0], s[1][1], a.low).low;
+        const auto highPassed = runSection (low, s[2][0], s[2][1], a.high).high;
+
+        const auto ap = runSection (high, s[3][0], s[3][1], lowPassed);
+        const auto m1 = runSection (high, s[4][0], s[4][1], highPassed);
+        const auto m2 = runSection (high, s[5][0], s[5][1], m1.low);
+        const auto h1 = runSection (high, s[6][0], s[6][1], in);
+        const auto h2 = runSection (high, s[7][0], s[7][1], h1.high);
+
+        const L l = ap.low - high.r2 * ap.band + ap.high;
+        lo[0][i] = l[0];
+        lo[1][i] = l[1];
+        mi[0][i] = m2.low[0];
+        mi[1][i] = m2.low[1];
+        hi[0][i] = h2.high[0];
+        hi[1][i] = h2.high[1];
+    }
+
+    for (size_t k = 0; k < sections.size(); ++k)
+        for (size_t state = 0; state < 2; ++state)
+            for (int c = 0; c < 2; ++c)
+                sections[k][state][(size_t) c] = s[k][state][c];
 }
 
 void ThreeBandCrossover::process (const float* const* input, float* const* lowOut, float* const* midOut,
                                   float* const* highOut, int numChannels, int n) noexcept
 {
-    for (int ch = 0; ch < juce::jmin (2, numChannels); ++ch)
+    // Two channels run together; one channel runs alone.
+    if (numChannels >= 2)
+        processStereo (input, lowOut, midOut, highOut, n);
+
+    for (int ch = 0; ch < (numChannels == 1 ? 1 : 0); ++ch)
     {
         const auto c = (size_t) ch;
         auto s = sections;   // locals for the loop; written back below

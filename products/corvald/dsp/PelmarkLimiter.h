@@ -69,6 +69,8 @@ private:
     using Section = std::array<std::array<float, 2>, 2>;
 
     static Coefficients design (double sampleRate, float frequency) noexcept;
+    /** Both channels together, one in each of two vector lanes. */
+    void processStereo (const float* const* input, float* const* low, float* const* mid, float* const* high, int n) noexcept;
 
     Coefficients low, high;
     // At 80 Hz: the shared first section, the low-pass's and the high-pass's second sections;

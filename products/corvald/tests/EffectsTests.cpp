@@ -297,3 +297,42 @@ TEST (CorvaldReverb, SizeAndPreDelayReachTheReverb)
     EXPECT_GT (b.getMagnitude (22040, 30720 - 22040), 1.0e-3f);
     EXPECT_TRUE (allFiniteAndNormal (b));
 }
+
+TEST (CorvaldLimiter, CrossoverSplitsTwoChannelsTogetherAsEachAlone)
+{
+    // Both channels run in one pass; each band of each channel must carry exactly the bits
+    // that splitting that channel on its own gives, across blocks (states carried over).
+    pelmark::ThreeBandCrossover together, left, right;
+    for (auto* c : { &together, &left, &right })
+        c->prepare (48000.0);
+
+    constexpr int n = 2048, block = 256;
+    const auto input = nimbral::test::makeNoise (2, n, 0.8f, 17);
+    juce::AudioBuffer<float> low (2, n), mid (2, n), high (2, n), aloneLow (2, n), aloneMid (2, n), aloneHigh (2, n);
+
+    for (int start = 0; start < n; start += block)
+    {
+        const float* in[] { input.getReadPointer (0, start), input.getReadPointer (1, start) };
+        float* lo[] { low.getWritePointer (0, start), low.getWritePointer (1, start) };
+        float* mi[] { mid.getWritePointer (0, start), mid.getWritePointer (1, start) };
+        float* hi[] { high.getWritePointer (0, start), high.getWritePointer (1, start) };
+        together.process (in, lo, mi, hi, 2, block);
+
+        for (int ch = 0; ch < 2; ++ch)
+        {
+            const float* one[] { in[ch] };
+            float* l[] { aloneLow.getWritePointer (ch, start) };
+            float* m[] { aloneMid.getWritePointer (ch, start) };
+            float* h[] { aloneHigh.getWritePointer (ch, start) };
+            (ch == 0 ? left : right).process (one, l, m, h, 1, block);
+        }
+    }
+
+    for (int ch = 0; ch < 2; ++ch)
+        for (int i = 0; i < n; ++i)
+        {
+            ASSERT_EQ (low.getSample (ch, i), aloneLow.getSample (ch, i)) << ch << " " << i;
+            ASSERT_EQ (mid.getSample (ch, i), aloneMid.getSample (ch, i)) << ch << " " << i;
+            ASSERT_EQ (high.getSample (ch, i), aloneHigh.getSample (ch, i)) << ch << " " << i;
+        }
+}
