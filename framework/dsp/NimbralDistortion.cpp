@@ -141,18 +141,24 @@ void NimbralDistortion::processChunk (const juce::dsp::AudioBlock<float>& block)
     if (toneFiltersOn)
         processIIRFilter (brightLowShelf, block);
 
-    auto up = oversampler.processSamplesUp (block).getSubsetChannelBlock (0, block.getNumChannels());
-
     const auto preTarget = (drive + 1.0f) * preGainScale;
     const BlockGain pre { gainRamps ? preGainState : preTarget, preTarget };
     const BlockGain post { gainRamps ? makeUpState : makeUpGain, makeUpGain };
-    shapeBlock (up, waveshaper.functionToUse, pre, makeUpOn ? &post : nullptr);
+    const auto* postGain = makeUpOn ? &post : nullptr;
+    const auto shaper = waveshaper.functionToUse;
+
+    // The framework's curve runs inside the oversampler's one pass where it has one.
+    if ((shaper != nullptr && shaper != &asymmetricSoftClip) || ! oversampler.processSoftClipped (b, pre, postGain))
+    {
+        auto up = oversampler.processSamplesUp (block).getSubsetChannelBlock (0, block.getNumChannels());
+        shapeBlock (up, shaper, pre, postGain);
+        oversampler.processSamplesDown (b);
+    }
+
     preGainState = preTarget;
 
     if (makeUpOn)
         makeUpState = makeUpGain;
-
-    oversampler.processSamplesDown (b);
 
     if (postStageOn)
         postStage.process (context);

@@ -238,6 +238,158 @@ inline void fusedDownLevel (Chains& chains, Delays& delays, const float* x0, con
     }
 }
 
+// The way up, the shaper and the way down in one pass: the top level's output lanes
+// { channel 0 even, channel 1 even, channel 0 odd, channel 1 odd } are already the layout
+// the way down reads, so they go from one chain to the other without a buffer between.
+
+/** Level K of the way up, as fusedUpLevel, but the top level hands its lanes back as they
+    come out of the chain. */
+template <size_t K, size_t Levels, typename Chains>
+inline void roundTripUpLevel (Chains& chains, const float* x0, const float* x1, Lanes* top) noexcept
+{
+    constexpr size_t count = size_t (1) << K;
+    auto& chain = std::get<K> (chains);
+
+    if constexpr (K + 1 == Levels)
+    {
+        for (size_t j = 0; j < count; ++j)
+            top[j] = chain.run (Lanes { x0[j], x1[j], x0[j], x1[j] });
+    }
+    else
+    {
+        float y0[2 * count], y1[2 * count];
+
+        for (size_t j = 0; j < count; ++j)
+        {
+            const auto y = chain.run (Lanes { x0[j], x1[j], x0[j], x1[j] });
+            y0[2 * j] = y[0];
+            y0[2 * j + 1] = y[2];
+            y1[2 * j] = y[1];
+            y1[2 * j + 1] = y[3];
+        }
+
+        roundTripUpLevel<K + 1, Levels> (chains, y0, y1, top);
+    }
+}
+
+/** The top level of the way down, from the lanes the way up handed back, then the levels
+    below it as fusedDownLevel runs them. */
+template <size_t Levels, typename Chains, typename Delays>
+inline void roundTripDownTop (Chains& chains, Delays& delays, const Lanes* top, float* out0, float* out1) noexcept
+{
+    constexpr size_t K = Levels - 1;
+    constexpr size_t count = size_t (1) << K;
+    auto& chain = std::get<K> (chains);
+    auto& d = delays[K];
+    float y0[count], y1[count];
+
+    for (size_t j = 0; j < count; ++j)
+    {
+        const auto y = chain.run (top[j]);
+        y0[j] = (d[0] + y[0]) * 0.5f;
+        d[0] = y[2];
+        y1[j] = (d[1] + y[1]) * 0.5f;
+        d[1] = y[3];
+    }
+
+    if constexpr (K == 0)
+    {
+        *out0 = y0[0];
+        *out1 = y1[0];
+    }
+    else
+    {
+        fusedDownLevel<K - 1> (chains, delays, y0, y1, out0, out1);
+    }
+}
+
+template <typename UpList, typename DownList, typename Indices>
+struct FusedRoundTrip;
+
+/** The round trip for one pair of shape lists (stage 0 first). */
+template <typename... Ups, typename... Downs, size_t... I>
+struct FusedRoundTrip<ShapeList<Ups...>, ShapeList<Downs...>, std::index_sequence<I...>>
+{
+    static constexpr size_t levels = sizeof... (I);
+    static constexpr size_t topRuns = size_t (1) << (levels - 1);
+
+    /** shape (lanes, k) -> lanes, where k is the oversampled index of the lanes' even samples. */
+    template <typename Shape>
+    static void run (LaneChain* const* upChains, LaneChain* const* downChains, float* const* delays,
+                     const float* in0, const float* in1, float* out0, float* out1, size_t n, Shape&& shape) noexcept
+    {
+        std::tuple<FixedChain<Ups::steps, Ups::extra>...> ups { *upChains[I]... };
+        std::tuple<FixedChain<Downs::steps, Downs::extra>...> downs { *downChains[I]... };
+        std::array<std::array<float, 2>, levels> d;
+
+        for (size_t k = 0; k < levels; ++k)
+            d[k] = { delays[k][0], delays[k][1] };
+
+        for (size_t i = 0; i < n; ++i)
+        {
+            Lanes top[topRuns];
+            roundTripUpLevel<0, levels> (ups, in0 + i, in1 + i, top);
+
+            for (size_t j = 0; j < topRuns; ++j)
+                top[j] = shape (top[j], (i << levels) + 2 * j);
+
+            roundTripDownTop<levels> (downs, d, top, out0 + i, out1 + i);
+        }
+
+        for (size_t k = 0; k < levels; ++k)
+        {
+            delays[k][0] = d[k][0];
+            delays[k][1] = d[k][1];
+        }
+    }
+
+    /** shapeBlock's arithmetic with asymmetricSoftClip, on n host samples. */
+    static void softClip (LaneChain* const* upChains, LaneChain* const* downChains, float* const* delays,
+                          const float* in0, const float* in1, float* out0, float* out1, size_t n,
+                          BlockGain pre, const BlockGain* postGain) noexcept
+    {
+        const auto total = n << levels;
+        const auto withPost = postGain != nullptr;
+        const auto post = withPost ? *postGain : pre;
+        const auto preStep = (pre.to - pre.from) / (float) total;
+        const auto postStep = (post.to - post.from) / (float) total;
+        const auto preRamps = pre.to != pre.from;
+        const auto postRamps = post.to != post.from;
+        const auto go = [&] (auto&& shape) noexcept { run (upChains, downChains, delays, in0, in1, out0, out1, n, shape); };
+
+        // Indices below 2^24 are exact as floats, so every lane's gain is the scalar one.
+        const auto indices = [] (size_t k) noexcept
+        {
+            const auto f = (float) k;
+            return Lanes { f, f, f + 1.0f, f + 1.0f };
+        };
+
+        if (! preRamps && (! withPost || ! postRamps))
+        {
+            const auto g = pre.from, m = post.from;
+
+            if (withPost)
+                go ([g, m] (Lanes x, size_t) noexcept { return asymmetricSoftClipCurve (x * g) * m; });
+            else
+                go ([g] (Lanes x, size_t) noexcept { return asymmetricSoftClipCurve (x * g); });
+        }
+        else if (withPost)
+        {
+            go ([&] (Lanes x, size_t k) noexcept
+            {
+                const auto fk = indices (k);
+                auto y = asymmetricSoftClipCurve (x * (pre.from + fk * preStep));
+                y *= post.from + fk * postStep;
+                return y;
+            });
+        }
+        else
+        {
+            go ([&] (Lanes x, size_t k) noexcept { return asymmetricSoftClipCurve (x * (pre.from + indices (k) * preStep)); });
+        }
+    }
+};
+
 template <typename List, typename Indices>
 struct FusedCascade;
 
@@ -286,6 +438,9 @@ using DownShapes2 = ShapeList<ChainShape<3, false>, ChainShape<2, false>>;
 
 template <typename List>
 using FusedFor = FusedCascade<List, std::make_index_sequence<List::size>>;
+
+template <typename Up, typename Down>
+using RoundTripFor = FusedRoundTrip<Up, Down, std::make_index_sequence<Up::size>>;
 }
 
 struct NimbralOversampler::Stage
@@ -373,6 +528,8 @@ struct NimbralOversampler::Passes
 {
     void (*up) (LaneChain* const*, const float*, const float*, float*, float*, size_t) noexcept;
     void (*down) (LaneChain* const*, float* const*, const float*, const float*, float*, float*, size_t) noexcept;
+    void (*softClip) (LaneChain* const*, LaneChain* const*, float* const*, const float*, const float*, float*, float*,
+                      size_t, BlockGain, const BlockGain*) noexcept;
 
     template <typename Up, typename Down>
     static const Passes* ifShapesAre (const std::vector<std::unique_ptr<Stage>>& stages) noexcept
@@ -388,7 +545,7 @@ struct NimbralOversampler::Passes
             downs[k] = &stages[k]->down;
         }
 
-        static constexpr Passes passes { &FusedFor<Up>::up, &FusedFor<Down>::down };
+        static constexpr Passes passes { &FusedFor<Up>::up, &FusedFor<Down>::down, &RoundTripFor<Up, Down>::softClip };
         return Up::matches (ups.data()) && Down::matches (downs.data()) ? &passes : nullptr;
     }
 
@@ -540,4 +697,37 @@ void NimbralOversampler::processSamplesDown (juce::dsp::AudioBlock<float>& outpu
 
         n /= 2;
     }
+}
+
+bool NimbralOversampler::processSoftClipped (juce::dsp::AudioBlock<float>& block, BlockGain preGain, const BlockGain* postGain) noexcept
+{
+    const auto channels = juce::jmin (block.getNumChannels(), numChannels);
+    const auto n = juce::jmin (block.getNumSamples(), maximumSamples);
+
+    if (! isReady || passes == nullptr || channels == 0 || n == 0)
+        return false;
+
+    std::array<LaneChain*, 4> ups {}, downs {};
+    std::array<float*, 4> delays {};
+    for (size_t k = 0; k < stages.size(); ++k)
+    {
+        ups[k] = &stages[k]->up;
+        downs[k] = &stages[k]->down;
+        delays[k] = stages[k]->delay.data();
+    }
+
+    // A mono block carries a copy in the second channel lanes; its results go to the first
+    // stage's unused second buffer.
+    auto* x0 = block.getChannelPointer (0);
+    auto* x1 = channels > 1 ? block.getChannelPointer (1) : nullptr;
+    passes->softClip (ups.data(), downs.data(), delays.data(), x0, x1 != nullptr ? x1 : x0, x0,
+                      x1 != nullptr ? x1 : stages.front()->buffer[1].data(), n, preGain, postGain);
+
+    for (auto& stage : stages)
+    {
+        stage->up.snapStatesToZero();
+        stage->down.snapStatesToZero();
+    }
+
+    return true;
 }

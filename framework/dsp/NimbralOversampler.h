@@ -3,6 +3,8 @@
 // The drive stages' oversampler: JUCE's maximum-quality half-band polyphase IIR design,
 // run faster for the one or two channels a drive stage has.
 
+#include "framework/dsp/NimbralShaper.h"
+
 #include <juce_dsp/juce_dsp.h>
 
 #include <array>
@@ -45,6 +47,13 @@ public:
     /** Downsamples the last upsampled block (as processed in place) into the output block,
         which has the host sample count of that block. */
     void processSamplesDown (juce::dsp::AudioBlock<float>& outputBlock) noexcept;
+
+    /** Upsamples the block in place, shapes every oversampled sample as `shapeBlock` does
+        with `asymmetricSoftClip` and these gains, and downsamples it back, in one pass with
+        no oversampled buffer between: the same bits as `processSamplesUp`, `shapeBlock` on
+        its result and `processSamplesDown`. Returns false, having done nothing, where this
+        cascade has no one-pass form or nothing is to be done; make those three calls then. */
+    bool processSoftClipped (juce::dsp::AudioBlock<float>& block, BlockGain preGain, const BlockGain* postGain) noexcept;
 
     /** Group delay at low frequencies, in host samples (not an integer). */
     float getLatencyInSamples() const noexcept  { return latency; }

@@ -46,6 +46,65 @@ TEST (NimbralOversampler, MatchesJuceSampleForSampleWithAShaperBetween)
             }
 }
 
+// The one-pass round trip must give the bits of the three calls it replaces, for every
+// branch of the shaper's gains, block lengths that leave remainders, and mono blocks.
+TEST (NimbralOversampler, SoftClippedRoundTripMatchesUpShapeDown)
+{
+    struct Gains
+    {
+        BlockGain pre, post;
+        bool withPost;
+    };
+    const Gains gains[] = {
+        { { 3.0f, 3.0f }, {}, false },             // steady, no make-up
+        { { 2.0f, 5.0f }, {}, false },             // pre ramp
+        { { 4.0f, 4.0f }, { 0.5f, 0.5f }, true },  // steady with make-up
+        { { 1.0f, 6.0f }, { 0.2f, 0.9f }, true },  // both ramp
+        { { 7.0f, 7.0f }, { 0.3f, 0.8f }, true },  // make-up ramp alone
+        { { 0.0f, 0.0f }, {}, false },             // silence in front of the curve
+    };
+
+    for (const size_t order : { 1u, 2u, 3u, 4u })
+        for (const size_t channels : { 1u, 2u })
+            for (const int block : { 1, 7, 64, 256 })
+            {
+                SCOPED_TRACE (testing::Message() << "order " << order << ", " << channels << " ch, block " << block);
+                NimbralOversampler threeCalls (2, order), onePass (2, order);
+                threeCalls.initProcessing ((size_t) block);
+                onePass.initProcessing ((size_t) block);
+
+                auto a = nimbral::test::makeSweep ((int) channels, 2048, 48000.0, 1.0f);
+                auto b = a;
+                size_t k = 0;
+
+                for (int start = 0; start + block <= a.getNumSamples(); start += block, ++k)
+                {
+                    const auto& g = gains[k % std::size (gains)];
+                    const auto* post = g.withPost ? &g.post : nullptr;
+
+                    auto partA = juce::dsp::AudioBlock<float> (a).getSubBlock ((size_t) start, (size_t) block);
+                    auto up = threeCalls.processSamplesUp (partA);
+                    shapeBlock (up.getSubsetChannelBlock (0, channels), &asymmetricSoftClip, g.pre, post);
+                    threeCalls.processSamplesDown (partA);
+
+                    auto partB = juce::dsp::AudioBlock<float> (b).getSubBlock ((size_t) start, (size_t) block);
+                    const auto handled = onePass.processSoftClipped (partB, g.pre, post);
+                    ASSERT_EQ (handled, order > 1);
+
+                    if (! handled)
+                    {
+                        auto upB = onePass.processSamplesUp (partB);
+                        shapeBlock (upB.getSubsetChannelBlock (0, channels), &asymmetricSoftClip, g.pre, post);
+                        onePass.processSamplesDown (partB);
+                    }
+                }
+
+                for (int ch = 0; ch < (int) channels; ++ch)
+                    for (int i = 0; i < a.getNumSamples(); ++i)
+                        ASSERT_EQ (a.getSample (ch, i), b.getSample (ch, i)) << "channel " << ch << " sample " << i;
+            }
+}
+
 TEST (NimbralOversampler, ProcessesWithoutAllocatingAndResetsToSilence)
 {
     NimbralOversampler os (2, 3);
@@ -59,6 +118,7 @@ TEST (NimbralOversampler, ProcessesWithoutAllocatingAndResetsToSilence)
         {
             os.processSamplesUp (block);
             os.processSamplesDown (block);
+            EXPECT_TRUE (os.processSoftClipped (block, { 2.0f, 3.0f }, nullptr));
         }
         EXPECT_EQ (counter.count(), 0u);
     }
