@@ -1,6 +1,7 @@
 #include "framework/dsp/NimbralOversampler.h"
 
 #include <tuple>
+#include <type_traits>
 #include <utility>
 
 namespace
@@ -303,6 +304,231 @@ inline void roundTripDownTop (Chains& chains, Delays& delays, const Lanes* top, 
     }
 }
 
+// The round trip on eight lanes where the processor has them (AVX, checked at run time):
+// each level's way up (lanes 0-3) and way down (lanes 4-7) share one register, so one
+// section step serves both. The way down of level k then runs Levels - k host samples behind
+// the way up, on what the level above gave it one sample earlier; the first and last
+// Levels samples of a block run with the idle half's states put back, so every recursion
+// sees exactly the samples, in exactly the order, of the four-lane passes.
+#pragma GCC push_options
+#pragma GCC target ("avx")
+
+typedef float WideLanes __attribute__ ((vector_size (32)));
+
+inline WideLanes joinLanes (Lanes low, Lanes high) noexcept
+{
+    return __builtin_shufflevector (low, high, 0, 1, 2, 3, 4, 5, 6, 7);
+}
+
+inline Lanes lowerLanes (WideLanes v) noexcept  { return __builtin_shufflevector (v, v, 0, 1, 2, 3); }
+inline Lanes upperLanes (WideLanes v) noexcept  { return __builtin_shufflevector (v, v, 4, 5, 6, 7); }
+
+/** One level's up and down chains side by side; a section one of them lacks passes its
+    lanes through unchanged, as FixedChain's last direct-only step does. */
+template <typename Up, typename Down>
+struct WideLevel
+{
+    static constexpr int upUsed = Up::steps + (Up::extra ? 1 : 0);
+    static constexpr int downUsed = Down::steps + (Down::extra ? 1 : 0);
+    static constexpr int rounds = upUsed > downUsed ? upUsed : downUsed;
+
+    WideLanes alpha[rounds], state[rounds];
+    LaneChain& up;
+    LaneChain& down;
+
+    WideLevel (LaneChain& u, LaneChain& d) noexcept : up (u), down (d)
+    {
+        for (int r = 0; r < rounds; ++r)
+        {
+            const auto k = (size_t) r;
+            alpha[r] = joinLanes (r < upUsed ? u.alpha[k] : Lanes {}, r < downUsed ? d.alpha[k] : Lanes {});
+            state[r] = joinLanes (r < upUsed ? u.state[k] : Lanes {}, r < downUsed ? d.state[k] : Lanes {});
+        }
+    }
+
+    ~WideLevel()
+    {
+        for (int r = 0; r < rounds; ++r)
+        {
+            if (r < upUsed)
+                up.state[(size_t) r] = lowerLanes (state[r]);
+            if (r < downUsed)
+                down.state[(size_t) r] = upperLanes (state[r]);
+        }
+    }
+
+    // Lane i of the result is lane i of y where section r exists for that lane's path,
+    // otherwise lane i of x.
+    static constexpr int pick (int r, int lane) noexcept
+    {
+        const auto isDown = lane >= 4;
+        const auto delayed = (lane & 2) != 0;
+        const auto& steps = isDown ? Down::steps : Up::steps;
+        const auto used = isDown ? downUsed : upUsed;
+        return (r < (delayed ? steps : used)) ? lane : lane + 8;
+    }
+
+    template <int R = 0>
+    inline WideLanes runFrom (WideLanes x) noexcept
+    {
+        if constexpr (R == rounds)
+        {
+            return x;
+        }
+        else
+        {
+            const WideLanes y = alpha[R] * x + state[R];
+            state[R] = x - alpha[R] * y;
+            const auto next = __builtin_shufflevector (y, x, pick (R, 0), pick (R, 1), pick (R, 2), pick (R, 3),
+                                                       pick (R, 4), pick (R, 5), pick (R, 6), pick (R, 7));
+            return runFrom<R + 1> (next);
+        }
+    }
+
+    inline WideLanes run (WideLanes x) noexcept  { return runFrom (x); }
+
+    /** Puts back the states of the halves that were idle since `saved` was taken. */
+    inline void keepIdle (const WideLanes* saved, bool upIdle, bool downIdle) noexcept
+    {
+        for (int r = 0; r < rounds; ++r)
+            state[r] = joinLanes (upIdle ? lowerLanes (saved[r]) : lowerLanes (state[r]),
+                                  downIdle ? upperLanes (saved[r]) : upperLanes (state[r]));
+    }
+};
+
+template <typename UpList, typename DownList, typename Indices>
+struct WideRoundTrip;
+
+template <typename... Ups, typename... Downs, size_t... I>
+struct WideRoundTrip<ShapeList<Ups...>, ShapeList<Downs...>, std::index_sequence<I...>>
+{
+    static constexpr size_t levels = sizeof... (I);
+    static constexpr size_t topRuns = size_t (1) << (levels - 1);
+
+    using Levels = std::tuple<WideLevel<Ups, Downs>...>;
+
+    /** What one iteration hands the next: the shaped top lanes and each level's way-down
+        output (level 0's goes to the block). */
+    struct Pipe
+    {
+        Lanes top[topRuns] {};
+        float down0[levels][topRuns] {}, down1[levels][topRuns] {};
+        std::array<std::array<float, 2>, levels> delays {};
+    };
+
+    /** Level K of iteration i; a0 / a1 are its up inputs (2^K per channel). */
+    template <size_t K, bool Masked, typename Shape>
+    static inline void level (Levels& chains, Pipe& p, size_t i, const float* a0, const float* a1,
+                              bool upIdle, size_t n, float* out0, float* out1, Shape& shape) noexcept
+    {
+        constexpr size_t count = size_t (1) << K;
+        constexpr bool top = K + 1 == levels;
+        auto& chain = std::get<K> (chains);
+        using Chain = std::remove_reference_t<decltype (chain)>;
+
+        // The way down of this level holds sample i - (levels - K).
+        const auto lag = levels - K;
+        const auto downIdle = Masked && (i < lag || i >= n + lag);
+
+        WideLanes saved[Chain::rounds];
+        auto savedDelays = p.delays[K];
+        if constexpr (Masked)
+            for (int r = 0; r < Chain::rounds; ++r)
+                saved[r] = chain.state[r];
+
+        float b0[top ? 1 : 2 * count], b1[top ? 1 : 2 * count];
+        auto& d = p.delays[K];
+
+        for (size_t j = 0; j < count; ++j)
+        {
+            const Lanes u { a0[j], a1[j], a0[j], a1[j] };
+            Lanes w;
+            if constexpr (top)
+                w = p.top[j];
+            else
+                w = Lanes { p.down0[K + 1][2 * j], p.down1[K + 1][2 * j], p.down0[K + 1][2 * j + 1], p.down1[K + 1][2 * j + 1] };
+
+            const auto y = chain.run (joinLanes (u, w));
+
+            if constexpr (top)
+            {
+                p.top[j] = shape (lowerLanes (y), (i << levels) + 2 * j);
+            }
+            else
+            {
+                b0[2 * j] = y[0];
+                b0[2 * j + 1] = y[2];
+                b1[2 * j] = y[1];
+                b1[2 * j + 1] = y[3];
+            }
+
+            const auto o0 = (d[0] + y[4]) * 0.5f;
+            d[0] = y[6];
+            const auto o1 = (d[1] + y[5]) * 0.5f;
+            d[1] = y[7];
+
+            if constexpr (K == 0)
+            {
+                if (! downIdle)
+                {
+                    out0[i - lag] = o0;
+                    out1[i - lag] = o1;
+                }
+            }
+            else
+            {
+                p.down0[K][j] = o0;
+                p.down1[K][j] = o1;
+            }
+        }
+
+        if constexpr (Masked)
+        {
+            chain.keepIdle (saved, upIdle, downIdle);
+            if (downIdle)
+                p.delays[K] = savedDelays;
+        }
+
+        if constexpr (! top)
+            level<K + 1, Masked> (chains, p, i, b0, b1, upIdle, n, out0, out1, shape);
+    }
+
+    template <typename Shape>
+    static void run (LaneChain* const* upChains, LaneChain* const* downChains, float* const* delays,
+                     const float* in0, const float* in1, float* out0, float* out1, size_t n, Shape& shape) noexcept
+    {
+        Levels chains { WideLevel<Ups, Downs> (*upChains[I], *downChains[I])... };
+        Pipe p;
+
+        for (size_t k = 0; k < levels; ++k)
+            p.delays[k] = { delays[k][0], delays[k][1] };
+
+        const auto step = [&] (auto masked, size_t i) noexcept
+        {
+            const auto upIdle = i >= n;
+            const float x0 = upIdle ? 0.0f : in0[i], x1 = upIdle ? 0.0f : in1[i];
+            level<0, decltype (masked)::value> (chains, p, i, &x0, &x1, upIdle, n, out0, out1, shape);
+        };
+
+        const auto full = n > levels ? n : levels;
+        size_t i = 0;
+        for (; i < levels; ++i)
+            step (std::true_type {}, i);
+        for (; i < full; ++i)
+            step (std::false_type {}, i);
+        for (; i < n + levels; ++i)
+            step (std::true_type {}, i);
+
+        for (size_t k = 0; k < levels; ++k)
+        {
+            delays[k][0] = p.delays[k][0];
+            delays[k][1] = p.delays[k][1];
+        }
+    }
+};
+
+#pragma GCC pop_options
+
 template <typename UpList, typename DownList, typename Indices>
 struct FusedRoundTrip;
 
@@ -346,7 +572,7 @@ struct FusedRoundTrip<ShapeList<Ups...>, ShapeList<Downs...>, std::index_sequenc
     /** shapeBlock's arithmetic with asymmetricSoftClip, on n host samples. */
     static void softClip (LaneChain* const* upChains, LaneChain* const* downChains, float* const* delays,
                           const float* in0, const float* in1, float* out0, float* out1, size_t n,
-                          BlockGain pre, const BlockGain* postGain) noexcept
+                          BlockGain pre, const BlockGain* postGain, bool wide) noexcept
     {
         const auto total = n << levels;
         const auto withPost = postGain != nullptr;
@@ -355,7 +581,14 @@ struct FusedRoundTrip<ShapeList<Ups...>, ShapeList<Downs...>, std::index_sequenc
         const auto postStep = (post.to - post.from) / (float) total;
         const auto preRamps = pre.to != pre.from;
         const auto postRamps = post.to != post.from;
-        const auto go = [&] (auto&& shape) noexcept { run (upChains, downChains, delays, in0, in1, out0, out1, n, shape); };
+        const auto go = [&] (auto&& shape) noexcept
+        {
+            if (wide)
+                WideRoundTrip<ShapeList<Ups...>, ShapeList<Downs...>, std::index_sequence<I...>>::run (
+                    upChains, downChains, delays, in0, in1, out0, out1, n, shape);
+            else
+                run (upChains, downChains, delays, in0, in1, out0, out1, n, shape);
+        };
 
         // Indices below 2^24 are exact as floats, so every lane's gain is the scalar one.
         const auto indices = [] (size_t k) noexcept
@@ -529,7 +762,7 @@ struct NimbralOversampler::Passes
     void (*up) (LaneChain* const*, const float*, const float*, float*, float*, size_t) noexcept;
     void (*down) (LaneChain* const*, float* const*, const float*, const float*, float*, float*, size_t) noexcept;
     void (*softClip) (LaneChain* const*, LaneChain* const*, float* const*, const float*, const float*, float*, float*,
-                      size_t, BlockGain, const BlockGain*) noexcept;
+                      size_t, BlockGain, const BlockGain*, bool) noexcept;
 
     template <typename Up, typename Down>
     static const Passes* ifShapesAre (const std::vector<std::unique_ptr<Stage>>& stages) noexcept
@@ -572,6 +805,13 @@ NimbralOversampler::NimbralOversampler (size_t channels, size_t order)
     latency = juce::dsp::Oversampling<float> (1, stages.size(), juce::dsp::Oversampling<float>::filterHalfBandPolyphaseIIR,
                                               true, false).getLatencyInSamples();
     passes = Passes::find (stages);
+    wideLanes = hasWideLanes();
+}
+
+bool NimbralOversampler::hasWideLanes() noexcept
+{
+    // Also true only where the system saves the wide registers.
+    return __builtin_cpu_supports ("avx");
 }
 
 NimbralOversampler::~NimbralOversampler() = default;
@@ -721,7 +961,7 @@ bool NimbralOversampler::processSoftClipped (juce::dsp::AudioBlock<float>& block
     auto* x0 = block.getChannelPointer (0);
     auto* x1 = channels > 1 ? block.getChannelPointer (1) : nullptr;
     passes->softClip (ups.data(), downs.data(), delays.data(), x0, x1 != nullptr ? x1 : x0, x0,
-                      x1 != nullptr ? x1 : stages.front()->buffer[1].data(), n, preGain, postGain);
+                      x1 != nullptr ? x1 : stages.front()->buffer[1].data(), n, preGain, postGain, wideLanes);
 
     for (auto& stage : stages)
     {

@@ -62,6 +62,11 @@ public:
 
     size_t numChannels;
 
+    /** Whether `processSoftClipped` may use eight-lane vectors (AVX); set at construction
+        where the processor has them. Either way gives the same bits. */
+    bool wideLanes = false;
+    static bool hasWideLanes() noexcept;
+
 private:
     struct Stage;
     struct Passes;

@@ -64,12 +64,20 @@ TEST (NimbralOversampler, SoftClippedRoundTripMatchesUpShapeDown)
         { { 0.0f, 0.0f }, {}, false },             // silence in front of the curve
     };
 
+    // The eight-lane form runs where the processor has it; the four-lane form everywhere.
+    std::vector<bool> widths { false };
+    if (NimbralOversampler::hasWideLanes())
+        widths.push_back (true);
+
+    for (const bool wide : widths)
     for (const size_t order : { 1u, 2u, 3u, 4u })
         for (const size_t channels : { 1u, 2u })
-            for (const int block : { 1, 7, 64, 256 })
+            for (const int block : { 1, 2, 3, 4, 5, 7, 64, 256 })
             {
-                SCOPED_TRACE (testing::Message() << "order " << order << ", " << channels << " ch, block " << block);
+                SCOPED_TRACE (testing::Message() << (wide ? "eight" : "four") << " lanes, order " << order << ", "
+                                                 << channels << " ch, block " << block);
                 NimbralOversampler threeCalls (2, order), onePass (2, order);
+                onePass.wideLanes = wide;
                 threeCalls.initProcessing ((size_t) block);
                 onePass.initProcessing ((size_t) block);
 
