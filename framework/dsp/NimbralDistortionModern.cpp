@@ -117,11 +117,19 @@ void NimbralDistortionModern::processChunk (const juce::dsp::AudioBlock<float>& 
     if (stage1On)
         stage1.process (context);
 
-    auto up = oversampler.processSamplesUp (block).getSubsetChannelBlock (0, block.getNumChannels());
     const auto preTarget = (drive + 1.0f) * preGainScale;
-    shapeBlock (up, waveshaper.functionToUse, { gainRamps ? preGainState : preTarget, preTarget }, nullptr);
+    const BlockGain pre { gainRamps ? preGainState : preTarget, preTarget };
+    const auto shaper = waveshaper.functionToUse;
+
+    // The framework's curve runs inside the oversampler's one pass where it has one.
+    if ((shaper != nullptr && shaper != &asymmetricSoftClip) || ! oversampler.processSoftClipped (b, pre, nullptr))
+    {
+        auto up = oversampler.processSamplesUp (block).getSubsetChannelBlock (0, block.getNumChannels());
+        shapeBlock (up, shaper, pre, nullptr);
+        oversampler.processSamplesDown (b);
+    }
+
     preGainState = preTarget;
-    oversampler.processSamplesDown (b);
 
     if (makeUpOn)
     {

@@ -76,39 +76,63 @@ typedef float CrossoverLanes __attribute__ ((vector_size (16)));
 void ThreeBandCrossover::processStereo (const float* const* x, float* const* lo, float* const* mi,
                                         float* const* hi, int n) noexcept
 {
+    // Two sections of both channels per step, so the eight sections take four steps:
+    // { the shared 80 Hz section | the input's first 250 Hz high-pass section },
+    // { the 80 Hz low-pass's second section | the 80 Hz high-pass's second section },
+    // { the 250 Hz all-pass | the mid low-pass's first section },
+    // { the mid low-pass's second section | the 250 Hz high-pass's second section }.
+    // Every lane does the arithmetic of its section on its own, so the bits are those of
+    // one section at a time.
     using L = CrossoverLanes;
-    std::array<std::array<L, 2>, 8> s;
-    for (size_t k = 0; k < sections.size(); ++k)
+    struct LaneCoefficients
+    {
+        L g, r2, h;
+    };
+
+    const auto pair = [] (const Coefficients& a, const Coefficients& b) noexcept
+    {
+        return LaneCoefficients { L { a.g, a.g, b.g, b.g }, L { a.r2, a.r2, b.r2, b.r2 }, L { a.h, a.h, b.h, b.h } };
+    };
+
+    static constexpr size_t steps[4][2] { { 0, 6 }, { 1, 2 }, { 3, 4 }, { 5, 7 } };
+    const LaneCoefficients c[4] { pair (low, high), pair (low, low), pair (high, high), pair (high, high) };
+    L s[4][2];
+
+    for (size_t k = 0; k < 4; ++k)
         for (size_t state = 0; state < 2; ++state)
-            s[k][state] = L { sections[k][state][0], sections[k][state][1], 0.0f, 0.0f };
+        {
+            const auto& a = sections[steps[k][0]][state];
+            const auto& b = sections[steps[k][1]][state];
+            s[k][state] = L { a[0], a[1], b[0], b[1] };
+        }
 
     for (int i = 0; i < n; ++i)
     {
-        const L in { x[0][i], x[1][i], 0.0f, 0.0f };
+        const auto x0 = x[0][i], x1 = x[1][i];
+        const L in { x0, x1, x0, x1 };
 
-        const auto a = runSection (low, s[0][0], s[0][1], in);
-        const auto lowPassed = runSection (low, s[1][0], s[1][1], a.low).low;
-        const auto highPassed = runSection (low, s[2][0], s[2][1], a.high).high;
+        const auto r1 = runSection (c[0], s[0][0], s[0][1], in);
+        const auto r2 = runSection (c[1], s[1][0], s[1][1], __builtin_shufflevector (r1.low, r1.high, 0, 1, 4, 5));
+        const auto r3 = runSection (c[2], s[2][0], s[2][1], __builtin_shufflevector (r2.low, r2.high, 0, 1, 6, 7));
+        const auto r4 = runSection (c[3], s[3][0], s[3][1], __builtin_shufflevector (r3.low, r1.high, 2, 3, 6, 7));
 
-        const auto ap = runSection (high, s[3][0], s[3][1], lowPassed);
-        const auto m1 = runSection (high, s[4][0], s[4][1], highPassed);
-        const auto m2 = runSection (high, s[5][0], s[5][1], m1.low);
-        const auto h1 = runSection (high, s[6][0], s[6][1], in);
-        const auto h2 = runSection (high, s[7][0], s[7][1], h1.high);
-
-        const L l = ap.low - high.r2 * ap.band + ap.high;
+        const L l = r3.low - high.r2 * r3.band + r3.high;
         lo[0][i] = l[0];
         lo[1][i] = l[1];
-        mi[0][i] = m2.low[0];
-        mi[1][i] = m2.low[1];
-        hi[0][i] = h2.high[0];
-        hi[1][i] = h2.high[1];
+        mi[0][i] = r4.low[0];
+        mi[1][i] = r4.low[1];
+        hi[0][i] = r4.high[2];
+        hi[1][i] = r4.high[3];
     }
 
-    for (size_t k = 0; k < sections.size(); ++k)
+    for (size_t k = 0; k < 4; ++k)
         for (size_t state = 0; state < 2; ++state)
-            for (int c = 0; c < 2; ++c)
-                sections[k][state][(size_t) c] = s[k][state][c];
+        {
+            auto& a = sections[steps[k][0]][state];
+            auto& b = sections[steps[k][1]][state];
+            a = { s[k][state][0], s[k][state][1] };
+            b = { s[k][state][2], s[k][state][3] };
+        }
 }
 
 void ThreeBandCrossover::process (const float* const* input, float* const* lowOut, float* const* midOut,
