@@ -503,7 +503,8 @@ struct WideRoundTrip<ShapeList<Ups...>, ShapeList<Downs...>, std::index_sequence
         for (size_t k = 0; k < levels; ++k)
             p.delays[k] = { delays[k][0], delays[k][1] };
 
-        const auto step = [&] (auto masked, size_t i) noexcept
+        // Inlined so the level states stay in registers across the samples of the block.
+        const auto step = [&] (auto masked, size_t i) noexcept __attribute__ ((always_inline))
         {
             const auto upIdle = i >= n;
             const float x0 = upIdle ? 0.0f : in0[i], x1 = upIdle ? 0.0f : in1[i];
