@@ -1,5 +1,7 @@
 #include "framework/dsp/NimbralDspBlocks.h"
 
+#include <immintrin.h>
+
 void ConnectedParameter::connect (const juce::String& id, std::atomic<float>* rawValue)
 {
     parameterID = id;
@@ -144,6 +146,24 @@ inline float followLevel (float& y, float level, float attack, float release) no
     return y;
 }
 
+// Both channels' envelopes in lanes 0 and 1 of one vector (lanes 2 and 3 idle); every lane
+// rounds as the float steps above do.
+typedef float DynamicsLanes __attribute__ ((vector_size (16)));
+typedef int DynamicsLaneBits __attribute__ ((vector_size (16)));
+
+inline DynamicsLanes followLevels (DynamicsLanes& y, DynamicsLanes level, DynamicsLanes attack, DynamicsLanes release) noexcept
+{
+    const auto c = level > y ? attack : release;
+    y = level + c * (y - level);
+    return y;
+}
+
+/** |x| of every lane, as std::abs gives it (the sign bit cleared). */
+inline DynamicsLanes magnitudes (DynamicsLanes x) noexcept
+{
+    return (DynamicsLanes) ((DynamicsLaneBits) x & 0x7fffffff);
+}
+
 /** Samples per piece whose levels the dynamics stages keep on the stack. */
 constexpr size_t dynamicsPiece = 64;
 }
@@ -207,8 +227,8 @@ void EnvelopeDynamics::update()
     rmsReleaseCoefficient = ballisticsCoefficient (expFactor, 50.0f);
 }
 
-template <typename Follow>
-void EnvelopeDynamics::run (float* x0, float* x1, size_t n, Follow&& follow) noexcept
+template <typename Follow, typename FollowBoth>
+void EnvelopeDynamics::run (float* x0, float* x1, size_t n, Follow&& follow, FollowBoth&& followBoth) noexcept
 {
     // Envelopes in pieces that fit on the stack, then the gains of the piece. The
     // compressor acts where the envelope is not below the threshold, the gate where it is
@@ -233,8 +253,9 @@ void EnvelopeDynamics::run (float* x0, float* x1, size_t n, Follow&& follow) noe
             auto* b = x1 + start;
             for (size_t i = 0; i < count; ++i)
             {
-                e0[i] = follow (0, a[i]);
-                e1[i] = follow (1, b[i]);
+                const auto e = followBoth (DynamicsLanes { a[i], b[i], 0.0f, 0.0f });
+                e0[i] = e[0];
+                e1[i] = e[1];
             }
             applyGains (b, e1, count);
         }
@@ -261,15 +282,29 @@ void EnvelopeDynamics::process (const juce::dsp::ProcessContextReplacing<float>&
     float* x1 = channels > 1 ? block.getChannelPointer (1) : nullptr;
     const auto at = attackCoefficient, rl = releaseCoefficient, rmsRl = rmsReleaseCoefficient;
     auto r = rms, y = envelope;   // locals for the loops; written back below
+    DynamicsLanes rBoth { r[0], r[1], 0.0f, 0.0f }, yBoth { y[0], y[1], 0.0f, 0.0f };
+    const DynamicsLanes atBoth = at - DynamicsLanes {}, rlBoth = rl - DynamicsLanes {}, rmsRlBoth = rmsRl - DynamicsLanes {};
 
     if (law == Law::peakCompressor)
-        run (x0, x1, n, [&] (size_t c, float x) noexcept { return followLevel (y[c], std::abs (x), at, rl); });
+        run (x0, x1, n, [&] (size_t c, float x) noexcept { return followLevel (y[c], std::abs (x), at, rl); },
+             [&] (DynamicsLanes x) noexcept { return followLevels (yBoth, magnitudes (x), atBoth, rlBoth); });
     else
         run (x0, x1, n, [&] (size_t c, float x) noexcept
         {
             const auto level = std::sqrt (followLevel (r[c], x * x, 0.0f, rmsRl));
             return followLevel (y[c], std::abs (level), at, rl);
+        },
+        [&] (DynamicsLanes x) noexcept
+        {
+            const auto level = (DynamicsLanes) _mm_sqrt_ps ((__m128) followLevels (rBoth, x * x, DynamicsLanes {}, rmsRlBoth));
+            return followLevels (yBoth, magnitudes (level), atBoth, rlBoth);
         });
+
+    if (x1 != nullptr)
+    {
+        r = { rBoth[0], rBoth[1] };
+        y = { yBoth[0], yBoth[1] };
+    }
 
     rms = r;
     envelope = y;

@@ -153,8 +153,8 @@ public:
 
 private:
     void update();
-    template <typename Follow>
-    void run (float* x0, float* x1, size_t n, Follow&& follow) noexcept;
+    template <typename Follow, typename FollowBoth>
+    void run (float* x0, float* x1, size_t n, Follow&& follow, FollowBoth&& followBoth) noexcept;
 
     float thresholdDecibels, ratio, attackTime = 1.0f, releaseTime = 100.0f;
     float threshold = 1.0f, thresholdInverse = 1.0f, exponent = 0.0f;
