@@ -412,13 +412,15 @@ struct WideRoundTrip<ShapeList<Ups...>, ShapeList<Downs...>, std::index_sequence
     struct Pipe
     {
         Lanes top[topRuns] {};
-        float down0[levels][topRuns] {}, down1[levels][topRuns] {};
-        std::array<std::array<float, 2>, levels> delays {};
+        Lanes down[levels][topRuns] {};   // channel 0 and 1 in lanes 0 and 1
+        Lanes delays[levels] {};          // the same
     };
 
-    /** Level K of iteration i; a0 / a1 are its up inputs (2^K per channel). */
+    /** Level K of iteration i; `in` holds its up inputs as { channel 0, channel 1, channel 0,
+        channel 1 }, one per run. Values move between levels in lanes only, as they would
+        through memory. */
     template <size_t K, bool Masked, typename Shape>
-    static inline void level (Levels& chains, Pipe& p, size_t i, const float* a0, const float* a1,
+    static inline void level (Levels& chains, Pipe& p, size_t i, const Lanes* in,
                               bool upIdle, size_t n, float* out0, float* out1, Shape& shape) noexcept
     {
         constexpr size_t count = size_t (1) << K;
@@ -431,56 +433,53 @@ struct WideRoundTrip<ShapeList<Ups...>, ShapeList<Downs...>, std::index_sequence
         const auto downIdle = Masked && (i < lag || i >= n + lag);
 
         WideLanes saved[Chain::rounds];
-        auto savedDelays = p.delays[K];
+        const auto savedDelays = p.delays[K];
         if constexpr (Masked)
             for (int r = 0; r < Chain::rounds; ++r)
                 saved[r] = chain.state[r];
 
-        float b0[top ? 1 : 2 * count], b1[top ? 1 : 2 * count];
-        auto& d = p.delays[K];
+        Lanes next[top ? 1 : 2 * count];
+        auto d = p.delays[K];
 
         for (size_t j = 0; j < count; ++j)
         {
-            const Lanes u { a0[j], a1[j], a0[j], a1[j] };
             Lanes w;
             if constexpr (top)
                 w = p.top[j];
             else
-                w = Lanes { p.down0[K + 1][2 * j], p.down1[K + 1][2 * j], p.down0[K + 1][2 * j + 1], p.down1[K + 1][2 * j + 1] };
+                w = __builtin_shufflevector (p.down[K + 1][2 * j], p.down[K + 1][2 * j + 1], 0, 1, 4, 5);
 
-            const auto y = chain.run (joinLanes (u, w));
+            const auto y = chain.run (joinLanes (in[j], w));
+            const auto up = lowerLanes (y), down = upperLanes (y);
 
             if constexpr (top)
             {
-                p.top[j] = shape (lowerLanes (y), (i << levels) + 2 * j);
+                p.top[j] = shape (up, (i << levels) + 2 * j);
             }
             else
             {
-                b0[2 * j] = y[0];
-                b0[2 * j + 1] = y[2];
-                b1[2 * j] = y[1];
-                b1[2 * j + 1] = y[3];
+                next[2 * j] = __builtin_shufflevector (up, up, 0, 1, 0, 1);
+                next[2 * j + 1] = __builtin_shufflevector (up, up, 2, 3, 2, 3);
             }
 
-            const auto o0 = (d[0] + y[4]) * 0.5f;
-            d[0] = y[6];
-            const auto o1 = (d[1] + y[5]) * 0.5f;
-            d[1] = y[7];
+            const Lanes o = (d + down) * 0.5f;
+            d = __builtin_shufflevector (down, down, 2, 3, 2, 3);
 
             if constexpr (K == 0)
             {
                 if (! downIdle)
                 {
-                    out0[i - lag] = o0;
-                    out1[i - lag] = o1;
+                    out0[i - lag] = o[0];
+                    out1[i - lag] = o[1];
                 }
             }
             else
             {
-                p.down0[K][j] = o0;
-                p.down1[K][j] = o1;
+                p.down[K][j] = o;
             }
         }
+
+        p.delays[K] = d;
 
         if constexpr (Masked)
         {
@@ -490,7 +489,7 @@ struct WideRoundTrip<ShapeList<Ups...>, ShapeList<Downs...>, std::index_sequence
         }
 
         if constexpr (! top)
-            level<K + 1, Masked> (chains, p, i, b0, b1, upIdle, n, out0, out1, shape);
+            level<K + 1, Masked> (chains, p, i, next, upIdle, n, out0, out1, shape);
     }
 
     template <typename Shape>
@@ -501,14 +500,15 @@ struct WideRoundTrip<ShapeList<Ups...>, ShapeList<Downs...>, std::index_sequence
         Pipe p;
 
         for (size_t k = 0; k < levels; ++k)
-            p.delays[k] = { delays[k][0], delays[k][1] };
+            p.delays[k] = Lanes { delays[k][0], delays[k][1], 0.0f, 0.0f };
 
         // Inlined so the level states stay in registers across the samples of the block.
         const auto step = [&] (auto masked, size_t i) noexcept __attribute__ ((always_inline))
         {
             const auto upIdle = i >= n;
             const float x0 = upIdle ? 0.0f : in0[i], x1 = upIdle ? 0.0f : in1[i];
-            level<0, decltype (masked)::value> (chains, p, i, &x0, &x1, upIdle, n, out0, out1, shape);
+            const Lanes x { x0, x1, x0, x1 };
+            level<0, decltype (masked)::value> (chains, p, i, &x, upIdle, n, out0, out1, shape);
         };
 
         const auto full = n > levels ? n : levels;
