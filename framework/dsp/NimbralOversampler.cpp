@@ -438,7 +438,7 @@ struct WideRoundTrip<ShapeList<Ups...>, ShapeList<Downs...>, std::index_sequence
             for (int r = 0; r < Chain::rounds; ++r)
                 saved[r] = chain.state[r];
 
-        Lanes next[top ? 1 : 2 * count];
+        Lanes next[top ? 1 : 2 * count], shapedNext[top ? count : 1];
         auto d = p.delays[K];
 
         for (size_t j = 0; j < count; ++j)
@@ -454,7 +454,7 @@ struct WideRoundTrip<ShapeList<Ups...>, ShapeList<Downs...>, std::index_sequence
 
             if constexpr (top)
             {
-                p.top[j] = shape (up, (i << levels) + 2 * j);
+                shapedNext[j] = up;
             }
             else
             {
@@ -480,6 +480,19 @@ struct WideRoundTrip<ShapeList<Ups...>, ShapeList<Downs...>, std::index_sequence
         }
 
         p.delays[K] = d;
+
+        // The top level's way up is shaped two runs at a time, for the way down of the next
+        // iteration.
+        if constexpr (top)
+            for (size_t j = 0; j < count; j += 2)
+            {
+                const auto f = (float) ((i << levels) + 2 * j);
+                const WideLanes fk { f, f, f + 1.0f, f + 1.0f, f + 2.0f, f + 2.0f, f + 3.0f, f + 3.0f };
+                auto shaped = joinLanes (shapedNext[j], shapedNext[j + 1]);
+                shape (shaped, fk);
+                p.top[j] = lowerLanes (shaped);
+                p.top[j + 1] = upperLanes (shaped);
+            }
 
         if constexpr (Masked)
         {
@@ -540,7 +553,7 @@ struct FusedRoundTrip<ShapeList<Ups...>, ShapeList<Downs...>, std::index_sequenc
     static constexpr size_t levels = sizeof... (I);
     static constexpr size_t topRuns = size_t (1) << (levels - 1);
 
-    /** shape (lanes, k) -> lanes, where k is the oversampled index of the lanes' even samples. */
+    /** shape (lanes, indices) shapes the lanes in place; the indices are the lanes' oversampled ones. */
     template <typename Shape>
     static void run (LaneChain* const* upChains, LaneChain* const* downChains, float* const* delays,
                      const float* in0, const float* in1, float* out0, float* out1, size_t n, Shape&& shape) noexcept
@@ -558,7 +571,11 @@ struct FusedRoundTrip<ShapeList<Ups...>, ShapeList<Downs...>, std::index_sequenc
             roundTripUpLevel<0, levels> (ups, in0 + i, in1 + i, top);
 
             for (size_t j = 0; j < topRuns; ++j)
-                top[j] = shape (top[j], (i << levels) + 2 * j);
+            {
+                const auto f = (float) ((i << levels) + 2 * j);
+                const Lanes fk { f, f, f + 1.0f, f + 1.0f };
+                shape (top[j], fk);
+            }
 
             roundTripDownTop<levels> (downs, d, top, out0 + i, out1 + i);
         }
@@ -591,37 +608,46 @@ struct FusedRoundTrip<ShapeList<Ups...>, ShapeList<Downs...>, std::index_sequenc
                 run (upChains, downChains, delays, in0, in1, out0, out1, n, shape);
         };
 
-        // Indices below 2^24 are exact as floats, so every lane's gain is the scalar one.
-        const auto indices = [] (size_t k) noexcept
-        {
-            const auto f = (float) k;
-            return Lanes { f, f, f + 1.0f, f + 1.0f };
-        };
-
+        // shape (x, fk) shapes x in place; fk holds each lane's oversampled index as a float
+        // (exact below 2^24, so every lane's gain is the scalar one). The shapes run on four or
+        // eight lanes, always inlined and with the vectors by reference, so the eight-lane form
+        // compiles for the wide code that calls it.
         if (! preRamps && (! withPost || ! postRamps))
         {
             const auto g = pre.from, m = post.from;
 
             if (withPost)
-                go ([g, m] (Lanes x, size_t) noexcept { return asymmetricSoftClipCurve (x * g) * m; });
+                go ([g, m] (auto& x, const auto&) noexcept __attribute__ ((always_inline))
+                {
+                    x = x * g;
+                    asymmetricSoftClipInPlace (x);
+                    x = x * m;
+                });
             else
-                go ([g] (Lanes x, size_t) noexcept { return asymmetricSoftClipCurve (x * g); });
+                go ([g] (auto& x, const auto&) noexcept __attribute__ ((always_inline))
+                {
+                    x = x * g;
+                    asymmetricSoftClipInPlace (x);
+                });
         }
         else if (withPost)
         {
-            go ([&] (Lanes x, size_t k) noexcept
+            go ([&] (auto& x, const auto& fk) noexcept __attribute__ ((always_inline))
             {
-                const auto fk = indices (k);
-                auto y = asymmetricSoftClipCurve (x * (pre.from + fk * preStep));
-                y *= post.from + fk * postStep;
-                return y;
+                x = x * (pre.from + fk * preStep);
+                asymmetricSoftClipInPlace (x);
+                x = x * (post.from + fk * postStep);
             });
         }
         else
         {
-            go ([&] (Lanes x, size_t k) noexcept { return asymmetricSoftClipCurve (x * (pre.from + indices (k) * preStep)); });
-        }
-    }
+            go ([&] (auto& x, const auto& fk) noexcept __attribute__ ((always_inline))
+            {
+                x = x * (pre.from + fk * preStep);
+                asymmetricSoftClipInPlace (x);
+            });
+        }    }
+
 };
 
 template <typename List, typename Indices>

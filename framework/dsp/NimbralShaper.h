@@ -16,9 +16,10 @@
 
     The upper divisor is the single-precision value 0.4000001 (not 0.4), as the curve has
     always been built. Written with selects so it runs on vector types too: T is float or a
-    compiler vector of floats (every lane gives the bits the float form gives). */
+    compiler vector of floats (every lane gives the bits the float form gives). In place and
+    always inlined, so wide vector forms compile for the instruction set of their caller. */
 template <typename T>
-inline T asymmetricSoftClipCurve (T x) noexcept
+inline __attribute__ ((always_inline)) void asymmetricSoftClipInPlace (T& x) noexcept
 {
     const T lo = x + 0.3f;
     const T hi = x - 0.9f;
@@ -31,7 +32,15 @@ inline T asymmetricSoftClipCurve (T x) noexcept
     y = x <= -1.7f ? lowerRail : y;
     y = x > 0.9f ? upperKnee : y;
     y = x >= 1.1f ? upperRail : y;
-    return y;
+    x = y;
+}
+
+/** The curve of `asymmetricSoftClipInPlace` as a value. */
+template <typename T>
+inline T asymmetricSoftClipCurve (T x) noexcept
+{
+    asymmetricSoftClipInPlace (x);
+    return x;
 }
 
 inline float asymmetricSoftClip (float x) noexcept
