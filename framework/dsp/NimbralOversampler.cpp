@@ -209,10 +209,24 @@ inline void fusedUpLevel (Chains& chains, const float* x0, const float* x1, floa
         fusedUpLevel<K + 1, Levels> (chains, y0, y1, out0, out1);
 }
 
-/** Level K of the way down: 2^(K+1) inputs per channel in, 2^K out; `delays` holds each
-    level's delayed-path sample of both channels. */
+/** Level K of the way down from 2^K input lanes { channel 0 even, channel 1 even, channel 0
+    odd, channel 1 odd } (lanesAt (j) gives run j's), 2^K outputs per channel, then the
+    levels below; `delays` holds each level's delayed-path sample of both channels. */
+template <size_t K, typename Chains, typename Delays, typename LanesAt>
+inline void downLevelFrom (Chains& chains, Delays& delays, LanesAt&& lanesAt, float* out0, float* out1) noexcept;
+
+/** Level K of the way down: 2^(K+1) inputs per channel in, 2^K out. */
 template <size_t K, typename Chains, typename Delays>
 inline void fusedDownLevel (Chains& chains, Delays& delays, const float* x0, const float* x1, float* out0, float* out1) noexcept
+{
+    downLevelFrom<K> (chains, delays, [x0, x1] (size_t j) noexcept
+    {
+        return Lanes { x0[2 * j], x1[2 * j], x0[2 * j + 1], x1[2 * j + 1] };
+    }, out0, out1);
+}
+
+template <size_t K, typename Chains, typename Delays, typename LanesAt>
+inline void downLevelFrom (Chains& chains, Delays& delays, LanesAt&& lanesAt, float* out0, float* out1) noexcept
 {
     constexpr size_t count = size_t (1) << K;
     auto& chain = std::get<K> (chains);
@@ -221,7 +235,7 @@ inline void fusedDownLevel (Chains& chains, Delays& delays, const float* x0, con
 
     for (size_t j = 0; j < count; ++j)
     {
-        const auto y = chain.run (Lanes { x0[2 * j], x1[2 * j], x0[2 * j + 1], x1[2 * j + 1] });
+        const auto y = chain.run (lanesAt (j));
         y0[j] = (d[0] + y[0]) * 0.5f;
         d[0] = y[2];
         y1[j] = (d[1] + y[1]) * 0.5f;
@@ -274,34 +288,11 @@ inline void roundTripUpLevel (Chains& chains, const float* x0, const float* x1, 
 }
 
 /** The top level of the way down, from the lanes the way up handed back, then the levels
-    below it as fusedDownLevel runs them. */
+    below it. */
 template <size_t Levels, typename Chains, typename Delays>
 inline void roundTripDownTop (Chains& chains, Delays& delays, const Lanes* top, float* out0, float* out1) noexcept
 {
-    constexpr size_t K = Levels - 1;
-    constexpr size_t count = size_t (1) << K;
-    auto& chain = std::get<K> (chains);
-    auto& d = delays[K];
-    float y0[count], y1[count];
-
-    for (size_t j = 0; j < count; ++j)
-    {
-        const auto y = chain.run (top[j]);
-        y0[j] = (d[0] + y[0]) * 0.5f;
-        d[0] = y[2];
-        y1[j] = (d[1] + y[1]) * 0.5f;
-        d[1] = y[3];
-    }
-
-    if constexpr (K == 0)
-    {
-        *out0 = y0[0];
-        *out1 = y1[0];
-    }
-    else
-    {
-        fusedDownLevel<K - 1> (chains, delays, y0, y1, out0, out1);
-    }
+    downLevelFrom<Levels - 1> (chains, delays, [top] (size_t j) noexcept { return top[j]; }, out0, out1);
 }
 
 // The round trip on eight lanes where the processor has them (AVX, checked at run time):
