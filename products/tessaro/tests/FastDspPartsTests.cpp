@@ -32,6 +32,30 @@ TEST (FastTanh, WithinFloatPrecisionOfTanh)
         EXPECT_NEAR (v[i], std::tanh (1.7f * expected[i]), 5.0e-7f);
 }
 
+TEST (FastTanh, EveryLoopGivesTheScalarBits)
+{
+    // The eight- and four-sample loops and the scalar tail, at lengths and offsets that end
+    // in each, against the scalar function: the same bits for every finite or infinite input.
+    const float inf = std::numeric_limits<float>::infinity();
+    std::vector<float> input { 0.0f, -0.0f, 0.0004f, -0.0004f, 0.00039999998f, 7.9053111f, -7.9053111f, 8.0f, 1.0e-40f,
+                               1.0e30f, -1.0e30f, inf, -inf };
+    for (int i = -4000; i <= 4000; ++i)
+        input.push_back ((float) i * 2.3e-3f);
+
+    for (const float gain : { 1.0f, 3.7f, 96.0f })
+        for (const size_t offset : { (size_t) 0, (size_t) 3 })
+            for (const size_t n : { (size_t) 3, (size_t) 4, (size_t) 11, (size_t) 12, (size_t) 13, input.size() - 3 })
+            {
+                auto shaped = input;
+                tessaro::tanhInPlace (shaped.data() + offset, n, gain);
+                for (size_t k = 0; k < input.size(); ++k)
+                {
+                    const float scalar = k >= offset && k < offset + n ? tessaro::fastTanh (gain * input[k]) : input[k];
+                    ASSERT_EQ (std::memcmp (&shaped[k], &scalar, sizeof (float)), 0) << gain << " " << n << " " << input[k];
+                }
+            }
+}
+
 TEST (Model3Shaper, VectorLoopsGiveTheScalarBits)
 {
     // Every knee, both clamps, signed zeros, NaN, infinities and subnormals, then a dense
