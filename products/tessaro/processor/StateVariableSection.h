@@ -19,6 +19,10 @@
 #include <array>
 #include <cmath>
 
+#if defined (__SSE2__)
+ #include <emmintrin.h>
+#endif
+
 namespace tessaro
 {
 class StateVariableSection
@@ -66,9 +70,10 @@ public:
     }
 
     /** Runs the sections in series over the first two channels of the block, in place: the
-        same result as each section's `process` in turn, but every section and both
-        channels (in two lanes of a vector, which round as the scalar arithmetic does) are
-        carried in one loop over the samples, so their recursions overlap. */
+        same result as each section's `process` in turn, but the sections are carried in one
+        loop over the samples, so their recursions overlap: four sections as a pipeline, one
+        in each lane of a vector (processFourPipelined), any other count with both channels
+        in two lanes of a vector. Lanes round as the scalar arithmetic does. */
     template <size_t N>
     static void processSeries (std::array<StateVariableSection, N>& sections, const juce::dsp::AudioBlock<float>& block) noexcept
     {
@@ -78,6 +83,15 @@ public:
 
         if (channels == 0)
             return;
+
+#if defined (__SSE2__)
+        if constexpr (N == 4)
+        {
+            for (size_t ch = 0; ch < channels; ++ch)
+                processFourPipelined (sections, block.getChannelPointer (ch), n, ch);
+            return;
+        }
+#endif
 
         std::array<std::array<Lanes, 6>, N> c;
         std::array<Lanes, N> ic1, ic2;
@@ -117,6 +131,86 @@ public:
     }
 
 private:
+#if defined (__SSE2__)
+    /** Four sections in series over one channel, one section in each lane of a vector: at
+        step t lane 0 takes sample t and lane b the output lane b - 1 gave at the step
+        before (sample t - b), so the four recursions advance together; lane 3 gives the
+        series' output for sample t - 3. A lane with no sample of this block at a step (the
+        first and last three steps) keeps its states. Each lane does the arithmetic of
+        `process` in its order, so the bits are those of each section in turn. */
+    static void processFourPipelined (std::array<StateVariableSection, 4>& sections, float* x, size_t n, size_t ch) noexcept
+    {
+        const auto lanesOf = [&sections] (float StateVariableSection::*member) noexcept
+        {
+            return _mm_setr_ps (sections[0].*member, sections[1].*member, sections[2].*member, sections[3].*member);
+        };
+        const __m128 s1 = lanesOf (&StateVariableSection::s1), s2 = lanesOf (&StateVariableSection::s2),
+                     s3 = lanesOf (&StateVariableSection::s3), m0 = lanesOf (&StateVariableSection::mixInput),
+                     m1 = lanesOf (&StateVariableSection::mixBand), m2 = lanesOf (&StateVariableSection::mixLow);
+        const __m128 two = _mm_set1_ps (2.0f);
+        __m128 ic1 = _mm_setr_ps (sections[0].state[ch][0], sections[1].state[ch][0], sections[2].state[ch][0],
+                                  sections[3].state[ch][0]);
+        __m128 ic2 = _mm_setr_ps (sections[0].state[ch][1], sections[1].state[ch][1], sections[2].state[ch][1],
+                                  sections[3].state[ch][1]);
+        __m128 out = _mm_setzero_ps();
+
+        // One step; `active` has all bits set in the lanes that hold a sample.
+        const auto step = [&] (float input, __m128 active, bool all) noexcept
+        {
+            const __m128 v0 = _mm_move_ss (_mm_castsi128_ps (_mm_slli_si128 (_mm_castps_si128 (out), 4)), _mm_set_ss (input));
+            const __m128 v3 = _mm_sub_ps (v0, ic2);
+            const __m128 v1 = _mm_add_ps (_mm_mul_ps (s1, ic1), _mm_mul_ps (s2, v3));
+            const __m128 v2 = _mm_add_ps (_mm_add_ps (ic2, _mm_mul_ps (s2, ic1)), _mm_mul_ps (s3, v3));
+            const __m128 next1 = _mm_sub_ps (_mm_mul_ps (two, v1), ic1);
+            const __m128 next2 = _mm_sub_ps (_mm_mul_ps (two, v2), ic2);
+            out = _mm_add_ps (_mm_add_ps (_mm_mul_ps (m0, v0), _mm_mul_ps (m1, v1)), _mm_mul_ps (m2, v2));
+            if (all)
+            {
+                ic1 = next1;
+                ic2 = next2;
+            }
+            else
+            {
+                ic1 = _mm_or_ps (_mm_and_ps (active, next1), _mm_andnot_ps (active, ic1));
+                ic2 = _mm_or_ps (_mm_and_ps (active, next2), _mm_andnot_ps (active, ic2));
+            }
+        };
+        const auto lastLane = [] (__m128 v) noexcept { return _mm_cvtss_f32 (_mm_shuffle_ps (v, v, _MM_SHUFFLE (3, 3, 3, 3))); };
+        // Lane b holds sample t - b when 0 <= t - b < n.
+        const auto activeAt = [n] (size_t t) noexcept
+        {
+            const __m128i lanes = _mm_setr_epi32 (0, 1, 2, 3);
+            const __m128i notYet = _mm_cmpgt_epi32 (lanes, _mm_set1_epi32 ((int) t));
+            const __m128i stillIn = _mm_cmpgt_epi32 (lanes, _mm_set1_epi32 ((int) t - (int) n));
+            return _mm_castsi128_ps (_mm_andnot_si128 (notYet, stillIn));
+        };
+
+        const size_t fill = juce::jmin ((size_t) 3, n);
+        size_t t = 0;
+        for (; t < fill; ++t)
+            step (x[t], activeAt (t), false);
+        for (; t < 3; ++t)
+            step (0.0f, activeAt (t), false);
+        for (; t < n; ++t)
+        {
+            step (x[t], _mm_setzero_ps(), true);
+            x[t - 3] = lastLane (out);
+        }
+        for (; t < n + 3; ++t)
+        {
+            step (0.0f, activeAt (t), false);
+            if (t >= 3)
+                x[t - 3] = lastLane (out);
+        }
+
+        alignas (16) float c1[4], c2[4];
+        _mm_store_ps (c1, ic1);
+        _mm_store_ps (c2, ic2);
+        for (size_t b = 0; b < 4; ++b)
+            sections[b].state[ch] = { c1[b], c2[b] };
+    }
+#endif
+
     /** H(z) = (b0 + b1 z^-1 + b2 z^-2) / (1 + a1 z^-1 + a2 z^-2) is the bilinear image of
         (m0 s^2 + m1 s + m2) / (s^2 + k s + 1) with s = (1 - z^-1) / (g (1 + z^-1)); the
         output is m0 hp + m1 bp + m2 lp, hp = input - k bp - lp. */

@@ -211,37 +211,40 @@ TEST (StateVariableSection, StaysBoundedWhileTheDesignJumpsOverTheWholeRange)
 
 TEST (StateVariableSection, SeriesPassGivesTheBitsOfEachSectionInTurn)
 {
-    // Four bands run together over one and two channels, the designs jumping between
-    // blocks: exactly what each band's own pass gives.
+    // Four bands run together over one and two channels in blocks of every length (shorter
+    // than the four-section pipeline too), the designs jumping between blocks: exactly the
+    // bits each band's own pass gives.
     namespace F = IIRFilterType;
     juce::Random random (5);
 
     for (int channels : { 1, 2 })
-    {
-        std::array<IIRFilterBank, 4> designs;
-        for (auto& d : designs)
-            prepareIIRFilter (d, { 48000.0, 512, 2 });
-        std::array<tessaro::StateVariableSection, 4> together, alone;
-
-        auto a = nimbral::test::makeNoise (channels, 4096, 0.5f, 13);
-        auto b = a;
-        for (int start = 0; start < 4096; start += 256)
+        for (int blockLength : { 1, 2, 3, 4, 5, 64, 256 })
         {
-            const int types[] { F::lowShelf, F::peak, F::peak, F::highShelf };
-            for (size_t k = 0; k < 4; ++k)
-            {
-                setIIRFilterCoefficients (designs[k], types[k], 48000.0, 40.0f * std::pow (400.0f, random.nextFloat()),
-                                          random.nextFloat() * 24.0f - 12.0f, 0.3f + 3.0f * random.nextFloat());
-                together[k].follow (designs[k]);
-                alone[k].follow (designs[k]);
-            }
-            tessaro::StateVariableSection::processSeries (together, juce::dsp::AudioBlock<float> (a).getSubBlock ((size_t) start, 256));
-            for (auto& section : alone)
-                section.process (juce::dsp::AudioBlock<float> (b).getSubBlock ((size_t) start, 256));
-        }
+            std::array<IIRFilterBank, 4> designs;
+            for (auto& d : designs)
+                prepareIIRFilter (d, { 48000.0, 512, 2 });
+            std::array<tessaro::StateVariableSection, 4> together, alone;
 
-        for (int ch = 0; ch < channels; ++ch)
-            for (int i = 0; i < 4096; ++i)
-                ASSERT_EQ (a.getSample (ch, i), b.getSample (ch, i)) << channels << " " << ch << " " << i;
-    }
+            auto a = nimbral::test::makeNoise (channels, 4096, 0.5f, 13);
+            auto b = a;
+            for (int start = 0; start < 4096; start += blockLength)
+            {
+                const auto length = (size_t) juce::jmin (blockLength, 4096 - start);
+                const int types[] { F::lowShelf, F::peak, F::peak, F::highShelf };
+                for (size_t k = 0; k < 4; ++k)
+                {
+                    setIIRFilterCoefficients (designs[k], types[k], 48000.0, 40.0f * std::pow (400.0f, random.nextFloat()),
+                                              random.nextFloat() * 24.0f - 12.0f, 0.3f + 3.0f * random.nextFloat());
+                    together[k].follow (designs[k]);
+                    alone[k].follow (designs[k]);
+                }
+                tessaro::StateVariableSection::processSeries (together, juce::dsp::AudioBlock<float> (a).getSubBlock ((size_t) start, length));
+                for (auto& section : alone)
+                    section.process (juce::dsp::AudioBlock<float> (b).getSubBlock ((size_t) start, length));
+            }
+
+            for (int ch = 0; ch < channels; ++ch)
+                ASSERT_EQ (std::memcmp (a.getReadPointer (ch), b.getReadPointer (ch), sizeof (float) * 4096), 0)
+                    << channels << " channels, blocks of " << blockLength << ", channel " << ch;
+        }
 }
