@@ -5,6 +5,8 @@
 // the oversampled drive stages shape millions of samples a second, where std::tanh would
 // cost more than the rest of the chain.
 
+#include "products/tessaro/processor/SimdSupport.h"
+
 #include <cmath>
 #include <cstddef>
 
@@ -44,16 +46,7 @@ inline float fastTanh (float x) noexcept
 }
 
 #if defined (__x86_64__)
-/** Whether the processor (and the system) runs AVX; read once at load time. */
-inline const bool fastTanhHasAvx = []
-{
-    __builtin_cpu_init();
-    return __builtin_cpu_supports ("avx") != 0;
-}();
-
-/** tanhInPlace's loop eight samples at a time; returns how many it shaped. AVX without FMA:
-    the compiler cannot fuse a multiply and an add, so every lane rounds as the four-lane
-    loop does. */
+/** tanhInPlace's loop eight samples at a time (AVX); returns how many it shaped. */
 __attribute__ ((target ("avx"))) inline size_t tanhInPlaceEights (float* x, size_t n, float gain) noexcept
 {
     const __m256 g = _mm256_set1_ps (gain);
@@ -92,7 +85,7 @@ inline void tanhInPlace (float* x, size_t n, float gain) noexcept
 {
     size_t i = 0;
 #if defined (__x86_64__)
-    if (fastTanhHasAvx)
+    if (cpuHasAvx)
         i = tanhInPlaceEights (x, n, gain);
 #endif
 #if defined (__SSE2__) || defined (_M_X64)

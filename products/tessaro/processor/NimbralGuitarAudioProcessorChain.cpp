@@ -83,15 +83,6 @@ void shape (const Block& block, int channels, Shaper&& shaper) noexcept
 #if TESSARO_CHAIN_X86
 namespace
 {
-// Read once at load time: whether the processor (and the system) runs AVX.
-const bool model3ShaperHasAvx = []
-{
-    __builtin_cpu_init();
-    return __builtin_cpu_supports ("avx") != 0;
-}();
-
-// AVX without FMA: the compiler may not fuse a multiply and an add here, so every lane
-// rounds as the scalar form does.
 __attribute__ ((target ("avx"))) size_t model3ShapeEights (float* x, size_t n, float drive) noexcept
 {
     const __m256 d = _mm256_set1_ps (drive), zero = _mm256_setzero_ps();
@@ -138,7 +129,7 @@ void model3ShapeInPlace (float* x, size_t n, float drive) noexcept
 {
     size_t i = 0;
 #if TESSARO_CHAIN_X86
-    i = model3ShaperHasAvx ? model3ShapeEights (x, n, drive) : 0;
+    i = cpuHasAvx ? model3ShapeEights (x, n, drive) : 0;
     i += model3ShapeFours (x + i, n - i, drive);
 #endif
     for (; i < n; ++i)

@@ -19,8 +19,13 @@
 #include <array>
 #include <cmath>
 
+#include "products/tessaro/processor/SimdSupport.h"
+
 #if defined (__SSE2__)
  #include <emmintrin.h>
+#endif
+#if defined (__x86_64__)
+ #include <immintrin.h>
 #endif
 
 namespace tessaro
@@ -87,6 +92,13 @@ public:
 #if defined (__SSE2__)
         if constexpr (N == 4)
         {
+           #if defined (__x86_64__)
+            if (channels == 2 && cpuHasAvx)
+            {
+                processFourPipelinedStereo (sections, block.getChannelPointer (0), block.getChannelPointer (1), n);
+                return;
+            }
+           #endif
             for (size_t ch = 0; ch < channels; ++ch)
                 processFourPipelined (sections, block.getChannelPointer (ch), n, ch);
             return;
@@ -208,6 +220,104 @@ private:
         _mm_store_ps (c2, ic2);
         for (size_t b = 0; b < 4; ++b)
             sections[b].state[ch] = { c1[b], c2[b] };
+    }
+#endif
+
+#if defined (__x86_64__)
+    /** processFourPipelined for two channels at once (AVX): the left channel's four
+        sections in the low half of the vector, the right channel's in the high half. */
+    __attribute__ ((target ("avx"))) static void processFourPipelinedStereo (std::array<StateVariableSection, 4>& sections,
+                                                                             float* left, float* right, size_t n) noexcept
+    {
+        StereoPipeline p;
+        p.s1 = stereoLanesOf (sections, &StateVariableSection::s1);
+        p.s2 = stereoLanesOf (sections, &StateVariableSection::s2);
+        p.s3 = stereoLanesOf (sections, &StateVariableSection::s3);
+        p.m0 = stereoLanesOf (sections, &StateVariableSection::mixInput);
+        p.m1 = stereoLanesOf (sections, &StateVariableSection::mixBand);
+        p.m2 = stereoLanesOf (sections, &StateVariableSection::mixLow);
+        p.ic1 = _mm256_setr_ps (sections[0].state[0][0], sections[1].state[0][0], sections[2].state[0][0], sections[3].state[0][0],
+                                sections[0].state[1][0], sections[1].state[1][0], sections[2].state[1][0], sections[3].state[1][0]);
+        p.ic2 = _mm256_setr_ps (sections[0].state[0][1], sections[1].state[0][1], sections[2].state[0][1], sections[3].state[0][1],
+                                sections[0].state[1][1], sections[1].state[1][1], sections[2].state[1][1], sections[3].state[1][1]);
+        p.out = _mm256_setzero_ps();
+
+        const size_t fill = juce::jmin ((size_t) 3, n);
+        size_t t = 0;
+        for (; t < fill; ++t)
+            stereoStep (p, left[t], right[t], stereoActiveAt (t, n), false);
+        for (; t < 3; ++t)
+            stereoStep (p, 0.0f, 0.0f, stereoActiveAt (t, n), false);
+        for (; t < n; ++t)
+        {
+            stereoStep (p, left[t], right[t], _mm256_setzero_ps(), true);
+            stereoEmit (p, left, right, t - 3);
+        }
+        for (; t < n + 3; ++t)
+        {
+            stereoStep (p, 0.0f, 0.0f, stereoActiveAt (t, n), false);
+            if (t >= 3)
+                stereoEmit (p, left, right, t - 3);
+        }
+
+        alignas (32) float c1[8], c2[8];
+        _mm256_store_ps (c1, p.ic1);
+        _mm256_store_ps (c2, p.ic2);
+        for (size_t b = 0; b < 4; ++b)
+            for (size_t ch = 0; ch < 2; ++ch)
+                sections[b].state[ch] = { c1[4 * ch + b], c2[4 * ch + b] };
+    }
+
+    struct StereoPipeline
+    {
+        __m256 s1, s2, s3, m0, m1, m2, ic1, ic2, out;
+    };
+
+    __attribute__ ((target ("avx"))) static inline __m256 stereoLanesOf (const std::array<StateVariableSection, 4>& sections,
+                                                                         float StateVariableSection::*member) noexcept
+    {
+        return _mm256_setr_ps (sections[0].*member, sections[1].*member, sections[2].*member, sections[3].*member,
+                               sections[0].*member, sections[1].*member, sections[2].*member, sections[3].*member);
+    }
+
+    /** All bits set in the lanes whose section holds a sample at step t: 0 <= t - b < n. */
+    __attribute__ ((target ("avx"))) static inline __m256 stereoActiveAt (size_t t, size_t n) noexcept
+    {
+        const __m256 sectionIndex = _mm256_setr_ps (0.0f, 1.0f, 2.0f, 3.0f, 0.0f, 1.0f, 2.0f, 3.0f);
+        const __m256 notYet = _mm256_cmp_ps (sectionIndex, _mm256_set1_ps ((float) t), _CMP_GT_OQ);
+        const __m256 stillIn = _mm256_cmp_ps (sectionIndex, _mm256_set1_ps ((float) t - (float) n), _CMP_GT_OQ);
+        return _mm256_andnot_ps (notYet, stillIn);
+    }
+
+    __attribute__ ((target ("avx"))) static inline void stereoStep (StereoPipeline& p, float l, float r, __m256 active, bool all) noexcept
+    {
+        const __m256 inputs = _mm256_insertf128_ps (_mm256_castps128_ps256 (_mm_set_ss (l)), _mm_set_ss (r), 1);
+        const __m256 v0 = _mm256_blend_ps (_mm256_permute_ps (p.out, _MM_SHUFFLE (2, 1, 0, 0)), inputs, 0x11);
+        const __m256 v3 = _mm256_sub_ps (v0, p.ic2);
+        const __m256 v1 = _mm256_add_ps (_mm256_mul_ps (p.s1, p.ic1), _mm256_mul_ps (p.s2, v3));
+        const __m256 v2 = _mm256_add_ps (_mm256_add_ps (p.ic2, _mm256_mul_ps (p.s2, p.ic1)), _mm256_mul_ps (p.s3, v3));
+        const __m256 two = _mm256_set1_ps (2.0f);
+        const __m256 next1 = _mm256_sub_ps (_mm256_mul_ps (two, v1), p.ic1);
+        const __m256 next2 = _mm256_sub_ps (_mm256_mul_ps (two, v2), p.ic2);
+        p.out = _mm256_add_ps (_mm256_add_ps (_mm256_mul_ps (p.m0, v0), _mm256_mul_ps (p.m1, v1)), _mm256_mul_ps (p.m2, v2));
+        if (all)
+        {
+            p.ic1 = next1;
+            p.ic2 = next2;
+        }
+        else
+        {
+            p.ic1 = _mm256_or_ps (_mm256_and_ps (active, next1), _mm256_andnot_ps (active, p.ic1));
+            p.ic2 = _mm256_or_ps (_mm256_and_ps (active, next2), _mm256_andnot_ps (active, p.ic2));
+        }
+    }
+
+    /** Writes the series' outputs (the last section's lanes) as sample i of both channels. */
+    __attribute__ ((target ("avx"))) static inline void stereoEmit (const StereoPipeline& p, float* left, float* right, size_t i) noexcept
+    {
+        const __m128 low = _mm256_castps256_ps128 (p.out), high = _mm256_extractf128_ps (p.out, 1);
+        left[i] = _mm_cvtss_f32 (_mm_shuffle_ps (low, low, _MM_SHUFFLE (3, 3, 3, 3)));
+        right[i] = _mm_cvtss_f32 (_mm_shuffle_ps (high, high, _MM_SHUFFLE (3, 3, 3, 3)));
     }
 #endif
 
