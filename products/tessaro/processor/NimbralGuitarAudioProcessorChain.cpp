@@ -764,3 +764,5 @@ void NimbralGuitarAudioProcessor::collectWaveform (const juce::AudioBuffer<float
     }
 }
 }
+
+#undef TESSARO_CHAIN_X86
