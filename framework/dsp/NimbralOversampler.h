@@ -11,6 +11,11 @@
 #include <memory>
 #include <vector>
 
+namespace nimbral_oversampling
+{
+struct RoundTripArgs;
+}
+
 /** 2^order times oversampling for one or two channels, sample for sample the same as
     juce::dsp::Oversampling<float> (channels, order, filterHalfBandPolyphaseIIR, true, false):
     the same allpass coefficients per 2x stage, the same arithmetic in the same order.
@@ -55,6 +60,16 @@ public:
         cascade has no one-pass form or nothing is to be done; make those three calls then. */
     bool processSoftClipped (juce::dsp::AudioBlock<float>& block, BlockGain preGain, const BlockGain* postGain) noexcept;
 
+    /** The same one pass with any element-wise shaper: shape (lanes, indices) shapes a
+        compiler vector of four or eight floats in place (lanes hold oversampled samples of
+        both channels; indices holds each lane's oversampled index in the block, as floats).
+        It must give every lane the bits its float form gives, and be always inlined, so its
+        eight-lane form compiles for the AVX loops that call it. Defined in
+        NimbralOversamplerOnePass.h. Returns false, having done nothing, as
+        `processSoftClipped` does. */
+    template <typename Shape>
+    bool processShaped (juce::dsp::AudioBlock<float>& block, Shape&& shape) noexcept;
+
     /** Group delay at low frequencies, in host samples (not an integer). */
     float getLatencyInSamples() const noexcept  { return latency; }
 
@@ -70,6 +85,9 @@ public:
 private:
     struct Stage;
     struct Passes;
+
+    bool beginRoundTrip (juce::dsp::AudioBlock<float>& block, nimbral_oversampling::RoundTripArgs& args) noexcept;
+    void endRoundTrip() noexcept;
 
     std::vector<std::unique_ptr<Stage>> stages;
     const Passes* passes = nullptr;

@@ -10,9 +10,11 @@ namespace tessaro
 /** The shaper of the third preamp model (y = drive x): -1 up to -1.7, a parabola into the
     straight part at -0.3, straight up to 0.9, a parabola into +1 at 1.1. The pieces meet
     without a step, so it is written as clamps (std::min and std::max, spelt as selects so
-    that T may be float or a compiler vector of floats whose lanes give the float's bits). */
+    that T may be float or a compiler vector of floats whose lanes give the float's bits). In
+    place and always inlined, so wide vector forms compile for the instruction set of their
+    caller. */
 template <typename T>
-inline T model3Shaper (T y) noexcept
+inline __attribute__ ((always_inline)) void model3ShaperInPlace (T& y) noexcept
 {
     const T zero {}, lower = zero - 1.7f, upper = zero + 1.1f;
     T c = y < lower ? lower : y;
@@ -20,7 +22,15 @@ inline T model3Shaper (T y) noexcept
     const T a = c + 0.3f, b = c - 0.9f;
     const T tLow = zero < a ? zero : a;
     const T tHigh = b < zero ? zero : b;
-    return c + tLow * tLow / 2.8f - tHigh * tHigh / 0.4000001f;
+    y = c + tLow * tLow / 2.8f - tHigh * tHigh / 0.4000001f;
+}
+
+/** The curve of `model3ShaperInPlace` as a value. */
+template <typename T>
+inline T model3Shaper (T y) noexcept
+{
+    model3ShaperInPlace (y);
+    return y;
 }
 
 /** x[i] = model3Shaper (drive x[i]) for n samples: eight at a time where the processor has
@@ -28,4 +38,18 @@ inline T model3Shaper (T y) noexcept
     minimum or maximum instruction with the same operand order, so every lane rounds and
     chooses as the scalar form does (NaN and signed zeros included). */
 void model3ShapeInPlace (float* x, size_t n, float drive) noexcept;
+
+/** model3Shaper (drive x), in the same two forms as TanhDrive. */
+struct Model3Drive
+{
+    float drive;
+    void operator() (float* x, size_t n) const noexcept  { model3ShapeInPlace (x, n, drive); }
+
+    template <typename T>
+    __attribute__ ((always_inline)) void operator() (T& x, const T&) const noexcept
+    {
+        x = x * drive;
+        model3ShaperInPlace (x);
+    }
+};
 }

@@ -45,6 +45,38 @@ inline float fastTanh (float x) noexcept
     return std::abs (x) < 0.0004f ? x : result;
 }
 
+/** tanh (gain x) on every lane of a compiler vector of floats, with the bits of tanhInPlace's
+    vector loops: their clamp (minimum, then maximum, in the instructions' operand order), the
+    same products and sums in the same order, and the small-input test on |gain x|. Always
+    inlined, so wide vector forms compile for the instruction set of their caller. */
+template <typename T>
+inline __attribute__ ((always_inline)) void fastTanhLanesInPlace (T& x, float gain) noexcept
+{
+    constexpr float clamp = 7.90531110763549805f;
+    const T zero {};
+    const T v = gain * x;
+    const T m = v < clamp ? v : zero + clamp;
+    const T c = m > -clamp ? m : zero - clamp;
+    const T x2 = c * c;
+
+    T p = zero + -2.76076847742355e-16f;
+    p = p * x2 + 2.00018790482477e-13f;
+    p = p * x2 + -8.60467152213735e-11f;
+    p = p * x2 + 5.12229709037114e-08f;
+    p = p * x2 + 1.48572235717979e-05f;
+    p = p * x2 + 6.37261928875436e-04f;
+    p = p * x2 + 4.89352455891786e-03f;
+    p = p * c;
+
+    T q = zero + 1.19825839466702e-06f;
+    q = q * x2 + 1.18534705686654e-04f;
+    q = q * x2 + 2.26843463243900e-03f;
+    q = q * x2 + 4.89352518554385e-03f;
+
+    const T r = p / q;
+    x = ((v < 0.0004f) & (v > -0.0004f)) ? v : r;
+}
+
 #if defined (__x86_64__)
 /** tanhInPlace's loop eight samples at a time (AVX); returns how many it shaped. */
 __attribute__ ((target ("avx"))) inline size_t tanhInPlaceEights (float* x, size_t n, float gain) noexcept
@@ -118,4 +150,16 @@ inline void tanhInPlace (float* x, size_t n, float gain) noexcept
     for (; i < n; ++i)
         x[i] = fastTanh (gain * x[i]);
 }
+
+/** tanh (k x), the drive pedals' and three preamp models' shaper, in its two forms with the
+    same bits: a loop over runs of samples and the lane form NimbralOversampler's one pass
+    takes. */
+struct TanhDrive
+{
+    float k;
+    void operator() (float* x, size_t n) const noexcept  { tanhInPlace (x, n, k); }
+
+    template <typename T>
+    __attribute__ ((always_inline)) void operator() (T& x, const T&) const noexcept  { fastTanhLanesInPlace (x, k); }
+};
 }

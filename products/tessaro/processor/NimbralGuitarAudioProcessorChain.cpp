@@ -1,6 +1,7 @@
 // Tessaro's block processing (audio thread): the chain from the channel set-up to the
 // output stage, and the display data it publishes.
 
+#include "framework/dsp/NimbralOversamplerOnePass.h"
 #include "products/tessaro/processor/DriveShapers.h"
 #include "products/tessaro/processor/FastTanh.h"
 #include "products/tessaro/processor/NimbralGuitarAudioProcessor.h"
@@ -75,6 +76,20 @@ void shape (const Block& block, int channels, Shaper&& shaper) noexcept
 {
     for (size_t ch = 0; ch < juce::jmin (block.getNumChannels(), (size_t) channels); ++ch)
         shaper (block.getChannelPointer (ch), block.getNumSamples());
+}
+
+/** Up through the oversampler, every sample of the first `channels` channels shaped, and down
+    again: in one pass where the oversampler has one and every channel it carries is shaped
+    (the same bits), else in three. */
+template <typename Shaper>
+void oversampleShaped (NimbralOversampler& oversampler, Block& block, int channels, const Shaper& shaper) noexcept
+{
+    if ((size_t) channels >= juce::jmin (block.getNumChannels(), oversampler.numChannels)
+        && oversampler.processShaped (block, shaper))
+        return;
+
+    shape (oversampler.processSamplesUp (block), channels, shaper);
+    oversampler.processSamplesDown (block);
 }
 
 }
@@ -323,8 +338,7 @@ void NimbralGuitarAudioProcessor::processPreampSection (juce::AudioBuffer<float>
         Block block (bruteBuffer);
         processBiquads (block, { &brutePre });
         const float k = (p.bruteLevel + 1.0f) * 2.0f;
-        shape (bruteOversampler.processSamplesUp (block), outs, [k] (float* x, size_t n) { tanhInPlace (x, n, k); });
-        bruteOversampler.processSamplesDown (block);
+        oversampleShaped (bruteOversampler, block, outs, TanhDrive { k });
         processBiquads (block, { &bruteBassShelf, &bruteTrebleShelf });
         const float b = p.bruteAmount / 10.0f;
         ramp (bruteBuffer, b, gainRampState.brute);
@@ -353,8 +367,7 @@ void NimbralGuitarAudioProcessor::processPreampSection (juce::AudioBuffer<float>
         Block block (screamBuffer);
         processBiquads (block, { &screamPre });
         const float k = (p.screamGain + 1.0f) * 4.0f;
-        shape (screamOversampler.processSamplesUp (block), outs, [k] (float* x, size_t n) { tanhInPlace (x, n, k); });
-        screamOversampler.processSamplesDown (block);
+        oversampleShaped (screamOversampler, block, outs, TanhDrive { k });
         ramp (screamBuffer, 1.0f - D / 40.0f, gainRampState.screamAttenuation);
         processBiquads (block, { &screamLowPass, &screamHighShelf });
 
@@ -372,8 +385,7 @@ void NimbralGuitarAudioProcessor::processPreampSection (juce::AudioBuffer<float>
         copyAll (fuzzBuffer, buffer);
         Block block (fuzzBuffer);
         const float k = (p.fuzzGain + 1.0f) * 4.0f;
-        shape (fuzzOversampler.processSamplesUp (block), outs, [k] (float* x, size_t n) { tanhInPlace (x, n, k); });
-        fuzzOversampler.processSamplesDown (block);
+        oversampleShaped (fuzzOversampler, block, outs, TanhDrive { k });
         convolve (fuzzPost.member (hostIsFlStudio), fuzzBuffer, hostIsFlStudio);
         gain (fuzzBuffer, std::pow (10.0f, 0.25f) * normalisedResponseGain);
         ramp (fuzzBuffer, 1.0f - D / 40.0f, gainRampState.fuzzAttenuation);
@@ -427,15 +439,10 @@ void NimbralGuitarAudioProcessor::processPreampModel (juce::AudioBuffer<float>& 
     const float D = 2.0f * P + 1.0f;
     Block block (buffer);
 
-    const auto oversampled = [&] (auto&& shaper)
-    {
-        shape (preampOversampler.processSamplesUp (block), outs, shaper);
-        preampOversampler.processSamplesDown (block);
-    };
     // tanh (k x) at 16x, then the model's attenuation ramp 1 - D / divisor.
     const auto tanhDrive = [&] (float k, float divisor, float& storedGain)
     {
-        oversampled ([k] (float* x, size_t n) { tanhInPlace (x, n, k); });
+        oversampleShaped (preampOversampler, block, outs, TanhDrive { k });
         ramp (buffer, 1.0f - D / divisor, storedGain);
     };
     // The model's voice: the second one (its G2 switch) with its extra gain, or the normal
@@ -481,7 +488,7 @@ void NimbralGuitarAudioProcessor::processPreampModel (juce::AudioBuffer<float>& 
         {
             processBiquads (block, { &filterC, &filterE1, &filterE2, &filterE3 });
             const float drive = (on (p.preamp3G2) ? 45.0f : 30.0f) * D;
-            oversampled ([drive] (float* x, size_t n) { model3ShapeInPlace (x, n, drive); });
+            oversampleShaped (preampOversampler, block, outs, Model3Drive { drive });
             processBiquads (block, { &filterE4, &filterE5, &filterE6 });
             ramp (buffer, 1.0f - D / 40.0f, gainRampState.model[2]);
             gain (buffer, std::pow (10.0f, -0.15f));

@@ -1,5 +1,6 @@
 // The processor's fast replacements give what the JUCE classes they stand in for give.
 
+#include "framework/dsp/NimbralOversamplerOnePass.h"
 #include "products/tessaro/processor/BiquadCascade.h"
 #include "products/tessaro/processor/DriveShapers.h"
 #include "products/tessaro/processor/FastTanh.h"
@@ -96,6 +97,56 @@ TEST (Model3Shaper, VectorLoopsGiveTheScalarBits)
                     ASSERT_EQ (std::memcmp (&shaped[k], &old[k], sizeof (float)), 0) << drive << " " << n << " " << input[k];
                 }
             }
+}
+
+// The drive stages' shapers through the oversampler's one pass give the bits of the three
+// calls they replace (up, the shaper's loop over the oversampled runs, down): the 4x pedals and
+// the 16x preamp, both lane widths, mono and stereo, block lengths that leave remainders, and
+// gains from the gentlest pedal setting into hard clipping.
+TEST (DriveShapers, OnePassOversamplingGivesTheBitsOfUpShapeDown)
+{
+    std::vector<bool> widths { false };
+    if (NimbralOversampler::hasWideLanes())
+        widths.push_back (true);
+
+    const auto check = [&] (const auto& shaper, const char* name)
+    {
+        for (const bool wide : widths)
+            for (const size_t order : { 2u, 3u, 4u })
+                for (const size_t channels : { 1u, 2u })
+                    for (const int block : { 1, 3, 5, 64, 256 })
+                    {
+                        SCOPED_TRACE (testing::Message() << name << ", " << (wide ? "eight" : "four") << " lanes, order "
+                                                         << order << ", " << channels << " ch, block " << block);
+                        NimbralOversampler threeCalls (2, order), onePass (2, order);
+                        onePass.wideLanes = wide;
+                        threeCalls.initProcessing ((size_t) block);
+                        onePass.initProcessing ((size_t) block);
+
+                        auto a = nimbral::test::makeSweep ((int) channels, 1536, 48000.0, 1.0f);
+                        auto b = a;
+                        for (int start = 0; start + block <= a.getNumSamples(); start += block)
+                        {
+                            auto partA = juce::dsp::AudioBlock<float> (a).getSubBlock ((size_t) start, (size_t) block);
+                            const auto up = threeCalls.processSamplesUp (partA);
+                            for (size_t ch = 0; ch < up.getNumChannels(); ++ch)
+                                shaper (up.getChannelPointer (ch), up.getNumSamples());
+                            threeCalls.processSamplesDown (partA);
+
+                            auto partB = juce::dsp::AudioBlock<float> (b).getSubBlock ((size_t) start, (size_t) block);
+                            ASSERT_TRUE (onePass.processShaped (partB, shaper));
+                        }
+
+                        for (int ch = 0; ch < (int) channels; ++ch)
+                            for (int i = 0; i < a.getNumSamples(); ++i)
+                                ASSERT_EQ (a.getSample (ch, i), b.getSample (ch, i)) << "channel " << ch << " sample " << i;
+                    }
+    };
+
+    for (const float k : { 0.5f, 4.0f, 44.0f, 1000.0f })
+        check (tessaro::TanhDrive { k }, "tanh");
+    for (const float drive : { 0.37f, 30.0f, 45.0f * 21.0f })
+        check (tessaro::Model3Drive { drive }, "third model");
 }
 
 TEST (BiquadCascade, MatchesJuceFiltersInSeries)
