@@ -20,6 +20,7 @@
 //  - editor notifications raised by the parameter listener (possibly on the audio thread)
 //    reach the editor through a MessageThreadMailbox.
 
+#include "framework/dsp/NimbralBiquadCascade.h"
 #include "framework/dsp/NimbralBufferHandOver.h"
 #include "framework/dsp/NimbralDspBlocks.h"
 #include "framework/dsp/NimbralFilterBank.h"
@@ -27,7 +28,6 @@
 #include "framework/dsp/utilities/PitchShiftProcessor.h"
 #include "framework/processor/NimbralLegacyUpdatedProcessor.h"
 #include "products/tessaro/processor/Analyser.h"
-#include "products/tessaro/processor/BiquadCascade.h"
 #include "products/tessaro/processor/CabinetSlots.h"
 #include "products/tessaro/processor/LatencyAndNonUniformConvolution.h"
 #include "products/tessaro/processor/Preamp5.h"
