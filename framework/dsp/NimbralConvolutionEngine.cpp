@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <cmath>
 #include <mutex>
+#include <numeric>
 
 namespace
 {
@@ -50,6 +51,14 @@ void makeFftwPlannerThreadSafe()
     static std::once_flag once;
     std::call_once (once, [] { fftwf_make_planner_thread_safe(); });
 }
+
+/** The hook goes in as the library loads, before any of its threads (or JUCE's) can plan:
+    set while another thread is planning, it would not cover that plan. */
+struct FftwPlannerHookAtLoad
+{
+    FftwPlannerHookAtLoad() { makeFftwPlannerThreadSafe(); }
+};
+const FftwPlannerHookAtLoad fftwPlannerHookAtLoad;
 
 template <typename T>
 struct FftwDeleter
@@ -584,4 +593,38 @@ void CrossfadingConvolution::reset() noexcept
 
     crossfade.setCurrentAndTargetValue (0.0f);
     retirePrevious();
+}
+
+//==============================================================================
+juce::AudioBuffer<float> resampleResponse (const juce::AudioBuffer<float>& buffer, double sourceRate, double destinationRate)
+{
+    if (sourceRate == destinationRate || sourceRate <= 0.0 || destinationRate <= 0.0)
+        return buffer;
+
+    const auto ratio = sourceRate / destinationRate;
+    juce::AudioBuffer<float> original = buffer;
+    juce::MemoryAudioSource memorySource (original, false);
+    juce::ResamplingAudioSource resampler (&memorySource, false, buffer.getNumChannels());
+
+    const auto length = juce::roundToInt (juce::jmax (1.0, buffer.getNumSamples() / ratio));
+    resampler.setResamplingRatio (ratio);
+    resampler.prepareToPlay (length, sourceRate);
+
+    juce::AudioBuffer<float> result (buffer.getNumChannels(), length);
+    resampler.getNextAudioBlock ({ &result, 0, result.getNumSamples() });
+    return result;
+}
+
+void normaliseResponse (juce::AudioBuffer<float>& buffer)
+{
+    float largest = 0.0f;
+    for (int ch = 0; ch < buffer.getNumChannels(); ++ch)
+    {
+        const auto* x = buffer.getReadPointer (ch);
+        largest = juce::jmax (largest, std::accumulate (x, x + buffer.getNumSamples(), 0.0f,
+                                                        [] (float sum, float v) { return sum + v * v; }));
+    }
+
+    if (largest >= 1.0e-8f)
+        buffer.applyGain (0.125f / std::sqrt (largest));
 }

@@ -163,3 +163,12 @@ private:
 
     JUCE_DECLARE_NON_COPYABLE (CrossfadingConvolution)
 };
+
+//==============================================================================
+/** How the framework's convolutions prepare a response, as JUCE's convolution does:
+    `resampleResponse` runs JUCE's interpolating resampler over the whole buffer (a copy when
+    the rates match or one is not positive); `normaliseResponse` scales to 0.125 over the
+    square root of the largest channel energy (summed in single precision in sample order),
+    leaving next-to-silent responses alone. Both allocate: loader or preparing threads only. */
+juce::AudioBuffer<float> resampleResponse (const juce::AudioBuffer<float>& buffer, double sourceRate, double destinationRate);
+void normaliseResponse (juce::AudioBuffer<float>& buffer);

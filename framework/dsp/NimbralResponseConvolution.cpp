@@ -166,36 +166,6 @@ juce::AudioBuffer<float> trimImpulseResponse (const juce::AudioBuffer<float>& bu
     return result;
 }
 
-void normaliseImpulseResponse (juce::AudioBuffer<float>& buffer)
-{
-    float maxEnergy = 0.0f;
-    for (int ch = 0; ch < buffer.getNumChannels(); ++ch)
-    {
-        const float* d = buffer.getReadPointer (ch);
-        maxEnergy = juce::jmax (maxEnergy, std::accumulate (d, d + buffer.getNumSamples(), 0.0f,
-                                                            [] (float sum, float s) { return sum + s * s; }));
-    }
-    if (maxEnergy >= 1.0e-8f)
-        buffer.applyGain (0.125f / std::sqrt (maxEnergy));
-}
-
-juce::AudioBuffer<float> resampleImpulseResponse (const juce::AudioBuffer<float>& buffer, double sourceRate, double destRate)
-{
-    if (sourceRate == destRate || sourceRate <= 0.0 || destRate <= 0.0)
-        return buffer;
-
-    const double ratio = sourceRate / destRate;
-    juce::AudioBuffer<float> original (buffer);
-    juce::MemoryAudioSource memorySource (original, false);
-    juce::ResamplingAudioSource resampler (&memorySource, false, buffer.getNumChannels());
-    const int finalSize = juce::roundToInt (juce::jmax (1.0, buffer.getNumSamples() / ratio));
-    resampler.setResamplingRatio (ratio);
-    resampler.prepareToPlay (finalSize, sourceRate);
-    juce::AudioBuffer<float> result (buffer.getNumChannels(), finalSize);
-    resampler.getNextAudioBlock ({ &result, 0, finalSize });
-    return result;
-}
-
 struct BufferWithSampleRate
 {
     juce::AudioBuffer<float> buffer;
@@ -275,9 +245,9 @@ private:
 
     std::unique_ptr<Engine> makeEngine()
     {
-        auto resampled = resampleImpulseResponse (impulseResponse, originalSampleRate, processSpec.sampleRate);
+        auto resampled = resampleResponse (impulseResponse, originalSampleRate, processSpec.sampleRate);
         if (wantsNormalise == juce::dsp::Convolution::Normalise::yes)
-            normaliseImpulseResponse (resampled);
+            normaliseResponse (resampled);
         else
             resampled.applyGain ((float) (originalSampleRate / processSpec.sampleRate));
 
