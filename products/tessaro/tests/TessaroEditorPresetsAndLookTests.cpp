@@ -251,11 +251,11 @@ TEST (TessaroEditorToneMatch, CaptureMatchAndTargetsThroughThePanel)
     EXPECT_TRUE (view.captured && ! view.capturing);
 
     // MATCH: the filters are designed; the next tick shows the result and selects the stored
-    // target through its own button.
+    // target through its own button (the editor's own timer may already have shown it).
     pressButton (panel.matchButton);
     EXPECT_TRUE (p.toneMatch.toneMatchDone.load());
-    EXPECT_TRUE (e.matchPending);
     rig.tick();
+    EXPECT_FALSE (e.matchPending);
     nimbral::test::pumpMessages (5);
     EXPECT_EQ (panel.matchButton.getName(), juce::String (ToneMatchSection::matchedName));
     EXPECT_TRUE (panel.toneButtons[0].getToggleState());
