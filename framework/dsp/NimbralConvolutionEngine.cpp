@@ -42,6 +42,7 @@ void multiplyAddInto (float* yRe, float* yIm, const float* __restrict sRe, const
 }
 
 constexpr int stageGrowth = 4;   // each stage's block is 4 times the one before
+constexpr int uniformPartitions = 40;   // the most blocks of B0 that one stage holds
 
 /** FFTW's planner is not thread-safe, and JUCE plans on its own threads (convolution loaders)
     under a lock of its own. FFTW's hook makes every planner call in the process take one
@@ -208,12 +209,16 @@ PartitionedConvolutionEngine::PartitionedConvolutionEngine (const juce::AudioBuf
       firstLateStage (latency > 0 ? 0 : 1)
 {
     // The partitions cover the response preceded by `latency` zeros. Stage 0 from 0 to 4 B0;
-    // stage k from Bk to 4 Bk; the last one to the end.
+    // stage k from Bk to 4 Bk; the last one to the end. A response that fits in
+    // `uniformPartitions` blocks of B0 stays in stage 0: its further multiply-adds cost less
+    // than the transforms of a larger stage.
     const int coveredLength = responseLength + latency;
-    const int firstLength = juce::jmin (coveredLength, stageGrowth * firstBlockSize);
+    const int firstLength = coveredLength <= uniformPartitions * firstBlockSize
+                                ? coveredLength
+                                : juce::jmin (coveredLength, stageGrowth * firstBlockSize);
     layouts.push_back ({ 0, firstBlockSize, (firstLength + firstBlockSize - 1) / firstBlockSize });
 
-    for (int block = stageGrowth * firstBlockSize; block < coveredLength; block *= stageGrowth)
+    for (int block = stageGrowth * firstBlockSize; block < coveredLength && firstLength < coveredLength; block *= stageGrowth)
     {
         const bool last = block >= largestBlockSize || coveredLength <= stageGrowth * block;
         const int partitions = last ? (coveredLength - block + block - 1) / block : stageGrowth - 1;

@@ -6,8 +6,10 @@
 //
 // Partitions (B0 = the first block size, a power of two from 64 to 1024 that follows the
 // host's maximum block):
-//  - stage 0 convolves the first 4 x B0 response samples in blocks of B0 with no delay: every
-//    call transforms the partial block, and the older partitions are summed once per block;
+//  - stage 0 convolves the first 4 x B0 response samples (the whole response when it is no
+//    longer than 40 x B0, where the multiply-adds of more partitions cost less than the
+//    transforms of larger stages) in blocks of B0 with no delay: every call transforms the
+//    partial block, and the older partitions are summed once per block;
 //  - stage k (block Bk = 4^k x B0 up to 16384) convolves the samples from Bk on, in blocks of
 //    Bk. A stage's output for one input block is due exactly one block later, so it is
 //    computed once per block, when the block is complete; the multiply-adds of its older

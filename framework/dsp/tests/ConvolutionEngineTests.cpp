@@ -91,29 +91,33 @@ juce::AudioBuffer<float> unitImpulse()
 
 TEST (ConvolutionEngine, EngineIsTheExactConvolutionWithNoDelayOrTheFixedLatencyForAnyBlockSizes)
 {
-    // 70000 samples reach every stage, the last with several partitions; blocks of 1 to the
-    // host's maximum (and beyond it) start and end anywhere in the partitions. With a fixed
-    // latency the same output comes exactly that many samples later.
-    const auto response = decayingNoise (70000, 3);
-    const auto input = sparseInput (110000);
-    const auto expected = directConvolution (input, response, 0.5f);
-    const auto tolerance = 2.0e-5f * nimbral::test::peak (expected);
-
-    struct Case { int maximumBlock, fixedLatency, latency; };
-    for (const auto& c : { Case { 1, 0, 0 }, Case { 100, 0, 0 }, Case { 256, 0, 0 }, Case { 4096, 0, 0 },
-                           Case { 256, 32, 256 }, Case { 100, 300, 512 }, Case { 2048, 64, 2048 } })
+    // 70000 samples reach every stage, the last with several partitions; 5000 stay in the
+    // first stage at the smaller blocks. Blocks of 1 to the host's maximum (and beyond it)
+    // start and end anywhere in the partitions. With a fixed latency the same output comes
+    // exactly that many samples later.
+    for (const int length : { 70000, 5000 })
     {
-        SCOPED_TRACE (testing::Message() << c.maximumBlock << " / " << c.fixedLatency);
-        PartitionedConvolutionEngine engine (response, 2, c.maximumBlock, 0.5f, 0, c.fixedLatency);
-        ASSERT_EQ (engine.getLatency(), c.latency);
-        auto out = input;
-        processInRandomBlocks (engine, out, juce::jmax (c.maximumBlock, 3000));
+        const auto response = decayingNoise (length, 3);
+        const auto input = sparseInput (length + 40000);
+        const auto expected = directConvolution (input, response, 0.5f);
+        const auto tolerance = 2.0e-5f * nimbral::test::peak (expected);
 
-        juce::AudioBuffer<float> delayed (2, input.getNumSamples());
-        delayed.clear();
-        for (int ch = 0; ch < 2; ++ch)
-            delayed.copyFrom (ch, c.latency, expected, ch, 0, input.getNumSamples() - c.latency);
-        EXPECT_LT (largestDifference (out, delayed), tolerance);
+        struct Case { int maximumBlock, fixedLatency, latency; };
+        for (const auto& c : { Case { 1, 0, 0 }, Case { 100, 0, 0 }, Case { 256, 0, 0 }, Case { 4096, 0, 0 },
+                               Case { 256, 32, 256 }, Case { 100, 300, 512 }, Case { 2048, 64, 2048 } })
+        {
+            SCOPED_TRACE (testing::Message() << length << ": " << c.maximumBlock << " / " << c.fixedLatency);
+            PartitionedConvolutionEngine engine (response, 2, c.maximumBlock, 0.5f, 0, c.fixedLatency);
+            ASSERT_EQ (engine.getLatency(), c.latency);
+            auto out = input;
+            processInRandomBlocks (engine, out, juce::jmax (c.maximumBlock, 3000));
+
+            juce::AudioBuffer<float> delayed (2, input.getNumSamples());
+            delayed.clear();
+            for (int ch = 0; ch < 2; ++ch)
+                delayed.copyFrom (ch, c.latency, expected, ch, 0, input.getNumSamples() - c.latency);
+            EXPECT_LT (largestDifference (out, delayed), tolerance);
+        }
     }
 }
 
@@ -134,9 +138,15 @@ TEST (ConvolutionEngine, StagesGrowFromTheHostBlockToTheLargestPartition)
         EXPECT_EQ (engine.getStageBlockSizes(), c.stages) << c.maximumBlock;
     }
 
-    // A short response stops where it ends.
-    PartitionedConvolutionEngine shortOne (juce::AudioBuffer<float> (1, 900), 1, 256, 1.0f);
-    EXPECT_EQ (shortOne.getStageBlockSizes(), std::vector<int> { 256 });
+    // A short response stops where it ends, and one of up to 40 first blocks stays in the
+    // first stage.
+    for (const auto& [length, stages] : { std::pair { 900, std::vector<int> { 256 } },
+                                          { 40 * 256, { 256 } },
+                                          { 40 * 256 + 1, { 256, 1024, 4096 } } })
+    {
+        PartitionedConvolutionEngine engine (juce::AudioBuffer<float> (1, length), 1, 256, 1.0f);
+        EXPECT_EQ (engine.getStageBlockSizes(), stages) << length;
+    }
 }
 
 TEST (ConvolutionEngine, ResetForgetsAllEarlierInput)
