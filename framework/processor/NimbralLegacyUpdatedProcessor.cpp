@@ -115,10 +115,16 @@ inline bool isNonFinite (float x) noexcept
 
 bool containsNonFinite (const float* samples, int n) noexcept
 {
-    bool found = false;
+    // An exponent field of all ones plus its lowest bit carries into the sign bit; any
+    // other exponent does not. Or-ing those sums is a loop the compiler vectorises.
+    juce::uint32 carries = 0;
     for (int i = 0; i < n; ++i)
-        found |= isNonFinite (samples[i]);
-    return found;
+    {
+        juce::uint32 bits;
+        std::memcpy (&bits, samples + i, sizeof (bits));
+        carries |= (bits & 0x7f800000u) + 0x00800000u;
+    }
+    return (carries & 0x80000000u) != 0;
 }
 }
 

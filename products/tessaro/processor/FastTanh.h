@@ -5,11 +5,16 @@
 // the oversampled drive stages shape millions of samples a second, where std::tanh would
 // cost more than the rest of the chain.
 
+#include "products/tessaro/processor/SimdSupport.h"
+
 #include <cmath>
 #include <cstddef>
 
 #if defined (__SSE2__) || defined (_M_X64)
  #include <emmintrin.h>
+#endif
+#if defined (__x86_64__)
+ #include <immintrin.h>
 #endif
 
 namespace tessaro
@@ -40,10 +45,49 @@ inline float fastTanh (float x) noexcept
     return std::abs (x) < 0.0004f ? x : result;
 }
 
-/** x[i] = tanh (gain x[i]) for n samples; four at a time where SSE is available. */
+#if defined (__x86_64__)
+/** tanhInPlace's loop eight samples at a time (AVX); returns how many it shaped. */
+__attribute__ ((target ("avx"))) inline size_t tanhInPlaceEights (float* x, size_t n, float gain) noexcept
+{
+    const __m256 g = _mm256_set1_ps (gain);
+    const __m256 hi = _mm256_set1_ps (7.90531110763549805f), lo = _mm256_set1_ps (-7.90531110763549805f);
+    const __m256 tiny = _mm256_set1_ps (0.0004f);
+    const __m256 signMask = _mm256_castsi256_ps (_mm256_set1_epi32 (0x7fffffff));
+    size_t i = 0;
+    for (; i + 8 <= n; i += 8)
+    {
+        const __m256 v = _mm256_mul_ps (g, _mm256_loadu_ps (x + i));
+        const __m256 c = _mm256_max_ps (_mm256_min_ps (v, hi), lo);
+        const __m256 x2 = _mm256_mul_ps (c, c);
+        __m256 p = _mm256_set1_ps (-2.76076847742355e-16f);
+        p = _mm256_add_ps (_mm256_mul_ps (p, x2), _mm256_set1_ps (2.00018790482477e-13f));
+        p = _mm256_add_ps (_mm256_mul_ps (p, x2), _mm256_set1_ps (-8.60467152213735e-11f));
+        p = _mm256_add_ps (_mm256_mul_ps (p, x2), _mm256_set1_ps (5.12229709037114e-08f));
+        p = _mm256_add_ps (_mm256_mul_ps (p, x2), _mm256_set1_ps (1.48572235717979e-05f));
+        p = _mm256_add_ps (_mm256_mul_ps (p, x2), _mm256_set1_ps (6.37261928875436e-04f));
+        p = _mm256_add_ps (_mm256_mul_ps (p, x2), _mm256_set1_ps (4.89352455891786e-03f));
+        p = _mm256_mul_ps (p, c);
+        __m256 q = _mm256_set1_ps (1.19825839466702e-06f);
+        q = _mm256_add_ps (_mm256_mul_ps (q, x2), _mm256_set1_ps (1.18534705686654e-04f));
+        q = _mm256_add_ps (_mm256_mul_ps (q, x2), _mm256_set1_ps (2.26843463243900e-03f));
+        q = _mm256_add_ps (_mm256_mul_ps (q, x2), _mm256_set1_ps (4.89352518554385e-03f));
+        const __m256 r = _mm256_div_ps (p, q);
+        const __m256 small = _mm256_cmp_ps (_mm256_and_ps (v, signMask), tiny, _CMP_LT_OS);
+        _mm256_storeu_ps (x + i, _mm256_or_ps (_mm256_and_ps (small, v), _mm256_andnot_ps (small, r)));
+    }
+    return i;
+}
+#endif
+
+/** x[i] = tanh (gain x[i]) for n samples; eight at a time where the processor has AVX,
+    four where SSE is available. */
 inline void tanhInPlace (float* x, size_t n, float gain) noexcept
 {
     size_t i = 0;
+#if defined (__x86_64__)
+    if (cpuHasAvx)
+        i = tanhInPlaceEights (x, n, gain);
+#endif
 #if defined (__SSE2__) || defined (_M_X64)
     const __m128 g = _mm_set1_ps (gain);
     const __m128 hi = _mm_set1_ps (7.90531110763549805f), lo = _mm_set1_ps (-7.90531110763549805f);

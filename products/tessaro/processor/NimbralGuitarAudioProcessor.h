@@ -25,6 +25,7 @@
 #include "framework/dsp/NimbralDspBlocks.h"
 #include "framework/dsp/NimbralFilterBank.h"
 #include "framework/dsp/NimbralOversampler.h"
+#include "framework/dsp/NimbralPeakLimiter.h"
 #include "framework/dsp/NimbralResponseConvolution.h"
 #include "framework/dsp/utilities/PitchShiftProcessor.h"
 #include "framework/processor/NimbralLegacyUpdatedProcessor.h"
@@ -443,7 +444,7 @@ private:
     Biquad tightLow80A, tightLow80B, tightAllPass250, tightHigh80A, tightHigh80B, tightLow250A, tightLow250B,
         tightHigh250A, tightHigh250B;
     PeakCompressor tightCompressor;
-    juce::dsp::Limiter<float> outputLimiter;
+    PeakLimiter outputLimiter;
 
     juce::AudioBuffer<float> octaveDry, bruteBuffer, screamDry, screamBuffer, fuzzBuffer, preampDry, modulationLeft,
         modulationRight, reverbDry, tightLow, tightMid, tightHigh;

@@ -1,11 +1,15 @@
 // Tessaro's block processing (audio thread): the chain from the channel set-up to the
 // output stage, and the display data it publishes.
 
+#include "products/tessaro/processor/DriveShapers.h"
 #include "products/tessaro/processor/FastTanh.h"
 #include "products/tessaro/processor/NimbralGuitarAudioProcessor.h"
 #include "products/tessaro/processor/NimbralGuitarBlockParameters.h"
 
-#include <cstring>
+#if defined (__x86_64__)
+ #include <immintrin.h>
+ #define TESSARO_CHAIN_X86 1
+#endif
 
 namespace tessaro
 {
@@ -73,37 +77,63 @@ void shape (const Block& block, int channels, Shaper&& shaper) noexcept
         shaper (block.getChannelPointer (ch), block.getNumSamples());
 }
 
-/** The shaper of the third preamp model (y = drive x): -1 up to -1.7, a parabola into the
-    straight part at -0.3, straight up to 0.9, a parabola into +1 at 1.1. The pieces meet
-    without a step, so it is written as clamps (std::min and std::max, spelt as selects so
-    that T may be float or a compiler vector of floats whose lanes give the float's bits). */
-template <typename T>
-inline T model3Shaper (T y) noexcept
-{
-    const T zero {}, lower = zero - 1.7f, upper = zero + 1.1f;
-    T c = y < lower ? lower : y;
-    c = upper < c ? upper : c;
-    const T a = c + 0.3f, b = c - 0.9f;
-    const T tLow = zero < a ? zero : a;
-    const T tHigh = b < zero ? zero : b;
-    return c + tLow * tLow / 2.8f - tHigh * tHigh / 0.4000001f;
 }
 
-/** x = model3Shaper (drive x) over n samples, four at a time. */
-void model3ShapeInPlace (float* x, size_t n, float drive) noexcept
+//==============================================================================
+#if TESSARO_CHAIN_X86
+namespace
 {
-    typedef float Lanes __attribute__ ((vector_size (16)));
+__attribute__ ((target ("avx"))) size_t model3ShapeEights (float* x, size_t n, float drive) noexcept
+{
+    const __m256 d = _mm256_set1_ps (drive), zero = _mm256_setzero_ps();
+    const __m256 lower = _mm256_set1_ps (-1.7f), upper = _mm256_set1_ps (1.1f);
+    const __m256 lowKnee = _mm256_set1_ps (0.3f), highKnee = _mm256_set1_ps (0.9f);
+    const __m256 lowDivisor = _mm256_set1_ps (2.8f), highDivisor = _mm256_set1_ps (0.4000001f);
+    size_t i = 0;
+    for (; i + 8 <= n; i += 8)
+    {
+        const __m256 y = _mm256_mul_ps (_mm256_loadu_ps (x + i), d);
+        const __m256 c = _mm256_min_ps (upper, _mm256_max_ps (lower, y));
+        const __m256 tLow = _mm256_min_ps (zero, _mm256_add_ps (c, lowKnee));
+        const __m256 tHigh = _mm256_max_ps (zero, _mm256_sub_ps (c, highKnee));
+        const __m256 r = _mm256_sub_ps (_mm256_add_ps (c, _mm256_div_ps (_mm256_mul_ps (tLow, tLow), lowDivisor)),
+                                        _mm256_div_ps (_mm256_mul_ps (tHigh, tHigh), highDivisor));
+        _mm256_storeu_ps (x + i, r);
+    }
+    return i;
+}
+
+size_t model3ShapeFours (float* x, size_t n, float drive) noexcept
+{
+    const __m128 d = _mm_set1_ps (drive), zero = _mm_setzero_ps();
+    const __m128 lower = _mm_set1_ps (-1.7f), upper = _mm_set1_ps (1.1f);
+    const __m128 lowKnee = _mm_set1_ps (0.3f), highKnee = _mm_set1_ps (0.9f);
+    const __m128 lowDivisor = _mm_set1_ps (2.8f), highDivisor = _mm_set1_ps (0.4000001f);
     size_t i = 0;
     for (; i + 4 <= n; i += 4)
     {
-        Lanes v;
-        std::memcpy (&v, x + i, sizeof (v));
-        v = model3Shaper (v * drive);
-        std::memcpy (x + i, &v, sizeof (v));
+        const __m128 y = _mm_mul_ps (_mm_loadu_ps (x + i), d);
+        const __m128 c = _mm_min_ps (upper, _mm_max_ps (lower, y));
+        const __m128 tLow = _mm_min_ps (zero, _mm_add_ps (c, lowKnee));
+        const __m128 tHigh = _mm_max_ps (zero, _mm_sub_ps (c, highKnee));
+        const __m128 r = _mm_sub_ps (_mm_add_ps (c, _mm_div_ps (_mm_mul_ps (tLow, tLow), lowDivisor)),
+                                     _mm_div_ps (_mm_mul_ps (tHigh, tHigh), highDivisor));
+        _mm_storeu_ps (x + i, r);
     }
+    return i;
+}
+}
+#endif
+
+void model3ShapeInPlace (float* x, size_t n, float drive) noexcept
+{
+    size_t i = 0;
+#if TESSARO_CHAIN_X86
+    i = cpuHasAvx ? model3ShapeEights (x, n, drive) : 0;
+    i += model3ShapeFours (x + i, n - i, drive);
+#endif
     for (; i < n; ++i)
         x[i] = model3Shaper (drive * x[i]);
-}
 }
 
 //==============================================================================
@@ -734,3 +764,5 @@ void NimbralGuitarAudioProcessor::collectWaveform (const juce::AudioBuffer<float
     }
 }
 }
+
+#undef TESSARO_CHAIN_X86

@@ -19,6 +19,15 @@
 #include <array>
 #include <cmath>
 
+#include "products/tessaro/processor/SimdSupport.h"
+
+#if defined (__SSE2__)
+ #include <emmintrin.h>
+#endif
+#if defined (__x86_64__)
+ #include <immintrin.h>
+#endif
+
 namespace tessaro
 {
 class StateVariableSection
@@ -66,9 +75,10 @@ public:
     }
 
     /** Runs the sections in series over the first two channels of the block, in place: the
-        same result as each section's `process` in turn, but every section and both
-        channels (in two lanes of a vector, which round as the scalar arithmetic does) are
-        carried in one loop over the samples, so their recursions overlap. */
+        same result as each section's `process` in turn, but the sections are carried in one
+        loop over the samples, so their recursions overlap: four sections as a pipeline, one
+        in each lane of a vector (processFourPipelined), any other count with both channels
+        in two lanes of a vector. Lanes round as the scalar arithmetic does. */
     template <size_t N>
     static void processSeries (std::array<StateVariableSection, N>& sections, const juce::dsp::AudioBlock<float>& block) noexcept
     {
@@ -78,6 +88,22 @@ public:
 
         if (channels == 0)
             return;
+
+#if defined (__SSE2__)
+        if constexpr (N == 4)
+        {
+           #if defined (__x86_64__)
+            if (channels == 2 && cpuHasAvx)
+            {
+                processFourPipelinedStereo (sections, block.getChannelPointer (0), block.getChannelPointer (1), n);
+                return;
+            }
+           #endif
+            for (size_t ch = 0; ch < channels; ++ch)
+                processFourPipelined (sections, block.getChannelPointer (ch), n, ch);
+            return;
+        }
+#endif
 
         std::array<std::array<Lanes, 6>, N> c;
         std::array<Lanes, N> ic1, ic2;
@@ -117,6 +143,184 @@ public:
     }
 
 private:
+#if defined (__SSE2__)
+    /** Four sections in series over one channel, one section in each lane of a vector: at
+        step t lane 0 takes sample t and lane b the output lane b - 1 gave at the step
+        before (sample t - b), so the four recursions advance together; lane 3 gives the
+        series' output for sample t - 3. A lane with no sample of this block at a step (the
+        first and last three steps) keeps its states. Each lane does the arithmetic of
+        `process` in its order, so the bits are those of each section in turn. */
+    static void processFourPipelined (std::array<StateVariableSection, 4>& sections, float* x, size_t n, size_t ch) noexcept
+    {
+        const auto lanesOf = [&sections] (float StateVariableSection::*member) noexcept
+        {
+            return _mm_setr_ps (sections[0].*member, sections[1].*member, sections[2].*member, sections[3].*member);
+        };
+        const __m128 s1 = lanesOf (&StateVariableSection::s1), s2 = lanesOf (&StateVariableSection::s2),
+                     s3 = lanesOf (&StateVariableSection::s3), m0 = lanesOf (&StateVariableSection::mixInput),
+                     m1 = lanesOf (&StateVariableSection::mixBand), m2 = lanesOf (&StateVariableSection::mixLow);
+        const __m128 two = _mm_set1_ps (2.0f);
+        __m128 ic1 = _mm_setr_ps (sections[0].state[ch][0], sections[1].state[ch][0], sections[2].state[ch][0],
+                                  sections[3].state[ch][0]);
+        __m128 ic2 = _mm_setr_ps (sections[0].state[ch][1], sections[1].state[ch][1], sections[2].state[ch][1],
+                                  sections[3].state[ch][1]);
+        __m128 out = _mm_setzero_ps();
+
+        // One step; `active` has all bits set in the lanes that hold a sample.
+        const auto step = [&] (float input, __m128 active, bool all) noexcept
+        {
+            const __m128 v0 = _mm_move_ss (_mm_castsi128_ps (_mm_slli_si128 (_mm_castps_si128 (out), 4)), _mm_set_ss (input));
+            const __m128 v3 = _mm_sub_ps (v0, ic2);
+            const __m128 v1 = _mm_add_ps (_mm_mul_ps (s1, ic1), _mm_mul_ps (s2, v3));
+            const __m128 v2 = _mm_add_ps (_mm_add_ps (ic2, _mm_mul_ps (s2, ic1)), _mm_mul_ps (s3, v3));
+            const __m128 next1 = _mm_sub_ps (_mm_mul_ps (two, v1), ic1);
+            const __m128 next2 = _mm_sub_ps (_mm_mul_ps (two, v2), ic2);
+            out = _mm_add_ps (_mm_add_ps (_mm_mul_ps (m0, v0), _mm_mul_ps (m1, v1)), _mm_mul_ps (m2, v2));
+            if (all)
+            {
+                ic1 = next1;
+                ic2 = next2;
+            }
+            else
+            {
+                ic1 = _mm_or_ps (_mm_and_ps (active, next1), _mm_andnot_ps (active, ic1));
+                ic2 = _mm_or_ps (_mm_and_ps (active, next2), _mm_andnot_ps (active, ic2));
+            }
+        };
+        const auto lastLane = [] (__m128 v) noexcept { return _mm_cvtss_f32 (_mm_shuffle_ps (v, v, _MM_SHUFFLE (3, 3, 3, 3))); };
+        // Lane b holds sample t - b when 0 <= t - b < n.
+        const auto activeAt = [n] (size_t t) noexcept
+        {
+            const __m128i lanes = _mm_setr_epi32 (0, 1, 2, 3);
+            const __m128i notYet = _mm_cmpgt_epi32 (lanes, _mm_set1_epi32 ((int) t));
+            const __m128i stillIn = _mm_cmpgt_epi32 (lanes, _mm_set1_epi32 ((int) t - (int) n));
+            return _mm_castsi128_ps (_mm_andnot_si128 (notYet, stillIn));
+        };
+
+        const size_t fill = juce::jmin ((size_t) 3, n);
+        size_t t = 0;
+        for (; t < fill; ++t)
+            step (x[t], activeAt (t), false);
+        for (; t < 3; ++t)
+            step (0.0f, activeAt (t), false);
+        for (; t < n; ++t)
+        {
+            step (x[t], _mm_setzero_ps(), true);
+            x[t - 3] = lastLane (out);
+        }
+        for (; t < n + 3; ++t)
+        {
+            step (0.0f, activeAt (t), false);
+            if (t >= 3)
+                x[t - 3] = lastLane (out);
+        }
+
+        alignas (16) float c1[4], c2[4];
+        _mm_store_ps (c1, ic1);
+        _mm_store_ps (c2, ic2);
+        for (size_t b = 0; b < 4; ++b)
+            sections[b].state[ch] = { c1[b], c2[b] };
+    }
+#endif
+
+#if defined (__x86_64__)
+    /** processFourPipelined for two channels at once (AVX): the left channel's four
+        sections in the low half of the vector, the right channel's in the high half. */
+    __attribute__ ((target ("avx"))) static void processFourPipelinedStereo (std::array<StateVariableSection, 4>& sections,
+                                                                             float* left, float* right, size_t n) noexcept
+    {
+        StereoPipeline p;
+        p.s1 = stereoLanesOf (sections, &StateVariableSection::s1);
+        p.s2 = stereoLanesOf (sections, &StateVariableSection::s2);
+        p.s3 = stereoLanesOf (sections, &StateVariableSection::s3);
+        p.m0 = stereoLanesOf (sections, &StateVariableSection::mixInput);
+        p.m1 = stereoLanesOf (sections, &StateVariableSection::mixBand);
+        p.m2 = stereoLanesOf (sections, &StateVariableSection::mixLow);
+        p.ic1 = _mm256_setr_ps (sections[0].state[0][0], sections[1].state[0][0], sections[2].state[0][0], sections[3].state[0][0],
+                                sections[0].state[1][0], sections[1].state[1][0], sections[2].state[1][0], sections[3].state[1][0]);
+        p.ic2 = _mm256_setr_ps (sections[0].state[0][1], sections[1].state[0][1], sections[2].state[0][1], sections[3].state[0][1],
+                                sections[0].state[1][1], sections[1].state[1][1], sections[2].state[1][1], sections[3].state[1][1]);
+        p.out = _mm256_setzero_ps();
+
+        const size_t fill = juce::jmin ((size_t) 3, n);
+        size_t t = 0;
+        for (; t < fill; ++t)
+            stereoStep (p, left[t], right[t], stereoActiveAt (t, n), false);
+        for (; t < 3; ++t)
+            stereoStep (p, 0.0f, 0.0f, stereoActiveAt (t, n), false);
+        for (; t < n; ++t)
+        {
+            stereoStep (p, left[t], right[t], _mm256_setzero_ps(), true);
+            stereoEmit (p, left, right, t - 3);
+        }
+        for (; t < n + 3; ++t)
+        {
+            stereoStep (p, 0.0f, 0.0f, stereoActiveAt (t, n), false);
+            if (t >= 3)
+                stereoEmit (p, left, right, t - 3);
+        }
+
+        alignas (32) float c1[8], c2[8];
+        _mm256_store_ps (c1, p.ic1);
+        _mm256_store_ps (c2, p.ic2);
+        for (size_t b = 0; b < 4; ++b)
+            for (size_t ch = 0; ch < 2; ++ch)
+                sections[b].state[ch] = { c1[4 * ch + b], c2[4 * ch + b] };
+    }
+
+    struct StereoPipeline
+    {
+        __m256 s1, s2, s3, m0, m1, m2, ic1, ic2, out;
+    };
+
+    __attribute__ ((target ("avx"))) static inline __m256 stereoLanesOf (const std::array<StateVariableSection, 4>& sections,
+                                                                         float StateVariableSection::*member) noexcept
+    {
+        return _mm256_setr_ps (sections[0].*member, sections[1].*member, sections[2].*member, sections[3].*member,
+                               sections[0].*member, sections[1].*member, sections[2].*member, sections[3].*member);
+    }
+
+    /** All bits set in the lanes whose section holds a sample at step t: 0 <= t - b < n. */
+    __attribute__ ((target ("avx"))) static inline __m256 stereoActiveAt (size_t t, size_t n) noexcept
+    {
+        const __m256 sectionIndex = _mm256_setr_ps (0.0f, 1.0f, 2.0f, 3.0f, 0.0f, 1.0f, 2.0f, 3.0f);
+        const __m256 notYet = _mm256_cmp_ps (sectionIndex, _mm256_set1_ps ((float) t), _CMP_GT_OQ);
+        const __m256 stillIn = _mm256_cmp_ps (sectionIndex, _mm256_set1_ps ((float) t - (float) n), _CMP_GT_OQ);
+        return _mm256_andnot_ps (notYet, stillIn);
+    }
+
+    __attribute__ ((target ("avx"))) static inline void stereoStep (StereoPipeline& p, float l, float r, __m256 active, bool all) noexcept
+    {
+        const __m256 inputs = _mm256_insertf128_ps (_mm256_castps128_ps256 (_mm_set_ss (l)), _mm_set_ss (r), 1);
+        const __m256 v0 = _mm256_blend_ps (_mm256_permute_ps (p.out, _MM_SHUFFLE (2, 1, 0, 0)), inputs, 0x11);
+        const __m256 v3 = _mm256_sub_ps (v0, p.ic2);
+        const __m256 v1 = _mm256_add_ps (_mm256_mul_ps (p.s1, p.ic1), _mm256_mul_ps (p.s2, v3));
+        const __m256 v2 = _mm256_add_ps (_mm256_add_ps (p.ic2, _mm256_mul_ps (p.s2, p.ic1)), _mm256_mul_ps (p.s3, v3));
+        const __m256 two = _mm256_set1_ps (2.0f);
+        const __m256 next1 = _mm256_sub_ps (_mm256_mul_ps (two, v1), p.ic1);
+        const __m256 next2 = _mm256_sub_ps (_mm256_mul_ps (two, v2), p.ic2);
+        p.out = _mm256_add_ps (_mm256_add_ps (_mm256_mul_ps (p.m0, v0), _mm256_mul_ps (p.m1, v1)), _mm256_mul_ps (p.m2, v2));
+        if (all)
+        {
+            p.ic1 = next1;
+            p.ic2 = next2;
+        }
+        else
+        {
+            p.ic1 = _mm256_or_ps (_mm256_and_ps (active, next1), _mm256_andnot_ps (active, p.ic1));
+            p.ic2 = _mm256_or_ps (_mm256_and_ps (active, next2), _mm256_andnot_ps (active, p.ic2));
+        }
+    }
+
+    /** Writes the series' outputs (the last section's lanes) as sample i of both channels. */
+    __attribute__ ((target ("avx"))) static inline void stereoEmit (const StereoPipeline& p, float* left, float* right, size_t i) noexcept
+    {
+        const __m128 low = _mm256_castps256_ps128 (p.out), high = _mm256_extractf128_ps (p.out, 1);
+        left[i] = _mm_cvtss_f32 (_mm_shuffle_ps (low, low, _MM_SHUFFLE (3, 3, 3, 3)));
+        right[i] = _mm_cvtss_f32 (_mm_shuffle_ps (high, high, _MM_SHUFFLE (3, 3, 3, 3)));
+    }
+#endif
+
     /** H(z) = (b0 + b1 z^-1 + b2 z^-2) / (1 + a1 z^-1 + a2 z^-2) is the bilinear image of
         (m0 s^2 + m1 s + m2) / (s^2 + k s + 1) with s = (1 - z^-1) / (g (1 + z^-1)); the
         output is m0 hp + m1 bp + m2 lp, hp = input - k bp - lp. */

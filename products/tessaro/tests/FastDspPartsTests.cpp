@@ -1,12 +1,16 @@
 // The processor's fast replacements give what the JUCE classes they stand in for give.
 
 #include "framework/dsp/NimbralBiquadCascade.h"
+#include "products/tessaro/processor/DriveShapers.h"
 #include "products/tessaro/processor/FastTanh.h"
 #include "products/tessaro/processor/StateVariableSection.h"
 
 #include "tests/support/Signals.h"
 
 #include <gtest/gtest.h>
+
+#include <cstring>
+#include <limits>
 
 TEST (FastTanh, WithinFloatPrecisionOfTanh)
 {
@@ -26,6 +30,72 @@ TEST (FastTanh, WithinFloatPrecisionOfTanh)
     tessaro::tanhInPlace (v.data(), v.size(), 1.7f);
     for (size_t i = 0; i < v.size(); ++i)
         EXPECT_NEAR (v[i], std::tanh (1.7f * expected[i]), 5.0e-7f);
+}
+
+TEST (FastTanh, EveryLoopGivesTheScalarBits)
+{
+    // The eight- and four-sample loops and the scalar tail, at lengths and offsets that end
+    // in each, against the scalar function: the same bits for every finite or infinite input.
+    const float inf = std::numeric_limits<float>::infinity();
+    std::vector<float> input { 0.0f, -0.0f, 0.0004f, -0.0004f, 0.00039999998f, 7.9053111f, -7.9053111f, 8.0f, 1.0e-40f,
+                               1.0e30f, -1.0e30f, inf, -inf };
+    for (int i = -4000; i <= 4000; ++i)
+        input.push_back ((float) i * 2.3e-3f);
+
+    for (const float gain : { 1.0f, 3.7f, 96.0f })
+        for (const size_t offset : { (size_t) 0, (size_t) 3 })
+            for (const size_t n : { (size_t) 3, (size_t) 4, (size_t) 11, (size_t) 12, (size_t) 13, input.size() - 3 })
+            {
+                auto shaped = input;
+                tessaro::tanhInPlace (shaped.data() + offset, n, gain);
+                for (size_t k = 0; k < input.size(); ++k)
+                {
+                    const float scalar = k >= offset && k < offset + n ? tessaro::fastTanh (gain * input[k]) : input[k];
+                    ASSERT_EQ (std::memcmp (&shaped[k], &scalar, sizeof (float)), 0) << gain << " " << n << " " << input[k];
+                }
+            }
+}
+
+TEST (Model3Shaper, VectorLoopsGiveTheScalarBits)
+{
+    // Every knee, both clamps, signed zeros, NaN, infinities and subnormals, then a dense
+    // sweep; at lengths and offsets that end in each of the eight-, four- and one-sample
+    // loops. The reference is the scalar form, and the four-lane compiler vector form the
+    // processor ran before.
+    typedef float Lanes __attribute__ ((vector_size (16)));
+    const float inf = std::numeric_limits<float>::infinity();
+    std::vector<float> input { 0.0f, -0.0f, -1.7f, -1.7000001f, -1.6999999f, -0.3f, -0.29999998f, 0.9f, 0.90000004f,
+                               1.1f, 1.1000001f, 1.0e-40f, -1.0e-40f, 1.0e30f, -1.0e30f, inf, -inf,
+                               std::numeric_limits<float>::quiet_NaN(), -std::numeric_limits<float>::quiet_NaN() };
+    for (int i = -3000; i <= 3000; ++i)
+        input.push_back ((float) i * 7.3e-4f);
+
+    for (const float drive : { 1.0f, 30.0f, 45.0f * 21.0f, 0.37f })
+        for (const size_t offset : { (size_t) 0, (size_t) 1, (size_t) 3, (size_t) 5 })
+            for (const size_t n : { (size_t) 0, (size_t) 1, (size_t) 4, (size_t) 7, (size_t) 8, (size_t) 12, (size_t) 13,
+                                    input.size() - 5 })
+            {
+                auto shaped = input;
+                tessaro::model3ShapeInPlace (shaped.data() + offset, n, drive);
+                auto old = input;
+                size_t i = offset;
+                for (; i + 4 <= offset + n; i += 4)
+                {
+                    Lanes v;
+                    std::memcpy (&v, old.data() + i, sizeof (v));
+                    v = tessaro::model3Shaper (v * drive);
+                    std::memcpy (old.data() + i, &v, sizeof (v));
+                }
+                for (; i < offset + n; ++i)
+                    old[i] = tessaro::model3Shaper (drive * old[i]);
+
+                for (size_t k = 0; k < input.size(); ++k)
+                {
+                    const float scalar = k >= offset && k < offset + n ? tessaro::model3Shaper (drive * input[k]) : input[k];
+                    ASSERT_EQ (std::memcmp (&shaped[k], &scalar, sizeof (float)), 0) << drive << " " << n << " " << input[k];
+                    ASSERT_EQ (std::memcmp (&shaped[k], &old[k], sizeof (float)), 0) << drive << " " << n << " " << input[k];
+                }
+            }
 }
 
 TEST (BiquadCascade, MatchesJuceFiltersInSeries)
@@ -141,37 +211,40 @@ TEST (StateVariableSection, StaysBoundedWhileTheDesignJumpsOverTheWholeRange)
 
 TEST (StateVariableSection, SeriesPassGivesTheBitsOfEachSectionInTurn)
 {
-    // Four bands run together over one and two channels, the designs jumping between
-    // blocks: exactly what each band's own pass gives.
+    // Four bands run together over one and two channels in blocks of every length (shorter
+    // than the four-section pipeline too), the designs jumping between blocks: exactly the
+    // bits each band's own pass gives.
     namespace F = IIRFilterType;
     juce::Random random (5);
 
     for (int channels : { 1, 2 })
-    {
-        std::array<IIRFilterBank, 4> designs;
-        for (auto& d : designs)
-            prepareIIRFilter (d, { 48000.0, 512, 2 });
-        std::array<tessaro::StateVariableSection, 4> together, alone;
-
-        auto a = nimbral::test::makeNoise (channels, 4096, 0.5f, 13);
-        auto b = a;
-        for (int start = 0; start < 4096; start += 256)
+        for (int blockLength : { 1, 2, 3, 4, 5, 64, 256 })
         {
-            const int types[] { F::lowShelf, F::peak, F::peak, F::highShelf };
-            for (size_t k = 0; k < 4; ++k)
-            {
-                setIIRFilterCoefficients (designs[k], types[k], 48000.0, 40.0f * std::pow (400.0f, random.nextFloat()),
-                                          random.nextFloat() * 24.0f - 12.0f, 0.3f + 3.0f * random.nextFloat());
-                together[k].follow (designs[k]);
-                alone[k].follow (designs[k]);
-            }
-            tessaro::StateVariableSection::processSeries (together, juce::dsp::AudioBlock<float> (a).getSubBlock ((size_t) start, 256));
-            for (auto& section : alone)
-                section.process (juce::dsp::AudioBlock<float> (b).getSubBlock ((size_t) start, 256));
-        }
+            std::array<IIRFilterBank, 4> designs;
+            for (auto& d : designs)
+                prepareIIRFilter (d, { 48000.0, 512, 2 });
+            std::array<tessaro::StateVariableSection, 4> together, alone;
 
-        for (int ch = 0; ch < channels; ++ch)
-            for (int i = 0; i < 4096; ++i)
-                ASSERT_EQ (a.getSample (ch, i), b.getSample (ch, i)) << channels << " " << ch << " " << i;
-    }
+            auto a = nimbral::test::makeNoise (channels, 4096, 0.5f, 13);
+            auto b = a;
+            for (int start = 0; start < 4096; start += blockLength)
+            {
+                const auto length = (size_t) juce::jmin (blockLength, 4096 - start);
+                const int types[] { F::lowShelf, F::peak, F::peak, F::highShelf };
+                for (size_t k = 0; k < 4; ++k)
+                {
+                    setIIRFilterCoefficients (designs[k], types[k], 48000.0, 40.0f * std::pow (400.0f, random.nextFloat()),
+                                              random.nextFloat() * 24.0f - 12.0f, 0.3f + 3.0f * random.nextFloat());
+                    together[k].follow (designs[k]);
+                    alone[k].follow (designs[k]);
+                }
+                tessaro::StateVariableSection::processSeries (together, juce::dsp::AudioBlock<float> (a).getSubBlock ((size_t) start, length));
+                for (auto& section : alone)
+                    section.process (juce::dsp::AudioBlock<float> (b).getSubBlock ((size_t) start, length));
+            }
+
+            for (int ch = 0; ch < channels; ++ch)
+                ASSERT_EQ (std::memcmp (a.getReadPointer (ch), b.getReadPointer (ch), sizeof (float) * 4096), 0)
+                    << channels << " channels, blocks of " << blockLength << ", channel " << ch;
+        }
 }
