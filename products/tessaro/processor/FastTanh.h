@@ -19,30 +19,38 @@
 
 namespace tessaro
 {
-inline float fastTanh (float x) noexcept
+/** The rational function on a clamped input, in place (c becomes p (c) / q (c)); T is float
+    or a compiler vector of floats (each lane rounds as the float does). */
+template <typename T>
+inline __attribute__ ((always_inline)) void tanhRationalInPlace (T& c) noexcept
 {
-    // Beyond this the result rounds to +-1 in float.
-    constexpr float clamp = 7.90531110763549805f;
-    const float c = x > clamp ? clamp : (x < -clamp ? -clamp : x);
-    const float x2 = c * c;
+    const T x2 = c * c;
 
-    float p = -2.76076847742355e-16f;
+    T p = T {} + -2.76076847742355e-16f;
     p = p * x2 + 2.00018790482477e-13f;
     p = p * x2 + -8.60467152213735e-11f;
     p = p * x2 + 5.12229709037114e-08f;
     p = p * x2 + 1.48572235717979e-05f;
     p = p * x2 + 6.37261928875436e-04f;
     p = p * x2 + 4.89352455891786e-03f;
-    p *= c;
+    p = p * c;
 
-    float q = 1.19825839466702e-06f;
+    T q = T {} + 1.19825839466702e-06f;
     q = q * x2 + 1.18534705686654e-04f;
     q = q * x2 + 2.26843463243900e-03f;
     q = q * x2 + 4.89352518554385e-03f;
 
-    const float result = p / q;
+    c = p / q;
+}
+
+inline float fastTanh (float x) noexcept
+{
+    // Beyond this the result rounds to +-1 in float.
+    constexpr float clamp = 7.90531110763549805f;
+    float c = x > clamp ? clamp : (x < -clamp ? -clamp : x);
+    tanhRationalInPlace (c);
     // Very small inputs: tanh x = x to float precision.
-    return std::abs (x) < 0.0004f ? x : result;
+    return std::abs (x) < 0.0004f ? x : c;
 }
 
 /** tanh (gain x) on every lane of a compiler vector of floats, with the bits of tanhInPlace's
@@ -56,25 +64,9 @@ inline __attribute__ ((always_inline)) void fastTanhLanesInPlace (T& x, float ga
     const T zero {};
     const T v = gain * x;
     const T m = v < clamp ? v : zero + clamp;
-    const T c = m > -clamp ? m : zero - clamp;
-    const T x2 = c * c;
-
-    T p = zero + -2.76076847742355e-16f;
-    p = p * x2 + 2.00018790482477e-13f;
-    p = p * x2 + -8.60467152213735e-11f;
-    p = p * x2 + 5.12229709037114e-08f;
-    p = p * x2 + 1.48572235717979e-05f;
-    p = p * x2 + 6.37261928875436e-04f;
-    p = p * x2 + 4.89352455891786e-03f;
-    p = p * c;
-
-    T q = zero + 1.19825839466702e-06f;
-    q = q * x2 + 1.18534705686654e-04f;
-    q = q * x2 + 2.26843463243900e-03f;
-    q = q * x2 + 4.89352518554385e-03f;
-
-    const T r = p / q;
-    x = ((v < 0.0004f) & (v > -0.0004f)) ? v : r;
+    T c = m > -clamp ? m : zero - clamp;
+    tanhRationalInPlace (c);
+    x = ((v < 0.0004f) & (v > -0.0004f)) ? v : c;
 }
 
 #if defined (__x86_64__)
