@@ -1,10 +1,12 @@
-// Real-time factors of Tessaro's DSP stages at 48 kHz, and its non-uniform convolution
-// against juce::dsp::Convolution configurations with the same or a lower latency.
+// Real-time factors of Tessaro's DSP stages at 48 kHz, and the framework's response
+// convolution (Tessaro's reverb and cabinet form) against juce::dsp::Convolution
+// configurations with the same or a lower latency.
 
 #include "bench/Bench.h"
 
+#include "framework/dsp/NimbralResponseConvolution.h"
+
 #include "products/tessaro/processor/Analyser.h"
-#include "products/tessaro/processor/LatencyAndNonUniformConvolution.h"
 #include "products/tessaro/processor/Preamp5.h"
 #include "products/tessaro/processor/TessaroParameters.h"
 #include "products/tessaro/processor/TimeAndModulationEffects.h"
@@ -16,8 +18,6 @@
 
 namespace
 {
-using tessaro::LatencyAndNonUniformConvolution;
-
 constexpr double reverbSeconds = 3.0;
 
 // A stereo 3 s decaying noise response at the running rate.
@@ -50,9 +50,14 @@ std::unique_ptr<nimbral::bench::Subject> convolutionSubject (std::function<std::
         });
 }
 
-NIMBRAL_BENCH ("tessaro LatencyAndNonUniformConvolution 3 s (32, 4096)", []
+NIMBRAL_BENCH ("ResponseConvolution 3 s, latency 32", []
 {
-    return convolutionSubject<LatencyAndNonUniformConvolution> ([] { return std::make_unique<LatencyAndNonUniformConvolution> (32, 4096); });
+    return convolutionSubject<ResponseConvolution> ([] { return std::make_unique<ResponseConvolution> (32, 4096); });
+});
+
+NIMBRAL_BENCH ("ResponseConvolution 3 s, zero latency", []
+{
+    return convolutionSubject<ResponseConvolution> ([] { return std::make_unique<ResponseConvolution> (0, 0); });
 });
 
 // JUCE's configurations whose latency at block 256 is no more than ours (256 samples).

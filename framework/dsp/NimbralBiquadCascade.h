@@ -1,15 +1,93 @@
 #pragma once
 
-// A chain of second-order sections run sample by sample through every section and both
+// Chains of second-order sections run sample by sample through every section and both
 // channels at once: the same arithmetic as the framework's filter banks, faster where a
-// stage runs several filters in a row.
+// stage runs several filters in a row. A fixed chain (BiquadCascade) owns its sections; a
+// chain of filters kept elsewhere (processBiquads) runs them in the order given.
+
+#include "framework/dsp/NimbralFilterBank.h"
 
 #include <juce_dsp/juce_dsp.h>
 
 #include <array>
+#include <initializer_list>
 
 /** b0, b1, b2, a1, a2 of a second-order section, divided by a0. */
 using BiquadSectionCoefficients = std::array<float, 5>;
+
+/** The two transposed direct form II states of one section on one channel. */
+using BiquadSectionState = std::array<float, 2>;
+
+namespace biquad_detail
+{
+/** One sample through one section: exactly what juce::dsp::IIR::Filter computes. */
+inline float tick (const BiquadSectionCoefficients& c, BiquadSectionState& s, float input) noexcept
+{
+    const float output = (input * c[0]) + s[0];
+    s[0] = (input * c[1]) - (output * c[3]) + s[1];
+    s[1] = (input * c[2]) - (output * c[4]);
+    return output;
+}
+
+template <size_t Count>
+void runMono (float* samples, size_t n, const BiquadSectionCoefficients* c, BiquadSectionState* state) noexcept
+{
+    std::array<BiquadSectionState, Count> s;
+    for (size_t k = 0; k < Count; ++k)
+        s[k] = state[k];
+
+    for (size_t i = 0; i < n; ++i)
+    {
+        float x = samples[i];
+        for (size_t k = 0; k < Count; ++k)
+            x = tick (c[k], s[k], x);
+        samples[i] = x;
+    }
+
+    for (size_t k = 0; k < Count; ++k)
+        state[k] = s[k];
+}
+
+// Left and right in two lanes of one vector: each lane rounds as the scalar arithmetic
+// does (no fused multiply-adds), so the result is the same bits at half the instructions.
+typedef float Lanes __attribute__ ((vector_size (16)));
+
+template <size_t Count>
+void runStereo (float* left, float* right, size_t n, const BiquadSectionCoefficients* coefficients,
+                BiquadSectionState* leftState, BiquadSectionState* rightState) noexcept
+{
+    std::array<std::array<Lanes, 5>, Count> c;
+    std::array<Lanes, Count> s0, s1;
+
+    for (size_t k = 0; k < Count; ++k)
+    {
+        for (size_t j = 0; j < 5; ++j)
+            c[k][j] = Lanes {} + coefficients[k][j];
+        s0[k] = Lanes { leftState[k][0], rightState[k][0], 0.0f, 0.0f };
+        s1[k] = Lanes { leftState[k][1], rightState[k][1], 0.0f, 0.0f };
+    }
+
+    for (size_t i = 0; i < n; ++i)
+    {
+        Lanes x { left[i], right[i], 0.0f, 0.0f };
+        for (size_t k = 0; k < Count; ++k)
+        {
+            const Lanes y = (x * c[k][0]) + s0[k];
+            s0[k] = (x * c[k][1]) - (y * c[k][3]) + s1[k];
+            s1[k] = (x * c[k][2]) - (y * c[k][4]);
+            x = y;
+        }
+        left[i] = x[0];
+        right[i] = x[1];
+    }
+
+    for (size_t k = 0; k < Count; ++k)
+    {
+        leftState[k] = { s0[k][0], s1[k][0] };
+        rightState[k] = { s0[k][1], s1[k][1] };
+    }
+}
+}
 
 /** A fixed chain of second-order sections for one or two channels.
 
@@ -52,9 +130,10 @@ public:
         const auto n = block.getNumSamples();
 
         if (numChannels == 2)
-            processStereo (block.getChannelPointer (0), block.getChannelPointer (1), n);
+            biquad_detail::runStereo<NumSections> (block.getChannelPointer (0), block.getChannelPointer (1), n,
+                                                   coefficients.data(), state[0].data(), state[1].data());
         else if (numChannels == 1)
-            processMono (block.getChannelPointer (0), n);
+            biquad_detail::runMono<NumSections> (block.getChannelPointer (0), n, coefficients.data(), state[0].data());
 
         for (auto& channelState : state)
             for (auto& s : channelState)
@@ -65,68 +144,26 @@ public:
     }
 
 private:
-    using States = std::array<std::array<float, 2>, NumSections>;
-
-    static inline float tick (const BiquadSectionCoefficients& c, std::array<float, 2>& s, float input) noexcept
-    {
-        const float output = (input * c[0]) + s[0];
-        s[0] = (input * c[1]) - (output * c[3]) + s[1];
-        s[1] = (input * c[2]) - (output * c[4]);
-        return output;
-    }
-
-    void processMono (float* samples, size_t n) noexcept
-    {
-        auto s = state[0];
-        for (size_t i = 0; i < n; ++i)
-        {
-            float x = samples[i];
-            for (size_t k = 0; k < NumSections; ++k)
-                x = tick (coefficients[k], s[k], x);
-            samples[i] = x;
-        }
-        state[0] = s;
-    }
-
-    // Left and right in two lanes of one vector: each lane rounds as the scalar arithmetic
-    // does (no fused multiply-adds), so the result is the same bits at half the instructions.
-    typedef float Lanes __attribute__ ((vector_size (16)));
-
-    void processStereo (float* left, float* right, size_t n) noexcept
-    {
-        std::array<std::array<Lanes, 5>, NumSections> c;
-        std::array<Lanes, NumSections> s0, s1;
-
-        for (size_t k = 0; k < NumSections; ++k)
-        {
-            for (size_t j = 0; j < 5; ++j)
-                c[k][j] = Lanes {} + coefficients[k][j];
-            s0[k] = Lanes { state[0][k][0], state[1][k][0], 0.0f, 0.0f };
-            s1[k] = Lanes { state[0][k][1], state[1][k][1], 0.0f, 0.0f };
-        }
-
-        for (size_t i = 0; i < n; ++i)
-        {
-            Lanes x { left[i], right[i], 0.0f, 0.0f };
-            for (size_t k = 0; k < NumSections; ++k)
-            {
-                const Lanes y = (x * c[k][0]) + s0[k];
-                s0[k] = (x * c[k][1]) - (y * c[k][3]) + s1[k];
-                s1[k] = (x * c[k][2]) - (y * c[k][4]);
-                x = y;
-            }
-            left[i] = x[0];
-            right[i] = x[1];
-        }
-
-        for (size_t k = 0; k < NumSections; ++k)
-        {
-            state[0][k] = { s0[k][0], s1[k][0] };
-            state[1][k] = { s0[k][1], s1[k][1] };
-        }
-    }
-
     std::array<BiquadSectionCoefficients, NumSections> coefficients {};
-    std::array<States, maxChannels> state {};
+    std::array<std::array<BiquadSectionState, NumSections>, maxChannels> state {};
     size_t channels = maxChannels;
 };
+
+//==============================================================================
+/** A second-order filter whose design lives in a framework filter bank (designed with
+    setIIRFilterCoefficients) and whose states live here, for chains run by processBiquads. */
+struct Biquad
+{
+    /** Holds the design; prepare it once so that designs never allocate. */
+    IIRFilterBank bank;
+    /** Transposed direct form II state per channel (two channels at most). */
+    std::array<BiquadSectionState, 2> state {};
+
+    void reset() noexcept { state = {}; }
+};
+
+/** Runs the filters in the order given over the first two channels of the block, in place,
+    in one pass (the states are not snapped). A filter without a second-order design passes
+    the signal. At most 8 filters. Audio thread, no allocation. */
+void processBiquads (const juce::dsp::AudioBlock<float>& block, Biquad* const* filters, int count) noexcept;
+void processBiquads (const juce::dsp::AudioBlock<float>& block, std::initializer_list<Biquad*> filters) noexcept;

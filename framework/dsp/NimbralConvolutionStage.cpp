@@ -2,18 +2,201 @@
 
 #include "framework/dsp/NimbralDspBlocks.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <mutex>
+#include <numeric>
+#include <vector>
 
-ConvolutionStage::ConvolutionStage (juce::dsp::Convolution::NonUniform headSize)
-    : juce::dsp::Convolution (headSize)
+namespace
 {
-    impulseResponse.clear();
+/** The response's first channel, or its first two when stereo; an empty one becomes a unit
+    impulse. */
+juce::AudioBuffer<float> usedChannels (const juce::AudioBuffer<float>& buffer, bool stereo)
+{
+    const auto channels = juce::jmin (buffer.getNumChannels(), stereo ? 2 : 1);
+    const auto samples = buffer.getNumSamples();
+
+    if (channels == 0 || samples == 0)
+    {
+        juce::AudioBuffer<float> unit (1, 1);
+        unit.setSample (0, 0, 1.0f);
+        return unit;
+    }
+
+    juce::AudioBuffer<float> result (channels, samples);
+    for (int ch = 0; ch < channels; ++ch)
+        result.copyFrom (ch, 0, buffer.getReadPointer (ch), samples);
+    return result;
+}
+
+}
+
+//==============================================================================
+/** What the loader thread and the preparing thread share for one stage, under `lock`; the
+    audio thread only touches the queues' own ends and the convolution's audio side. */
+struct ConvolutionStage::Core
+{
+    /** Under `lock`: the engine of the last response for the prepared spec. */
+    std::unique_ptr<PartitionedConvolutionEngine> build() const
+    {
+        auto response = resampleResponse (last.buffer, last.sampleRate, spec.sampleRate);
+
+        if (last.normalise)
+            normaliseResponse (response);
+        else
+            response.applyGain ((float) (last.sampleRate / spec.sampleRate));
+
+        return std::make_unique<PartitionedConvolutionEngine> (response, (int) spec.numChannels,
+                                                               (int) spec.maximumBlockSize, 1.0f, -1);
+    }
+
+    /** Under `lock`: the newest request becomes the last response; true when there was one.
+        The buffers of older ones are freed here. */
+    bool takeRequests()
+    {
+        bool any = false;
+        Request r;
+        while (requests.pop (r))
+        {
+            last.buffer = usedChannels (r.buffer, r.stereo);
+            last.sampleRate = r.sampleRate;
+            last.normalise = r.normalise;
+            any = true;
+            r = {};
+        }
+        return any;
+    }
+
+    /** Loader thread: builds what was requested and hands it to the convolution. */
+    void serve()
+    {
+        const std::lock_guard<std::mutex> sl (lock);
+
+        if ((takeRequests() || unbuilt) && prepared)
+        {
+            waiting = build();
+            unbuilt = false;
+        }
+
+        if (waiting != nullptr)
+            convolution.submit (waiting);   // stays waiting while the convolution is busy
+
+        convolution.freeRetiredEngines();
+    }
+
+    /** A thread that may wait and allocate (never the audio thread), when `requests` is
+        full: takes them in, so the caller's request finds room; the loader builds the last. */
+    void drainRequests()
+    {
+        const std::lock_guard<std::mutex> sl (lock);
+        unbuilt = takeRequests() || unbuilt;
+    }
+
+    /** Preparing thread, no block running: the engine of the last (or just requested)
+        response for the spec, in use from the next block. */
+    void rebuild (const juce::dsp::ProcessSpec& newSpec)
+    {
+        const std::lock_guard<std::mutex> sl (lock);
+        spec = newSpec;
+        spec.numChannels = (juce::uint32) juce::jlimit (1, 2, (int) newSpec.numChannels);
+        spec.maximumBlockSize = (juce::uint32) juce::jmax (1, (int) newSpec.maximumBlockSize);
+        convolution.prepare (spec);
+        takeRequests();
+        waiting.reset();
+        unbuilt = false;
+        convolution.install (build());
+        prepared = true;
+    }
+
+    std::mutex lock;
+    juce::dsp::ProcessSpec spec { 44100.0, 128, 2 };
+    Request last { usedChannels ({}, false), 44100.0, false, false };   // until a response comes
+    std::unique_ptr<PartitionedConvolutionEngine> waiting;
+    bool prepared = false;
+    bool unbuilt = false;   // `last` came in through drainRequests and awaits its engine
+
+    HandOverQueue<Request> requests { 4 };   // audio (or owner) thread -> loader
+    CrossfadingConvolution convolution;
+};
+
+//==============================================================================
+/** The process-wide thread that builds every live stage's engines and frees those they are
+    done with. Stages register while they live; the registry lock is taken by the threads
+    that make and destroy stages and by this thread, never by the audio thread. */
+class ConvolutionStage::Loader : private juce::Thread
+{
+public:
+    Loader() : juce::Thread ("Nimbral convolution loader") { startThread(); }
+    ~Loader() override { stopThread (4000); }
+
+    static std::shared_ptr<Loader> getShared()
+    {
+        static std::mutex creationLock;
+        static std::weak_ptr<Loader> shared;
+
+        const std::lock_guard<std::mutex> sl (creationLock);
+        auto l = shared.lock();
+
+        if (l == nullptr)
+        {
+            l = std::make_shared<Loader>();
+            shared = l;
+        }
+
+        return l;
+    }
+
+    void add (Core* core)
+    {
+        const std::lock_guard<std::mutex> sl (lock);
+        cores.push_back (core);
+    }
+
+    void remove (Core* core)
+    {
+        const std::lock_guard<std::mutex> sl (lock);
+        cores.erase (std::remove (cores.begin(), cores.end(), core), cores.end());
+    }
+
+private:
+    void run() override
+    {
+        while (! threadShouldExit())
+        {
+            {
+                const std::lock_guard<std::mutex> sl (lock);
+
+                for (auto* core : cores)
+                    core->serve();
+            }
+
+            wait (pollIntervalMs);
+        }
+    }
+
+    static constexpr int pollIntervalMs = 2;
+    std::mutex lock;
+    std::vector<Core*> cores;
+};
+
+//==============================================================================
+ConvolutionStage::ConvolutionStage (juce::dsp::Convolution::NonUniform)
+    : ConvolutionStage()
+{
 }
 
 ConvolutionStage::ConvolutionStage()
+    : core (std::make_unique<Core>()), loader (Loader::getShared())
 {
     impulseResponse.clear();
+    loader->add (core.get());
+}
+
+ConvolutionStage::~ConvolutionStage()
+{
+    loader->remove (core.get());
 }
 
 float ConvolutionStage::rateCompensationFor (double rate) noexcept
@@ -33,34 +216,43 @@ void ConvolutionStage::storeSpec (const juce::dsp::ProcessSpec& spec)
 
     maximumBlockSize = spec.maximumBlockSize;
     preparedChannels = juce::jmin ((size_t) 2, (size_t) spec.numChannels);
+
     spares.setBufferSize (juce::jmax (1, impulseResponse.getNumChannels()),
                           juce::jmax (1, impulseResponse.getNumSamples()));
 }
 
 void ConvolutionStage::prepare (const juce::dsp::ProcessSpec& spec)
 {
-    juce::dsp::Convolution::reset();
-    juce::dsp::Convolution::prepare (spec);
     storeSpec (spec);
+    core->rebuild (spec);
     irPending = true;
 }
 
 void ConvolutionStage::prepareAndLoad (const juce::dsp::ProcessSpec& spec)
 {
-    juce::dsp::Convolution::reset();
     storeSpec (spec);
 
-    // Responses submitted before now are older than the one handed over here.
+    // No block runs now. Submissions still queued are older than the response handed over
+    // here: they are dropped, so that no swap arrives later at a moment that depends on
+    // scheduling.
     while (submissions.pop (incoming))
         incoming.buffer = {};
+    incoming.buffer = {};
+    incomingWaiting = false;
 
     loadImpulseResponse();
-    juce::dsp::Convolution::prepare (spec);
+    core->rebuild (spec);
 }
 
 void ConvolutionStage::loadImpulseResponse()
 {
     handOver (true);
+}
+
+int ConvolutionStage::getCurrentIRSize() const noexcept
+{
+    const auto* engine = core->convolution.getCurrentEngine();
+    return engine != nullptr ? engine->getResponseLength() : 0;
 }
 
 bool ConvolutionStage::isHandedOverAlready() const noexcept
@@ -133,24 +325,32 @@ bool ConvolutionStage::handOver (bool mayAllocate) noexcept
     const auto outChannels = empty ? 1 : channels;
     const auto outSamples = empty ? 1 : samples;
 
-    if (! spares.take (outgoing, outChannels, outSamples))
+    if (core->requests.getNumReady() >= core->requests.getCapacity())
+    {
+        if (! mayAllocate)
+            return false;   // the loader is behind; the response stays pending
+
+        core->drainRequests();
+    }
+
+    if (! spares.take (outgoing.buffer, outChannels, outSamples))
     {
         if (! mayAllocate)
             return false;
 
-        outgoing.setSize (outChannels, outSamples, false, false, true);
+        outgoing.buffer.setSize (outChannels, outSamples, false, false, true);
     }
 
     if (empty || impulseResponse.hasBeenCleared())
-        outgoing.clear();
+        outgoing.buffer.clear();
     else
         for (int ch = 0; ch < channels; ++ch)
-            outgoing.copyFrom (ch, 0, impulseResponse, ch, 0, samples);
+            outgoing.buffer.copyFrom (ch, 0, impulseResponse, ch, 0, samples);
 
-    juce::dsp::Convolution::loadImpulseResponse (std::move (outgoing), irSampleRate,
-                                                 stereo ? Stereo::yes : Stereo::no,
-                                                 Trim::no, Normalise::yes);
-    outgoing = {};
+    outgoing.sampleRate = irSampleRate;
+    outgoing.stereo = stereo;
+    outgoing.normalise = true;
+    core->requests.push (outgoing);   // room was checked; what comes back is an empty slot
     irPending = false;
     ++responsesLoaded;
     rememberHandedOver (mayAllocate);
@@ -173,6 +373,11 @@ bool ConvolutionStage::submitImpulseResponse (juce::AudioBuffer<float>& response
     return false;
 }
 
+void ConvolutionStage::reset() noexcept
+{
+    core->convolution.reset();
+}
+
 void ConvolutionStage::process (const juce::dsp::ProcessContextReplacing<float>& context) noexcept
 {
     if (! enabled)
@@ -183,19 +388,37 @@ void ConvolutionStage::process (const juce::dsp::ProcessContextReplacing<float>&
     if (irPending)
         handOver (false);
 
-    // Only the newest submission matters; older ones are passed on too, and the
-    // convolution keeps the last.
-    while (submissions.pop (incoming))
+    // Only the newest submission matters; older ones are passed on too, and the loader
+    // builds the last. A submission the loader's queue has no room for waits in `incoming`.
+    for (;;)
     {
+        if (! incomingWaiting)
+        {
+            if (! submissions.pop (incoming))
+                break;
+
+            incomingWaiting = true;
+        }
+
         if (incoming.buffer.getNumChannels() > 0 && incoming.buffer.getNumSamples() > 0)
         {
-            juce::dsp::Convolution::loadImpulseResponse (std::move (incoming.buffer), incoming.sampleRate,
-                                                         stereo ? Stereo::yes : Stereo::no,
-                                                         Trim::no, Normalise::yes);
+            Request r;
+            std::swap (r.buffer, incoming.buffer);
+            r.sampleRate = incoming.sampleRate;
+            r.stereo = stereo;
+
+            if (! core->requests.push (r))
+            {
+                std::swap (r.buffer, incoming.buffer);
+                break;
+            }
+
+            std::swap (r.buffer, incoming.buffer);   // the empty buffer the loader left in the slot
             ++responsesLoaded;
             handedOverKnown = false;
         }
-        incoming.buffer = {};
+
+        incomingWaiting = false;
     }
 
     forEachSubBlock (context.getOutputBlock(), maximumBlockSize,
@@ -207,10 +430,7 @@ void ConvolutionStage::processChunk (const juce::dsp::AudioBlock<float>& block) 
     const auto channels = juce::jmin (block.getNumChannels(), preparedChannels);
 
     if (channels > 0)
-    {
-        auto convolved = block.getSubsetChannelBlock (0, channels);
-        juce::dsp::Convolution::process (juce::dsp::ProcessContextReplacing<float> (convolved));
-    }
+        core->convolution.process (block.getSubsetChannelBlock (0, channels));
 
     if (rateCompensationOn && sampleRate != 44100.0)
         applyBlockGainDecibels (block, rateCompensationDb);

@@ -1,52 +1,65 @@
 #pragma once
 
-// Impulse-response stages over JUCE's convolution: one response (ConvolutionStage), or
-// three responses crossfaded by one mix value (IRMixingConvolutionStage), which the drive
-// stages move with their drive so the tone follows the amount of distortion.
+// Impulse-response stages over the framework's convolution engine: one response
+// (ConvolutionStage), or three responses crossfaded by one mix value
+// (IRMixingConvolutionStage), which the drive stages move with their drive so the tone
+// follows the amount of distortion.
 
 #include "framework/dsp/NimbralBufferHandOver.h"
+#include "framework/dsp/NimbralConvolutionEngine.h"
 
 #include <juce_dsp/juce_dsp.h>
 
-/** One impulse response convolved in place, with the level correction of responses that
-    were resampled away from 44100 Hz and an optional extra output gain.
+#include <memory>
+
+/** One impulse response convolved in place with no latency, with the level correction of
+    responses that were resampled away from 44100 Hz and an optional extra output gain.
+
+    What it plays: the response's first channel (and its second when `stereo`), resampled
+    from `irSampleRate` to the processing rate, scaled to 0.125 over the square root of the
+    larger channel energy (the level law of JUCE's convolution, whose results it keeps), then
+    the gains below. Until a response is handed over it plays a single sample of 44100 / rate.
 
     Owners write the public fields directly. After changing `impulseResponse` they call
-    `loadImpulseResponse` or set `irPending`; a pending response is handed to the
-    convolution at the start of the next `process`. The convolution builds its engine on its
-    own background thread and crossfades to it without blocking `process`.
+    `loadImpulseResponse` or set `irPending`; a pending response is handed over at the start
+    of the next `process`. A process-wide loader thread ("Nimbral convolution loader") builds
+    the engine, and the next blocks crossfade to it over 50 ms without blocking `process`.
+    `prepare` builds the engine of the last response at once, so the stage plays from its
+    first block.
 
     Real time: a hand-over inside `process` moves a spare buffer, allocated beforehand by a
-    background thread, to the convolution (which keeps it), so the audio thread does not
-    allocate. Should no spare be ready, the response waits for the next block.
+    background thread, into the loader's queue, so the audio thread does not allocate; engines
+    it is done with go back to the loader to be freed. Should no spare be ready, the response
+    waits for the next block.
 
     Threads: `prepare`/`prepareAndLoad` where the owner prepares, never during `process`;
-    `process`, `reset` and owner changes between blocks on the audio thread;
-    `submitImpulseResponse` on one other thread (for example a message-thread timer).
+    `process`, `reset`, `getCurrentIRSize` and owner changes between blocks on the audio
+    thread; `submitImpulseResponse` on one other thread (for example a message-thread timer).
 */
-class ConvolutionStage : public juce::dsp::Convolution
+class ConvolutionStage
 {
 public:
-    /** Zero latency, the given non-uniform head size and a loader queue of its own (the
-        reverb uses a head of 4096 samples). */
+    /** The head size is the owners' hint from earlier designs: the engine chooses its
+        partitions from the block size and the response length itself. */
     explicit ConvolutionStage (juce::dsp::Convolution::NonUniform headSize);
+    ~ConvolutionStage();
 
-    /** Resets and prepares the convolution, takes the spec's channels (stereo when more
-        than one) and rate, sets the rate compensation when the rate is not 44100 Hz, and
-        marks the response for hand-over at the next block. */
+    /** Takes the spec's channels (stereo when more than one) and rate, sets the rate
+        compensation when the rate is not 44100 Hz, builds the engine of the last response
+        handed over for the new spec, and marks `impulseResponse` for hand-over at the next
+        block. */
     void prepare (const juce::dsp::ProcessSpec& spec);
 
-    /** As `prepare`, but hands the response over at once, before preparing the
-        convolution (so the first block plays it), and drops the responses submitted
-        before. */
+    /** As `prepare`, but the engine is built from `impulseResponse` at once (so the first
+        block plays it). */
     void prepareAndLoad (const juce::dsp::ProcessSpec& spec);
 
-    /** Hands a copy of `impulseResponse` (at `irSampleRate`, stereo as `stereo` says, not
-        trimmed, normalised) to the convolution and clears `irPending`. The copy is a spare
-        buffer when one is ready; otherwise it is allocated on the calling thread. An empty
-        response is handed over as one silent sample. The same response as the one handed
-        over last (same samples, rate and channel mode) is not handed over again: that would
-        only rebuild the engine on the loader thread and crossfade to it, blocks later, at a
+    /** Hands a copy of `impulseResponse` (at `irSampleRate`, stereo as `stereo` says,
+        normalised) to the loader and clears `irPending`. The copy is a spare buffer when one
+        is ready; otherwise it is allocated on the calling thread. An empty response is
+        handed over as one silent sample. The same response as the one handed over last
+        (same samples, rate and channel mode) is not handed over again: that would only
+        rebuild the engine on the loader thread and crossfade to it, blocks later, at a
         moment that depends on how the threads are scheduled. */
     void loadImpulseResponse();
 
@@ -60,13 +73,18 @@ public:
     void process (const juce::dsp::ProcessContextReplacing<float>& context) noexcept;
 
     /** From one non-audio thread: queues a finished response (at `responseSampleRate`) for
-        the next `process`, which hands it to the convolution without allocating. It does
-        not change `impulseResponse`, which a later prepare hands over again. On success
-        `response` is swapped for an empty buffer (or one the audio thread finished with,
-        freed with it); false when the queue is full, the buffer untouched. */
+        the next `process`, which hands it to the loader without allocating. It does not
+        change `impulseResponse`, which a later prepare hands over again (`prepareAndLoad`
+        drops submissions not yet taken). On success `response` is swapped for an empty
+        buffer (or one the loader finished with, freed with it); false when the queue is
+        full, the buffer untouched. */
     bool submitImpulseResponse (juce::AudioBuffer<float>& response, double responseSampleRate) noexcept;
 
-    using juce::dsp::Convolution::reset;
+    /** Clears the convolution's input history and ends a crossfade at once. */
+    void reset() noexcept;
+
+    /** Length in samples (at the processing rate) of the response in use; 0 before prepare. */
+    int getCurrentIRSize() const noexcept;
 
     /** Level correction in dB for a rate: 0.5 x max(-100, 20 log10 (44100 / rate)). */
     static float rateCompensationFor (double sampleRate) noexcept;
@@ -86,7 +104,6 @@ public:
     bool rateCompensationOn = true;
 
 protected:
-    /** JUCE's default convolution (zero latency, uniform partitions), for the mixing stage. */
     ConvolutionStage();
 
 private:
@@ -95,6 +112,16 @@ private:
         juce::AudioBuffer<float> buffer;
         double sampleRate = 44100.0;
     };
+
+    struct Request
+    {
+        juce::AudioBuffer<float> buffer;
+        double sampleRate = 44100.0;
+        bool stereo = false, normalise = true;
+    };
+
+    class Loader;
+    struct Core;
 
     void storeSpec (const juce::dsp::ProcessSpec& spec);
     bool handOver (bool mayAllocate) noexcept;
@@ -106,7 +133,10 @@ private:
     SpareBufferPool spares { 4 };
     HandOverQueue<Submission> submissions { 2 };
     Submission incoming;
-    juce::AudioBuffer<float> outgoing;
+    Request outgoing;
+    bool incomingWaiting = false;
+    std::unique_ptr<Core> core;
+    std::shared_ptr<Loader> loader;
 
     // What the last hand-over gave the convolution (unknown after a submission). The copy
     // grows only where allocating is allowed; the audio thread copies within its capacity.
@@ -116,6 +146,8 @@ private:
     double handedOverRate = 0.0;
     bool handedOverKnown = false, handedOverSilent = false, handedOverStereo = false;
     int responsesLoaded = 0;
+
+    JUCE_DECLARE_NON_COPYABLE (ConvolutionStage)
 };
 
 //==============================================================================

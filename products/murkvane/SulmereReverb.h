@@ -1,6 +1,6 @@
 #pragma once
 
-#include "products/murkvane/PartitionedConvolution.h"
+#include "framework/dsp/NimbralConvolutionEngine.h"
 
 #include <juce_audio_formats/juce_audio_formats.h>
 #include <juce_dsp/juce_dsp.h>
@@ -111,7 +111,7 @@ public:
     juce::AudioBuffer<float> decayEnvelope, rawMainImpulseResponse, shapedMainImpulseResponse, meatImpulseResponse;
 
     juce::dsp::DelayLine<float, juce::dsp::DelayLineInterpolationTypes::Linear> predelayLine { maximumPredelaySamples };
-    ReverbConvolution mainConvolution, meatConvolution;
+    CrossfadingConvolution mainConvolution, meatConvolution;
 
     /** Responses built by the builder thread since construction (not at prepare). */
     std::atomic<int> mainRebuilds { 0 }, meatLoads { 0 };

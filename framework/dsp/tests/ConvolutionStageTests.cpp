@@ -286,3 +286,55 @@ TEST (ConvolutionStage, HandsTheSameResponseOverOnlyOnce)
     stage.loadImpulseResponse();
     EXPECT_EQ (stage.getResponsesLoaded() - before, 2);
 }
+
+TEST (ConvolutionStage, PlaysWhatJucesConvolutionPlaysForTheSameResponse)
+{
+    // The stage's result is JUCE's normalised, resampled convolution followed by the rate
+    // compensation, to within FFT rounding: mono and stereo responses, at the response's
+    // rate and away from it, from the first block after prepare.
+    struct Case { double rate, responseRate; int channels, responseChannels, block; };
+    const Case cases[] { { 44100.0, 44100.0, 2, 1, 256 }, { 48000.0, 44100.0, 2, 2, 256 },
+                         { 96000.0, 48000.0, 1, 1, 64 }, { 48000.0, 48000.0, 2, 2, 100 } };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (testing::Message() << c.rate << " " << c.responseRate << " " << c.channels << " " << c.block);
+        juce::AudioBuffer<float> response (c.responseChannels, 6000);
+        juce::Random random (5);
+        for (int ch = 0; ch < c.responseChannels; ++ch)
+            for (int i = 0; i < 6000; ++i)
+                response.setSample (ch, i, (random.nextFloat() - 0.5f) * std::exp (-4.0f * (float) i / 6000.0f));
+
+        const auto spec = dsptest::spec (c.rate, c.block, c.channels);
+        ConvolutionStage stage (juce::dsp::Convolution::NonUniform { 512 });
+        stage.impulseResponse = response;
+        stage.irSampleRate = c.responseRate;
+        stage.prepareAndLoad (spec);
+
+        juce::dsp::Convolution reference;
+        reference.loadImpulseResponse (juce::AudioBuffer<float> (response), c.responseRate,
+                                       c.channels > 1 ? juce::dsp::Convolution::Stereo::yes : juce::dsp::Convolution::Stereo::no,
+                                       juce::dsp::Convolution::Trim::no, juce::dsp::Convolution::Normalise::yes);
+        reference.prepare (spec);
+
+        const int length = 40 * c.block;
+        auto ours = nimbral::test::makeNoise (c.channels, length, 0.5f, 3);
+        auto theirs = ours;
+        dsptest::renderStage (stage, ours, c.block);
+        for (int pos = 0; pos < length; pos += c.block)
+        {
+            juce::dsp::AudioBlock<float> block (theirs);
+            auto sub = block.getSubBlock ((size_t) pos, (size_t) c.block);
+            reference.process (juce::dsp::ProcessContextReplacing<float> (sub));
+        }
+        theirs.applyGain (juce::Decibels::decibelsToGain (ConvolutionStage::rateCompensationFor (c.rate), -1000.0f));
+
+        const float level = nimbral::test::peak (theirs);
+        ASSERT_GT (level, 0.05f);
+        float worst = 0.0f;
+        for (int ch = 0; ch < c.channels; ++ch)
+            for (int i = 0; i < length; ++i)
+                worst = juce::jmax (worst, std::abs (ours.getSample (ch, i) - theirs.getSample (ch, i)));
+        EXPECT_LT (worst, 2.0e-6f * level);
+    }
+}

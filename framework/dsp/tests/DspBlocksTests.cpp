@@ -323,3 +323,58 @@ TEST (BiquadCascade, TwoChannelsTogetherGiveTheBitsOfEachChannelAlone)
         ASSERT_EQ (both.getSample (1, i), r.getSample (0, i)) << i;
     }
 }
+
+TEST (ProcessBiquads, OnePassGivesTheBitsOfEachFilterInTurn)
+{
+    // Any chain of up to eight filters, on one or two channels and across blocks, must come
+    // out exactly as running the filters one after another with the scalar section step; a
+    // filter without a design passes the signal and keeps no state.
+    namespace F = IIRFilterType;
+    const int types[] { F::highPass, F::peak, F::lowShelf, F::lowPass, F::highShelf, F::peak, F::highPass, F::lowPass };
+    const juce::dsp::ProcessSpec spec { 48000.0, 512, 2 };
+
+    for (int count = 1; count <= 8; ++count)
+        for (int channels : { 1, 2 })
+        {
+            SCOPED_TRACE (testing::Message() << count << " filters, " << channels << " channels");
+            std::vector<Biquad> filters ((size_t) count);
+            std::vector<Biquad*> chain;
+            for (int k = 0; k < count; ++k)
+            {
+                auto& f = filters[(size_t) k];
+                prepareIIRFilter (f.bank, spec);
+                if (k != 2)   // the third stays without a design
+                    setIIRFilterCoefficients (f.bank, types[k], 48000.0, 150.0f * (float) (k + 1), 4.0f - (float) k, 0.8f);
+                chain.push_back (&f);
+            }
+
+            auto ours = nimbral::test::makeNoise (channels, 3000, 0.5f, 30 + count);
+            auto expected = ours;
+            std::vector<std::array<BiquadSectionState, 2>> states ((size_t) count);
+            for (int start = 0; start < 3000; start += 700)
+            {
+                const int n = juce::jmin (700, 3000 - start);
+                processBiquads (juce::dsp::AudioBlock<float> (ours).getSubBlock ((size_t) start, (size_t) n),
+                                chain.data(), count);
+
+                for (int k = 0; k < count; ++k)
+                {
+                    const auto* design = filters[(size_t) k].bank.state.get();
+                    if (design == nullptr || design->coefficients.size() != 5)
+                        continue;
+                    BiquadSectionCoefficients c;
+                    std::copy (design->coefficients.begin(), design->coefficients.end(), c.begin());
+                    for (int ch = 0; ch < channels; ++ch)
+                        for (int i = start; i < start + n; ++i)
+                            expected.setSample (ch, i, biquad_detail::tick (c, states[(size_t) k][(size_t) ch],
+                                                                            expected.getSample (ch, i)));
+                }
+            }
+
+            for (int ch = 0; ch < channels; ++ch)
+                for (int i = 0; i < 3000; ++i)
+                    ASSERT_EQ (ours.getSample (ch, i), expected.getSample (ch, i)) << ch << " " << i;
+            if (count > 2)
+                EXPECT_EQ (filters[2].state[0], (BiquadSectionState {}));
+        }
+}

@@ -248,15 +248,15 @@ struct MurkvaneResponseChanges : ::testing::Test
     }
 
     /** Runs blocks until the stage has crossfaded to an engine other than the first one. */
-    bool newEngineInUse (const murkvane::ReverbConvolution& stage, const murkvane::PartitionedConvolutionEngine* first)
+    bool newEngineInUse (const CrossfadingConvolution& stage, const PartitionedConvolutionEngine* first)
     {
         return runUntil (m, [&] { return stage.getCurrentEngine() != first && ! stage.isCrossfading(); });
     }
 
     Murkvane m { 44100.0, 512 };
     SulmereReverb& reverb = m.processor.mainProcessor.reverb;
-    const murkvane::PartitionedConvolutionEngine* mainBefore = reverb.mainConvolution.getCurrentEngine();
-    const murkvane::PartitionedConvolutionEngine* meatBefore = reverb.meatConvolution.getCurrentEngine();
+    const PartitionedConvolutionEngine* mainBefore = reverb.mainConvolution.getCurrentEngine();
+    const PartitionedConvolutionEngine* meatBefore = reverb.meatConvolution.getCurrentEngine();
 };
 
 TEST_F (MurkvaneResponseChanges, SwitchChangesWithinOneTimerPeriodGiveOneRebuildWithTheLastState)

@@ -314,7 +314,7 @@ void NimbralGuitarAudioProcessor::prepareToPlay (double sampleRate, int maximumB
     postEqAnalyser.configure (fifo, sampleRate, 0.9f, -80.0f, 0.0f, false);
 }
 
-void NimbralGuitarAudioProcessor::loadFixedResponse (juce::dsp::Convolution& convolution, const void* data, int size,
+void NimbralGuitarAudioProcessor::loadFixedResponse (ResponseConvolution& convolution, const void* data, int size,
                                                      bool normalise)
 {
     convolution.loadImpulseResponse (data, (size_t) size, juce::dsp::Convolution::Stereo::yes,
@@ -325,7 +325,7 @@ void NimbralGuitarAudioProcessor::loadFixedResponse (juce::dsp::Convolution& con
 void NimbralGuitarAudioProcessor::prepareConvolutions (const juce::dsp::ProcessSpec& spec)
 {
     namespace bin = TessaroBinary;
-    using Conv = juce::dsp::Convolution;
+    using Conv = ResponseConvolution;
     const bool fl = hostIsFlStudio;
     const double rate = (double) currentSampleRate.load();
 
@@ -705,7 +705,7 @@ void NimbralGuitarAudioProcessor::applyOutputLimiter() noexcept
 //==============================================================================
 // Responses (message thread, under responseLock; direct while preparing).
 
-juce::dsp::Convolution& NimbralGuitarAudioProcessor::convolutionFor (ResponseTarget target) noexcept
+ResponseConvolution& NimbralGuitarAudioProcessor::convolutionFor (ResponseTarget target) noexcept
 {
     switch (target)
     {
@@ -722,7 +722,7 @@ juce::dsp::Convolution& NimbralGuitarAudioProcessor::convolutionFor (ResponseTar
 
 void NimbralGuitarAudioProcessor::loadResponseNow (ResponseLoad& load) noexcept
 {
-    using Conv = juce::dsp::Convolution;
+    using Conv = ResponseConvolution;
     const auto stereo = load.stereo ? Conv::Stereo::yes : Conv::Stereo::no;
     const auto trim = load.trim ? Conv::Trim::yes : Conv::Trim::no;
     const auto normalise = load.normalise ? Conv::Normalise::yes : Conv::Normalise::no;

@@ -20,17 +20,17 @@
 //  - editor notifications raised by the parameter listener (possibly on the audio thread)
 //    reach the editor through a MessageThreadMailbox.
 
+#include "framework/dsp/NimbralBiquadCascade.h"
 #include "framework/dsp/NimbralBufferHandOver.h"
 #include "framework/dsp/NimbralDspBlocks.h"
 #include "framework/dsp/NimbralFilterBank.h"
 #include "framework/dsp/NimbralOversampler.h"
 #include "framework/dsp/NimbralPeakLimiter.h"
+#include "framework/dsp/NimbralResponseConvolution.h"
 #include "framework/dsp/utilities/PitchShiftProcessor.h"
 #include "framework/processor/NimbralLegacyUpdatedProcessor.h"
 #include "products/tessaro/processor/Analyser.h"
-#include "products/tessaro/processor/BiquadCascade.h"
 #include "products/tessaro/processor/CabinetSlots.h"
-#include "products/tessaro/processor/LatencyAndNonUniformConvolution.h"
 #include "products/tessaro/processor/Preamp5.h"
 #include "products/tessaro/processor/StateVariableSection.h"
 #include "products/tessaro/processor/TessaroEditorInterface.h"
@@ -50,13 +50,13 @@ namespace tessaro
     prepared and run. */
 struct CabSimPair
 {
-    explicit CabSimPair (juce::dsp::ConvolutionMessageQueue& queue)
-        : normal (juce::dsp::Convolution::Latency { 0 }, queue),
-          fl (juce::dsp::Convolution::Latency { 32 }, queue) {}
+    explicit CabSimPair (ResponseConvolutionQueue& queue)
+        : normal (0, 0, queue),
+          fl (32, 0, queue) {}
 
-    juce::dsp::Convolution& member (bool flStudio) noexcept { return flStudio ? fl : normal; }
+    ResponseConvolution& member (bool flStudio) noexcept { return flStudio ? fl : normal; }
 
-    juce::dsp::Convolution normal, fl;
+    ResponseConvolution normal, fl;
 };
 
 class NimbralGuitarAudioProcessor : public NimbralLegacyUpdatedProcessor,
@@ -315,11 +315,11 @@ private:
     void refreshResponses();
     void followResponseParameters();
 
-    juce::dsp::Convolution& convolutionFor (ResponseTarget target) noexcept;
+    ResponseConvolution& convolutionFor (ResponseTarget target) noexcept;
 
     void prepareConvolutions (const juce::dsp::ProcessSpec& spec);
     void prepareFilters (const juce::dsp::ProcessSpec& spec);
-    void loadFixedResponse (juce::dsp::Convolution& convolution, const void* data, int size, bool normalise);
+    void loadFixedResponse (ResponseConvolution& convolution, const void* data, int size, bool normalise);
 
     void processChunk (juce::AudioBuffer<float>& buffer, const BlockParameters& p) noexcept;
     void processInputSection (juce::AudioBuffer<float>& buffer, const BlockParameters& p) noexcept;
@@ -333,7 +333,7 @@ private:
     void processOutputSection (juce::AudioBuffer<float>& buffer, const BlockParameters& p) noexcept;
     void collectWaveform (const juce::AudioBuffer<float>& buffer) noexcept;
     void takeHandedOverResponses() noexcept;
-    void convolve (juce::dsp::Convolution& convolution, juce::AudioBuffer<float>& buffer, bool fl) noexcept;
+    void convolve (ResponseConvolution& convolution, juce::AudioBuffer<float>& buffer, bool fl) noexcept;
 
     void resizeWorkBuffers (int numChannels, int numSamples);
     void initialiseDisplayData();
@@ -408,7 +408,7 @@ private:
 
     // Every convolution below shares this loader queue; it is declared first so that it
     // outlives them.
-    juce::dsp::ConvolutionMessageQueue convolutionQueue;
+    ResponseConvolutionQueue convolutionQueue;
 
     NimbralOversampler bruteOversampler { 2, 2 }, screamOversampler { 2, 2 }, fuzzOversampler { 2, 2 };
     Biquad brutePre, bruteBassShelf, bruteTrebleShelf, screamPre, screamLowPass, screamHighShelf;
@@ -426,11 +426,9 @@ private:
     Biquad preampHighPass, preampLowPass, formLow, formMid, formHigh;
 
     TimeAndModulationEffects effects;
-    // The reverb: a 4096-sample non-uniform head without latency, and the FL Studio form
-    // with its fixed latency. Both are Tessaro's own engine, which runs long responses at
-    // less cost than juce::dsp::Convolution's non-uniform form.
-    LatencyAndNonUniformConvolution reverbConvolution { 0, 4096 };
-    LatencyAndNonUniformConvolution reverbConvolutionFL { 32, 4096 };
+    // The reverb: without latency, and the FL Studio form with its fixed latency.
+    ResponseConvolution reverbConvolution { 0, 4096, convolutionQueue };
+    ResponseConvolution reverbConvolutionFL { 32, 4096, convolutionQueue };
 
     CabSimPair powerAmpStudio { convolutionQueue }, powerAmpLive { convolutionQueue }, cabinet { convolutionQueue };
     Biquad resonanceFilter, presenceFilter, hotPowerFilter;

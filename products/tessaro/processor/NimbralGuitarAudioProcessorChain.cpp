@@ -216,7 +216,7 @@ void NimbralGuitarAudioProcessor::resizeWorkBuffers (int numChannels, int numSam
     }
 }
 
-void NimbralGuitarAudioProcessor::convolve (juce::dsp::Convolution& convolution, juce::AudioBuffer<float>& buffer, bool fl) noexcept
+void NimbralGuitarAudioProcessor::convolve (ResponseConvolution& convolution, juce::AudioBuffer<float>& buffer, bool fl) noexcept
 {
     Block block (buffer);
     convolution.process (Context (block));

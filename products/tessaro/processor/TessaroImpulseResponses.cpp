@@ -1,7 +1,7 @@
 #include "products/tessaro/processor/TessaroImpulseResponses.h"
 
 #include "framework/dsp/NimbralEmbeddedWav.h"
-#include "products/tessaro/processor/LatencyAndNonUniformConvolution.h"
+#include "framework/dsp/NimbralResponseConvolution.h"
 
 #include "TessaroBinary.h"
 
@@ -32,7 +32,7 @@ bool readAll (juce::AudioFormatReader& reader, juce::AudioBuffer<float>& destina
         || reader.numChannels == 0 || reader.numChannels > (unsigned int) maximumEmbeddedWavChannels)
         return false;
 
-    auto longest = (juce::int64) (reader.sampleRate * LatencyAndNonUniformConvolution::maximumResponseSeconds);
+    auto longest = (juce::int64) (reader.sampleRate * ResponseConvolution::maximumResponseSeconds);
     if (availableBytes >= 0)
     {
         const auto bytesPerFrame = (juce::int64) juce::jmax (1u, reader.numChannels * (reader.bitsPerSample / 8u));

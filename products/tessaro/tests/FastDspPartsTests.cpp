@@ -1,6 +1,6 @@
 // The processor's fast replacements give what the JUCE classes they stand in for give.
 
-#include "products/tessaro/processor/BiquadCascade.h"
+#include "framework/dsp/NimbralBiquadCascade.h"
 #include "products/tessaro/processor/DriveShapers.h"
 #include "products/tessaro/processor/FastTanh.h"
 #include "products/tessaro/processor/StateVariableSection.h"
@@ -101,7 +101,7 @@ TEST (Model3Shaper, VectorLoopsGiveTheScalarBits)
 TEST (BiquadCascade, MatchesJuceFiltersInSeries)
 {
     const juce::dsp::ProcessSpec spec { 48000.0, 512, 2 };
-    std::array<tessaro::Biquad, 3> ours;
+    std::array<Biquad, 3> ours;
     std::array<IIRFilterBank, 3> theirs;
     const int types[] = { IIRFilterType::highPass, IIRFilterType::peak, IIRFilterType::highShelf };
     for (size_t k = 0; k < 3; ++k)
@@ -120,7 +120,7 @@ TEST (BiquadCascade, MatchesJuceFiltersInSeries)
         {
             auto blockA = juce::dsp::AudioBlock<float> (a).getSubBlock ((size_t) start, 500);
             auto blockB = juce::dsp::AudioBlock<float> (b).getSubBlock ((size_t) start, 500);
-            tessaro::processBiquads (blockA, { &ours[0], &ours[1], &ours[2] });
+            processBiquads (blockA, { &ours[0], &ours[1], &ours[2] });
             for (auto& f : theirs)
                 processIIRFilter (f, blockB);
         }

@@ -1,4 +1,4 @@
-#include "products/tessaro/processor/LatencyAndNonUniformConvolution.h"
+#include "framework/dsp/NimbralResponseConvolution.h"
 
 #include "tests/support/AllocationCounter.h"
 #include "tests/support/Signals.h"
@@ -11,8 +11,7 @@
 
 namespace
 {
-using tessaro::LatencyAndNonUniformConvolution;
-using Conv = LatencyAndNonUniformConvolution;
+using Conv = ResponseConvolution;
 
 juce::AudioBuffer<float> randomResponse (int length, int seed)
 {
@@ -30,7 +29,7 @@ void loadPlain (Conv& c, const juce::AudioBuffer<float>& ir, double rate)
 }
 
 // Renders in blocks whose sizes cycle through `blocks` (each at most the prepared maximum).
-void render (Conv& c, juce::AudioBuffer<float>& signal, const std::vector<int>& blocks)
+void renderInHostBlocks (Conv& c, juce::AudioBuffer<float>& signal, const std::vector<int>& blocks)
 {
     for (int pos = 0, k = 0; pos < signal.getNumSamples(); ++k)
     {
@@ -49,7 +48,7 @@ double directFir (const juce::AudioBuffer<float>& x, int channel, const juce::Au
     return sum;
 }
 
-TEST (LatencyAndNonUniformConvolution, StoredSizesAndLatencyRule)
+TEST (ResponseConvolution, StoredSizesAndLatencyRule)
 {
     EXPECT_EQ (Conv::storedSize (32), 64);
     EXPECT_EQ (Conv::storedSize (4096), 4096);
@@ -66,16 +65,16 @@ TEST (LatencyAndNonUniformConvolution, StoredSizesAndLatencyRule)
     }
 }
 
-// The engine's output equals a direct FIR of the response, delayed by exactly the reported
-// latency, for head-only, head-and-tail and three-stage layouts and uneven host blocks.
-TEST (LatencyAndNonUniformConvolution, MatchesDirectFirDelayedByItsLatency)
+// The output equals a direct FIR of the response, delayed by exactly the reported latency,
+// for short and long responses (one to several partition stages) and uneven host blocks.
+TEST (ResponseConvolution, MatchesDirectFirDelayedByItsLatency)
 {
-    const struct { int irLength, maxBlock, tails; std::vector<int> blocks; } cases[] = {
-        { 100, 256, 0, { 256 } },
-        { 3000, 512, 0, { 512, 100, 7 } },
-        { 9000, 128, 1, { 128, 1, 64, 33 } },
-        { 40000, 256, 2, { 256, 200 } },
-        { 40000, 2048, 2, { 2048, 1000 } },
+    const struct { int irLength, maxBlock; std::vector<int> blocks; } cases[] = {
+        { 100, 256, { 256 } },
+        { 3000, 512, { 512, 100, 7 } },
+        { 9000, 128, { 128, 1, 64, 33 } },
+        { 40000, 256, { 256, 200 } },
+        { 40000, 2048, { 2048, 1000 } },
     };
     for (const auto& c : cases)
     {
@@ -85,14 +84,13 @@ TEST (LatencyAndNonUniformConvolution, MatchesDirectFirDelayedByItsLatency)
         loadPlain (conv, ir, 48000.0);
         conv.prepare ({ 48000.0, (juce::uint32) c.maxBlock, 2 });
         ASSERT_EQ (conv.getCurrentIRSize(), c.irLength);
-        EXPECT_EQ (conv.getNumTailStages(), c.tails);
         const int latency = conv.getLatency();
         ASSERT_EQ (latency, Conv::latencyFor (32, c.maxBlock));
 
         const int length = c.irLength + latency + 3000;
         auto input = nimbral::test::makeNoise (2, length, 0.5f, 7);
         auto output = input;
-        render (conv, output, c.blocks);
+        renderInHostBlocks (conv, output, c.blocks);
 
         juce::Random pick (3);
         double worst = 0.0;
@@ -109,7 +107,7 @@ TEST (LatencyAndNonUniformConvolution, MatchesDirectFirDelayedByItsLatency)
     }
 }
 
-TEST (LatencyAndNonUniformConvolution, ZeroLatencyRunsOnTime)
+TEST (ResponseConvolution, ZeroLatencyRunsOnTime)
 {
     const auto ir = randomResponse (6000, 11);
     Conv conv (0, 1024);
@@ -118,19 +116,69 @@ TEST (LatencyAndNonUniformConvolution, ZeroLatencyRunsOnTime)
     EXPECT_EQ (conv.getLatency(), 0);
     auto input = nimbral::test::makeNoise (1, 9000, 0.5f, 2);
     auto output = input;
-    render (conv, output, { 256, 31 });
+    renderInHostBlocks (conv, output, { 256, 31 });
     for (int n : { 0, 1, 255, 1023, 1024, 4000, 8999 })
         EXPECT_NEAR (output.getSample (0, n), directFir (input, 0, ir, n), 2.0e-4) << n;
 }
 
-TEST (LatencyAndNonUniformConvolution, PassesAudioUntilPreparedAndReportsNoResponse)
+// Where it stands in for juce::dsp::Convolution (zero latency, a stereo response loaded at
+// another rate, trimmed or not, normalised or not), the result is JUCE's to rounding.
+TEST (ResponseConvolution, SoundsLikeJucesConvolutionForTheSameLoad)
+{
+    juce::AudioBuffer<float> stereoResponse (2, 3000);
+    stereoResponse.clear();
+    for (int ch = 0; ch < 2; ++ch)
+    {
+        const auto tail = randomResponse (2800, 20 + ch);
+        stereoResponse.copyFrom (ch, 150, tail, 0, 0, 2800);   // leading and trailing silence to trim
+    }
+    const auto input = nimbral::test::makeNoise (2, 48 * 256, 0.5f, 12);
+
+    struct Case { double responseRate; Conv::Trim trim; Conv::Normalise normalise; };
+    for (const auto& c : { Case { 48000.0, Conv::Trim::no, Conv::Normalise::no },
+                           Case { 44100.0, Conv::Trim::yes, Conv::Normalise::yes },
+                           Case { 96000.0, Conv::Trim::no, Conv::Normalise::yes } })
+    {
+        SCOPED_TRACE (c.responseRate);
+        const juce::dsp::ProcessSpec spec { 48000.0, 256, 2 };
+        juce::dsp::Convolution theirs;
+        Conv ours (0, 0);
+        theirs.loadImpulseResponse (juce::AudioBuffer<float> (stereoResponse), c.responseRate,
+                                    Conv::Stereo::yes, c.trim, c.normalise);
+        ours.loadImpulseResponse (juce::AudioBuffer<float> (stereoResponse), c.responseRate,
+                                  Conv::Stereo::yes, c.trim, c.normalise);
+        theirs.prepare (spec);
+        ours.prepare (spec);
+        ASSERT_EQ (ours.getLatency(), theirs.getLatency());
+
+        auto a = input, b = input;
+        for (int pos = 0; pos < input.getNumSamples(); pos += 256)
+        {
+            juce::dsp::AudioBlock<float> blockA (a), blockB (b);
+            auto subA = blockA.getSubBlock ((size_t) pos, 256);
+            ours.process (juce::dsp::ProcessContextReplacing<float> (subA));
+            auto subB = blockB.getSubBlock ((size_t) pos, 256);
+            theirs.process (juce::dsp::ProcessContextReplacing<float> (subB));
+        }
+
+        const float level = nimbral::test::peak (b);
+        ASSERT_GT (level, 0.01f);
+        float worst = 0.0f;
+        for (int ch = 0; ch < 2; ++ch)
+            for (int i = 0; i < input.getNumSamples(); ++i)
+                worst = juce::jmax (worst, std::abs (a.getSample (ch, i) - b.getSample (ch, i)));
+        EXPECT_LT (worst, 1.0e-5f * level);
+    }
+}
+
+TEST (ResponseConvolution, PassesAudioUntilPreparedAndReportsNoResponse)
 {
     Conv conv (32, 4096);
     EXPECT_EQ (conv.getCurrentIRSize(), 0);
     EXPECT_EQ (conv.getLatency(), 0);
     auto signal = nimbral::test::makeNoise (2, 512, 0.5f);
     const auto original = signal;
-    render (conv, signal, { 512 });
+    renderInHostBlocks (conv, signal, { 512 });
     for (int ch = 0; ch < 2; ++ch)
         for (int i = 0; i < 512; ++i)
             ASSERT_EQ (signal.getSample (ch, i), original.getSample (ch, i));
@@ -139,7 +187,7 @@ TEST (LatencyAndNonUniformConvolution, PassesAudioUntilPreparedAndReportsNoRespo
     EXPECT_EQ (conv.getCurrentIRSize(), 0);
 }
 
-TEST (LatencyAndNonUniformConvolution, DamagedFileDataKeepsThePreviousResponse)
+TEST (ResponseConvolution, DamagedFileDataKeepsThePreviousResponse)
 {
     const auto ir = randomResponse (500, 5);
     Conv conv (32, 4096);
@@ -159,7 +207,7 @@ TEST (LatencyAndNonUniformConvolution, DamagedFileDataKeepsThePreviousResponse)
 
 // A response loaded while audio runs is installed by the audio thread without allocating,
 // crossfaded in, and then sounds alone.
-TEST (LatencyAndNonUniformConvolution, NewResponseIsCrossfadedInWithoutAllocating)
+TEST (ResponseConvolution, NewResponseIsCrossfadedInWithoutAllocating)
 {
     constexpr double rate = 48000.0;
     Conv conv (32, 4096);
@@ -180,7 +228,7 @@ TEST (LatencyAndNonUniformConvolution, NewResponseIsCrossfadedInWithoutAllocatin
     {
         auto b = block;
         nimbral::test::ScopedAllocationCounter counter;
-        render (conv, b, blocks);
+        renderInHostBlocks (conv, b, blocks);
         allocations += counter.count();
         return conv.getCurrentIRSize() == 20;
     });
@@ -189,12 +237,12 @@ TEST (LatencyAndNonUniformConvolution, NewResponseIsCrossfadedInWithoutAllocatin
 
     // After the 50 ms fade only the new response sounds: a steady 441 Hz tone at half level.
     auto tone = nimbral::test::makeSine (2, 48000, rate, 441.0, 0.5f);
-    render (conv, tone, { 256 });
+    renderInHostBlocks (conv, tone, { 256 });
     const float tailPeak = [&] { float p = 0; for (int i = 24000; i < 48000; ++i) p = std::max (p, std::abs (tone.getSample (0, i))); return p; }();
     EXPECT_NEAR (tailPeak, 0.25f, 0.005f);
 }
 
-TEST (LatencyAndNonUniformConvolution, DestroyingWithLoadsQueuedBuildsNothingFurther)
+TEST (ResponseConvolution, DestroyingWithLoadsQueuedBuildsNothingFurther)
 {
     const int before = Conv::getEnginesBuilt();
     int atDestruction = 0;

@@ -1,4 +1,4 @@
-#include "products/murkvane/PartitionedConvolution.h"
+#include "framework/dsp/NimbralConvolutionEngine.h"
 
 #include "framework/dsp/NimbralConvolutionStage.h"
 #include "framework/dsp/NimbralDspBlocks.h"
@@ -8,12 +8,11 @@
 #include <algorithm>
 #include <cmath>
 #include <mutex>
+#include <numeric>
 
-namespace murkvane
-{
 namespace
 {
-/** acc += x * h over n complex bins in split form. Most of the reverb's work is here: the
+/** acc += x * h over n complex bins in split form. Most of a long convolution's work is here: the
     loader picks a clone for the widest vector unit the processor has (the default one for
     the baseline instruction set). */
 __attribute__ ((target_clones ("avx512f", "avx2", "default"), noinline))
@@ -43,6 +42,7 @@ void multiplyAddInto (float* yRe, float* yIm, const float* __restrict sRe, const
 }
 
 constexpr int stageGrowth = 4;   // each stage's block is 4 times the one before
+constexpr int uniformPartitions = 40;   // the most blocks of B0 that one stage holds
 
 /** FFTW's planner is not thread-safe, and JUCE plans on its own threads (convolution loaders)
     under a lock of its own. FFTW's hook makes every planner call in the process take one
@@ -52,6 +52,14 @@ void makeFftwPlannerThreadSafe()
     static std::once_flag once;
     std::call_once (once, [] { fftwf_make_planner_thread_safe(); });
 }
+
+/** The hook goes in as the library loads, before any of its threads (or JUCE's) can plan:
+    set while another thread is planning, it would not cover that plan. */
+struct FftwPlannerHookAtLoad
+{
+    FftwPlannerHookAtLoad() { makeFftwPlannerThreadSafe(); }
+};
+const FftwPlannerHookAtLoad fftwPlannerHookAtLoad;
 
 template <typename T>
 struct FftwDeleter
@@ -183,24 +191,46 @@ int PartitionedConvolutionEngine::firstBlockSizeFor (int maximumBlockSize) noexc
     return juce::jlimit (64, 1024, juce::nextPowerOfTwo (juce::jmax (1, maximumBlockSize)));
 }
 
+int PartitionedConvolutionEngine::latencyFor (int maximumBlockSize, int fixedLatency) noexcept
+{
+    if (fixedLatency <= 0)
+        return 0;
+
+    return juce::jlimit (64, largestBlockSize, juce::nextPowerOfTwo (juce::jmax (1, maximumBlockSize, fixedLatency)));
+}
+
 PartitionedConvolutionEngine::PartitionedConvolutionEngine (const juce::AudioBuffer<float>& response, int channelCount,
-                                                            int maximumBlockSize, float gain, int stagger)
+                                                            int maximumBlockSize, float gain, int stagger,
+                                                            int fixedLatency)
     : numChannels (juce::jlimit (1, 2, channelCount)),
       responseLength (juce::jmax (1, response.getNumSamples())),
-      firstBlockSize (firstBlockSizeFor (maximumBlockSize))
+      latency (latencyFor (maximumBlockSize, fixedLatency)),
+      firstBlockSize (latency > 0 ? latency : firstBlockSizeFor (maximumBlockSize)),
+      firstLateStage (latency > 0 ? 0 : 1)
 {
-    // Stage 0 from 0 to 4 B0; stage k from Bk to 4 Bk; the last one to the end.
-    const int firstLength = juce::jmin (responseLength, stageGrowth * firstBlockSize);
+    // The partitions cover the response preceded by `latency` zeros. Stage 0 from 0 to 4 B0;
+    // stage k from Bk to 4 Bk; the last one to the end. A response that fits in
+    // `uniformPartitions` blocks of B0 stays in stage 0: its further multiply-adds cost less
+    // than the transforms of a larger stage.
+    const int coveredLength = responseLength + latency;
+    const int firstLength = coveredLength <= uniformPartitions * firstBlockSize
+                                ? coveredLength
+                                : juce::jmin (coveredLength, stageGrowth * firstBlockSize);
     layouts.push_back ({ 0, firstBlockSize, (firstLength + firstBlockSize - 1) / firstBlockSize });
 
-    for (int block = stageGrowth * firstBlockSize; block < responseLength; block *= stageGrowth)
+    for (int block = stageGrowth * firstBlockSize; block < coveredLength && firstLength < coveredLength; block *= stageGrowth)
     {
-        const bool last = block >= largestBlockSize || responseLength <= stageGrowth * block;
-        const int partitions = last ? (responseLength - block + block - 1) / block : stageGrowth - 1;
+        const bool last = block >= largestBlockSize || coveredLength <= stageGrowth * block;
+        const int partitions = last ? (coveredLength - block + block - 1) / block : stageGrowth - 1;
         layouts.push_back ({ block, block, partitions });
         if (last)
             break;
     }
+
+    // With a fixed latency stage 0 too plays each block one block after it completes, which
+    // delays its partitions by B0 already: it drops the leading zero partition.
+    if (latency > 0)
+        layouts.front().numPartitions = juce::jmax (1, layouts.front().numPartitions - 1);
 
     for (const auto& l : layouts)
         transforms.push_back (std::make_unique<Transform> (l.blockSize));
@@ -220,7 +250,7 @@ PartitionedConvolutionEngine::PartitionedConvolutionEngine (const juce::AudioBuf
         for (size_t s = 0; s < layouts.size(); ++s)
         {
             const int steps = layouts[s].blockSize / firstBlockSize;
-            const int due = s == 0 ? 0 : ((int) s + c * (steps / 2) + stagger) % steps;
+            const int due = s == 0 ? 0 : ((int) s + (stagger >= 0 ? c * (steps / 2) : 0) + juce::jmax (0, stagger)) % steps;
             channel.startPositions.push_back (((steps - due) % steps) * firstBlockSize);
         }
 
@@ -236,9 +266,8 @@ PartitionedConvolutionEngine::PartitionedConvolutionEngine (const juce::AudioBuf
             for (int p = 0; p < stage.numPartitions; ++p)
             {
                 std::fill (t.time.get(), t.time.get() + t.size, 0.0f);
-                const int start = layouts[s].offset + p * b;
-                const int count = samples != nullptr ? juce::jlimit (0, b, response.getNumSamples() - start) : 0;
-                for (int i = 0; i < count; ++i)
+                const int start = layouts[s].offset + p * b - (s == 0 ? 0 : latency);   // in the response
+                for (int i = juce::jmax (0, -start); samples != nullptr && i < b && start + i < response.getNumSamples(); ++i)
                     t.time[(size_t) i] = samples[start + i] * scale;
 
                 t.forward();
@@ -281,6 +310,13 @@ void PartitionedConvolutionEngine::processChunk (Channel& channel, float* sample
         std::copy (samples, samples + count, stage.window.begin() + stage.blockSize + positions[s]);
     }
 
+    if (firstLateStage == 0)
+    {
+        juce::FloatVectorOperations::clear (samples, count);
+        addLateStages (channel, samples, count);
+        return;
+    }
+
     // Stage 0, on time: this block's partial spectrum times the first partition, plus the
     // older partitions' products summed when the block began.
     auto& first = channel.stages.front();
@@ -305,18 +341,23 @@ void PartitionedConvolutionEngine::processChunk (Channel& channel, float* sample
 
     const float* onTime = t.time.get() + b0 + positions.front();
     std::copy (onTime, onTime + count, samples);
+    addLateStages (channel, samples, count);
+}
 
-    // Later stages play the blocks they computed one block ago.
-    for (size_t s = 1; s < channel.stages.size(); ++s)
-        juce::FloatVectorOperations::add (samples, channel.stages[s].output.data() + positions[s], count);
+void PartitionedConvolutionEngine::addLateStages (Channel& channel, float* samples, int count) noexcept
+{
+    // The stages play the blocks they computed one block ago.
+    for (size_t s = (size_t) firstLateStage; s < channel.stages.size(); ++s)
+        juce::FloatVectorOperations::add (samples, channel.stages[s].output.data() + channel.positions[s], count);
 }
 
 void PartitionedConvolutionEngine::finishStep (Channel& channel) noexcept
 {
     const auto& positions = channel.positions;
 
-    // Stage 0: the block is complete and its spectrum stored; its samples become the
+    // Stage 0 on time: the block is complete and its spectrum stored; its samples become the
     // previous half of the window, and the older partitions are summed for the next block.
+    if (firstLateStage == 1)
     {
         auto& first = channel.stages.front();
         const int b0 = first.blockSize;
@@ -328,7 +369,7 @@ void PartitionedConvolutionEngine::finishStep (Channel& channel) noexcept
         first.accumulate (1, first.numPartitions);
     }
 
-    for (size_t s = 1; s < channel.stages.size(); ++s)
+    for (size_t s = (size_t) firstLateStage; s < channel.stages.size(); ++s)
     {
         auto& stage = channel.stages[s];
         const int steps = stage.blockSize / firstBlockSize;
@@ -394,19 +435,16 @@ void PartitionedConvolutionEngine::process (const juce::dsp::AudioBlock<float>& 
         }
     }
 }
-}
 
 //==============================================================================
-namespace murkvane
-{
-ReverbConvolution::ReverbConvolution()
+CrossfadingConvolution::CrossfadingConvolution()
 {
     crossfade.setCurrentAndTargetValue (0.0f);
 }
 
-ReverbConvolution::~ReverbConvolution() = default;
+CrossfadingConvolution::~CrossfadingConvolution() = default;
 
-void ReverbConvolution::prepare (const juce::dsp::ProcessSpec& newSpec)
+void CrossfadingConvolution::prepare (const juce::dsp::ProcessSpec& newSpec)
 {
     spec = newSpec;
     spec.numChannels = (juce::uint32) juce::jlimit (1, 2, (int) newSpec.numChannels);
@@ -426,7 +464,7 @@ void ReverbConvolution::prepare (const juce::dsp::ProcessSpec& newSpec)
     freeRetiredEngines();
 }
 
-std::unique_ptr<ReverbConvolution::Engine> ReverbConvolution::makeEngine (const juce::AudioBuffer<float>& response,
+std::unique_ptr<CrossfadingConvolution::Engine> CrossfadingConvolution::makeEngine (const juce::AudioBuffer<float>& response,
                                                                           juce::uint64 responseTag) const
 {
     const int channels = (int) spec.numChannels;
@@ -453,14 +491,14 @@ std::unique_ptr<ReverbConvolution::Engine> ReverbConvolution::makeEngine (const 
     return engine;
 }
 
-void ReverbConvolution::install (std::unique_ptr<Engine> engine)
+void CrossfadingConvolution::install (std::unique_ptr<Engine> engine)
 {
     current = std::move (engine);
     previous.reset();
     crossfade.setCurrentAndTargetValue (0.0f);
 }
 
-bool ReverbConvolution::reuseCurrentEngine (juce::uint64 responseTag)
+bool CrossfadingConvolution::reuseCurrentEngine (juce::uint64 responseTag)
 {
     if (current == nullptr || responseTag == 0 || current->responseTag != responseTag
         || current->getNumChannels() != (int) spec.numChannels
@@ -473,19 +511,19 @@ bool ReverbConvolution::reuseCurrentEngine (juce::uint64 responseTag)
     return true;
 }
 
-bool ReverbConvolution::submit (std::unique_ptr<Engine>& engine) noexcept
+bool CrossfadingConvolution::submit (std::unique_ptr<Engine>& engine) noexcept
 {
     return engine != nullptr && submitted.push (engine);
 }
 
-void ReverbConvolution::freeRetiredEngines()
+void CrossfadingConvolution::freeRetiredEngines()
 {
     std::unique_ptr<Engine> done;
     while (retired.pop (done))
         done.reset();
 }
 
-void ReverbConvolution::takeSubmittedEngine() noexcept
+void CrossfadingConvolution::takeSubmittedEngine() noexcept
 {
     std::unique_ptr<Engine> fresh;
     if (! submitted.pop (fresh))
@@ -502,14 +540,14 @@ void ReverbConvolution::takeSubmittedEngine() noexcept
     }
 }
 
-void ReverbConvolution::retirePrevious() noexcept
+void CrossfadingConvolution::retirePrevious() noexcept
 {
     // Should the queue be full, the engine waits here (unused) until it has room.
     if (previous != nullptr)
         retired.push (previous);
 }
 
-void ReverbConvolution::process (const juce::dsp::AudioBlock<float>& block) noexcept
+void CrossfadingConvolution::process (const juce::dsp::AudioBlock<float>& block) noexcept
 {
     if (previous != nullptr && ! crossfade.isSmoothing())
         retirePrevious();
@@ -530,7 +568,7 @@ void ReverbConvolution::process (const juce::dsp::AudioBlock<float>& block) noex
         current->process (block);
 }
 
-void ReverbConvolution::processWithCrossfade (const juce::dsp::AudioBlock<float>& block) noexcept
+void CrossfadingConvolution::processWithCrossfade (const juce::dsp::AudioBlock<float>& block) noexcept
 {
     const auto n = (int) block.getNumSamples();
     const auto channels = juce::jmin (block.getNumChannels(), (size_t) previousOutput.getNumChannels());
@@ -553,7 +591,7 @@ void ReverbConvolution::processWithCrossfade (const juce::dsp::AudioBlock<float>
     }
 }
 
-void ReverbConvolution::reset() noexcept
+void CrossfadingConvolution::reset() noexcept
 {
     if (current != nullptr)
         current->reset();
@@ -561,4 +599,37 @@ void ReverbConvolution::reset() noexcept
     crossfade.setCurrentAndTargetValue (0.0f);
     retirePrevious();
 }
+
+//==============================================================================
+juce::AudioBuffer<float> resampleResponse (const juce::AudioBuffer<float>& buffer, double sourceRate, double destinationRate)
+{
+    if (sourceRate == destinationRate || sourceRate <= 0.0 || destinationRate <= 0.0)
+        return buffer;
+
+    const auto ratio = sourceRate / destinationRate;
+    juce::AudioBuffer<float> original = buffer;
+    juce::MemoryAudioSource memorySource (original, false);
+    juce::ResamplingAudioSource resampler (&memorySource, false, buffer.getNumChannels());
+
+    const auto length = juce::roundToInt (juce::jmax (1.0, buffer.getNumSamples() / ratio));
+    resampler.setResamplingRatio (ratio);
+    resampler.prepareToPlay (length, sourceRate);
+
+    juce::AudioBuffer<float> result (buffer.getNumChannels(), length);
+    resampler.getNextAudioBlock ({ &result, 0, result.getNumSamples() });
+    return result;
+}
+
+void normaliseResponse (juce::AudioBuffer<float>& buffer)
+{
+    float largest = 0.0f;
+    for (int ch = 0; ch < buffer.getNumChannels(); ++ch)
+    {
+        const auto* x = buffer.getReadPointer (ch);
+        largest = juce::jmax (largest, std::accumulate (x, x + buffer.getNumSamples(), 0.0f,
+                                                        [] (float sum, float v) { return sum + v * v; }));
+    }
+
+    if (largest >= 1.0e-8f)
+        buffer.applyGain (0.125f / std::sqrt (largest));
 }

@@ -1,6 +1,6 @@
-#include "products/tessaro/processor/LatencyAndNonUniformConvolution.h"
+#include "framework/dsp/NimbralResponseConvolution.h"
 
-#include "products/tessaro/processor/PartitionedConvolver.h"
+#include "framework/dsp/NimbralConvolutionEngine.h"
 
 #include <juce_audio_formats/juce_audio_formats.h>
 
@@ -8,9 +8,7 @@
 #include <numeric>
 #include <vector>
 
-namespace tessaro
-{
-namespace convolution_detail
+namespace response_convolution_detail
 {
 std::atomic<int> enginesBuilt { 0 };
 
@@ -54,7 +52,7 @@ class BackgroundMessageQueue : public juce::Thread
 {
 public:
     explicit BackgroundMessageQueue (int entries)
-        : juce::Thread ("LatencyAndNonUniformConvolution background loader"), loads (entries), disposals (entries) {}
+        : juce::Thread ("Nimbral response convolution loader"), loads (entries), disposals (entries) {}
 
     bool pushLoad (Command& c) noexcept        { return loads.push (c); }
     bool pushDisposal (Command& c) noexcept    { return disposals.push (c); }
@@ -86,137 +84,46 @@ private:
 };
 
 //==============================================================================
-/** One response, all channels: a head and up to two tail stages per channel. */
-class MultiStageEngine
+/** One response on all channels: the framework's partitioned engine, with the count of
+    engines built for the loader's tests. */
+class Engine
 {
 public:
-    MultiStageEngine (const juce::AudioBuffer<float>& response, bool isLoadedResponse, int channels, int maximumBlock,
-                      int storedLatency, int storedHead)
+    Engine (const juce::AudioBuffer<float>& response, bool isLoadedResponse, int channels, int maximumBlock,
+            int storedLatency)
         : irSize (isLoadedResponse ? response.getNumSamples() : 0),
-          maxBlock (juce::jmax (1, maximumBlock)),
-          latency (storedLatency == 0 ? 0 : juce::nextPowerOfTwo (juce::jmax (maxBlock, storedLatency))),
-          inputCopy (channels, maxBlock),
-          delayed (1, maxBlock)
+          engine (response, channels, juce::jmax (1, maximumBlock), 1.0f, 0, storedLatency)
     {
         ++enginesBuilt;
-        const bool zeroDelay = storedLatency == 0;
-        const int headBlock = juce::jmax (16, juce::nextPowerOfTwo (juce::jmax (maxBlock, latency)));
-        const int length = response.getNumSamples();
-        const int headLength = storedHead == 0 ? length : juce::jmin (length, storedHead);
-
-        struct Span { int offset, length, block; };
-        std::vector<Span> tails;
-        if (headLength < length)
-        {
-            // A stage of block B at offset O is exactly aligned after a delay of
-            // O + latency - B samples; the first tail uses the largest block that allows.
-            const int firstBlock = prevPowerOfTwo (headLength + latency);
-            const int secondBlock = 4 * firstBlock;
-            if (length > 2 * secondBlock)
-            {
-                tails.push_back ({ headLength, secondBlock - headLength, firstBlock });
-                tails.push_back ({ secondBlock, length - secondBlock, secondBlock });
-            }
-            else
-                tails.push_back ({ headLength, length - headLength, firstBlock });
-        }
-
-        for (int ch = 0; ch < channels; ++ch)
-        {
-            const float* samples = response.getReadPointer (juce::jmin (ch, response.getNumChannels() - 1));
-            auto& c = perChannel.emplace_back();
-            c.head = std::make_unique<PartitionedConvolver> (samples, headLength, headBlock, zeroDelay);
-            for (const auto& t : tails)
-            {
-                auto& stage = c.tails.emplace_back();
-                stage.convolver = std::make_unique<PartitionedConvolver> (samples + t.offset, t.length, t.block, false);
-                stage.delay.assign ((size_t) (t.offset + latency - t.block), 0.0f);
-            }
-        }
     }
 
-    void reset() noexcept
-    {
-        for (auto& c : perChannel)
-        {
-            c.head->reset();
-            for (auto& t : c.tails)
-            {
-                t.convolver->reset();
-                std::fill (t.delay.begin(), t.delay.end(), 0.0f);
-                t.delayPosition = 0;
-            }
-        }
-    }
+    void reset() noexcept { engine.reset(); }
 
-    /** Input and output may be the same memory. */
+    /** Input and output may be the same memory; output channels beyond the engine's copy
+        the first. */
     void process (const juce::dsp::AudioBlock<const float>& input, juce::dsp::AudioBlock<float>& output) noexcept
     {
-        const auto channels = juce::jmin (perChannel.size(), input.getNumChannels(), output.getNumChannels());
-        const auto total = (int) juce::jmin (input.getNumSamples(), output.getNumSamples());
+        const auto channels = juce::jmin ((size_t) engine.getNumChannels(), input.getNumChannels(), output.getNumChannels());
+        const auto n = juce::jmin (input.getNumSamples(), output.getNumSamples());
+        auto wet = output.getSubsetChannelBlock (0, channels).getSubBlock (0, n);
 
-        for (int start = 0; start < total; start += maxBlock)
-        {
-            const int n = juce::jmin (maxBlock, total - start);
-            for (size_t ch = 0; ch < channels; ++ch)
-            {
-                auto* in = inputCopy.getWritePointer ((int) ch);
-                juce::FloatVectorOperations::copy (in, input.getChannelPointer (ch) + start, n);
-                auto* out = output.getChannelPointer (ch) + start;
-                juce::FloatVectorOperations::clear (out, n);
+        for (size_t ch = 0; ch < channels; ++ch)
+            if (input.getChannelPointer (ch) != wet.getChannelPointer (ch))
+                juce::FloatVectorOperations::copy (wet.getChannelPointer (ch), input.getChannelPointer (ch), (int) n);
 
-                auto& c = perChannel[ch];
-                c.head->processAdding (in, out, n);
-                for (auto& t : c.tails)
-                {
-                    const float* source = in;
-                    if (! t.delay.empty())
-                    {
-                        auto* d = delayed.getWritePointer (0);
-                        const int size = (int) t.delay.size();
-                        for (int i = 0; i < n; ++i)
-                        {
-                            d[i] = t.delay[(size_t) t.delayPosition];
-                            t.delay[(size_t) t.delayPosition] = in[i];
-                            t.delayPosition = t.delayPosition + 1 == size ? 0 : t.delayPosition + 1;
-                        }
-                        source = d;
-                    }
-                    t.convolver->processAdding (source, out, n);
-                }
-            }
-        }
+        engine.process (wet);
 
         for (auto ch = channels; ch < output.getNumChannels(); ++ch)
             output.getSingleChannelBlock (ch).copyFrom (output.getSingleChannelBlock (0));
     }
 
     int getIRSize() const noexcept     { return irSize; }
-    int getLatency() const noexcept    { return latency; }
-    int getNumTailStages() const noexcept { return perChannel.empty() ? 0 : (int) perChannel[0].tails.size(); }
+    int getLatency() const noexcept    { return engine.getLatency(); }
+    std::vector<int> getStageBlockSizes() const { return engine.getStageBlockSizes(); }
 
 private:
-    static int prevPowerOfTwo (int n) noexcept
-    {
-        const int next = juce::nextPowerOfTwo (n);
-        return next == n ? n : next / 2;
-    }
-
-    struct Tail
-    {
-        std::unique_ptr<PartitionedConvolver> convolver;
-        std::vector<float> delay;
-        int delayPosition = 0;
-    };
-    struct Channel
-    {
-        std::unique_ptr<PartitionedConvolver> head;
-        std::vector<Tail> tails;
-    };
-
-    const int irSize, maxBlock, latency;
-    std::vector<Channel> perChannel;
-    juce::AudioBuffer<float> inputCopy, delayed;
+    const int irSize;
+    PartitionedConvolutionEngine engine;
 };
 
 //==============================================================================
@@ -259,36 +166,6 @@ juce::AudioBuffer<float> trimImpulseResponse (const juce::AudioBuffer<float>& bu
     return result;
 }
 
-void normaliseImpulseResponse (juce::AudioBuffer<float>& buffer)
-{
-    float maxEnergy = 0.0f;
-    for (int ch = 0; ch < buffer.getNumChannels(); ++ch)
-    {
-        const float* d = buffer.getReadPointer (ch);
-        maxEnergy = juce::jmax (maxEnergy, std::accumulate (d, d + buffer.getNumSamples(), 0.0f,
-                                                            [] (float sum, float s) { return sum + s * s; }));
-    }
-    if (maxEnergy >= 1.0e-8f)
-        buffer.applyGain (0.125f / std::sqrt (maxEnergy));
-}
-
-juce::AudioBuffer<float> resampleImpulseResponse (const juce::AudioBuffer<float>& buffer, double sourceRate, double destRate)
-{
-    if (sourceRate == destRate || sourceRate <= 0.0 || destRate <= 0.0)
-        return buffer;
-
-    const double ratio = sourceRate / destRate;
-    juce::AudioBuffer<float> original (buffer);
-    juce::MemoryAudioSource memorySource (original, false);
-    juce::ResamplingAudioSource resampler (&memorySource, false, buffer.getNumChannels());
-    const int finalSize = juce::roundToInt (juce::jmax (1.0, buffer.getNumSamples() / ratio));
-    resampler.setResamplingRatio (ratio);
-    resampler.prepareToPlay (finalSize, sourceRate);
-    juce::AudioBuffer<float> result (buffer.getNumChannels(), finalSize);
-    resampler.getNextAudioBlock ({ &result, 0, finalSize });
-    return result;
-}
-
 struct BufferWithSampleRate
 {
     juce::AudioBuffer<float> buffer;
@@ -307,7 +184,7 @@ BufferWithSampleRate loadStreamToBuffer (std::unique_ptr<juce::InputStream> stre
     auto length = (juce::int64) reader->lengthInSamples;
     if (maxLength > 0)
         length = juce::jmin (length, (juce::int64) maxLength);
-    length = juce::jmin (length, (juce::int64) (reader->sampleRate * LatencyAndNonUniformConvolution::maximumResponseSeconds));
+    length = juce::jmin (length, (juce::int64) (reader->sampleRate * ResponseConvolution::maximumResponseSeconds));
 
     BufferWithSampleRate result { { juce::jlimit (1, 2, (int) reader->numChannels), (int) length }, reader->sampleRate };
     result.buffer.clear();
@@ -321,7 +198,7 @@ BufferWithSampleRate loadStreamToBuffer (std::unique_ptr<juce::InputStream> stre
 class EngineFactory
 {
 public:
-    EngineFactory (int storedLatency, int storedHead) : latency (storedLatency), headSize (storedHead)
+    explicit EngineFactory (int storedLatency) : latency (storedLatency)
     {
         impulseResponse.setSize (1, 1);
         impulseResponse.setSample (0, 0, 1.0f);
@@ -349,16 +226,16 @@ public:
         setEngine (makeEngine());
     }
 
-    std::unique_ptr<MultiStageEngine> takeEngine() noexcept
+    std::unique_ptr<Engine> takeEngine() noexcept
     {
         const juce::SpinLock::ScopedTryLockType lock (engineLock);
         return lock.isLocked() ? std::move (engine) : nullptr;
     }
 
 private:
-    void setEngine (std::unique_ptr<MultiStageEngine> e)
+    void setEngine (std::unique_ptr<Engine> e)
     {
-        std::unique_ptr<MultiStageEngine> replaced;
+        std::unique_ptr<Engine> replaced;
         {
             const juce::SpinLock::ScopedLockType lock (engineLock);
             replaced = std::move (engine);
@@ -366,17 +243,17 @@ private:
         }
     }
 
-    std::unique_ptr<MultiStageEngine> makeEngine()
+    std::unique_ptr<Engine> makeEngine()
     {
-        auto resampled = resampleImpulseResponse (impulseResponse, originalSampleRate, processSpec.sampleRate);
+        auto resampled = resampleResponse (impulseResponse, originalSampleRate, processSpec.sampleRate);
         if (wantsNormalise == juce::dsp::Convolution::Normalise::yes)
-            normaliseImpulseResponse (resampled);
+            normaliseResponse (resampled);
         else
             resampled.applyGain ((float) (originalSampleRate / processSpec.sampleRate));
 
         const int channels = juce::jlimit (1, 2, (int) processSpec.numChannels);
-        return std::make_unique<MultiStageEngine> (resampled, hasLoadedResponse, channels, (int) processSpec.maximumBlockSize,
-                                                   latency, headSize);
+        return std::make_unique<Engine> (resampled, hasLoadedResponse, channels, (int) processSpec.maximumBlockSize,
+                                         latency);
     }
 
     juce::dsp::ProcessSpec processSpec { 44100.0, 128, 2 };
@@ -384,29 +261,29 @@ private:
     bool hasLoadedResponse = false;
     double originalSampleRate = 44100.0;
     juce::dsp::Convolution::Normalise wantsNormalise = juce::dsp::Convolution::Normalise::no;
-    const int latency, headSize;
+    const int latency;
 
     juce::SpinLock engineLock;
-    std::unique_ptr<MultiStageEngine> engine;
+    std::unique_ptr<Engine> engine;
     std::mutex mutex;
 };
 }
 
-using namespace convolution_detail;
+namespace rc_detail = response_convolution_detail;
 
 //==============================================================================
-class LatencyAndNonUniformConvolutionEngineQueue
-    : public std::enable_shared_from_this<LatencyAndNonUniformConvolutionEngineQueue>
+class ResponseConvolutionEngineQueue
+    : public std::enable_shared_from_this<ResponseConvolutionEngineQueue>
 {
 public:
-    LatencyAndNonUniformConvolutionEngineQueue (BackgroundMessageQueue& q, int latency, int head)
-        : queue (q), factory (latency, head) {}
+    ResponseConvolutionEngineQueue (rc_detail::BackgroundMessageQueue& q, int latency)
+        : queue (q), factory (latency) {}
 
     template <typename Fn>
     void callLater (Fn&& fn)
     {
         // The newest request wins: one that could not be queued is replaced by this one.
-        pendingCommand = [weak = std::weak_ptr<LatencyAndNonUniformConvolutionEngineQueue> (shared_from_this()),
+        pendingCommand = [weak = std::weak_ptr<ResponseConvolutionEngineQueue> (shared_from_this()),
                           callback = std::forward<Fn> (fn)]() mutable
         {
             if (auto self = weak.lock())
@@ -423,57 +300,64 @@ public:
     }
 
     void prepare (const juce::dsp::ProcessSpec& spec)  { factory.setProcessSpec (spec); }
-    std::unique_ptr<MultiStageEngine> takeEngine()     { return factory.takeEngine(); }
+    std::unique_ptr<rc_detail::Engine> takeEngine()     { return factory.takeEngine(); }
 
 private:
-    BackgroundMessageQueue& queue;
-    EngineFactory factory;
-    Command pendingCommand;
+    rc_detail::BackgroundMessageQueue& queue;
+    rc_detail::EngineFactory factory;
+    rc_detail::Command pendingCommand;
 };
 
 //==============================================================================
-LatencyAndNonUniformConvolutionMessageQueue::LatencyAndNonUniformConvolutionMessageQueue (int entries)
-    : queue (std::make_unique<BackgroundMessageQueue> (entries))
+ResponseConvolutionQueue::ResponseConvolutionQueue (int entries)
+    : queue (std::make_unique<rc_detail::BackgroundMessageQueue> (entries))
 {
     queue->startThread();
 }
 
-LatencyAndNonUniformConvolutionMessageQueue::~LatencyAndNonUniformConvolutionMessageQueue()
+ResponseConvolutionQueue::~ResponseConvolutionQueue()
 {
     queue->stopThread (-1);
 }
 
 //==============================================================================
-int LatencyAndNonUniformConvolution::storedSize (int requested) noexcept
+int ResponseConvolution::storedSize (int requested) noexcept
 {
     return requested <= 0 ? 0 : juce::jmax (64, juce::nextPowerOfTwo (requested));
 }
 
-int LatencyAndNonUniformConvolution::latencyFor (int latencyInSamples, int maximumBlockSize) noexcept
+int ResponseConvolution::latencyFor (int latencyInSamples, int maximumBlockSize) noexcept
 {
-    const int stored = storedSize (latencyInSamples);
-    return stored == 0 ? 0 : juce::nextPowerOfTwo (juce::jmax (maximumBlockSize, stored));
+    return PartitionedConvolutionEngine::latencyFor (juce::jmax (1, maximumBlockSize), storedSize (latencyInSamples));
 }
 
-int LatencyAndNonUniformConvolution::getEnginesBuilt() noexcept  { return enginesBuilt.load(); }
+int ResponseConvolution::getEnginesBuilt() noexcept  { return rc_detail::enginesBuilt.load(); }
 
-LatencyAndNonUniformConvolution::LatencyAndNonUniformConvolution (int latencyInSamples, int headSizeInSamples)
-    : messageQueue (1000),
-      engineQueue (std::make_shared<LatencyAndNonUniformConvolutionEngineQueue> (messageQueue.getQueue(),
-                                                                                 storedSize (latencyInSamples),
-                                                                                 storedSize (headSizeInSamples)))
+ResponseConvolution::ResponseConvolution (int latencyInSamples, int headSizeInSamples)
+    : ownQueue (std::make_unique<ResponseConvolutionQueue> (1000)),
+      messageQueue (*ownQueue),
+      engineQueue (std::make_shared<ResponseConvolutionEngineQueue> (messageQueue.getQueue(), storedSize (latencyInSamples)))
 {
+    juce::ignoreUnused (headSizeInSamples);
     crossfade.setCurrentAndTargetValue (1.0f);
 }
 
-LatencyAndNonUniformConvolution::~LatencyAndNonUniformConvolution()
+ResponseConvolution::ResponseConvolution (int latencyInSamples, int headSizeInSamples, ResponseConvolutionQueue& shared)
+    : messageQueue (shared),
+      engineQueue (std::make_shared<ResponseConvolutionEngineQueue> (messageQueue.getQueue(), storedSize (latencyInSamples)))
+{
+    juce::ignoreUnused (headSizeInSamples);
+    crossfade.setCurrentAndTargetValue (1.0f);
+}
+
+ResponseConvolution::~ResponseConvolution()
 {
     // Engines are freed here, on the owner's thread, after the loader can no longer run
     // anything for this instance.
     engineQueue.reset();
 }
 
-void LatencyAndNonUniformConvolution::prepare (const juce::dsp::ProcessSpec& spec)
+void ResponseConvolution::prepare (const juce::dsp::ProcessSpec& spec)
 {
     sampleRate = spec.sampleRate;
     const auto channels = (int) juce::jmin (spec.numChannels, 2u);
@@ -497,7 +381,7 @@ void LatencyAndNonUniformConvolution::prepare (const juce::dsp::ProcessSpec& spe
     isActive = true;
 }
 
-void LatencyAndNonUniformConvolution::reset() noexcept
+void ResponseConvolution::reset() noexcept
 {
     dryBuffer.clear();
     crossfade.setCurrentAndTargetValue (1.0f);
@@ -506,16 +390,16 @@ void LatencyAndNonUniformConvolution::reset() noexcept
     disposeOf (std::move (previousEngine));
 }
 
-void LatencyAndNonUniformConvolution::disposeOf (std::unique_ptr<MultiStageEngine> engine) noexcept
+void ResponseConvolution::disposeOf (std::unique_ptr<rc_detail::Engine> engine) noexcept
 {
     if (engine == nullptr)
         return;
-    Command command = [e = std::move (engine)]() mutable { e = nullptr; };
+    rc_detail::Command command = [e = std::move (engine)]() mutable { e = nullptr; };
     if (! messageQueue.getQueue().pushDisposal (command))
         command();   // queue full: free it here rather than leak it
 }
 
-void LatencyAndNonUniformConvolution::installPendingEngine() noexcept
+void ResponseConvolution::installPendingEngine() noexcept
 {
     if (auto fresh = engineQueue->takeEngine())
     {
@@ -527,7 +411,7 @@ void LatencyAndNonUniformConvolution::installPendingEngine() noexcept
     }
 }
 
-void LatencyAndNonUniformConvolution::processWet (const juce::dsp::AudioBlock<const float>& input,
+void ResponseConvolution::processWet (const juce::dsp::AudioBlock<const float>& input,
                                                   juce::dsp::AudioBlock<float>& output) noexcept
 {
     if (previousEngine == nullptr)
@@ -567,7 +451,7 @@ void LatencyAndNonUniformConvolution::processWet (const juce::dsp::AudioBlock<co
         disposeOf (std::move (previousEngine));
 }
 
-void LatencyAndNonUniformConvolution::processSamples (const juce::dsp::AudioBlock<const float>& input,
+void ResponseConvolution::processSamples (const juce::dsp::AudioBlock<const float>& input,
                                                       juce::dsp::AudioBlock<float>& output, bool isBypassed) noexcept
 {
     if (! isActive)
@@ -606,49 +490,45 @@ void LatencyAndNonUniformConvolution::processSamples (const juce::dsp::AudioBloc
     }
 }
 
-void LatencyAndNonUniformConvolution::loadImpulseResponse (const void* sourceData, size_t sourceDataSize, Stereo stereo,
+void ResponseConvolution::loadImpulseResponse (const void* sourceData, size_t sourceDataSize, Stereo stereo,
                                                            Trim trim, size_t size, Normalise normalise)
 {
-    engineQueue->callLater ([sourceData, sourceDataSize, stereo, trim, size, normalise] (EngineFactory& f)
+    engineQueue->callLater ([sourceData, sourceDataSize, stereo, trim, size, normalise] (rc_detail::EngineFactory& f)
     {
-        f.setImpulseResponse (loadStreamToBuffer (std::make_unique<juce::MemoryInputStream> (sourceData, sourceDataSize, false), size),
+        f.setImpulseResponse (rc_detail::loadStreamToBuffer (std::make_unique<juce::MemoryInputStream> (sourceData, sourceDataSize, false), size),
                               stereo, trim, normalise);
     });
 }
 
-void LatencyAndNonUniformConvolution::loadImpulseResponse (const juce::File& file, Stereo stereo, Trim trim, size_t size,
+void ResponseConvolution::loadImpulseResponse (const juce::File& file, Stereo stereo, Trim trim, size_t size,
                                                            Normalise normalise)
 {
-    engineQueue->callLater ([file, stereo, trim, size, normalise] (EngineFactory& f)
+    engineQueue->callLater ([file, stereo, trim, size, normalise] (rc_detail::EngineFactory& f)
     {
-        f.setImpulseResponse (loadStreamToBuffer (std::make_unique<juce::FileInputStream> (file), size), stereo, trim, normalise);
+        f.setImpulseResponse (rc_detail::loadStreamToBuffer (std::make_unique<juce::FileInputStream> (file), size), stereo, trim, normalise);
     });
 }
 
-void LatencyAndNonUniformConvolution::loadImpulseResponse (juce::AudioBuffer<float>&& buffer, double bufferSampleRate,
+void ResponseConvolution::loadImpulseResponse (juce::AudioBuffer<float>&& buffer, double bufferSampleRate,
                                                            Stereo stereo, Trim trim, Normalise normalise)
 {
-    engineQueue->callLater ([b = std::move (buffer), bufferSampleRate, stereo, trim, normalise] (EngineFactory& f) mutable
+    engineQueue->callLater ([b = std::move (buffer), bufferSampleRate, stereo, trim, normalise] (rc_detail::EngineFactory& f) mutable
     {
         f.setImpulseResponse ({ std::move (b), bufferSampleRate }, stereo, trim, normalise);
     });
 }
 
-int LatencyAndNonUniformConvolution::getCurrentIRSize() const noexcept
+int ResponseConvolution::getCurrentIRSize() const noexcept
 {
     return currentEngine != nullptr ? currentEngine->getIRSize() : 0;
 }
 
-int LatencyAndNonUniformConvolution::getLatency() const noexcept
+int ResponseConvolution::getLatency() const noexcept
 {
     return currentEngine != nullptr ? currentEngine->getLatency() : 0;
 }
-}
 
-namespace tessaro
+std::vector<int> ResponseConvolution::getStageBlockSizes() const
 {
-int LatencyAndNonUniformConvolution::getNumTailStages() const noexcept
-{
-    return currentEngine != nullptr ? currentEngine->getNumTailStages() : 0;
-}
+    return currentEngine != nullptr ? currentEngine->getStageBlockSizes() : std::vector<int> {};
 }

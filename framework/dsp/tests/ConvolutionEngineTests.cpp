@@ -1,13 +1,10 @@
 #include <gtest/gtest.h>
 
-#include "products/murkvane/PartitionedConvolution.h"
+#include "framework/dsp/NimbralConvolutionEngine.h"
 #include "framework/dsp/NimbralConvolutionStage.h"
 #include "tests/support/AllocationCounter.h"
 #include "tests/support/Signals.h"
 
-using murkvane::PartitionedConvolutionEngine;
-using murkvane::ReverbConvolution;
-using namespace nimbral::test;
 
 namespace
 {
@@ -74,7 +71,7 @@ float largestDifference (const juce::AudioBuffer<float>& a, const juce::AudioBuf
     return worst;
 }
 
-juce::AudioBuffer<float> constant (int samples, float value)
+juce::AudioBuffer<float> constantEngineInput (int samples, float value)
 {
     juce::AudioBuffer<float> b (2, samples);
     for (int ch = 0; ch < 2; ++ch)
@@ -92,26 +89,39 @@ juce::AudioBuffer<float> unitImpulse()
 }
 }
 
-TEST (MurkvaneReverbConvolution, EngineIsTheExactConvolutionWithNoDelayForAnyBlockSizes)
+TEST (ConvolutionEngine, EngineIsTheExactConvolutionWithNoDelayOrTheFixedLatencyForAnyBlockSizes)
 {
-    // 70000 samples reach every stage, the last with several partitions; blocks of 1 to the
-    // host's maximum (and beyond it) start and end anywhere in the partitions.
-    const auto response = decayingNoise (70000, 3);
-    const auto input = sparseInput (110000);
-    const auto expected = directConvolution (input, response, 0.5f);
-    const auto tolerance = 2.0e-5f * peak (expected);
-
-    for (int maximumBlock : { 1, 100, 256, 4096 })
+    // 70000 samples reach every stage, the last with several partitions; 5000 stay in the
+    // first stage at the smaller blocks. Blocks of 1 to the host's maximum (and beyond it)
+    // start and end anywhere in the partitions. With a fixed latency the same output comes
+    // exactly that many samples later.
+    for (const int length : { 70000, 5000 })
     {
-        SCOPED_TRACE (maximumBlock);
-        PartitionedConvolutionEngine engine (response, 2, maximumBlock, 0.5f);
-        auto out = input;
-        processInRandomBlocks (engine, out, juce::jmax (maximumBlock, 3000));
-        EXPECT_LT (largestDifference (out, expected), tolerance);
+        const auto response = decayingNoise (length, 3);
+        const auto input = sparseInput (length + 40000);
+        const auto expected = directConvolution (input, response, 0.5f);
+        const auto tolerance = 2.0e-5f * nimbral::test::peak (expected);
+
+        struct Case { int maximumBlock, fixedLatency, latency; };
+        for (const auto& c : { Case { 1, 0, 0 }, Case { 100, 0, 0 }, Case { 256, 0, 0 }, Case { 4096, 0, 0 },
+                               Case { 256, 32, 256 }, Case { 100, 300, 512 }, Case { 2048, 64, 2048 } })
+        {
+            SCOPED_TRACE (testing::Message() << length << ": " << c.maximumBlock << " / " << c.fixedLatency);
+            PartitionedConvolutionEngine engine (response, 2, c.maximumBlock, 0.5f, 0, c.fixedLatency);
+            ASSERT_EQ (engine.getLatency(), c.latency);
+            auto out = input;
+            processInRandomBlocks (engine, out, juce::jmax (c.maximumBlock, 3000));
+
+            juce::AudioBuffer<float> delayed (2, input.getNumSamples());
+            delayed.clear();
+            for (int ch = 0; ch < 2; ++ch)
+                delayed.copyFrom (ch, c.latency, expected, ch, 0, input.getNumSamples() - c.latency);
+            EXPECT_LT (largestDifference (out, delayed), tolerance);
+        }
     }
 }
 
-TEST (MurkvaneReverbConvolution, StagesGrowFromTheHostBlockToTheLargestPartition)
+TEST (ConvolutionEngine, StagesGrowFromTheHostBlockToTheLargestPartition)
 {
     const juce::AudioBuffer<float> fourteenSeconds (2, 14 * 48000);
     struct Case { int maximumBlock; std::vector<int> stages; };
@@ -128,17 +138,23 @@ TEST (MurkvaneReverbConvolution, StagesGrowFromTheHostBlockToTheLargestPartition
         EXPECT_EQ (engine.getStageBlockSizes(), c.stages) << c.maximumBlock;
     }
 
-    // A short response stops where it ends.
-    PartitionedConvolutionEngine shortOne (juce::AudioBuffer<float> (1, 900), 1, 256, 1.0f);
-    EXPECT_EQ (shortOne.getStageBlockSizes(), std::vector<int> { 256 });
+    // A short response stops where it ends, and one of up to 40 first blocks stays in the
+    // first stage.
+    for (const auto& [length, stages] : { std::pair { 900, std::vector<int> { 256 } },
+                                          { 40 * 256, { 256 } },
+                                          { 40 * 256 + 1, { 256, 1024, 4096 } } })
+    {
+        PartitionedConvolutionEngine engine (juce::AudioBuffer<float> (1, length), 1, 256, 1.0f);
+        EXPECT_EQ (engine.getStageBlockSizes(), stages) << length;
+    }
 }
 
-TEST (MurkvaneReverbConvolution, ResetForgetsAllEarlierInput)
+TEST (ConvolutionEngine, ResetForgetsAllEarlierInput)
 {
     const auto response = decayingNoise (40000, 5);
     PartitionedConvolutionEngine engine (response, 2, 256, 1.0f);
 
-    auto noise = makeNoise (2, 30000, 0.5f, 4);
+    auto noise = nimbral::test::makeNoise (2, 30000, 0.5f, 4);
     processInRandomBlocks (engine, noise, 256);
     engine.reset();
 
@@ -151,12 +167,12 @@ TEST (MurkvaneReverbConvolution, ResetForgetsAllEarlierInput)
     EXPECT_LT (largestDifference (impulse, expected), 1.0e-5f);
 }
 
-TEST (MurkvaneReverbConvolution, ConvolvesLikeJucesNormalisedConvolutionWithTheRateCompensation)
+TEST (ConvolutionEngine, ConvolvesLikeJucesNormalisedConvolutionWithTheRateCompensation)
 {
     // JUCE's convolution, told the response is at the processing rate, is the reference: the
     // same normalisation, no resampling. Away from 44.1 kHz the framework's compensation
     // (0.5 x 20 log10 (44100 / rate) dB) comes on top.
-    const auto input = makeNoise (2, 20000, 0.3f, 8);
+    const auto input = nimbral::test::makeNoise (2, 20000, 0.3f, 8);
 
     for (double rate : { 44100.0, 96000.0 })
     {
@@ -176,23 +192,23 @@ TEST (MurkvaneReverbConvolution, ConvolvesLikeJucesNormalisedConvolutionWithTheR
         }
         expected.applyGain (juce::Decibels::decibelsToGain (ConvolutionStage::rateCompensationFor (rate), -1000.0f));
 
-        ReverbConvolution convolution;
+        CrossfadingConvolution convolution;
         convolution.prepare (spec);
         convolution.install (convolution.makeEngine (response));
         auto out = input;
         for (int start = 0; start < out.getNumSamples(); start += 500)
             convolution.process (juce::dsp::AudioBlock<float> (out).getSubBlock ((size_t) start, 500));
 
-        EXPECT_GT (peak (expected), 0.05f);
+        EXPECT_GT (nimbral::test::peak (expected), 0.05f);
         EXPECT_LT (largestDifference (out, expected), 1.0e-5f);
     }
 }
 
-TEST (MurkvaneReverbConvolution, ASubmittedEngineFadesInOverFiftyMillisecondsWithoutAllocating)
+TEST (ConvolutionEngine, ASubmittedEngineFadesInOverFiftyMillisecondsWithoutAllocating)
 {
     const double rate = 48000.0;
     const int block = 480;
-    ReverbConvolution convolution;
+    CrossfadingConvolution convolution;
     convolution.prepare ({ rate, (juce::uint32) block, 2 });
 
     // Old: the input as it is; new: silence. The output is then the old engine's fade-out.
@@ -200,7 +216,7 @@ TEST (MurkvaneReverbConvolution, ASubmittedEngineFadesInOverFiftyMillisecondsWit
     convolution.install (std::make_unique<PartitionedConvolutionEngine> (unit, 2, block, 1.0f));
     auto fresh = std::make_unique<PartitionedConvolutionEngine> (unit, 2, block, 0.0f);
 
-    auto ones = constant (block, 1.0f);
+    auto ones = constantEngineInput (block, 1.0f);
     convolution.process (juce::dsp::AudioBlock<float> (ones));
     EXPECT_NEAR (ones.getSample (0, 100), 1.0f, 1.0e-6f);
 
@@ -212,7 +228,7 @@ TEST (MurkvaneReverbConvolution, ASubmittedEngineFadesInOverFiftyMillisecondsWit
 
     juce::AudioBuffer<float> out (2, 3840);
     {
-        ScopedAllocationCounter counter;
+        nimbral::test::ScopedAllocationCounter counter;
         for (int start = 0; start < out.getNumSamples(); start += block)
         {
             juce::AudioBuffer<float> piece (out.getArrayOfWritePointers(), 2, start, block);
@@ -235,18 +251,18 @@ TEST (MurkvaneReverbConvolution, ASubmittedEngineFadesInOverFiftyMillisecondsWit
     EXPECT_TRUE (convolution.submit (another));
 }
 
-TEST (MurkvaneReverbConvolution, ResetEndsACrossfadeAndClearsTheEngineInUse)
+TEST (ConvolutionEngine, ResetEndsACrossfadeAndClearsTheEngineInUse)
 {
-    ReverbConvolution convolution;
+    CrossfadingConvolution convolution;
     convolution.prepare ({ 44100.0, 256, 2 });
     convolution.install (convolution.makeEngine (decayingNoise (20000, 2)));
 
-    auto burst = makeNoise (2, 2048, 0.5f, 3);
+    auto burst = nimbral::test::makeNoise (2, 2048, 0.5f, 3);
     convolution.process (juce::dsp::AudioBlock<float> (burst));
 
     auto fresh = convolution.makeEngine (decayingNoise (20000, 9));
     ASSERT_TRUE (convolution.submit (fresh));
-    auto more = makeNoise (2, 256, 0.5f, 4);
+    auto more = nimbral::test::makeNoise (2, 256, 0.5f, 4);
     convolution.process (juce::dsp::AudioBlock<float> (more));
     EXPECT_TRUE (convolution.isCrossfading());
 
@@ -255,5 +271,5 @@ TEST (MurkvaneReverbConvolution, ResetEndsACrossfadeAndClearsTheEngineInUse)
     juce::AudioBuffer<float> silence (2, 30000);
     silence.clear();
     convolution.process (juce::dsp::AudioBlock<float> (silence));
-    EXPECT_EQ (peak (silence), 0.0f);
+    EXPECT_EQ (nimbral::test::peak (silence), 0.0f);
 }

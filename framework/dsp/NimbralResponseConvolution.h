@@ -1,56 +1,52 @@
 #pragma once
 
-// A partitioned FFT convolution that combines a fixed latency with a non-uniform head, in
-// the manner of juce::dsp::Convolution (background loading, 50 ms crossfade to a new
-// response, click-free bypass) with its own loader thread per instance.
-//
-// Layout, with L the stored latency and H the stored head size (each 0, or a power of two
-// of at least 64), and M = nextPowerOfTwo (max (maximum block, L)):
-//  - the first min (length, H) samples run in a head engine of block M;
-//  - the rest, when the response is longer, in tail engines of larger blocks that start
-//    exactly where the head ends (larger blocks further out keep long responses cheap);
-//  - the reported latency is M: every engine is aligned to it, whatever the host's actual
-//    block sizes are as long as they do not exceed the prepared maximum.
-// With L = 0 the head runs with zero delay and the latency is 0.
+// A response convolution with the interface of juce::dsp::Convolution (responses loaded from
+// memory, files or buffers on a background thread, a 50 ms crossfade to a new response,
+// click-free bypass) over the framework's partitioned engine, with a latency of its own
+// choosing: L = 0 runs with no delay; otherwise the output comes exactly
+// nextPowerOfTwo (max (maximum block, L)) samples late (L stored as a power of two of at
+// least 64), whatever block sizes the host uses up to the prepared maximum. The head size of
+// juce::dsp::Convolution is accepted for compatibility; the engine chooses its partitions.
 //
 // Threads: process, reset and the hand-over of a finished engine run on the audio thread and
-// never block or allocate; engines are built and destroyed on the instance's loader thread.
-// The loadImpulseResponse calls are wait-free; call them from one thread at a time (the
-// audio thread, or a single other thread such as the message thread).
+// never block or allocate; engines are built and destroyed on the loader thread (the
+// instance's own, or a queue shared by several instances). The loadImpulseResponse calls are
+// wait-free; call them from one thread at a time (the audio thread, or a single other
+// thread such as the message thread), across all instances sharing a queue.
 
 #include <juce_dsp/juce_dsp.h>
 
 #include <array>
 #include <atomic>
 #include <memory>
+#include <vector>
 
-namespace tessaro
+namespace response_convolution_detail
 {
-namespace convolution_detail
-{
-class MultiStageEngine;
+class Engine;
 class EngineFactory;
 class BackgroundMessageQueue;
 }
 
-/** The per-instance loader: a 1000-slot command queue served by one thread. */
-class LatencyAndNonUniformConvolutionMessageQueue
+/** A loader: a command queue served by one thread. Instances may share one (it must outlive
+    them), as juce::dsp::ConvolutionMessageQueue is shared. */
+class ResponseConvolutionQueue
 {
 public:
-    explicit LatencyAndNonUniformConvolutionMessageQueue (int entries = 1000);
-    ~LatencyAndNonUniformConvolutionMessageQueue();
+    explicit ResponseConvolutionQueue (int entries = 1000);
+    ~ResponseConvolutionQueue();
 
-    convolution_detail::BackgroundMessageQueue& getQueue() noexcept { return *queue; }
+    response_convolution_detail::BackgroundMessageQueue& getQueue() noexcept { return *queue; }
 
 private:
-    std::unique_ptr<convolution_detail::BackgroundMessageQueue> queue;
+    std::unique_ptr<response_convolution_detail::BackgroundMessageQueue> queue;
 };
 
 /** What the processor and its queued load commands share; a command that outlives the
     processor finds this gone and does nothing. */
-class LatencyAndNonUniformConvolutionEngineQueue;
+class ResponseConvolutionEngineQueue;
 
-class LatencyAndNonUniformConvolution
+class ResponseConvolution
 {
 public:
     using Stereo = juce::dsp::Convolution::Stereo;
@@ -61,10 +57,13 @@ public:
         longer ones are cut. Guards against absurd lengths in damaged headers. */
     static constexpr double maximumResponseSeconds = 30.0;
 
-    LatencyAndNonUniformConvolution (int latencyInSamples, int headSizeInSamples);
-    ~LatencyAndNonUniformConvolution();
+    /** With a loader thread of its own. */
+    ResponseConvolution (int latencyInSamples, int headSizeInSamples);
+    /** With a shared loader, which must outlive this convolution. */
+    ResponseConvolution (int latencyInSamples, int headSizeInSamples, ResponseConvolutionQueue& sharedQueue);
+    ~ResponseConvolution();
 
-    /** L and H as stored (see the header comment). */
+    /** L as stored (see the header comment). */
     static int storedSize (int requested) noexcept;
     /** The latency an engine prepared for this maximum block size reports. */
     static int latencyFor (int latencyInSamples, int maximumBlockSize) noexcept;
@@ -90,8 +89,8 @@ public:
     int getCurrentIRSize() const noexcept;
     /** Latency in samples of the installed engine; 0 before prepare. */
     int getLatency() const noexcept;
-    /** Tail stages of the installed engine (0: the head holds the whole response). */
-    int getNumTailStages() const noexcept;
+    /** Block sizes of the installed engine's partition stages (empty before prepare). */
+    std::vector<int> getStageBlockSizes() const;
 
     /** Engines built by all instances so far (for tests of the loader's life cycle). */
     static int getEnginesBuilt() noexcept;
@@ -101,13 +100,14 @@ private:
                          bool isBypassed) noexcept;
     void processWet (const juce::dsp::AudioBlock<const float>& input, juce::dsp::AudioBlock<float>& output) noexcept;
     void installPendingEngine() noexcept;
-    void disposeOf (std::unique_ptr<convolution_detail::MultiStageEngine>) noexcept;
+    void disposeOf (std::unique_ptr<response_convolution_detail::Engine>) noexcept;
 
     // Declared first so that it is destroyed last: its thread stops after the engine queue
     // is gone, so queued commands find nothing to build.
-    LatencyAndNonUniformConvolutionMessageQueue messageQueue;
-    std::shared_ptr<LatencyAndNonUniformConvolutionEngineQueue> engineQueue;
-    std::unique_ptr<convolution_detail::MultiStageEngine> currentEngine, previousEngine;
+    std::unique_ptr<ResponseConvolutionQueue> ownQueue;
+    ResponseConvolutionQueue& messageQueue;
+    std::shared_ptr<ResponseConvolutionEngineQueue> engineQueue;
+    std::unique_ptr<response_convolution_detail::Engine> currentEngine, previousEngine;
 
     // Crossfade from the previous to the new engine over 50 ms.
     juce::LinearSmoothedValue<float> crossfade;
@@ -120,6 +120,5 @@ private:
     double sampleRate = 44100.0;
     bool isActive = false;
 
-    JUCE_DECLARE_NON_COPYABLE (LatencyAndNonUniformConvolution)
+    JUCE_DECLARE_NON_COPYABLE (ResponseConvolution)
 };
-}

@@ -1,20 +1,24 @@
 #pragma once
 
-// The reverb's convolution: a zero-latency, non-uniformly partitioned FFT convolution of one
-// response on one or two channels, and the stage around it that swaps responses without
-// blocking the audio thread.
+// The framework's convolution: a non-uniformly partitioned FFT convolution of one response on
+// one or two channels, and the stage around it that swaps responses without blocking the
+// audio thread.
 //
 // Partitions (B0 = the first block size, a power of two from 64 to 1024 that follows the
 // host's maximum block):
-//  - stage 0 convolves the first 4 x B0 response samples in blocks of B0 with no delay: every
-//    call transforms the partial block, and the older partitions are summed once per block;
+//  - stage 0 convolves the first 4 x B0 response samples (the whole response when it is no
+//    longer than 40 x B0, where the multiply-adds of more partitions cost less than the
+//    transforms of larger stages) in blocks of B0 with no delay: every call transforms the
+//    partial block, and the older partitions are summed once per block;
 //  - stage k (block Bk = 4^k x B0 up to 16384) convolves the samples from Bk on, in blocks of
 //    Bk. A stage's output for one input block is due exactly one block later, so it is
 //    computed once per block, when the block is complete; the multiply-adds of its older
 //    partitions are spread over the B0 steps of the block before, so a completing block costs
 //    two transforms and one multiply-add per stage instead of the whole stage.
-// The engine adds no latency and does not resample: the response must be at the processing
-// rate.
+// With a fixed latency L the output comes B0 = nextPowerOfTwo (max (maximum block, L)) samples
+// late instead: the response is convolved as if B0 zeros preceded it, so stage 0 too runs
+// once per completed block (the cheapest timing).
+// The engine does not resample: the response must be at the processing rate.
 // Transforms are FFTW's, out of place between aligned buffers, with spectra in split form so
 // the multiply-adds vectorise. Engines are built on several threads and JUCE plans FFTW
 // transforms on threads of its own, so the first engine turns on FFTW's process-wide planner
@@ -27,8 +31,6 @@
 #include <memory>
 #include <vector>
 
-namespace murkvane
-{
 /** One response, ready to convolve. Construction allocates and transforms every partition
     (build it on a background or preparing thread); `process` and `reset` allocate nothing. */
 class PartitionedConvolutionEngine
@@ -37,13 +39,17 @@ public:
     /** Channel c convolves with response channel min (c, channels of response - 1), scaled by
         `gain`. maximumBlockSize sets the first block size; any block length is accepted.
         Engines that run side by side take different staggers, so that their large stages
-        do their costly block ends in different host blocks (the result is the same). */
+        do their costly block ends in different host blocks (the result is the same).
+        fixedLatency 0 gives no delay; more gives the fixed-latency timing (see above). */
     PartitionedConvolutionEngine (const juce::AudioBuffer<float>& response, int numChannels,
-                                  int maximumBlockSize, float gain, int stagger = 0);
+                                  int maximumBlockSize, float gain, int stagger = 0, int fixedLatency = 0);
     ~PartitionedConvolutionEngine();
 
     /** The first block size for a host's maximum block: nextPowerOfTwo, limited to 64..1024. */
     static int firstBlockSizeFor (int maximumBlockSize) noexcept;
+    /** The latency of the fixed-latency timing: nextPowerOfTwo (max (maximum block, L)),
+        limited to 64..16384; 0 when L is 0. */
+    static int latencyFor (int maximumBlockSize, int fixedLatency) noexcept;
     /** The largest partition, in samples. */
     static constexpr int largestBlockSize = 16384;
 
@@ -60,6 +66,8 @@ public:
     int getNumChannels() const noexcept         { return numChannels; }
     int getResponseLength() const noexcept      { return responseLength; }
     int getFirstBlockSize() const noexcept      { return firstBlockSize; }
+    /** Samples by which the output follows the input (0 or the first block size). */
+    int getLatency() const noexcept             { return latency; }
     /** Block sizes of the stages, first to last. */
     std::vector<int> getStageBlockSizes() const;
 
@@ -70,9 +78,11 @@ private:
     struct Channel;
 
     void processChunk (Channel&, float* samples, int count, bool completesBlock) noexcept;
+    void addLateStages (Channel&, float* samples, int count) noexcept;
     void finishStep (Channel&) noexcept;
 
-    const int numChannels, responseLength, firstBlockSize;
+    const int numChannels, responseLength, latency, firstBlockSize;
+    const int firstLateStage;   // 0 with a fixed latency, 1 when stage 0 runs on time
     std::vector<Layout> layouts;
     std::vector<std::unique_ptr<Transform>> transforms;   // one per stage, shared by the channels
     std::vector<Channel> channels;
@@ -93,13 +103,13 @@ private:
     Threads: `prepare` and `install` on the preparing thread while no block runs; `makeEngine`
     there or on the one background thread that also calls `submit` and `freeRetiredEngines`;
     `process` and `reset` on the audio thread. */
-class ReverbConvolution
+class CrossfadingConvolution
 {
 public:
     using Engine = PartitionedConvolutionEngine;
 
-    ReverbConvolution();
-    ~ReverbConvolution();
+    CrossfadingConvolution();
+    ~CrossfadingConvolution();
 
     /** Stores rate, block size and channels for the engines to come, sizes the crossfade
         buffers and drops every engine in flight. The engine in use stays until `install`
@@ -153,6 +163,14 @@ private:
 
     HandOverQueue<std::unique_ptr<Engine>> submitted { 1 }, retired { 4 };
 
-    JUCE_DECLARE_NON_COPYABLE (ReverbConvolution)
+    JUCE_DECLARE_NON_COPYABLE (CrossfadingConvolution)
 };
-}
+
+//==============================================================================
+/** How the framework's convolutions prepare a response, as JUCE's convolution does:
+    `resampleResponse` runs JUCE's interpolating resampler over the whole buffer (a copy when
+    the rates match or one is not positive); `normaliseResponse` scales to 0.125 over the
+    square root of the largest channel energy (summed in single precision in sample order),
+    leaving next-to-silent responses alone. Both allocate: loader or preparing threads only. */
+juce::AudioBuffer<float> resampleResponse (const juce::AudioBuffer<float>& buffer, double sourceRate, double destinationRate);
+void normaliseResponse (juce::AudioBuffer<float>& buffer);
