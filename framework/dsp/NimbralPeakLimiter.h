@@ -177,13 +177,14 @@ private:
         kept out of the sample loop, which rarely needs it. */
     [[gnu::noinline]] static __m128 applyGain (const Stage& s, __m128 y, __m128 x, int reached) noexcept
     {
-        alignas (16) float e[4], v[4];
-        _mm_store_ps (e, y);
-        _mm_store_ps (v, x);
-        for (int k = 0; k < 2; ++k)
-            if ((reached >> k) & 1)
-                v[k] = std::pow (e[k] * s.thresholdInverse, s.exponent) * v[k];
-        return _mm_load_ps (v);
+        // Lanes 2 and 3 come back as zeros, which is what they hold.
+        const auto lane1 = [] (__m128 v) noexcept { return _mm_cvtss_f32 (_mm_shuffle_ps (v, v, _MM_SHUFFLE (1, 1, 1, 1))); };
+        auto x0 = _mm_cvtss_f32 (x), x1 = lane1 (x);
+        if (reached & 1)
+            x0 = std::pow (_mm_cvtss_f32 (y) * s.thresholdInverse, s.exponent) * x0;
+        if (reached & 2)
+            x1 = std::pow (lane1 (y) * s.thresholdInverse, s.exponent) * x1;
+        return _mm_unpacklo_ps (_mm_set_ss (x0), _mm_set_ss (x1));
     }
 
     /** Both stages over the block: lane 0 the left channel, lane 1 the right (stereo) or
