@@ -16,8 +16,9 @@
     set), then an output gain that brings the threshold back to 0 dBFS with the first stage's
     make-up (reached over 1 ms when the threshold moves after a reset), then a clip to -1..1.
     Every value is computed in JUCE's types and order; the first stage's make-up
-    10^(10 (1 - 1/4) / 40) in double, rounded to float once, times the threshold's inverse
-    gain in float.
+    10^(10 (1 - 1/4) / 40) in double, rounded to float once (the same float the power gives
+    in float), times the threshold's inverse gain in float. `processAndMeasureReduction`
+    also reads the compressor stages' gain reduction, for a meter.
 
     Faster than JUCE's: both compressor stages of both channels run in one pass over the
     samples, the channels in two lanes of a vector (each lane rounds as JUCE's float
@@ -25,7 +26,7 @@
     threshold, as JUCE's does.
 
     Real time: nothing here allocates. Blocks have at most two channels.
-    Threads: the setters, `prepare`, `reset` and `process` on the audio thread between
+    Threads: the setters, `prepare`, `reset` and the processing calls on the audio thread between
     blocks, or while no block runs. */
 class PeakLimiter
 {
@@ -61,21 +62,48 @@ public:
 
     void process (const juce::dsp::ProcessContextReplacing<float>& context) noexcept
     {
+        run<false> (context);
+    }
+
+    /** As `process`, and returns the gain reduction of the two compressor stages over the
+        block in dB: the peak of the first two channels before them minus their peak after
+        them (before the output gain and the clip), each peak at least -100 dB, the
+        difference at least 0. A bypassed block returns 0. */
+    float processAndMeasureReduction (const juce::dsp::ProcessContextReplacing<float>& context) noexcept
+    {
+        return run<true> (context);
+    }
+
+private:
+    /** Peak magnitudes of the compressed channels before and after the stages. */
+    struct Peaks
+    {
+        float before = 0.0f, after = 0.0f;
+    };
+
+    template <bool measured>
+    float run (const juce::dsp::ProcessContextReplacing<float>& context) noexcept
+    {
         auto& block = context.getOutputBlock();
         if (context.isBypassed)
-            return;
+            return 0.0f;
 
         const auto channels = juce::jmin (block.getNumChannels(), (size_t) 2);
         const auto n = block.getNumSamples();
+        Peaks peaks;
         if (channels > 0)
-            compress (block.getChannelPointer (0), channels > 1 ? block.getChannelPointer (1) : nullptr, n);
+            peaks = compress<measured> (block.getChannelPointer (0), channels > 1 ? block.getChannelPointer (1) : nullptr, n);
 
         block.multiplyBy (outputVolume);
         for (size_t ch = 0; ch < block.getNumChannels(); ++ch)
             juce::FloatVectorOperations::clip (block.getChannelPointer (ch), block.getChannelPointer (ch), -1.0f, 1.0f, (int) n);
+
+        if constexpr (! measured)
+            return 0.0f;
+        return juce::jmax (0.0f, juce::Decibels::gainToDecibels (peaks.before, -100.0f)
+                                     - juce::Decibels::gainToDecibels (peaks.after, -100.0f));
     }
 
-private:
     /** One juce::dsp::Compressor: its threshold, the threshold's inverse, 1 / ratio - 1,
         and its ballistics filter's attack and release coefficients. */
     struct Stage
@@ -118,18 +146,29 @@ private:
         return y < s.threshold ? x : std::pow (y * s.thresholdInverse, s.exponent) * x;
     }
 
-    void compress (float* left, float* right, size_t n) noexcept
+    template <bool measured>
+    Peaks compress (float* left, float* right, size_t n) noexcept
     {
 #if defined (__SSE2__)
         if (right != nullptr)
-            compressLanes<true> (left, right, n);
-        else
-            compressLanes<false> (left, left, n);
+            return compressLanes<true, measured> (left, right, n);
+        return compressLanes<false, measured> (left, left, n);
 #else
+        Peaks peaks;
         float* channels[] { left, right };
         for (size_t ch = 0; ch < 2 && channels[ch] != nullptr; ++ch)
             for (size_t i = 0; i < n; ++i)
-                channels[ch][i] = compressSample (second, secondEnvelope[ch], compressSample (first, firstEnvelope[ch], channels[ch][i]));
+            {
+                const auto x = channels[ch][i];
+                const auto y = compressSample (second, secondEnvelope[ch], compressSample (first, firstEnvelope[ch], x));
+                channels[ch][i] = y;
+                if constexpr (measured)
+                {
+                    peaks.before = juce::jmax (peaks.before, std::abs (x));
+                    peaks.after = juce::jmax (peaks.after, std::abs (y));
+                }
+            }
+        return peaks;
 #endif
     }
 
@@ -138,19 +177,20 @@ private:
         kept out of the sample loop, which rarely needs it. */
     [[gnu::noinline]] static __m128 applyGain (const Stage& s, __m128 y, __m128 x, int reached) noexcept
     {
-        alignas (16) float e[4], v[4];
-        _mm_store_ps (e, y);
-        _mm_store_ps (v, x);
-        for (int k = 0; k < 2; ++k)
-            if ((reached >> k) & 1)
-                v[k] = std::pow (e[k] * s.thresholdInverse, s.exponent) * v[k];
-        return _mm_load_ps (v);
+        // Lanes 2 and 3 come back as zeros, which is what they hold.
+        const auto lane1 = [] (__m128 v) noexcept { return _mm_cvtss_f32 (_mm_shuffle_ps (v, v, _MM_SHUFFLE (1, 1, 1, 1))); };
+        auto x0 = _mm_cvtss_f32 (x), x1 = lane1 (x);
+        if (reached & 1)
+            x0 = std::pow (_mm_cvtss_f32 (y) * s.thresholdInverse, s.exponent) * x0;
+        if (reached & 2)
+            x1 = std::pow (lane1 (y) * s.thresholdInverse, s.exponent) * x1;
+        return _mm_unpacklo_ps (_mm_set_ss (x0), _mm_set_ss (x1));
     }
 
     /** Both stages over the block: lane 0 the left channel, lane 1 the right (stereo) or
         nothing. */
-    template <bool stereo>
-    void compressLanes (float* left, float* right, size_t n) noexcept
+    template <bool stereo, bool measured>
+    Peaks compressLanes (float* left, float* right, size_t n) noexcept
     {
         const __m128 absMask = _mm_castsi128_ps (_mm_set1_epi32 (0x7fffffff));
         const auto lanesOf = [] (float a) noexcept { return _mm_setr_ps (a, a, 0.0f, 0.0f); };
@@ -159,6 +199,7 @@ private:
         __m128 y1 = _mm_setr_ps (firstEnvelope[0], firstEnvelope[1], 0.0f, 0.0f);
         __m128 y2 = _mm_setr_ps (secondEnvelope[0], secondEnvelope[1], 0.0f, 0.0f);
         constexpr int lanes = stereo ? 3 : 1;
+        __m128 peakBefore = _mm_setzero_ps(), peakAfter = _mm_setzero_ps();
 
         // The envelope follows |x|; where it is not below the threshold the lane's sample
         // takes the stage's gain.
@@ -173,12 +214,16 @@ private:
         for (size_t i = 0; i < n; ++i)
         {
             __m128 x = stereo ? _mm_unpacklo_ps (_mm_load_ss (left + i), _mm_load_ss (right + i)) : _mm_load_ss (left + i);
+            if constexpr (measured)
+                peakBefore = _mm_max_ps (peakBefore, _mm_and_ps (x, absMask));
             follow (at1, rl1, y1, x);
             if (const int reached = _mm_movemask_ps (_mm_cmpnlt_ps (y1, thr1)) & lanes)
                 x = applyGain (first, y1, x, reached);
             follow (at2, rl2, y2, x);
             if (const int reached = _mm_movemask_ps (_mm_cmpnlt_ps (y2, thr2)) & lanes)
                 x = applyGain (second, y2, x, reached);
+            if constexpr (measured)
+                peakAfter = _mm_max_ps (peakAfter, _mm_and_ps (x, absMask));
             _mm_store_ss (left + i, x);
             if (stereo)
                 _mm_store_ss (right + i, _mm_shuffle_ps (x, x, _MM_SHUFFLE (1, 1, 1, 1)));
@@ -194,6 +239,17 @@ private:
             firstEnvelope[1] = e1[1];
             secondEnvelope[1] = e2[1];
         }
+
+        Peaks peaks;
+        if constexpr (measured)
+        {
+            // Lanes 2 and 3 hold zeros, which no magnitude is below.
+            alignas (16) float b[4], a[4];
+            _mm_store_ps (b, peakBefore);
+            _mm_store_ps (a, peakAfter);
+            peaks = { juce::jmax (b[0], b[1]), juce::jmax (a[0], a[1]) };
+        }
+        return peaks;
     }
 #endif
 

@@ -11,18 +11,6 @@ float peakDecibels (const juce::AudioBuffer<float>& buffer, int numSamples) noex
     const auto magnitude = buffer.getMagnitude (0, numSamples);
     return juce::Decibels::gainToDecibels (magnitude, -100.0f);
 }
-
-float peakDecibels (const juce::dsp::AudioBlock<float>& block) noexcept
-{
-    float magnitude = 0.0f;
-    for (size_t ch = 0; ch < block.getNumChannels(); ++ch)
-    {
-        const auto range = juce::FloatVectorOperations::findMinAndMax (block.getChannelPointer (ch),
-                                                                       (int) block.getNumSamples());
-        magnitude = juce::jmax (magnitude, -range.getStart(), range.getEnd());
-    }
-    return juce::Decibels::gainToDecibels (magnitude, -100.0f);
-}
 }
 
 //==============================================================================
@@ -184,71 +172,6 @@ void ThreeBandCrossover::process (const float* const* input, float* const* lowOu
 }
 
 //==============================================================================
-void MeteredLimiter::prepare (const juce::dsp::ProcessSpec& spec)
-{
-    sampleRate = spec.sampleRate;
-    firstStage.prepare (spec);
-    secondStage.prepare (spec);
-    update();
-    reset();
-}
-
-void MeteredLimiter::reset()
-{
-    firstStage.reset();
-    secondStage.reset();
-    outputVolume.reset (sampleRate, 0.001);
-}
-
-void MeteredLimiter::setThreshold (float decibels)
-{
-    thresholdDecibels = decibels;
-    update();
-}
-
-void MeteredLimiter::setRelease (float milliseconds)
-{
-    releaseMilliseconds = milliseconds;
-    update();
-}
-
-void MeteredLimiter::update()
-{
-    firstStage.setThreshold (-10.0f);
-    firstStage.setRatio (4.0f);
-    firstStage.setAttack (2.0f);
-    firstStage.setRelease (200.0f);
-
-    secondStage.setThreshold (thresholdDecibels);
-    secondStage.setRatio (1000.0f);
-    secondStage.setAttack (0.001f);
-    secondStage.setRelease (releaseMilliseconds);
-
-    const auto ratioInverse = 1.0f / 4.0f;
-    auto gain = std::pow (10.0f, 10.0f * (1.0f - ratioInverse) / 40.0f);
-    gain *= juce::Decibels::decibelsToGain (-thresholdDecibels, -100.0f);
-    outputVolume.setTargetValue (gain);
-}
-
-float MeteredLimiter::process (const juce::dsp::AudioBlock<float>& block) noexcept
-{
-    auto b = block;
-    const juce::dsp::ProcessContextReplacing<float> context (b);
-
-    const auto before = peakDecibels (block);
-    firstStage.process (context);
-    secondStage.process (context);
-    const auto after = peakDecibels (block);
-
-    b.multiplyBy (outputVolume);
-    for (size_t ch = 0; ch < block.getNumChannels(); ++ch)
-        juce::FloatVectorOperations::clip (block.getChannelPointer (ch), block.getChannelPointer (ch), -1.0f, 1.0f,
-                                           (int) block.getNumSamples());
-
-    return juce::jmax (0.0f, before - after);
-}
-
-//==============================================================================
 PelmarkLimiter::PelmarkLimiter()
 {
     lowEndCompressor.setRatio (10.0f);
@@ -340,6 +263,6 @@ void PelmarkLimiter::processBuffer (juce::AudioBuffer<float>& buffer) noexcept
         }
     }
 
-    raise (limiterReduction, limiter.process (block));
+    raise (limiterReduction, limiter.processAndMeasureReduction (juce::dsp::ProcessContextReplacing<float> (block)));
 }
 }

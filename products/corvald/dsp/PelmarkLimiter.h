@@ -4,6 +4,7 @@
 // band that keeps a boomy low end from pumping the limiter.
 
 #include "framework/dsp/NimbralDspBlocks.h"
+#include "framework/dsp/NimbralPeakLimiter.h"
 
 #include <juce_dsp/juce_dsp.h>
 
@@ -12,31 +13,6 @@
 
 namespace pelmark
 {
-/** JUCE's dsp::Limiter (a gentle -10 dB 4:1 compressor, then a 1000:1 compressor at the
-    threshold, an output gain that brings the threshold back to 0 dBFS with the first
-    stage's make-up, and a clip to -1..1), with the compressor stages reachable so that the
-    gain reduction can be read between them and the output stage. */
-class MeteredLimiter
-{
-public:
-    void prepare (const juce::dsp::ProcessSpec& spec);
-    void reset();
-    void setThreshold (float decibels);
-    void setRelease (float milliseconds);
-
-    /** Returns the gain reduction of the two compressor stages over this block in dB (peak
-        in minus peak out, never negative). */
-    float process (const juce::dsp::AudioBlock<float>& block) noexcept;
-
-private:
-    void update();
-
-    PeakCompressor firstStage, secondStage;
-    juce::SmoothedValue<float, juce::ValueSmoothingTypes::Linear> outputVolume;
-    double sampleRate = 44100.0;
-    float thresholdDecibels = -10.0f, releaseMilliseconds = 100.0f;
-};
-
 /** The limiter's three-band split: Linkwitz-Riley (fourth-order) crossovers at 80 and 250 Hz,
     low = all-pass 250 (low-pass 80 (x)), mid = low-pass 250 (high-pass 80 (x)),
     high = high-pass 250 (x), for one or two channels.
@@ -141,6 +117,6 @@ private:
     ThreeBandCrossover crossover;
     juce::AudioBuffer<float> midBand, highBand;
     PeakCompressor lowEndCompressor;
-    MeteredLimiter limiter;
+    PeakLimiter limiter;
 };
 }
