@@ -12,18 +12,61 @@
 
 namespace
 {
-/** acc += x * h over n complex bins in split form. Most of a long convolution's work is here: the
-    loader picks a clone for the widest vector unit the processor has (the default one for
-    the baseline instruction set). */
-__attribute__ ((target_clones ("avx512f", "avx2", "default"), noinline))
-void multiplyAdd (float* __restrict accRe, float* __restrict accIm,
-                  const float* __restrict xRe, const float* __restrict xIm,
-                  const float* __restrict hRe, const float* __restrict hIm, int n) noexcept
+/** acc += x_p * h_p over n complex bins in split form, for the partitions p in [first, last)
+    in turn (x_p from the circular delay line, h_p the response's partitions). Most of a long
+    convolution's work is here. The bins are taken sixteen at a time with their sums kept in
+    registers across the partitions; each bin still adds its products in partition order, so
+    the sums are those of one pass per partition. No multiply and add are fused, so every
+    clone (the loader picks one for the widest vector unit the processor has) gives the same
+    bits. */
+__attribute__ ((target_clones ("avx512f", "avx2", "default"), optimize ("fp-contract=off"), noinline))
+void multiplyAddPartitions (float* __restrict accRe, float* __restrict accIm,
+                            const float* __restrict delayRe, const float* __restrict delayIm,
+                            const float* __restrict responseRe, const float* __restrict responseIm,
+                            int n, int numPartitions, int newest, int first, int last) noexcept
 {
-    for (int k = 0; k < n; ++k)
+    constexpr int width = 16;
+    int k0 = 0;
+
+    for (; k0 + width <= n; k0 += width)
     {
-        accRe[k] += xRe[k] * hRe[k] - xIm[k] * hIm[k];
-        accIm[k] += xRe[k] * hIm[k] + xIm[k] * hRe[k];
+        float re[width], im[width];
+        for (int j = 0; j < width; ++j)
+        {
+            re[j] = accRe[k0 + j];
+            im[j] = accIm[k0 + j];
+        }
+
+        for (int p = first; p < last; ++p)
+        {
+            const int slot = (newest - (p - 1) + numPartitions) % numPartitions;
+            const float* xr = delayRe + slot * n + k0;
+            const float* xi = delayIm + slot * n + k0;
+            const float* hr = responseRe + p * n + k0;
+            const float* hi = responseIm + p * n + k0;
+
+            for (int j = 0; j < width; ++j)
+            {
+                re[j] += xr[j] * hr[j] - xi[j] * hi[j];
+                im[j] += xr[j] * hi[j] + xi[j] * hr[j];
+            }
+        }
+
+        for (int j = 0; j < width; ++j)
+        {
+            accRe[k0 + j] = re[j];
+            accIm[k0 + j] = im[j];
+        }
+    }
+
+    for (int p = first; p < last && k0 < n; ++p)
+    {
+        const int slot = (newest - (p - 1) + numPartitions) % numPartitions;
+        for (int k = k0; k < n; ++k)
+        {
+            accRe[k] += delayRe[slot * n + k] * responseRe[p * n + k] - delayIm[slot * n + k] * responseIm[p * n + k];
+            accIm[k] += delayRe[slot * n + k] * responseIm[p * n + k] + delayIm[slot * n + k] * responseRe[p * n + k];
+        }
     }
 }
 
@@ -153,12 +196,9 @@ struct PartitionedConvolutionEngine::Stage
     /** sum += the products of partitions [first, last) with their spectra. */
     void accumulate (int first, int last) noexcept
     {
-        for (int p = first; p < last; ++p)
-        {
-            const int slot = slotFor (p);
-            multiplyAdd (sumRe.data(), sumIm.data(), spectrumRe (slot), spectrumIm (slot),
-                         partitionRe (p), partitionIm (p), bins);
-        }
+        if (first < last)
+            multiplyAddPartitions (sumRe.data(), sumIm.data(), delayRe.data(), delayIm.data(),
+                                   responseRe.data(), responseIm.data(), bins, numPartitions, newest, first, last);
     }
 
     /** Stores the transform's bins as the newest spectrum. */
