@@ -2,12 +2,10 @@
 
 #include "framework/dsp/NimbralConvolutionStage.h"
 #include "framework/dsp/NimbralDspBlocks.h"
-
-#include <fftw3.h>
+#include "framework/dsp/NimbralSplitFft.h"
 
 #include <algorithm>
 #include <cmath>
-#include <mutex>
 #include <numeric>
 
 namespace
@@ -86,74 +84,25 @@ void multiplyAddInto (float* yRe, float* yIm, const float* __restrict sRe, const
 
 constexpr int stageGrowth = 4;   // each stage's block is 4 times the one before
 constexpr int uniformPartitions = 40;   // the most blocks of B0 that one stage holds
-
-/** FFTW's planner is not thread-safe, and JUCE plans on its own threads (convolution loaders)
-    under a lock of its own. FFTW's hook makes every planner call in the process take one
-    lock, JUCE's included. */
-void makeFftwPlannerThreadSafe()
-{
-    static std::once_flag once;
-    std::call_once (once, [] { fftwf_make_planner_thread_safe(); });
-}
-
-/** The hook goes in as the library loads, before any of its threads (or JUCE's) can plan:
-    set while another thread is planning, it would not cover that plan. */
-struct FftwPlannerHookAtLoad
-{
-    FftwPlannerHookAtLoad() { makeFftwPlannerThreadSafe(); }
-};
-const FftwPlannerHookAtLoad fftwPlannerHookAtLoad;
-
-template <typename T>
-struct FftwDeleter
-{
-    void operator() (T* p) const noexcept { fftwf_free (p); }
-};
-
-template <typename T>
-using FftwArray = std::unique_ptr<T[], FftwDeleter<T>>;
-
-FftwArray<float> allocateFloats (int n)
-{
-    auto* p = static_cast<float*> (fftwf_malloc (sizeof (float) * (size_t) juce::jmax (1, n)));
-    if (p == nullptr)
-        throw std::bad_alloc();
-    std::fill (p, p + n, 0.0f);
-    return FftwArray<float> (p);
-}
 }
 
 //==============================================================================
-/** A real transform of size 2B between its own aligned buffers: `time` (2B samples) and the
-    B + 1 bins in split form (`re`, `im`). Unscaled in both directions. */
+/** A real transform of size 2B between its own buffers: `time` (2B samples) and the B + 1
+    bins in split form (`re`, `im`). Unscaled in both directions. */
 struct PartitionedConvolutionEngine::Transform
 {
     explicit Transform (int blockSize)
         : size (2 * blockSize), bins (blockSize + 1),
-          time (allocateFloats (size)), re (allocateFloats (bins)), im (allocateFloats (bins))
+          time ((size_t) size), re ((size_t) bins), im ((size_t) bins), fft (size)
     {
-        makeFftwPlannerThreadSafe();
-        fftwf_iodim dimension { size, 1, 1 };
-        forwardPlan = fftwf_plan_guru_split_dft_r2c (1, &dimension, 0, nullptr, time.get(), re.get(), im.get(),
-                                                     FFTW_ESTIMATE);
-        inversePlan = fftwf_plan_guru_split_dft_c2r (1, &dimension, 0, nullptr, re.get(), im.get(), time.get(),
-                                                     FFTW_ESTIMATE | FFTW_DESTROY_INPUT);
-        if (forwardPlan == nullptr || inversePlan == nullptr)
-            throw std::bad_alloc();
     }
 
-    ~Transform()
-    {
-        fftwf_destroy_plan (forwardPlan);
-        fftwf_destroy_plan (inversePlan);
-    }
-
-    void forward() noexcept    { fftwf_execute (forwardPlan); }
-    void inverse() noexcept    { fftwf_execute (inversePlan); }
+    void forward() noexcept    { fft.forward (time.data(), re.data(), im.data()); }
+    void inverse() noexcept    { fft.inverse (re.data(), im.data(), time.data()); }
 
     const int size, bins;
-    FftwArray<float> time, re, im;
-    fftwf_plan forwardPlan = nullptr, inversePlan = nullptr;
+    std::vector<float> time, re, im;
+    SplitRealFft fft;
 
     JUCE_DECLARE_NON_COPYABLE (Transform)
 };
@@ -205,8 +154,8 @@ struct PartitionedConvolutionEngine::Stage
     void pushSpectrum (const Transform& t) noexcept
     {
         newest = nextSlot();
-        std::copy (t.re.get(), t.re.get() + bins, spectrumRe (newest));
-        std::copy (t.im.get(), t.im.get() + bins, spectrumIm (newest));
+        std::copy (t.re.data(), t.re.data() + bins, spectrumRe (newest));
+        std::copy (t.im.data(), t.im.data() + bins, spectrumIm (newest));
     }
 
     const int blockSize, numPartitions, bins;
@@ -305,14 +254,14 @@ PartitionedConvolutionEngine::PartitionedConvolutionEngine (const juce::AudioBuf
 
             for (int p = 0; p < stage.numPartitions; ++p)
             {
-                std::fill (t.time.get(), t.time.get() + t.size, 0.0f);
+                std::fill (t.time.data(), t.time.data() + t.size, 0.0f);
                 const int start = layouts[s].offset + p * b - (s == 0 ? 0 : latency);   // in the response
                 for (int i = juce::jmax (0, -start); samples != nullptr && i < b && start + i < response.getNumSamples(); ++i)
                     t.time[(size_t) i] = samples[start + i] * scale;
 
                 t.forward();
-                std::copy (t.re.get(), t.re.get() + stage.bins, stage.responseRe.begin() + p * stage.bins);
-                std::copy (t.im.get(), t.im.get() + stage.bins, stage.responseIm.begin() + p * stage.bins);
+                std::copy (t.re.data(), t.re.data() + stage.bins, stage.responseRe.begin() + p * stage.bins);
+                std::copy (t.im.data(), t.im.data() + stage.bins, stage.responseIm.begin() + p * stage.bins);
             }
         }
 
@@ -363,7 +312,7 @@ void PartitionedConvolutionEngine::processChunk (Channel& channel, float* sample
     auto& t = *transforms.front();
     const int b0 = first.blockSize;
 
-    std::copy (first.window.begin(), first.window.end(), t.time.get());
+    std::copy (first.window.begin(), first.window.end(), t.time.data());
     t.forward();
 
     // Once the block is complete its spectrum joins the delay line (finishStep moves
@@ -371,15 +320,15 @@ void PartitionedConvolutionEngine::processChunk (Channel& channel, float* sample
     if (completesBlock)
     {
         const int slot = first.nextSlot();
-        std::copy (t.re.get(), t.re.get() + first.bins, first.spectrumRe (slot));
-        std::copy (t.im.get(), t.im.get() + first.bins, first.spectrumIm (slot));
+        std::copy (t.re.data(), t.re.data() + first.bins, first.spectrumRe (slot));
+        std::copy (t.im.data(), t.im.data() + first.bins, first.spectrumIm (slot));
     }
 
-    multiplyAddInto (t.re.get(), t.im.get(), first.sumRe.data(), first.sumIm.data(), t.re.get(), t.im.get(),
+    multiplyAddInto (t.re.data(), t.im.data(), first.sumRe.data(), first.sumIm.data(), t.re.data(), t.im.data(),
                      first.partitionRe (0), first.partitionIm (0), first.bins);
     t.inverse();
 
-    const float* onTime = t.time.get() + b0 + positions.front();
+    const float* onTime = t.time.data() + b0 + positions.front();
     std::copy (onTime, onTime + count, samples);
     addLateStages (channel, samples, count);
 }
@@ -425,15 +374,15 @@ void PartitionedConvolutionEngine::finishStep (Channel& channel) noexcept
         // The block is complete: its spectrum joins the delay line, and its output, due
         // exactly one block from now, is computed in full.
         auto& t = *transforms[s];
-        std::copy (stage.window.begin(), stage.window.end(), t.time.get());
+        std::copy (stage.window.begin(), stage.window.end(), t.time.data());
         t.forward();
         stage.pushSpectrum (t);
 
-        multiplyAddInto (t.re.get(), t.im.get(), stage.sumRe.data(), stage.sumIm.data(), t.re.get(), t.im.get(),
+        multiplyAddInto (t.re.data(), t.im.data(), stage.sumRe.data(), stage.sumIm.data(), t.re.data(), t.im.data(),
                          stage.partitionRe (0), stage.partitionIm (0), stage.bins);
         t.inverse();
 
-        const float* due = t.time.get() + stage.blockSize;
+        const float* due = t.time.data() + stage.blockSize;
         std::copy (due, due + stage.blockSize, stage.output.begin());
         std::fill (stage.sumRe.begin(), stage.sumRe.end(), 0.0f);
         std::fill (stage.sumIm.begin(), stage.sumIm.end(), 0.0f);

@@ -19,10 +19,9 @@
 // late instead: the response is convolved as if B0 zeros preceded it, so stage 0 too runs
 // once per completed block (the cheapest timing).
 // The engine does not resample: the response must be at the processing rate.
-// Transforms are FFTW's, out of place between aligned buffers, with spectra in split form so
-// the multiply-adds vectorise. Engines are built on several threads and JUCE plans FFTW
-// transforms on threads of its own, so the first engine turns on FFTW's process-wide planner
-// lock (fftwf_make_planner_thread_safe).
+// Transforms are the framework's own (SplitRealFft), with spectra in split form so the
+// multiply-adds vectorise. Like the multiply-adds they give the same bits on every processor,
+// so a product's sound does not depend on the machine it runs on.
 
 #include "framework/dsp/NimbralBufferHandOver.h"
 

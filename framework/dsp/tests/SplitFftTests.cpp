@@ -1,0 +1,82 @@
+#include <gtest/gtest.h>
+
+#include "framework/dsp/NimbralSplitFft.h"
+
+#include <cmath>
+#include <random>
+#include <stdexcept>
+
+namespace
+{
+std::vector<float> noise (int n, unsigned seed)
+{
+    std::mt19937 random (seed);
+    std::uniform_real_distribution<float> value (-1.0f, 1.0f);
+    std::vector<float> x ((size_t) n);
+    for (auto& v : x)
+        v = value (random);
+    return x;
+}
+}
+
+// Against the transform's definition in double, at sizes that take every pass shape: radix-4
+// passes only, a closing radix-2 pass, first passes too short for four butterflies at a time.
+TEST (SplitRealFft, ForwardIsTheDiscreteFourierTransformOfTheRealSignal)
+{
+    for (int n : { 16, 32, 64, 128, 512, 2048 })
+    {
+        SCOPED_TRACE (n);
+        const int half = n / 2;
+        const auto x = noise (n, (unsigned) n);
+        std::vector<float> re ((size_t) half + 1, 99.0f), im ((size_t) half + 1, 99.0f);
+        SplitRealFft (n).forward (x.data(), re.data(), im.data());
+
+        double worst = 0.0;
+        for (int k = 0; k <= half; ++k)
+        {
+            double expectedRe = 0.0, expectedIm = 0.0;
+            for (int i = 0; i < n; ++i)
+            {
+                const double angle = -2.0 * M_PI * (double) ((long long) k * i % n) / (double) n;
+                expectedRe += x[(size_t) i] * std::cos (angle);
+                expectedIm += x[(size_t) i] * std::sin (angle);
+            }
+            worst = std::max (worst, std::hypot (re[(size_t) k] - expectedRe, im[(size_t) k] - expectedIm));
+        }
+
+        // Single-precision rounding of sums of n values of size 1.
+        EXPECT_LT (worst, 4.0e-7 * n);
+        EXPECT_EQ (im[0], 0.0f);
+        EXPECT_EQ (im[(size_t) half], 0.0f);
+    }
+}
+
+TEST (SplitRealFft, InverseOfForwardIsTheInputTimesTheSizeAndIgnoresTheRealBinsImaginaryParts)
+{
+    for (int n = 16; n <= 65536; n *= 2)
+    {
+        SCOPED_TRACE (n);
+        const int half = n / 2;
+        const auto x = noise (n, 7u);
+        std::vector<float> re ((size_t) half + 1), im ((size_t) half + 1), back ((size_t) n);
+        SplitRealFft fft (n);
+        fft.forward (x.data(), re.data(), im.data());
+
+        // A spectrum is only that of a real signal with im[0] = im[M] = 0; other values there
+        // are ignored, as FFTW's inverse real transform ignores them.
+        im[0] = 5.0f;
+        im[(size_t) half] = -3.0f;
+        fft.inverse (re.data(), im.data(), back.data());
+
+        float worst = 0.0f;
+        for (int i = 0; i < n; ++i)
+            worst = std::max (worst, std::abs (back[(size_t) i] / (float) n - x[(size_t) i]));
+        EXPECT_LT (worst, 2.0e-6f);
+    }
+}
+
+TEST (SplitRealFft, RefusesSizesItCannotTransform)
+{
+    for (int n : { 0, 8, 48, 131072 })
+        EXPECT_THROW (SplitRealFft { n }, std::invalid_argument) << n;
+}
