@@ -177,7 +177,7 @@ struct PartitionedConvolutionEngine::Channel
 //==============================================================================
 int PartitionedConvolutionEngine::firstBlockSizeFor (int maximumBlockSize) noexcept
 {
-    return juce::jlimit (64, 1024, juce::nextPowerOfTwo (juce::jmax (1, maximumBlockSize)));
+    return juce::jlimit (128, 1024, juce::nextPowerOfTwo (juce::jmax (1, maximumBlockSize)));
 }
 
 int PartitionedConvolutionEngine::latencyFor (int maximumBlockSize, int fixedLatency) noexcept

@@ -4,8 +4,10 @@
 // one or two channels, and the stage around it that swaps responses without blocking the
 // audio thread.
 //
-// Partitions (B0 = the first block size, a power of two from 64 to 1024 that follows the
-// host's maximum block):
+// Partitions (B0 = the first block size, a power of two from 128 to 1024 that follows the
+// host's maximum block; hosts with smaller blocks get 128, because halving B0 doubles the
+// multiply-adds per sample of a response held in stage 0, and they cost more than the larger
+// transform of each partial block):
 //  - stage 0 convolves the first 4 x B0 response samples (the whole response when it is no
 //    longer than 40 x B0, where the multiply-adds of more partitions cost less than the
 //    transforms of larger stages) in blocks of B0 with no delay: every call transforms the
@@ -44,7 +46,7 @@ public:
                                   int maximumBlockSize, float gain, int stagger = 0, int fixedLatency = 0);
     ~PartitionedConvolutionEngine();
 
-    /** The first block size for a host's maximum block: nextPowerOfTwo, limited to 64..1024. */
+    /** The first block size for a host's maximum block: nextPowerOfTwo, limited to 128..1024. */
     static int firstBlockSizeFor (int maximumBlockSize) noexcept;
     /** The latency of the fixed-latency timing: nextPowerOfTwo (max (maximum block, L)),
         limited to 64..16384; 0 when L is 0. */

@@ -127,7 +127,7 @@ TEST (ConvolutionEngine, StagesGrowFromTheHostBlockToTheLargestPartition)
     struct Case { int maximumBlock; std::vector<int> stages; };
     const Case cases[] {
         { 256, { 256, 1024, 4096, 16384 } },
-        { 1, { 64, 256, 1024, 4096, 16384 } },
+        { 1, { 128, 512, 2048, 8192, 32768 } },
         { 480, { 512, 2048, 8192, 32768 } },
         { 4096, { 1024, 4096, 16384 } },
     };
