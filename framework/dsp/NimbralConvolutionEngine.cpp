@@ -26,6 +26,10 @@ void multiplyAddPartitions (float* __restrict accRe, float* __restrict accIm,
     constexpr int width = 16;
     int k0 = 0;
 
+    // Partition p multiplies the spectrum p - 1 blocks older than the newest; the slots run
+    // backwards through the circular delay line.
+    const int firstSlot = (newest - (first - 1) + numPartitions) % numPartitions;
+
     for (; k0 + width <= n; k0 += width)
     {
         float re[width], im[width];
@@ -35,9 +39,8 @@ void multiplyAddPartitions (float* __restrict accRe, float* __restrict accIm,
             im[j] = accIm[k0 + j];
         }
 
-        for (int p = first; p < last; ++p)
+        for (int p = first, slot = firstSlot; p < last; ++p, slot = slot == 0 ? numPartitions - 1 : slot - 1)
         {
-            const int slot = (newest - (p - 1) + numPartitions) % numPartitions;
             const float* xr = delayRe + slot * n + k0;
             const float* xi = delayIm + slot * n + k0;
             const float* hr = responseRe + p * n + k0;
