@@ -100,7 +100,9 @@ struct PartitionedConvolutionEngine::Transform
     {
     }
 
-    void forward() noexcept    { fft.forward (time.data(), re.data(), im.data()); }
+    void forward() noexcept                      { fft.forward (time.data(), re.data(), im.data()); }
+    /** The transform of 2B samples kept elsewhere (a stage's window). */
+    void forward (const float* samples) noexcept { fft.forward (samples, re.data(), im.data()); }
     void inverse() noexcept    { fft.inverse (re.data(), im.data(), time.data()); }
 
     const int size, bins;
@@ -315,8 +317,7 @@ void PartitionedConvolutionEngine::processChunk (Channel& channel, float* sample
     auto& t = *transforms.front();
     const int b0 = first.blockSize;
 
-    std::copy (first.window.begin(), first.window.end(), t.time.data());
-    t.forward();
+    t.forward (first.window.data());
 
     // Once the block is complete its spectrum joins the delay line (finishStep moves
     // `newest` on).
@@ -377,8 +378,7 @@ void PartitionedConvolutionEngine::finishStep (Channel& channel) noexcept
         // The block is complete: its spectrum joins the delay line, and its output, due
         // exactly one block from now, is computed in full.
         auto& t = *transforms[s];
-        std::copy (stage.window.begin(), stage.window.end(), t.time.data());
-        t.forward();
+        t.forward (stage.window.data());
         stage.pushSpectrum (t);
 
         multiplyAddInto (t.re.data(), t.im.data(), stage.sumRe.data(), stage.sumIm.data(), t.re.data(), t.im.data(),
