@@ -164,8 +164,9 @@ struct PartitionedConvolutionEngine::Transform
     }
 
     void forward() noexcept                      { fft.forward (time.data(), re.data(), im.data()); }
-    /** The transform of 2B samples kept elsewhere (a stage's window). */
-    void forward (const float* samples) noexcept { fft.forward (samples, re.data(), im.data()); }
+    /** The transform of 2B samples kept elsewhere (a stage's window) into bins kept
+        elsewhere (a slot of a delay line). */
+    void forward (const float* samples, float* binsRe, float* binsIm) noexcept { fft.forward (samples, binsRe, binsIm); }
     void inverse() noexcept    { fft.inverse (re.data(), im.data(), time.data()); }
 
     const int size, bins;
@@ -216,14 +217,6 @@ struct PartitionedConvolutionEngine::Stage
         if (first < last)
             multiplyAddPartitions (sumRe.data(), sumIm.data(), delayRe.data(), delayIm.data(),
                                    responseRe.data(), responseIm.data(), bins, numPartitions, newest, first, last);
-    }
-
-    /** Stores the transform's bins as the newest spectrum. */
-    void pushSpectrum (const Transform& t) noexcept
-    {
-        newest = nextSlot();
-        std::copy (t.re.data(), t.re.data() + bins, spectrumRe (newest));
-        std::copy (t.im.data(), t.im.data() + bins, spectrumIm (newest));
     }
 
     const int blockSize, numPartitions, bins;
@@ -382,18 +375,19 @@ void PartitionedConvolutionEngine::processChunk (Channel& channel, float* sample
     auto& t = *transforms.front();
     const int b0 = first.blockSize;
 
-    t.forward (first.window.data());
-
-    // Once the block is complete its spectrum joins the delay line (finishStep moves
-    // `newest` on).
+    // Once the block is complete its spectrum goes straight into the delay line (finishStep
+    // moves `newest` on); until then it only lives in the transform's bins.
+    float* spectrumRe = t.re.data();
+    float* spectrumIm = t.im.data();
     if (completesBlock)
     {
         const int slot = first.nextSlot();
-        std::copy (t.re.data(), t.re.data() + first.bins, first.spectrumRe (slot));
-        std::copy (t.im.data(), t.im.data() + first.bins, first.spectrumIm (slot));
+        spectrumRe = first.spectrumRe (slot);
+        spectrumIm = first.spectrumIm (slot);
     }
 
-    multiplyAddInto (t.re.data(), t.im.data(), first.sumRe.data(), first.sumIm.data(), t.re.data(), t.im.data(),
+    t.forward (first.window.data(), spectrumRe, spectrumIm);
+    multiplyAddInto (t.re.data(), t.im.data(), first.sumRe.data(), first.sumIm.data(), spectrumRe, spectrumIm,
                      first.partitionRe (0), first.partitionIm (0), first.bins);
     t.inverse();
 
@@ -471,10 +465,11 @@ void PartitionedConvolutionEngine::finishLateStages (Channel& channel) noexcept
         // The block is complete: its spectrum joins the delay line, and its output, due
         // exactly one block from now, is computed in full.
         auto& t = *transforms[s];
-        t.forward (stage.window.data());
-        stage.pushSpectrum (t);
+        stage.newest = stage.nextSlot();
+        t.forward (stage.window.data(), stage.spectrumRe (stage.newest), stage.spectrumIm (stage.newest));
 
-        multiplyAddInto (t.re.data(), t.im.data(), stage.sumRe.data(), stage.sumIm.data(), t.re.data(), t.im.data(),
+        multiplyAddInto (t.re.data(), t.im.data(), stage.sumRe.data(), stage.sumIm.data(),
+                         stage.spectrumRe (stage.newest), stage.spectrumIm (stage.newest),
                          stage.partitionRe (0), stage.partitionIm (0), stage.bins);
         t.inverse();
 
