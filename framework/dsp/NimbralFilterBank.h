@@ -95,11 +95,12 @@ std::optional<std::array<float, 6>> designIIRCoefficients (int type, double samp
                                                            float gainDecibels, float q) noexcept;
 
 /** Runs the bank over the block in place, one filter per channel; channels beyond those
-    the bank was prepared for are left untouched. Audio thread, no allocation. */
+    the bank was prepared for are left untouched. Audio thread; no allocation while the
+    designs stay second-order. */
 void processIIRFilter (IIRFilterBank& bank, const juce::dsp::AudioBlock<float>& block) noexcept;
 
 /** Exactly `processIIRFilter` for each bank in the order given, in one pass over the block
     where the banks have second-order designs (every bank's states snapped at the end, as its
-    own call would). Audio thread, no allocation. */
+    own call would). Audio thread; no allocation while the designs stay second-order. */
 void processIIRFilters (const juce::dsp::AudioBlock<float>& block, IIRFilterBank* const* banks, int count) noexcept;
 void processIIRFilters (const juce::dsp::AudioBlock<float>& block, std::initializer_list<IIRFilterBank*> banks) noexcept;
