@@ -48,43 +48,97 @@ void runMono (float* samples, size_t n, const BiquadSectionCoefficients* c, Biqu
         state[k] = s[k];
 }
 
-// Left and right in two lanes of one vector: each lane rounds as the scalar arithmetic
-// does (no fused multiply-adds), so the result is the same bits at half the instructions.
-typedef float Lanes __attribute__ ((vector_size (16)));
+// Left and right of every section in lanes of wide vectors, as a wavefront: at step t
+// section k works on sample t - k, so all the sections of a step are independent and run
+// side by side, and each takes the output its predecessor made one step before (the lanes
+// move up by one section per step). The chain's latency per sample is then one section's
+// recursion, not the whole chain's. Each lane rounds as the scalar arithmetic does (no fused
+// multiply-adds), so the result is runMono's on each channel, to the bit.
+typedef float WavefrontLanes __attribute__ ((vector_size (16)));
+typedef int WavefrontMask __attribute__ ((vector_size (16)));
 
 template <size_t Count>
 void runStereo (float* left, float* right, size_t n, const BiquadSectionCoefficients* coefficients,
                 BiquadSectionState* leftState, BiquadSectionState* rightState) noexcept
 {
-    std::array<std::array<Lanes, 5>, Count> c;
-    std::array<Lanes, Count> s0, s1;
+    static_assert (Count > 0);
+    constexpr size_t width = 4;                                  // lanes per vector: two sections
+    constexpr size_t vectors = (2 * Count + width - 1) / width;
+    constexpr size_t lastLane = 2 * Count - 2;                   // the last section's left lane
+
+    // Lane 2k + c holds section k on channel c; lanes past the last section stay zero.
+    WavefrontLanes c0[vectors] {}, c1[vectors] {}, c2[vectors] {}, c3[vectors] {}, c4[vectors] {};
+    WavefrontLanes s0[vectors] {}, s1[vectors] {}, y[vectors] {};
+    WavefrontMask section[vectors] {};
 
     for (size_t k = 0; k < Count; ++k)
-    {
-        for (size_t j = 0; j < 5; ++j)
-            c[k][j] = Lanes {} + coefficients[k][j];
-        s0[k] = Lanes { leftState[k][0], rightState[k][0], 0.0f, 0.0f };
-        s1[k] = Lanes { leftState[k][1], rightState[k][1], 0.0f, 0.0f };
-    }
-
-    for (size_t i = 0; i < n; ++i)
-    {
-        Lanes x { left[i], right[i], 0.0f, 0.0f };
-        for (size_t k = 0; k < Count; ++k)
+        for (size_t c = 0; c < 2; ++c)
         {
-            const Lanes y = (x * c[k][0]) + s0[k];
-            s0[k] = (x * c[k][1]) - (y * c[k][3]) + s1[k];
-            s1[k] = (x * c[k][2]) - (y * c[k][4]);
-            x = y;
+            const size_t v = (2 * k + c) / width, j = (2 * k + c) % width;
+            c0[v][j] = coefficients[k][0];
+            c1[v][j] = coefficients[k][1];
+            c2[v][j] = coefficients[k][2];
+            c3[v][j] = coefficients[k][3];
+            c4[v][j] = coefficients[k][4];
+            s0[v][j] = (c == 0 ? leftState : rightState)[k][0];
+            s1[v][j] = (c == 0 ? leftState : rightState)[k][1];
         }
-        left[i] = x[0];
-        right[i] = x[1];
+
+    for (size_t v = 0; v < vectors; ++v)
+        for (size_t j = 0; j < width; ++j)
+            section[v][j] = (int) ((v * width + j) / 2);
+
+    // Step t feeds sample t (while there is one) to section 0 and takes sample
+    // t - (Count - 1) from the last section. In the first and last Count - 1 steps some
+    // sections have no sample: their states stay as they are.
+    const size_t steps = n > 0 ? n + Count - 1 : 0;
+    for (size_t t = 0; t < steps; ++t)
+    {
+        WavefrontLanes previous {};
+        if (t < n)
+        {
+            previous[width - 2] = left[t];
+            previous[width - 1] = right[t];
+        }
+
+        const bool partial = t + 1 < Count || t >= n;
+        const int first = (int) t - (int) n;   // sections above this and not above t are working
+
+        for (size_t v = 0; v < vectors; ++v)
+        {
+            const WavefrontLanes x = __builtin_shuffle (previous, y[v], WavefrontMask { 2, 3, 4, 5 });
+            previous = y[v];
+
+            const WavefrontLanes out = (x * c0[v]) + s0[v];
+            const WavefrontLanes next0 = (x * c1[v]) - (out * c3[v]) + s1[v];
+            const WavefrontLanes next1 = (x * c2[v]) - (out * c4[v]);
+            y[v] = out;
+
+            if (partial)
+            {
+                const WavefrontMask working = (section[v] <= (int) t) & (section[v] > first);
+                s0[v] = (WavefrontLanes) (((WavefrontMask) next0 & working) | ((WavefrontMask) s0[v] & ~working));
+                s1[v] = (WavefrontLanes) (((WavefrontMask) next1 & working) | ((WavefrontMask) s1[v] & ~working));
+            }
+            else
+            {
+                s0[v] = next0;
+                s1[v] = next1;
+            }
+        }
+
+        if (t + 1 >= Count)
+        {
+            left[t + 1 - Count] = y[lastLane / width][lastLane % width];
+            right[t + 1 - Count] = y[lastLane / width][lastLane % width + 1];
+        }
     }
 
     for (size_t k = 0; k < Count; ++k)
     {
-        leftState[k] = { s0[k][0], s1[k][0] };
-        rightState[k] = { s0[k][1], s1[k][1] };
+        const size_t v = 2 * k / width, j = 2 * k % width;
+        leftState[k] = { s0[v][j], s1[v][j] };
+        rightState[k] = { s0[v][j + 1], s1[v][j + 1] };
     }
 }
 }

@@ -26,6 +26,10 @@ void multiplyAddPartitions (float* __restrict accRe, float* __restrict accIm,
     constexpr int width = 16;
     int k0 = 0;
 
+    // Partition p multiplies the spectrum p - 1 blocks older than the newest; the slots run
+    // backwards through the circular delay line.
+    const int firstSlot = (newest - (first - 1) + numPartitions) % numPartitions;
+
     for (; k0 + width <= n; k0 += width)
     {
         float re[width], im[width];
@@ -35,9 +39,8 @@ void multiplyAddPartitions (float* __restrict accRe, float* __restrict accIm,
             im[j] = accIm[k0 + j];
         }
 
-        for (int p = first; p < last; ++p)
+        for (int p = first, slot = firstSlot; p < last; ++p, slot = slot == 0 ? numPartitions - 1 : slot - 1)
         {
-            const int slot = (newest - (p - 1) + numPartitions) % numPartitions;
             const float* xr = delayRe + slot * n + k0;
             const float* xi = delayIm + slot * n + k0;
             const float* hr = responseRe + p * n + k0;
@@ -66,6 +69,69 @@ void multiplyAddPartitions (float* __restrict accRe, float* __restrict accIm,
             accIm[k] += delayRe[slot * n + k] * responseIm[p * n + k] + delayIm[slot * n + k] * responseRe[p * n + k];
         }
     }
+}
+
+/** multiplyAddPartitions for two channels that share the response: each channel's sums are
+    exactly those of its own call, but every partition of the response is read once for both. */
+__attribute__ ((target_clones ("avx512f", "avx2", "default"), optimize ("fp-contract=off"), noinline))
+void multiplyAddPartitionsTwice (float* __restrict accRe0, float* __restrict accIm0,
+                                 float* __restrict accRe1, float* __restrict accIm1,
+                                 const float* __restrict delayRe0, const float* __restrict delayIm0,
+                                 const float* __restrict delayRe1, const float* __restrict delayIm1,
+                                 const float* __restrict responseRe, const float* __restrict responseIm,
+                                 int n, int numPartitions, int newest, int first, int last) noexcept
+{
+    constexpr int width = 16;
+    int k0 = 0;
+    const int firstSlot = (newest - (first - 1) + numPartitions) % numPartitions;
+
+    for (; k0 + width <= n; k0 += width)
+    {
+        float re0[width], im0[width], re1[width], im1[width];
+        for (int j = 0; j < width; ++j)
+        {
+            re0[j] = accRe0[k0 + j];
+            im0[j] = accIm0[k0 + j];
+            re1[j] = accRe1[k0 + j];
+            im1[j] = accIm1[k0 + j];
+        }
+
+        for (int p = first, slot = firstSlot; p < last; ++p, slot = slot == 0 ? numPartitions - 1 : slot - 1)
+        {
+            const float* xr0 = delayRe0 + slot * n + k0;
+            const float* xi0 = delayIm0 + slot * n + k0;
+            const float* xr1 = delayRe1 + slot * n + k0;
+            const float* xi1 = delayIm1 + slot * n + k0;
+            const float* hr = responseRe + p * n + k0;
+            const float* hi = responseIm + p * n + k0;
+
+            for (int j = 0; j < width; ++j)
+            {
+                re0[j] += xr0[j] * hr[j] - xi0[j] * hi[j];
+                im0[j] += xr0[j] * hi[j] + xi0[j] * hr[j];
+                re1[j] += xr1[j] * hr[j] - xi1[j] * hi[j];
+                im1[j] += xr1[j] * hi[j] + xi1[j] * hr[j];
+            }
+        }
+
+        for (int j = 0; j < width; ++j)
+        {
+            accRe0[k0 + j] = re0[j];
+            accIm0[k0 + j] = im0[j];
+            accRe1[k0 + j] = re1[j];
+            accIm1[k0 + j] = im1[j];
+        }
+    }
+
+    for (int p = first, slot = firstSlot; p < last && k0 < n; ++p, slot = slot == 0 ? numPartitions - 1 : slot - 1)
+        for (int k = k0; k < n; ++k)
+        {
+            const float hr = responseRe[p * n + k], hi = responseIm[p * n + k];
+            accRe0[k] += delayRe0[slot * n + k] * hr - delayIm0[slot * n + k] * hi;
+            accIm0[k] += delayRe0[slot * n + k] * hi + delayIm0[slot * n + k] * hr;
+            accRe1[k] += delayRe1[slot * n + k] * hr - delayIm1[slot * n + k] * hi;
+            accIm1[k] += delayRe1[slot * n + k] * hi + delayIm1[slot * n + k] * hr;
+        }
 }
 
 /** y = s + x * h over n bins; y may be x. */
@@ -97,7 +163,9 @@ struct PartitionedConvolutionEngine::Transform
     {
     }
 
-    void forward() noexcept    { fft.forward (time.data(), re.data(), im.data()); }
+    void forward() noexcept                      { fft.forward (time.data(), re.data(), im.data()); }
+    /** The transform of 2B samples kept elsewhere (a stage's window). */
+    void forward (const float* samples) noexcept { fft.forward (samples, re.data(), im.data()); }
     void inverse() noexcept    { fft.inverse (re.data(), im.data(), time.data()); }
 
     const int size, bins;
@@ -267,6 +335,8 @@ PartitionedConvolutionEngine::PartitionedConvolutionEngine (const juce::AudioBuf
 
         channel.positions = channel.startPositions;   // the stages' buffers start cleared
     }
+
+    sharedResponse = numChannels == 2 && (silent || response.getNumChannels() < 2);
 }
 
 PartitionedConvolutionEngine::~PartitionedConvolutionEngine() = default;
@@ -312,8 +382,7 @@ void PartitionedConvolutionEngine::processChunk (Channel& channel, float* sample
     auto& t = *transforms.front();
     const int b0 = first.blockSize;
 
-    std::copy (first.window.begin(), first.window.end(), t.time.data());
-    t.forward();
+    t.forward (first.window.data());
 
     // Once the block is complete its spectrum joins the delay line (finishStep moves
     // `newest` on).
@@ -340,23 +409,51 @@ void PartitionedConvolutionEngine::addLateStages (Channel& channel, float* sampl
         juce::FloatVectorOperations::add (samples, channel.stages[s].output.data() + channel.positions[s], count);
 }
 
+/** Stage 0 on time: the block is complete and its spectrum stored; its samples become the
+    previous half of the window, and the sums of the older partitions start again. */
+void PartitionedConvolutionEngine::beginFirstStageBlock (Channel& channel) noexcept
+{
+    auto& first = channel.stages.front();
+    const int b0 = first.blockSize;
+    first.newest = first.nextSlot();
+    std::copy (first.window.begin() + b0, first.window.end(), first.window.begin());
+    std::fill (first.window.begin() + b0, first.window.end(), 0.0f);
+    std::fill (first.sumRe.begin(), first.sumRe.end(), 0.0f);
+    std::fill (first.sumIm.begin(), first.sumIm.end(), 0.0f);
+}
+
 void PartitionedConvolutionEngine::finishStep (Channel& channel) noexcept
 {
-    const auto& positions = channel.positions;
-
-    // Stage 0 on time: the block is complete and its spectrum stored; its samples become the
-    // previous half of the window, and the older partitions are summed for the next block.
     if (firstLateStage == 1)
     {
-        auto& first = channel.stages.front();
-        const int b0 = first.blockSize;
-        first.newest = first.nextSlot();
-        std::copy (first.window.begin() + b0, first.window.end(), first.window.begin());
-        std::fill (first.window.begin() + b0, first.window.end(), 0.0f);
-        std::fill (first.sumRe.begin(), first.sumRe.end(), 0.0f);
-        std::fill (first.sumIm.begin(), first.sumIm.end(), 0.0f);
-        first.accumulate (1, first.numPartitions);
+        beginFirstStageBlock (channel);
+        channel.stages.front().accumulate (1, channel.stages.front().numPartitions);
     }
+
+    finishLateStages (channel);
+}
+
+void PartitionedConvolutionEngine::finishStepOfBoth() noexcept
+{
+    // Both channels complete stage 0's block together and convolve with the same response:
+    // its older partitions are read once for the two.
+    auto& a = channels[0].stages.front();
+    auto& b = channels[1].stages.front();
+    beginFirstStageBlock (channels[0]);
+    beginFirstStageBlock (channels[1]);
+    if (a.numPartitions > 1)
+        multiplyAddPartitionsTwice (a.sumRe.data(), a.sumIm.data(), b.sumRe.data(), b.sumIm.data(),
+                                    a.delayRe.data(), a.delayIm.data(), b.delayRe.data(), b.delayIm.data(),
+                                    a.responseRe.data(), a.responseIm.data(), a.bins, a.numPartitions, a.newest,
+                                    1, a.numPartitions);
+
+    finishLateStages (channels[0]);
+    finishLateStages (channels[1]);
+}
+
+void PartitionedConvolutionEngine::finishLateStages (Channel& channel) noexcept
+{
+    const auto& positions = channel.positions;
 
     for (size_t s = (size_t) firstLateStage; s < channel.stages.size(); ++s)
     {
@@ -374,8 +471,7 @@ void PartitionedConvolutionEngine::finishStep (Channel& channel) noexcept
         // The block is complete: its spectrum joins the delay line, and its output, due
         // exactly one block from now, is computed in full.
         auto& t = *transforms[s];
-        std::copy (stage.window.begin(), stage.window.end(), t.time.data());
-        t.forward();
+        t.forward (stage.window.data());
         stage.pushSpectrum (t);
 
         multiplyAddInto (t.re.data(), t.im.data(), stage.sumRe.data(), stage.sumIm.data(), t.re.data(), t.im.data(),
@@ -394,6 +490,40 @@ void PartitionedConvolutionEngine::process (const juce::dsp::AudioBlock<float>& 
 {
     const auto used = juce::jmin ((int) block.getNumChannels(), numChannels);
     const auto total = (int) block.getNumSamples();
+
+    // Two channels of one response whose first stages stand at the same sample go through
+    // the block together (the usual case: they only part when a block leaves one out).
+    if (used == 2 && sharedResponse && firstLateStage == 1
+        && channels[0].positions.front() == channels[1].positions.front())
+    {
+        auto* left = block.getChannelPointer (0);
+        auto* right = block.getChannelPointer (1);
+
+        for (int done = 0; done < total;)
+        {
+            const int count = juce::jmin (total - done, firstBlockSize - channels[0].positions.front());
+            const bool completes = channels[0].positions.front() + count == firstBlockSize;
+
+            processChunk (channels[0], left + done, count, completes);
+            processChunk (channels[1], right + done, count, completes);
+
+            for (auto& channel : channels)
+                for (auto& p : channel.positions)
+                    p += count;
+
+            if (completes)
+            {
+                finishStepOfBoth();
+                for (auto& channel : channels)
+                    for (size_t s = 0; s < layouts.size(); ++s)
+                        if (channel.positions[s] == layouts[s].blockSize)
+                            channel.positions[s] = 0;
+            }
+
+            done += count;
+        }
+        return;
+    }
 
     for (int c = 0; c < used; ++c)
     {

@@ -81,12 +81,16 @@ private:
     void processChunk (Channel&, float* samples, int count, bool completesBlock) noexcept;
     void addLateStages (Channel&, float* samples, int count) noexcept;
     void finishStep (Channel&) noexcept;
+    void beginFirstStageBlock (Channel&) noexcept;
+    void finishLateStages (Channel&) noexcept;
+    void finishStepOfBoth() noexcept;
 
     const int numChannels, responseLength, latency, firstBlockSize;
     const int firstLateStage;   // 0 with a fixed latency, 1 when stage 0 runs on time
     std::vector<Layout> layouts;
     std::vector<std::unique_ptr<Transform>> transforms;   // one per stage, shared by the channels
     std::vector<Channel> channels;
+    bool sharedResponse = false;   // two channels convolved with one response channel
 
     JUCE_DECLARE_NON_COPYABLE (PartitionedConvolutionEngine)
 };

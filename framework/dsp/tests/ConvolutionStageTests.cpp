@@ -278,11 +278,19 @@ TEST (ConvolutionStage, HandsTheSameResponseOverOnlyOnce)
     }
 
     // A submission replaces what the stage handed over: handing that over again loads it.
+    // The audio thread passes the submission on once the loader's queue has room (the
+    // loader may still be building the responses above), so blocks run until it has.
     const int before = stage.getResponsesLoaded();
     auto submitted = dsptest::impulse (64, 9);
     ASSERT_TRUE (stage.submitImpulseResponse (submitted, 44100.0));
-    block.clear();
-    dsptest::renderStage (stage, block, 128);
+    ASSERT_TRUE (nimbral::test::waitUntil ([&]
+    {
+        block.clear();
+        dsptest::renderStage (stage, block, 128);
+        std::this_thread::sleep_for (std::chrono::milliseconds (1));
+        return stage.getResponsesLoaded() > before;
+    }));
+    EXPECT_EQ (stage.getResponsesLoaded() - before, 1);
     stage.loadImpulseResponse();
     EXPECT_EQ (stage.getResponsesLoaded() - before, 2);
 }

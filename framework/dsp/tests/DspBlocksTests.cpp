@@ -498,6 +498,42 @@ TEST (BiquadCascade, TwoChannelsTogetherGiveTheBitsOfEachChannelAlone)
     }
 }
 
+TEST (BiquadCascade, LongChainsKeepTheBitsForBlocksShorterAndLongerThanTheChain)
+{
+    // The stereo pass staggers the sections by one sample each, so blocks shorter than the
+    // chain, and the first and last samples of any block, are where it can go wrong.
+    namespace F = IIRFilterType;
+    const int types[] { F::highPass, F::peak, F::lowShelf, F::lowPass, F::highShelf, F::peak };
+    BiquadCascade<12> stereo, left, right;
+    for (auto* c : { &stereo, &left, &right })
+    {
+        c->prepare (c == &stereo ? 2 : 1);
+        for (size_t k = 0; k < 12; ++k)
+            c->setSection (k, *designIIRCoefficients (types[k % 6], 48000.0, 90.0f * (float) (k + 1), 3.0f - (float) k, 0.7f));
+    }
+
+    auto both = nimbral::test::makeNoise (2, 2000, 0.5f, 23);
+    juce::AudioBuffer<float> l (1, 2000), r (1, 2000);
+    l.copyFrom (0, 0, both, 0, 0, 2000);
+    r.copyFrom (0, 0, both, 1, 0, 2000);
+
+    int start = 0;
+    for (int n : { 1, 2, 0, 5, 11, 12, 13, 64, 3, 300, 7, 256 })
+    {
+        stereo.process (juce::dsp::AudioBlock<float> (both).getSubBlock ((size_t) start, (size_t) n));
+        left.process (juce::dsp::AudioBlock<float> (l).getSubBlock ((size_t) start, (size_t) n));
+        right.process (juce::dsp::AudioBlock<float> (r).getSubBlock ((size_t) start, (size_t) n));
+        start += n;
+    }
+
+    for (int i = 0; i < start; ++i)
+    {
+        ASSERT_EQ (both.getSample (0, i), l.getSample (0, i)) << i;
+        ASSERT_EQ (both.getSample (1, i), r.getSample (0, i)) << i;
+    }
+    EXPECT_EQ (both.getSample (0, start), l.getSample (0, start));   // nothing written past the blocks
+}
+
 TEST (ProcessBiquads, OnePassGivesTheBitsOfEachFilterInTurn)
 {
     // Any chain of up to eight filters, on one or two channels and across blocks, must come
