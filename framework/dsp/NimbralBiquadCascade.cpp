@@ -2,26 +2,45 @@
 
 #include <algorithm>
 
-namespace
+void biquad_detail::runSections (float* left, float* right, size_t n, const BiquadSectionCoefficients* c,
+                                 BiquadSectionState* leftState, BiquadSectionState* rightState, size_t count) noexcept
 {
-constexpr int maximumFilters = 8;
+    static_assert (maxChainSections == 8, "one case per chain length");
 
-template <size_t Count>
-void runChain (const juce::dsp::AudioBlock<float>& block, size_t channels, const BiquadSectionCoefficients* c,
-               std::array<BiquadSectionState, maximumFilters>* s) noexcept
-{
-    const auto n = block.getNumSamples();
+    if (right != nullptr)
+    {
+        switch (count)
+        {
+            case 0: break;
+            case 1: runStereo<1> (left, right, n, c, leftState, rightState); break;
+            case 2: runStereo<2> (left, right, n, c, leftState, rightState); break;
+            case 3: runStereo<3> (left, right, n, c, leftState, rightState); break;
+            case 4: runStereo<4> (left, right, n, c, leftState, rightState); break;
+            case 5: runStereo<5> (left, right, n, c, leftState, rightState); break;
+            case 6: runStereo<6> (left, right, n, c, leftState, rightState); break;
+            case 7: runStereo<7> (left, right, n, c, leftState, rightState); break;
+            default: runStereo<8> (left, right, n, c, leftState, rightState); break;
+        }
+        return;
+    }
 
-    if (channels > 1)
-        biquad_detail::runStereo<Count> (block.getChannelPointer (0), block.getChannelPointer (1), n, c,
-                                         s[0].data(), s[1].data());
-    else
-        biquad_detail::runMono<Count> (block.getChannelPointer (0), n, c, s[0].data());
-}
+    switch (count)
+    {
+        case 0: break;
+        case 1: runMono<1> (left, n, c, leftState); break;
+        case 2: runMono<2> (left, n, c, leftState); break;
+        case 3: runMono<3> (left, n, c, leftState); break;
+        case 4: runMono<4> (left, n, c, leftState); break;
+        case 5: runMono<5> (left, n, c, leftState); break;
+        case 6: runMono<6> (left, n, c, leftState); break;
+        case 7: runMono<7> (left, n, c, leftState); break;
+        default: runMono<8> (left, n, c, leftState); break;
+    }
 }
 
 void processBiquads (const juce::dsp::AudioBlock<float>& block, Biquad* const* filters, int count) noexcept
 {
+    constexpr auto maximumFilters = (int) biquad_detail::maxChainSections;
     const auto channels = juce::jmin ((size_t) 2, block.getNumChannels());
     count = juce::jmin (count, maximumFilters);
     if (channels == 0 || count <= 0 || block.getNumSamples() == 0)
@@ -41,17 +60,8 @@ void processBiquads (const juce::dsp::AudioBlock<float>& block, Biquad* const* f
             s[ch][(size_t) k] = filters[k]->state[ch];
     }
 
-    switch (count)
-    {
-        case 1: runChain<1> (block, channels, c, s); break;
-        case 2: runChain<2> (block, channels, c, s); break;
-        case 3: runChain<3> (block, channels, c, s); break;
-        case 4: runChain<4> (block, channels, c, s); break;
-        case 5: runChain<5> (block, channels, c, s); break;
-        case 6: runChain<6> (block, channels, c, s); break;
-        case 7: runChain<7> (block, channels, c, s); break;
-        default: runChain<8> (block, channels, c, s); break;
-    }
+    biquad_detail::runSections (block.getChannelPointer (0), channels > 1 ? block.getChannelPointer (1) : nullptr,
+                                block.getNumSamples(), c, s[0].data(), s[1].data(), (size_t) count);
 
     for (int k = 0; k < count; ++k)
         for (size_t ch = 0; ch < 2; ++ch)

@@ -203,6 +203,18 @@ private:
     size_t channels = maxChannels;
 };
 
+namespace biquad_detail
+{
+/** Sections a chain run in one pass may hold. */
+constexpr size_t maxChainSections = 8;
+
+/** Runs `count` sections (1 to maxChainSections) in the order given over one channel
+    (right == nullptr) or two, in place, sample by sample through every section. The states
+    (one per section and channel) are read and written back, not snapped. */
+void runSections (float* left, float* right, size_t n, const BiquadSectionCoefficients* coefficients,
+                  BiquadSectionState* leftState, BiquadSectionState* rightState, size_t count) noexcept;
+}
+
 //==============================================================================
 /** A second-order filter whose design lives in a framework filter bank (designed with
     setIIRFilterCoefficients) and whose states live here, for chains run by processBiquads. */

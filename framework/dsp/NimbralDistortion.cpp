@@ -163,9 +163,11 @@ void NimbralDistortion::processChunk (const juce::dsp::AudioBlock<float>& block)
     if (postStageOn)
         postStage.process (context);
 
+    IIRFilterBank* shelves[2];
+    int numShelves = 0;
     if (toneFiltersOn)
-        processIIRFilter (brightHighShelf, block);
-
+        shelves[numShelves++] = &brightHighShelf;
     if (volumeFilterOn)
-        processIIRFilter (volumeShelf, block);
+        shelves[numShelves++] = &volumeShelf;
+    processIIRFilters (block, shelves, numShelves);
 }

@@ -110,8 +110,7 @@ void NimbralDistortionModern::processChunk (const juce::dsp::AudioBlock<float>& 
 
     if (filtersOn)
     {
-        processIIRFilter (preFilter1, block);
-        processIIRFilter (preFilter2, block);
+        processIIRFilters (block, { &preFilter1, &preFilter2 });
     }
 
     if (stage1On)
@@ -160,7 +159,6 @@ void NimbralDistortionModern::processChunk (const juce::dsp::AudioBlock<float>& 
 
     if (filtersOn)
     {
-        processIIRFilter (postFilter1, block);
-        processIIRFilter (postFilter2, block);
+        processIIRFilters (block, { &postFilter1, &postFilter2 });
     }
 }

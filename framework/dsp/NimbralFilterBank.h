@@ -7,7 +7,9 @@
 #include <juce_dsp/juce_dsp.h>
 
 #include <array>
+#include <initializer_list>
 #include <optional>
+#include <vector>
 
 /** One `juce::dsp::IIR::Filter` per channel, all reading one shared coefficient object
     (`state`). A new bank holds JUCE's all-zero default coefficients and outputs silence
@@ -15,10 +17,39 @@
 using IIRFilterDuplicator = juce::dsp::ProcessorDuplicator<juce::dsp::IIR::Filter<float>,
                                                            juce::dsp::IIR::Coefficients<float>>;
 
+/** The duplicator of JUCE's filters with states of its own for second-order designs, which
+    it runs itself: the bits JUCE's filters give (transposed direct form II, states snapped
+    to zero at the end of every call, reset when the design's order changes), two channels
+    at a time. Designs of other orders run through JUCE's filters.
+
+    Prepare, reset and process it through this type, not through a reference to the
+    duplicator (whose members these hide), and copy designs into `state` rather than
+    replacing the object, so that both kinds of state stay in step. */
 struct IIRFilterBank : IIRFilterDuplicator
 {
     /** Channels the bank was last prepared for; `processIIRFilter` runs no more. */
     size_t preparedChannels = 0;
+
+    /** As the duplicator's: one filter per channel, every state reset. Leaves
+        `preparedChannels` (see prepareIIRFilter). Allocates when the channel count grows. */
+    void prepare (const juce::dsp::ProcessSpec& spec);
+
+    /** As the duplicator's: every state back to zero. */
+    void reset() noexcept;
+
+    /** As the duplicator's: one filter per channel of the context, as many as were prepared. */
+    void process (const juce::dsp::ProcessContextReplacing<float>& context) noexcept;
+    void process (const juce::dsp::ProcessContextNonReplacing<float>& context) noexcept;
+
+    /** One channel's second-order state, and the design order its JUCE filter last saw. */
+    struct ChannelState
+    {
+        float s1 = 0.0f, s2 = 0.0f;
+        size_t order = 0;
+    };
+
+    /** One per prepared filter. */
+    std::vector<ChannelState> channelStates;
 };
 
 /** Filter type codes of `setIIRFilterCoefficients`. */
@@ -64,5 +95,12 @@ std::optional<std::array<float, 6>> designIIRCoefficients (int type, double samp
                                                            float gainDecibels, float q) noexcept;
 
 /** Runs the bank over the block in place, one filter per channel; channels beyond those
-    the bank was prepared for are left untouched. */
+    the bank was prepared for are left untouched. Audio thread; no allocation while the
+    designs stay second-order. */
 void processIIRFilter (IIRFilterBank& bank, const juce::dsp::AudioBlock<float>& block) noexcept;
+
+/** Exactly `processIIRFilter` for each bank in the order given, in one pass over the block
+    where the banks have second-order designs (every bank's states snapped at the end, as its
+    own call would). Audio thread; no allocation while the designs stay second-order. */
+void processIIRFilters (const juce::dsp::AudioBlock<float>& block, IIRFilterBank* const* banks, int count) noexcept;
+void processIIRFilters (const juce::dsp::AudioBlock<float>& block, std::initializer_list<IIRFilterBank*> banks) noexcept;

@@ -75,8 +75,7 @@ void PelmarkScreamer::process (const juce::dsp::ProcessContextReplacing<float>& 
     processIIRFilter (lowCut, block);
     overdrive.process (context);
 
-    for (auto* f : { &tonePeak, &lowShelf, &lowPeak, &highPeak, &highShelf })
-        processIIRFilter (*f, block);
+    processIIRFilters (block, { &tonePeak, &lowShelf, &lowPeak, &highPeak, &highShelf });
 
     if (outputLevelDb != 0.0f)
         applyBlockGainDecibels (block, outputLevelDb);

@@ -54,16 +54,21 @@ void BrontakFiltersProcessor::process (const juce::dsp::ProcessContextReplacing<
 
     const auto& block = context.getOutputBlock();
 
+    IIRFilterBank* chain[4];
+    int length = 0;
+
     if (amount > 0.0f)
     {
-        processIIRFilter (characterCut, block);
-        processIIRFilter (characterShelf, block);
+        chain[length++] = &characterCut;
+        chain[length++] = &characterShelf;
     }
 
     if (gentle->load() > 0.5f)
-        processIIRFilter (gentleShelf, block);
+        chain[length++] = &gentleShelf;
 
     if (bright->load() > 0.5f)
-        processIIRFilter (brightShelf, block);
+        chain[length++] = &brightShelf;
+
+    processIIRFilters (block, chain, length);
 }
 }

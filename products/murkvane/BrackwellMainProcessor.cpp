@@ -201,10 +201,7 @@ void BrackwellMainProcessor::updateCutFilters() noexcept
 void BrackwellMainProcessor::runCutFilters (juce::AudioBuffer<float>& buffer) noexcept
 {
     const auto block = blockOf (buffer);
-    for (auto& f : lowCutFilters)
-        processIIRFilter (f, block);
-    for (auto& f : highCutFilters)
-        processIIRFilter (f, block);
+    processIIRFilters (block, { &lowCutFilters[0], &lowCutFilters[1], &highCutFilters[0], &highCutFilters[1] });
 }
 
 void BrackwellMainProcessor::runPredelay (juce::AudioBuffer<float>& buffer) noexcept
@@ -240,8 +237,7 @@ void BrackwellMainProcessor::runScreamerBranch() noexcept
     else
         dsScreamer.process (context);
 
-    for (auto& f : screamerHighPasses)
-        processIIRFilter (f, block);
+    processIIRFilters (block, { &screamerHighPasses[0], &screamerHighPasses[1], &screamerHighPasses[2] });
 
     screamerMixer.process (mainBuffer, screamerBuffer);
 }

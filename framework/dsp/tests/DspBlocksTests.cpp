@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <cstring>
+#include <memory>
+
 #include "framework/dsp/NimbralBiquadCascade.h"
 #include "framework/dsp/NimbralDspBlocks.h"
 #include "framework/dsp/NimbralFilterBank.h"
@@ -192,6 +195,177 @@ TEST (FilterBank, DesignRulesAndSilentDefault)
     }
     EXPECT_GT (b.getMagnitude (1, 0, 64), 0.0f);
     EXPECT_EQ (b.getSample (0, 40), b.getSample (1, 40));
+}
+
+namespace
+{
+// A bank beside the plain duplicator of JUCE's filters it must match, given the same designs.
+struct FilterBankBesideJuce
+{
+    IIRFilterBank ours;
+    IIRFilterDuplicator juces;
+    size_t juceChannels = 0;
+
+    void prepare (size_t channels)
+    {
+        const juce::dsp::ProcessSpec spec { 48000.0, 512, (juce::uint32) channels };
+        prepareIIRFilter (ours, spec);
+        juces.reset();
+        juces.prepare (spec);
+        juceChannels = channels;
+    }
+
+    template <typename Design>
+    void design (const Design& c)
+    {
+        *ours.state = c;
+        *juces.state = c;
+    }
+
+    void runJuces (const juce::dsp::AudioBlock<float>& block)
+    {
+        auto b = block.getSubsetChannelBlock (0, juce::jmin (block.getNumChannels(), juceChannels));
+        juces.process (juce::dsp::ProcessContextReplacing<float> (b));
+    }
+};
+
+bool sameFilterBankBits (const juce::AudioBuffer<float>& a, const juce::AudioBuffer<float>& b)
+{
+    for (int ch = 0; ch < a.getNumChannels(); ++ch)
+        if (std::memcmp (a.getReadPointer (ch), b.getReadPointer (ch), sizeof (float) * (size_t) a.getNumSamples()) != 0)
+            return false;
+    return true;
+}
+}
+
+TEST (FilterBank, GivesTheBitsOfJucesFiltersWhateverHappensBetweenBlocks)
+{
+    // Chains of banks run in one pass or one by one, over blocks of one to three channels and
+    // odd lengths (none at all too), with designs, first-order designs, JUCE's all-zero default,
+    // resets and new channel counts between blocks, at levels where the states snap to zero:
+    // the output must be JUCE's filters' run one bank after another, bit for bit.
+    const int lengths[] { 0, 1, 2, 3, 17, 64, 255, 256, 511 };
+    const float levels[] { 0.5f, 1.0e-6f, 1.0e-9f, 0.0f };
+    juce::Random random (24);
+
+    for (int trial = 0; trial < 60; ++trial)
+    {
+        SCOPED_TRACE (testing::Message() << "trial " << trial);
+        const auto count = 1 + random.nextInt (9);
+        std::vector<std::unique_ptr<FilterBankBesideJuce>> banks;
+        std::vector<IIRFilterBank*> chain;
+
+        for (int k = 0; k < count; ++k)
+        {
+            banks.push_back (std::make_unique<FilterBankBesideJuce>());
+            banks.back()->prepare ((size_t) (trial % 3 == 0 ? 1 + random.nextInt (3) : 2));
+            chain.push_back (&banks.back()->ours);
+        }
+
+        for (int blockIndex = 0; blockIndex < 14; ++blockIndex)
+        {
+            for (auto& b : banks)
+            {
+                const auto event = random.nextInt (40);
+                if (event < 12)
+                {
+                    const auto design = designIIRCoefficients (random.nextInt (5), 48000.0,
+                                                               20.0f * std::pow (1000.0f, random.nextFloat()),
+                                                               -24.0f + 48.0f * random.nextFloat(), 0.1f + 5.0f * random.nextFloat());
+                    if (design)
+                        b->design (*design);
+                }
+                else if (event < 15)
+                    b->design (juce::dsp::IIR::ArrayCoefficients<float>::makeFirstOrderHighPass (48000.0, 80.0f * (float) event));
+                else if (event == 15)
+                    b->design (juce::dsp::IIR::Coefficients<float>());
+                else if (event == 16)
+                {
+                    b->ours.reset();
+                    b->juces.reset();
+                }
+                else if (event == 17)
+                    b->prepare ((size_t) (1 + random.nextInt (3)));
+            }
+
+            const auto channels = 1 + random.nextInt (3);
+            const auto length = lengths[random.nextInt ((int) std::size (lengths))];
+            auto ours = nimbral::test::makeNoise (channels, length, levels[random.nextInt ((int) std::size (levels))],
+                                                  trial * 100 + blockIndex);
+            auto expected = ours;
+
+            const juce::dsp::AudioBlock<float> ourBlock (ours);
+            if (random.nextBool())
+                processIIRFilters (ourBlock, chain.data(), count);
+            else
+                for (auto* bank : chain)
+                    processIIRFilter (*bank, ourBlock);
+
+            for (auto& b : banks)
+                b->runJuces (juce::dsp::AudioBlock<float> (expected));
+
+            ASSERT_TRUE (sameFilterBankBits (ours, expected)) << "block " << blockIndex << ", " << channels
+                                                               << " channels, " << length << " samples";
+        }
+    }
+}
+
+TEST (FilterBank, ItsOwnProcessResetAndPrepareAreTheDuplicators)
+{
+    // Through the bank's own members, in place, into another block or bypassed (the states
+    // move on, the signal passes), exactly as the duplicator's.
+    const auto design = designIIRCoefficients (IIRFilterType::peak, 48000.0, 900.0f, 9.0f, 2.0f);
+    ASSERT_TRUE (design);
+
+    IIRFilterBank ours;
+    IIRFilterDuplicator juces;
+    for (auto* d : { static_cast<IIRFilterDuplicator*> (&ours), &juces })
+        *d->state = *design;
+
+    const auto input = nimbral::test::makeNoise (3, 300, 0.5f, 9);
+    juce::AudioBuffer<float> ourOut (3, 300), juceOut (3, 300);
+
+    for (int step = 0; step < 8; ++step)
+    {
+        SCOPED_TRACE (testing::Message() << "step " << step);
+        if (step == 0 || step == 5)
+        {
+            const juce::dsp::ProcessSpec spec { 48000.0, 512, step == 0 ? 3u : 2u };
+            ours.prepare (spec);
+            juces.prepare (spec);
+        }
+        if (step == 3)
+        {
+            ours.reset();
+            juces.reset();
+        }
+
+        const auto channels = step >= 5 ? 2 : 3;
+        auto ourIn = input, juceIn = input;
+        juce::dsp::AudioBlock<float> ourBlock (ourIn), juceBlock (juceIn);
+        ourBlock = ourBlock.getSubsetChannelBlock (0, (size_t) channels);
+        juceBlock = juceBlock.getSubsetChannelBlock (0, (size_t) channels);
+
+        if (step % 2 == 0)
+        {
+            juce::dsp::ProcessContextReplacing<float> ourContext (ourBlock), juceContext (juceBlock);
+            ourContext.isBypassed = juceContext.isBypassed = step == 2;
+            ours.process (ourContext);
+            juces.process (juceContext);
+            ASSERT_TRUE (sameFilterBankBits (ourIn, juceIn));
+        }
+        else
+        {
+            juce::dsp::AudioBlock<float> ourTarget (ourOut), juceTarget (juceOut);
+            ourTarget = ourTarget.getSubsetChannelBlock (0, (size_t) channels);
+            juceTarget = juceTarget.getSubsetChannelBlock (0, (size_t) channels);
+            juce::dsp::ProcessContextNonReplacing<float> ourContext (ourBlock, ourTarget), juceContext (juceBlock, juceTarget);
+            ourContext.isBypassed = juceContext.isBypassed = step == 7;
+            ours.process (ourContext);
+            juces.process (juceContext);
+            ASSERT_TRUE (sameFilterBankBits (ourOut, juceOut));
+        }
+    }
 }
 
 // The compressor and the gate must give what JUCE's give, to the bit, whatever the

@@ -61,14 +61,18 @@ void NimbralToneStack::process (const juce::dsp::ProcessContextReplacing<float>&
 {
     const auto& block = context.getOutputBlock();
 
-    processIIRFilter (lowFilter, block);
-    processIIRFilter (lowMidFilter, block);
+    IIRFilterBank* chain[4 + std::tuple_size_v<decltype (highPassFilters)>];
+    int length = 0;
+    chain[length++] = &lowFilter;
+    chain[length++] = &lowMidFilter;
     if (highMidEnabled)
-        processIIRFilter (highMidFilter, block);
-    processIIRFilter (highFilter, block);
+        chain[length++] = &highMidFilter;
+    chain[length++] = &highFilter;
 
     for (int i = 0; i < activeHighPasses(); ++i)
-        processIIRFilter (highPassFilters[(size_t) i], block);
+        chain[length++] = &highPassFilters[(size_t) i];
+
+    processIIRFilters (block, chain, length);
 }
 
 void NimbralToneStack::reset()

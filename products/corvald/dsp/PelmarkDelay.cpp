@@ -165,8 +165,7 @@ void PelmarkDelay::processBuffer (juce::AudioBuffer<float>& buffer) noexcept
     }
 
     juce::dsp::AudioBlock<float> wetBlock (wet);
-    processIIRFilter (highPass, wetBlock);
-    processIIRFilter (lowPass, wetBlock);
+    processIIRFilters (wetBlock, { &highPass, &lowPass });
 
     mix.process (buffer, wet);
 }
@@ -270,8 +269,10 @@ void PelmarkReverb::processBuffer (juce::AudioBuffer<float>& buffer) noexcept
     }
 
     juce::dsp::AudioBlock<float> wetBlock (wet);
-    for (auto& f : filters)
-        processIIRFilter (f, wetBlock);
+    IIRFilterBank* chain[std::tuple_size_v<decltype (filters)>];
+    for (size_t k = 0; k < filters.size(); ++k)
+        chain[k] = &filters[k];
+    processIIRFilters (wetBlock, chain, (int) filters.size());
 
     if (channels == 2)
         reverb.processStereo (wet.getWritePointer (0), wet.getWritePointer (1), n);

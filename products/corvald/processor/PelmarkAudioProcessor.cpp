@@ -320,8 +320,7 @@ void PelmarkAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce
     {
         cab.process (context);
         if (airAmount != 0.0f)
-            for (auto& f : cabAirFilters)
-                processIIRFilter (f, block);
+            processIIRFilters (block, { &cabAirFilters[0], &cabAirFilters[1] });
     }
 
     if (fxOn)
