@@ -62,6 +62,32 @@ void runStereo (float* left, float* right, size_t n, const BiquadSectionCoeffici
                 BiquadSectionState* leftState, BiquadSectionState* rightState) noexcept
 {
     static_assert (Count > 0);
+
+    if constexpr (Count == 1)
+    {
+        // One section has no chain to overlap: both channels in two lanes, sample by sample.
+        typedef float PairLanes __attribute__ ((vector_size (16)));
+        PairLanes c[5];
+        for (size_t j = 0; j < 5; ++j)
+            c[j] = PairLanes {} + coefficients[0][j];
+        PairLanes s0 { leftState[0][0], rightState[0][0], 0.0f, 0.0f };
+        PairLanes s1 { leftState[0][1], rightState[0][1], 0.0f, 0.0f };
+
+        for (size_t i = 0; i < n; ++i)
+        {
+            const PairLanes x { left[i], right[i], 0.0f, 0.0f };
+            const PairLanes y = (x * c[0]) + s0;
+            s0 = (x * c[1]) - (y * c[3]) + s1;
+            s1 = (x * c[2]) - (y * c[4]);
+            left[i] = y[0];
+            right[i] = y[1];
+        }
+
+        leftState[0] = { s0[0], s1[0] };
+        rightState[0] = { s0[1], s1[1] };
+        return;
+    }
+
     constexpr size_t width = 4;                                  // lanes per vector: two sections
     constexpr size_t vectors = (2 * Count + width - 1) / width;
     constexpr size_t lastLane = 2 * Count - 2;                   // the last section's left lane
