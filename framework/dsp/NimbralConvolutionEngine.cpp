@@ -10,18 +10,22 @@
 
 namespace
 {
-/** acc += x_p * h_p over n complex bins in split form, for the partitions p in [first, last)
-    in turn (x_p from the circular delay line, h_p the response's partitions). Most of a long
-    convolution's work is here. The bins are taken sixteen at a time with their sums kept in
-    registers across the partitions; each bin still adds its products in partition order, so
-    the sums are those of one pass per partition. No multiply and add are fused, so every
-    clone (the loader picks one for the widest vector unit the processor has) gives the same
-    bits. */
-__attribute__ ((target_clones ("avx512f", "avx2", "default"), optimize ("fp-contract=off"), noinline))
-void multiplyAddPartitions (float* __restrict accRe, float* __restrict accIm,
-                            const float* __restrict delayRe, const float* __restrict delayIm,
-                            const float* __restrict responseRe, const float* __restrict responseIm,
-                            int n, int numPartitions, int newest, int first, int last) noexcept
+/** acc_c += x_cp * h_p over n complex bins in split form, for the partitions p in
+    [first, last) in turn, for channel 0 and, with twoChannels, channel 1 sharing the
+    response: x_cp from channel c's circular delay line, h_p the response's partitions, read
+    once for both. Most of a long convolution's work is here. The bins are taken sixteen
+    at a time with their sums kept in registers across the partitions; each bin still adds
+    its products in partition order, so the sums are those of one pass per partition and
+    channel. No multiply and add are fused, so every clone of the callers below (the loader
+    picks one for the widest vector unit the processor has) gives the same bits. */
+template <bool twoChannels>
+inline __attribute__ ((always_inline)) void engineMultiplyAdd (float* __restrict accRe0, float* __restrict accIm0,
+                                                              float* __restrict accRe1, float* __restrict accIm1,
+                                                              const float* __restrict delayRe0, const float* __restrict delayIm0,
+                                                              const float* __restrict delayRe1, const float* __restrict delayIm1,
+                                                              const float* __restrict responseRe,
+                                                              const float* __restrict responseIm,
+                                                              int n, int numPartitions, int newest, int first, int last) noexcept
 {
     constexpr int width = 16;
     int k0 = 0;
@@ -29,61 +33,7 @@ void multiplyAddPartitions (float* __restrict accRe, float* __restrict accIm,
     // Partition p multiplies the spectrum p - 1 blocks older than the newest; the slots run
     // backwards through the circular delay line.
     const int firstSlot = (newest - (first - 1) + numPartitions) % numPartitions;
-
-    for (; k0 + width <= n; k0 += width)
-    {
-        float re[width], im[width];
-        for (int j = 0; j < width; ++j)
-        {
-            re[j] = accRe[k0 + j];
-            im[j] = accIm[k0 + j];
-        }
-
-        for (int p = first, slot = firstSlot; p < last; ++p, slot = slot == 0 ? numPartitions - 1 : slot - 1)
-        {
-            const float* xr = delayRe + slot * n + k0;
-            const float* xi = delayIm + slot * n + k0;
-            const float* hr = responseRe + p * n + k0;
-            const float* hi = responseIm + p * n + k0;
-
-            for (int j = 0; j < width; ++j)
-            {
-                re[j] += xr[j] * hr[j] - xi[j] * hi[j];
-                im[j] += xr[j] * hi[j] + xi[j] * hr[j];
-            }
-        }
-
-        for (int j = 0; j < width; ++j)
-        {
-            accRe[k0 + j] = re[j];
-            accIm[k0 + j] = im[j];
-        }
-    }
-
-    for (int p = first; p < last && k0 < n; ++p)
-    {
-        const int slot = (newest - (p - 1) + numPartitions) % numPartitions;
-        for (int k = k0; k < n; ++k)
-        {
-            accRe[k] += delayRe[slot * n + k] * responseRe[p * n + k] - delayIm[slot * n + k] * responseIm[p * n + k];
-            accIm[k] += delayRe[slot * n + k] * responseIm[p * n + k] + delayIm[slot * n + k] * responseRe[p * n + k];
-        }
-    }
-}
-
-/** multiplyAddPartitions for two channels that share the response: each channel's sums are
-    exactly those of its own call, but every partition of the response is read once for both. */
-__attribute__ ((target_clones ("avx512f", "avx2", "default"), optimize ("fp-contract=off"), noinline))
-void multiplyAddPartitionsTwice (float* __restrict accRe0, float* __restrict accIm0,
-                                 float* __restrict accRe1, float* __restrict accIm1,
-                                 const float* __restrict delayRe0, const float* __restrict delayIm0,
-                                 const float* __restrict delayRe1, const float* __restrict delayIm1,
-                                 const float* __restrict responseRe, const float* __restrict responseIm,
-                                 int n, int numPartitions, int newest, int first, int last) noexcept
-{
-    constexpr int width = 16;
-    int k0 = 0;
-    const int firstSlot = (newest - (first - 1) + numPartitions) % numPartitions;
+    const auto previous = [numPartitions] (int slot) noexcept { return slot == 0 ? numPartitions - 1 : slot - 1; };
 
     for (; k0 + width <= n; k0 += width)
     {
@@ -92,16 +42,17 @@ void multiplyAddPartitionsTwice (float* __restrict accRe0, float* __restrict acc
         {
             re0[j] = accRe0[k0 + j];
             im0[j] = accIm0[k0 + j];
-            re1[j] = accRe1[k0 + j];
-            im1[j] = accIm1[k0 + j];
+            if constexpr (twoChannels)
+            {
+                re1[j] = accRe1[k0 + j];
+                im1[j] = accIm1[k0 + j];
+            }
         }
 
-        for (int p = first, slot = firstSlot; p < last; ++p, slot = slot == 0 ? numPartitions - 1 : slot - 1)
+        for (int p = first, slot = firstSlot; p < last; ++p, slot = previous (slot))
         {
             const float* xr0 = delayRe0 + slot * n + k0;
             const float* xi0 = delayIm0 + slot * n + k0;
-            const float* xr1 = delayRe1 + slot * n + k0;
-            const float* xi1 = delayIm1 + slot * n + k0;
             const float* hr = responseRe + p * n + k0;
             const float* hi = responseIm + p * n + k0;
 
@@ -109,8 +60,17 @@ void multiplyAddPartitionsTwice (float* __restrict accRe0, float* __restrict acc
             {
                 re0[j] += xr0[j] * hr[j] - xi0[j] * hi[j];
                 im0[j] += xr0[j] * hi[j] + xi0[j] * hr[j];
-                re1[j] += xr1[j] * hr[j] - xi1[j] * hi[j];
-                im1[j] += xr1[j] * hi[j] + xi1[j] * hr[j];
+            }
+
+            if constexpr (twoChannels)
+            {
+                const float* xr1 = delayRe1 + slot * n + k0;
+                const float* xi1 = delayIm1 + slot * n + k0;
+                for (int j = 0; j < width; ++j)
+                {
+                    re1[j] += xr1[j] * hr[j] - xi1[j] * hi[j];
+                    im1[j] += xr1[j] * hi[j] + xi1[j] * hr[j];
+                }
             }
         }
 
@@ -118,20 +78,47 @@ void multiplyAddPartitionsTwice (float* __restrict accRe0, float* __restrict acc
         {
             accRe0[k0 + j] = re0[j];
             accIm0[k0 + j] = im0[j];
-            accRe1[k0 + j] = re1[j];
-            accIm1[k0 + j] = im1[j];
+            if constexpr (twoChannels)
+            {
+                accRe1[k0 + j] = re1[j];
+                accIm1[k0 + j] = im1[j];
+            }
         }
     }
 
-    for (int p = first, slot = firstSlot; p < last && k0 < n; ++p, slot = slot == 0 ? numPartitions - 1 : slot - 1)
+    for (int p = first, slot = firstSlot; p < last && k0 < n; ++p, slot = previous (slot))
         for (int k = k0; k < n; ++k)
         {
             const float hr = responseRe[p * n + k], hi = responseIm[p * n + k];
             accRe0[k] += delayRe0[slot * n + k] * hr - delayIm0[slot * n + k] * hi;
             accIm0[k] += delayRe0[slot * n + k] * hi + delayIm0[slot * n + k] * hr;
-            accRe1[k] += delayRe1[slot * n + k] * hr - delayIm1[slot * n + k] * hi;
-            accIm1[k] += delayRe1[slot * n + k] * hi + delayIm1[slot * n + k] * hr;
+            if constexpr (twoChannels)
+            {
+                accRe1[k] += delayRe1[slot * n + k] * hr - delayIm1[slot * n + k] * hi;
+                accIm1[k] += delayRe1[slot * n + k] * hi + delayIm1[slot * n + k] * hr;
+            }
         }
+}
+
+__attribute__ ((target_clones ("avx512f", "avx2", "default"), optimize ("fp-contract=off"), noinline))
+void multiplyAddPartitions (float* accRe, float* accIm, const float* delayRe, const float* delayIm,
+                            const float* responseRe, const float* responseIm,
+                            int n, int numPartitions, int newest, int first, int last) noexcept
+{
+    engineMultiplyAdd<false> (accRe, accIm, nullptr, nullptr, delayRe, delayIm, nullptr, nullptr, responseRe, responseIm,
+                              n, numPartitions, newest, first, last);
+}
+
+/** Two channels that share the response: the response is read once for both. */
+__attribute__ ((target_clones ("avx512f", "avx2", "default"), optimize ("fp-contract=off"), noinline))
+void multiplyAddPartitionsTwice (float* accRe0, float* accIm0, float* accRe1, float* accIm1,
+                                 const float* delayRe0, const float* delayIm0,
+                                 const float* delayRe1, const float* delayIm1,
+                                 const float* responseRe, const float* responseIm,
+                                 int n, int numPartitions, int newest, int first, int last) noexcept
+{
+    engineMultiplyAdd<true> (accRe0, accIm0, accRe1, accIm1, delayRe0, delayIm0, delayRe1, delayIm1, responseRe, responseIm,
+                             n, numPartitions, newest, first, last);
 }
 
 /** y = s + x * h over n bins; y may be x. */
