@@ -10,6 +10,7 @@
 
 // The vector helpers below are always inlined, so the vector-passing ABI they warn of never
 // applies.
+#pragma GCC diagnostic push
 #pragma GCC diagnostic ignored "-Wpsabi"
 
 namespace
@@ -267,6 +268,8 @@ void splitFftCombine (const float* __restrict re, const float* __restrict im, co
 }
 }
 
+#pragma GCC diagnostic pop
+
 SplitRealFft::SplitRealFft (int n)
     : size (n), half (n / 2)
 {
@@ -345,3 +348,5 @@ void SplitRealFft::inverse (const float* re, const float* im, float* time) noexc
     const auto [zr, zi] = transformHalf (true);
     splitFftInterleave (zr, zi, time, half);
 }
+
+#undef NIMBRAL_SPLIT_FFT_KERNEL
