@@ -158,6 +158,10 @@ function(nimbral_add_product target)
             LINK ${target}_code
             DEPENDS ${target}_VST3
             DEFINITIONS NIMBRAL_VST3_PATH="$<TARGET_FILE:${target}_VST3>")
+        # The tests open the product's standalone window in the framework's shell.
+        if(A_CUSTOM_STANDALONE AND TARGET ${target}_tests)
+            target_link_libraries(${target}_tests PRIVATE nimbral_standalone)
+        endif()
     endif()
 
     set_property(GLOBAL APPEND PROPERTY NIMBRAL_PRODUCT_LIBS ${target}_code)

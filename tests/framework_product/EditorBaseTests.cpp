@@ -2,40 +2,16 @@
 
 #include "framework/ui/state/UserFolders.h"
 #include "tests/support/DisplayServer.h"
+#include "tests/support/FakeSettingsService.h"
 #include "tests/support/Signals.h"
 
 using namespace frameworkproduct;
+using nimbral::test::FakeSettingsService;
 using nimbral::test::MouseDriver;
 
 namespace
 {
 using Rig = EditorRig<>;
-
-/** A settings service as the standalone shell gives it, recording what editors ask. */
-struct FakeSettingsService : NimbralStandaloneSettingsService
-{
-    FakeSettingsService()  { install (this); }
-    ~FakeSettingsService() override { install (nullptr); }
-
-    std::unique_ptr<nimbral::ui::NimbralPopupWindow> createSettingsWindow() override
-    {
-        ++windowsCreated;
-        return std::make_unique<nimbral::ui::NimbralPopupWindow>();
-    }
-
-    std::optional<std::pair<int, int>> getConfiguredChannels() const override { return std::pair<int, int> { 1, 1 }; }
-
-    void showDeviceSelector (nimbral::ui::NimbralPopupWindow& window, const NimbralDeviceSelectorRequest& r) override
-    {
-        shownIn = &window;
-        request = r;
-        ++selectorsShown;
-    }
-
-    int windowsCreated = 0, selectorsShown = 0;
-    nimbral::ui::NimbralPopupWindow* shownIn = nullptr;
-    NimbralDeviceSelectorRequest request;
-};
 
 int indexOf (const juce::Component& parent, const juce::Component& child)
 {

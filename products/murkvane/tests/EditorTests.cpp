@@ -10,6 +10,7 @@
 #include "framework/ui/tests/UiTestHelpers.h"
 #include "products/murkvane/editor/BrackwellEditor.h"
 #include "products/murkvane/tests/MurkvaneFixture.h"
+#include "tests/support/CaptionChecks.h"
 #include "tests/support/EditorHostFacts.h"
 #include "tests/support/Snapshots.h"
 #include "tests/support/TestHome.h"
@@ -760,4 +761,13 @@ TEST (MurkvaneEditor, SnapshotsShowEveryControlOverTheUnbrokenPanel)
         const auto list = e.presetComponent->presetList.getBounds() + e.presetComponent->getPosition();
         EXPECT_GT (nimbral::test::brightestPixel (snapshot, list).getPerceivedBrightness(), 0.5f);
     }
+}
+
+TEST (MurkvaneEditorCaptions, WholeAndApartAtTheDefaultAndSmallestWidth)
+{
+    EditorRig rig;
+    auto& store = *rig.reverb.processor.getStateAndPresetManager();
+    store.lastUIWidth = store.defaultUIWidth;
+    rig.open();
+    nimbral::test::expectEditorCaptionsWholeAndApart (*rig.editor, "plug-in");
 }

@@ -12,6 +12,7 @@
 #include "products/velmar/VelmarImages.h"
 #include "tests/support/Signals.h"
 #include "tests/support/EditorHostFacts.h"
+#include "tests/support/CaptionChecks.h"
 #include "tests/support/Snapshots.h"
 
 #include <functional>
@@ -607,4 +608,10 @@ TEST (VelmarEditor, SnapshotsAtTwoSizesShowEveryControlsFrameInItsPlace)
         EXPECT_FALSE (nimbral::test::inkBounds (snapshot, e.aboutButton.getBoundsInParent(),
                                                 plain.getPixelAt (e.aboutButton.getRight() + 2, e.aboutButton.getY() + 2)).isEmpty());
     }
+}
+
+TEST (VelmarEditorCaptions, WholeAndApartAtTheDefaultAndSmallestWidth)
+{
+    EditorRig rig;
+    nimbral::test::expectEditorCaptionsWholeAndApart (*rig.editor, "plug-in");
 }

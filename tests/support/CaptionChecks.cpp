@@ -1,0 +1,694 @@
+#include "tests/support/CaptionChecks.h"
+
+#include <cxxabi.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
+#include <map>
+#include <memory>
+
+namespace nimbral::test
+{
+namespace
+{
+// A glyph drawn with less opacity than this reads as nothing.
+constexpr float leastVisibleAlpha = 0.1f;
+// Anti-aliasing spreads an edge over a pixel: ink this far outside the clip still shows whole.
+constexpr float clipTolerance = 0.5f;
+
+//==============================================================================
+/** What a glyph number of a typeface stands for: its character (found by asking the
+    typeface for the glyphs of the characters captions use), its advance and its outline's
+    bounds, both for a font height of 1. */
+class GlyphBook
+{
+public:
+    struct Glyph
+    {
+        juce::juce_wchar character = '?';
+        float advance = 0.0f;
+        juce::Rectangle<float> outline;
+    };
+
+    const Glyph& glyph (const juce::Font& font, int number)
+    {
+        auto face = font.getTypefacePtr();
+        auto& book = faces[face.get()];
+
+        if (book.face == nullptr)
+        {
+            book.face = face;
+            readCharacters (book);
+        }
+
+        auto found = book.glyphs.find (number);
+        if (found == book.glyphs.end())
+        {
+            Glyph g;
+            if (const auto c = book.characters.find (number); c != book.characters.end())
+                g = c->second;
+
+            juce::Path outline;
+            if (face != nullptr)
+                face->getOutlineForGlyph (number, outline);
+            g.outline = outline.getBounds();
+            found = book.glyphs.emplace (number, g).first;
+        }
+
+        return found->second;
+    }
+
+private:
+    struct Face
+    {
+        juce::Typeface::Ptr face;
+        std::map<int, Glyph> characters, glyphs;
+    };
+
+    static void readCharacters (Face& book)
+    {
+        if (book.face == nullptr)
+            return;
+
+        const auto add = [&book] (juce::juce_wchar c)
+        {
+            juce::Array<int> numbers;
+            juce::Array<float> offsets;
+            book.face->getGlyphPositions (juce::String::charToString (c), numbers, offsets);
+            // The lower character keeps a glyph that several share (a missing one's box).
+            if (numbers.size() == 1 && offsets.size() > 1 && book.characters.count (numbers[0]) == 0)
+                book.characters[numbers[0]] = { c, offsets[1], {} };
+        };
+
+        for (juce::juce_wchar c = 0x21; c < 0x7f; ++c)
+            add (c);
+        for (juce::juce_wchar c = 0xa1; c < 0x180; ++c)
+            add (c);
+        for (const juce::juce_wchar c : { 0x2013, 0x2014, 0x2018, 0x2019, 0x201c, 0x201d, 0x2022, 0x2026 })
+            add (c);
+    }
+
+    std::map<const juce::Typeface*, Face> faces;
+};
+
+//==============================================================================
+struct RecordedGlyph
+{
+    juce::juce_wchar character;
+    juce::Point<float> pen;        // where the glyph's origin lies, root coordinates
+    float advance;                 // pixels along the line
+    float height;                  // the font's height, pixels
+    juce::Rectangle<float> ink;    // empty for a glyph without outline
+};
+
+/** A shape or picture drawn besides text: a mark smaller than its component's area is an
+    icon, one as large is a plate or a frame. */
+struct RecordedMark
+{
+    juce::Rectangle<float> area;   // root coordinates, within the clip
+    bool picture;
+};
+
+struct RecordedRun
+{
+    std::vector<RecordedGlyph> glyphs;
+    juce::Rectangle<float> visible;
+    float wordSpace = 0.0f;
+};
+
+float horizontalScaleOf (const juce::AffineTransform& t)
+{
+    return std::hypot (t.mat00, t.mat10);
+}
+
+float verticalScaleOf (const juce::AffineTransform& t)
+{
+    return std::hypot (t.mat01, t.mat11);
+}
+
+juce::Rectangle<float> boundsIn (const juce::Rectangle<float>& r, const juce::AffineTransform& t)
+{
+    return r.transformedBy (t);
+}
+
+/** A graphics context that draws nothing and keeps every visible glyph it is given, grouped
+    into runs: a glyph that follows another with no other drawing call in between belongs to
+    the same run (JUCE asks about the clip before each text it lays out, and a colour or a
+    shape drawn between two texts parts them too). The clip is tracked as its bounding box. */
+class CaptionRecorder final : public juce::LowLevelGraphicsContext
+{
+public:
+    CaptionRecorder (const juce::AffineTransform& toRoot, juce::Rectangle<float> visibleArea,
+                     GlyphBook& glyphBook, std::vector<RecordedRun>& recordedRuns, std::vector<RecordedMark>& recordedMarks)
+        : book (glyphBook), runs (recordedRuns), marks (recordedMarks)
+    {
+        state.transform = toRoot;
+        state.clip = visibleArea;
+    }
+
+    bool isVectorDevice() const override                    { return false; }
+
+    void setOrigin (juce::Point<int> origin) override
+    {
+        endRun();
+        state.transform = juce::AffineTransform::translation (origin).followedBy (state.transform);
+    }
+
+    void addTransform (const juce::AffineTransform& t) override
+    {
+        endRun();
+        state.transform = t.followedBy (state.transform);
+    }
+
+    float getPhysicalPixelScaleFactor() override            { return std::sqrt (std::abs (state.transform.getDeterminant())); }
+
+    bool clipToRectangle (const juce::Rectangle<int>& r) override
+    {
+        return clipTo (boundsIn (r.toFloat(), state.transform));
+    }
+
+    bool clipToRectangleList (const juce::RectangleList<int>& list) override
+    {
+        return clipTo (boundsIn (list.getBounds().toFloat(), state.transform));
+    }
+
+    void excludeClipRectangle (const juce::Rectangle<int>&) override    { endRun(); }
+
+    void clipToPath (const juce::Path& path, const juce::AffineTransform& t) override
+    {
+        clipTo (path.getBoundsTransformed (t.followedBy (state.transform)));
+    }
+
+    void clipToImageAlpha (const juce::Image& image, const juce::AffineTransform& t) override
+    {
+        clipTo (boundsIn (image.getBounds().toFloat(), t.followedBy (state.transform)));
+    }
+
+    bool clipRegionIntersects (const juce::Rectangle<int>& r) override
+    {
+        endRun();
+        return state.clip.intersects (boundsIn (r.toFloat(), state.transform));
+    }
+
+    juce::Rectangle<int> getClipBounds() const override
+    {
+        if (state.clip.isEmpty() || state.transform.isSingularity())
+            return {};
+
+        return state.clip.transformedBy (state.transform.inverted()).getSmallestIntegerContainer();
+    }
+
+    bool isClipEmpty() const override                       { return state.clip.isEmpty(); }
+
+    void saveState() override                               { saved.push_back (state); }
+
+    void restoreState() override
+    {
+        if (! saved.empty())
+        {
+            state = saved.back();
+            saved.pop_back();
+        }
+    }
+
+    void beginTransparencyLayer (float opacity) override
+    {
+        endRun();
+        saveState();
+        state.layerOpacity *= opacity;
+    }
+
+    void endTransparencyLayer() override
+    {
+        endRun();
+        restoreState();
+    }
+
+    void setFill (const juce::FillType& fill) override      { endRun(); state.fill = fill; }
+    void setOpacity (float opacity) override                { endRun(); state.fill.setOpacity (opacity); }
+    void setInterpolationQuality (juce::Graphics::ResamplingQuality) override {}
+
+    void fillRect (const juce::Rectangle<int>& r, bool) override    { mark (boundsIn (r.toFloat(), state.transform), false); }
+    void fillRect (const juce::Rectangle<float>& r) override        { mark (boundsIn (r, state.transform), false); }
+    void fillRectList (const juce::RectangleList<float>& list) override { mark (boundsIn (list.getBounds(), state.transform), false); }
+
+    void fillPath (const juce::Path& path, const juce::AffineTransform& t) override
+    {
+        mark (path.getBoundsTransformed (t.followedBy (state.transform)), false);
+    }
+
+    void drawImage (const juce::Image& image, const juce::AffineTransform& t) override
+    {
+        mark (boundsIn (image.getBounds().toFloat(), t.followedBy (state.transform)), true);
+    }
+
+    void drawLine (const juce::Line<float>& line) override
+    {
+        const auto a = line.getStart().transformedBy (state.transform), b = line.getEnd().transformedBy (state.transform);
+        mark (juce::Rectangle<float> (a, b), false);
+    }
+
+    void setFont (const juce::Font& font) override          { state.font = font; }
+    const juce::Font& getFont() override                    { return state.font; }
+
+    void drawGlyph (int glyphNumber, const juce::AffineTransform& t) override
+    {
+        if (fillAlpha() < leastVisibleAlpha || state.clip.isEmpty())
+        {
+            endRun();
+            return;
+        }
+
+        const auto& font = state.font;
+        const auto height = font.getHeight();
+        const auto& facts = book.glyph (font, glyphNumber);
+        const auto glyphToRoot = t.followedBy (state.transform);
+        const auto outlineToRoot = juce::AffineTransform::scale (height * font.getHorizontalScale(), height)
+                                       .followedBy (glyphToRoot);
+        const auto lineScale = horizontalScaleOf (glyphToRoot);
+
+        if (current == nullptr)
+        {
+            runs.emplace_back();
+            current = &runs.back();
+            current->visible = state.clip;
+            current->wordSpace = font.getStringWidthFloat (" ") * lineScale;
+        }
+
+        RecordedGlyph g;
+        g.character = facts.character;
+        g.pen = juce::Point<float>().transformedBy (glyphToRoot);
+        g.advance = (facts.advance * font.getHorizontalScale() + font.getExtraKerningFactor()) * height * lineScale;
+        g.height = height * verticalScaleOf (glyphToRoot);
+        g.ink = facts.outline.isEmpty() ? juce::Rectangle<float>() : boundsIn (facts.outline, outlineToRoot);
+        current->glyphs.push_back (g);
+    }
+
+private:
+    struct State
+    {
+        juce::AffineTransform transform;
+        juce::Rectangle<float> clip;
+        juce::Font font;
+        juce::FillType fill;
+        float layerOpacity = 1.0f;
+    };
+
+    bool clipTo (juce::Rectangle<float> area)
+    {
+        endRun();
+        state.clip = state.clip.getIntersection (area);
+        return ! state.clip.isEmpty();
+    }
+
+    float fillAlpha() const
+    {
+        const auto& fill = state.fill;
+        auto alpha = fill.getOpacity();
+
+        if (fill.isGradient())
+        {
+            float strongest = 0.0f;
+            for (int i = 0; i < fill.gradient->getNumColours(); ++i)
+                strongest = juce::jmax (strongest, fill.gradient->getColour (i).getFloatAlpha());
+            alpha *= strongest;
+        }
+
+        return alpha * state.layerOpacity;
+    }
+
+    void endRun() noexcept                                  { current = nullptr; }
+
+    void mark (juce::Rectangle<float> area, bool picture)
+    {
+        endRun();
+        // A line or a hairline has no area but shows.
+        if (fillAlpha() >= leastVisibleAlpha && ! state.clip.isEmpty()
+            && (area.isEmpty() ? state.clip.expanded (clipTolerance).contains (area.getCentre()) : state.clip.intersects (area)))
+            marks.push_back ({ area.getIntersection (state.clip), picture });
+    }
+
+    GlyphBook& book;
+    std::vector<RecordedRun>& runs;
+    std::vector<RecordedMark>& marks;
+    RecordedRun* current = nullptr;
+    State state;
+    std::vector<State> saved;
+};
+
+//==============================================================================
+juce::String classNameOf (const juce::Component& c)
+{
+    int status = 0;
+    std::unique_ptr<char, void (*) (void*)> demangled (abi::__cxa_demangle (typeid (c).name(), nullptr, nullptr, &status),
+                                                       std::free);
+    juce::String name (status == 0 && demangled != nullptr ? demangled.get() : typeid (c).name());
+    return name.fromLastOccurrenceOf ("::", false, false);
+}
+
+juce::String describe (const juce::Component& c)
+{
+    if (c.getName().isNotEmpty())
+        return "\"" + c.getName() + "\"";
+
+    if (c.getComponentID().isNotEmpty())
+        return "#" + c.getComponentID();
+
+    return classNameOf (c);
+}
+
+/** Content that scrolls or elides by its nature (typed text, lists of files or presets). */
+bool holdsListedContent (const juce::Component& c)
+{
+    return dynamic_cast<const juce::TextEditor*> (&c) != nullptr
+        || dynamic_cast<const juce::ListBox*> (&c) != nullptr
+        || dynamic_cast<const juce::TreeView*> (&c) != nullptr;
+}
+
+/** The texts a component holds as its caption. */
+juce::StringArray ownTextsOf (const juce::Component& c)
+{
+    juce::StringArray texts;
+
+    if (auto* label = dynamic_cast<const juce::Label*> (&c))
+        texts.add (label->getText());
+
+    if (auto* button = dynamic_cast<const juce::Button*> (&c))
+    {
+        texts.add (button->getButtonText());
+        texts.add (c.getName());   // the buttons that draw their name as their caption
+    }
+
+    if (auto* box = dynamic_cast<const juce::ComboBox*> (&c))
+        texts.add (box->getText());
+
+    texts.removeEmptyStrings();
+    return texts;
+}
+
+/** The caption a label or text button must show, or nothing when it may draw none: a text
+    button that draws an icon or a picture shows that in place of its text (many name
+    themselves after what they do). */
+juce::String textThatMustShow (const juce::Component& c, bool drawsIcon)
+{
+    if (auto* label = dynamic_cast<const juce::Label*> (&c))
+        return label->isBeingEdited() ? juce::String() : label->getText().trim();
+
+    if (auto* button = dynamic_cast<const juce::TextButton*> (&c); button != nullptr && ! drawsIcon)
+        return button->getButtonText().trim();
+
+    return {};
+}
+
+juce::String withoutBlanks (const juce::String& s)
+{
+    return s.removeCharacters (" \t\r\n").toLowerCase();
+}
+
+bool hasEllipsis (const juce::String& s)
+{
+    return s.contains ("...") || s.containsChar (0x2026);
+}
+
+/** The drawn text is the start of the caption broken off inside a word: what follows in the
+    caption is a letter or digit (a caption that goes on after "_" or another mark is a name
+    the component draws only part of on purpose). */
+bool brokenOffFrom (const juce::String& drawn, const juce::String& caption)
+{
+    const auto d = withoutBlanks (drawn), c = withoutBlanks (caption);
+    return d.isNotEmpty() && c.length() > d.length() && c.startsWith (d)
+        && juce::CharacterFunctions::isLetterOrDigit (c[d.length()]);
+}
+
+bool onOneLine (const RecordedGlyph& a, const RecordedGlyph& b)
+{
+    return std::abs (a.pen.y - b.pen.y) <= 0.5f * juce::jmax (a.height, b.height);
+}
+
+juce::String textOf (const RecordedRun& run)
+{
+    juce::String text;
+    const RecordedGlyph* previous = nullptr;
+
+    for (const auto& g : run.glyphs)
+    {
+        if (previous != nullptr)
+        {
+            const auto newLine = ! onOneLine (*previous, g);
+            const auto gap = g.pen.x - (previous->pen.x + previous->advance);
+            if (newLine || gap > 0.5f * run.wordSpace)
+                text << ' ';
+        }
+
+        text << juce::String::charToString (g.character);
+        previous = &g;
+    }
+
+    return text;
+}
+
+float widestInnerGapOf (const RecordedRun& run)
+{
+    float widest = 0.0f;
+    const RecordedGlyph* previous = nullptr;
+
+    for (const auto& g : run.glyphs)
+    {
+        if (g.ink.isEmpty())
+            continue;
+
+        if (previous != nullptr && onOneLine (*previous, g))
+            widest = juce::jmax (widest, g.ink.getX() - previous->ink.getRight());
+
+        previous = &g;
+    }
+
+    return widest;
+}
+
+juce::Rectangle<float> inkOf (const RecordedRun& run)
+{
+    juce::Rectangle<float> ink;
+    for (const auto& g : run.glyphs)
+        if (! g.ink.isEmpty())
+            ink = ink.isEmpty() ? g.ink : ink.getUnion (g.ink);
+    return ink;
+}
+
+juce::String describe (juce::Rectangle<float> r)
+{
+    return "(" + juce::String (r.getX(), 1) + ", " + juce::String (r.getY(), 1) + ", "
+         + juce::String (r.getWidth(), 1) + " x " + juce::String (r.getHeight(), 1) + ")";
+}
+
+//==============================================================================
+/** Paints every visible component of a tree into recorders, from the root down, in the
+    order JUCE paints them, and credits each run to the component whose paint drew it. */
+class CaptionCollector
+{
+public:
+    struct Visited
+    {
+        const juce::Component* component;
+        juce::String where;
+        int numCaptions;
+        bool drawsIcon;   // a picture, or a mark smaller than half of what shows of it
+    };
+
+    explicit CaptionCollector (juce::Component& root)
+    {
+        visit (root, {}, root.getLocalBounds().toFloat(), describe (root));
+    }
+
+    std::vector<DrawnCaption> captions;
+    std::vector<Visited> visited;
+
+private:
+    void visit (juce::Component& c, const juce::AffineTransform& toRoot, juce::Rectangle<float> parentVisible,
+                const juce::String& where)
+    {
+        // A component that paints unclipped shows whatever its parent lets show.
+        const auto visible = c.isPaintingUnclipped() ? parentVisible
+                                                     : boundsIn (c.getLocalBounds().toFloat(), toRoot).getIntersection (parentVisible);
+
+        if (visible.isEmpty() || holdsListedContent (c))
+            return;
+
+        const auto before = captions.size();
+        std::vector<RecordedMark> marks;
+        paintInto (c, toRoot, visible, where, false, marks);
+
+        for (auto* child : c.getChildren())
+        {
+            if (! child->isVisible() || child->getWidth() <= 0 || child->getHeight() <= 0)
+                continue;
+
+            const auto childToParent = juce::AffineTransform::translation ((float) child->getX(), (float) child->getY())
+                                           .followedBy (child->getTransform());
+            visit (*child, childToParent.followedBy (toRoot), visible, where + " / " + describe (*child));
+        }
+
+        const auto beforeOver = captions.size();
+        paintInto (c, toRoot, visible, where, true, marks);
+
+        const auto own = (int) (captions.size() - beforeOver)
+                       + (int) std::count_if (captions.begin() + (long) before, captions.begin() + (long) beforeOver,
+                                              [&c] (const DrawnCaption& d) { return d.component == &c; });
+        const auto half = 0.5f * visible.getWidth() * visible.getHeight();
+        const auto drawsIcon = std::any_of (marks.begin(), marks.end(), [half] (const RecordedMark& m)
+                                            { return m.picture || m.area.getWidth() * m.area.getHeight() < half; });
+        visited.push_back ({ &c, where, own, drawsIcon });
+    }
+
+    void paintInto (juce::Component& c, const juce::AffineTransform& toRoot, juce::Rectangle<float> visible,
+                    const juce::String& where, bool overChildren, std::vector<RecordedMark>& marks)
+    {
+        std::vector<RecordedRun> runs;
+        {
+            CaptionRecorder recorder (toRoot, visible, book, runs, marks);
+            juce::Graphics g (recorder);
+            if (overChildren)
+                c.paintOverChildren (g);
+            else
+                c.paint (g);
+        }
+
+        for (const auto& run : runs)
+        {
+            const auto ink = inkOf (run);
+            if (! ink.isEmpty())
+                captions.push_back ({ &c, where, textOf (run), ink, run.visible, run.wordSpace, widestInnerGapOf (run) });
+        }
+    }
+
+    GlyphBook book;
+};
+
+float gapBetween (juce::Rectangle<float> a, juce::Rectangle<float> b)
+{
+    return juce::jmax (a.getX(), b.getX()) - juce::jmin (a.getRight(), b.getRight());
+}
+
+float verticalOverlap (juce::Rectangle<float> a, juce::Rectangle<float> b)
+{
+    return juce::jmin (a.getBottom(), b.getBottom()) - juce::jmax (a.getY(), b.getY());
+}
+
+juce::String quoted (const juce::String& s)     { return "\"" + s + "\""; }
+}
+
+//==============================================================================
+std::vector<DrawnCaption> drawnCaptions (juce::Component& root)
+{
+    return CaptionCollector (root).captions;
+}
+
+juce::StringArray captionFaults (juce::Component& root)
+{
+    const CaptionCollector collected (root);
+    const auto& captions = collected.captions;
+    juce::StringArray faults;
+
+    for (const auto& caption : captions)
+    {
+        const auto own = ownTextsOf (*caption.component);
+        // A text that ends in an ellipsis of its own ("Choose a file to open...") is whole.
+        const auto drawn = withoutBlanks (caption.text);
+        const auto wholeText = [&drawn] (const juce::String& s) { return withoutBlanks (s).contains (drawn); };
+        const auto isOwnText = std::any_of (own.begin(), own.end(), wholeText) || wholeText (caption.component->getName());
+
+        if (hasEllipsis (caption.text) && ! isOwnText)
+            faults.add ("cut: " + caption.where + " draws " + quoted (caption.text)
+                        + (own.isEmpty() ? juce::String() : " of " + quoted (own[0])));
+
+        for (const auto& text : own)
+            if (brokenOffFrom (caption.text, text))
+                faults.add ("cut: " + caption.where + " draws " + quoted (caption.text) + " of " + quoted (text));
+
+        // A copy of a whole caption drawn again into part of it (a fill bar's knocked-out
+        // text in a second colour) is an effect on that caption, not a cut one.
+        const auto showsWhole = [] (const DrawnCaption& d) { return d.visible.expanded (clipTolerance).contains (d.ink); };
+        const auto isOverlay = std::any_of (captions.begin(), captions.end(), [&] (const DrawnCaption& other)
+        {
+            return &other != &caption && other.component == caption.component && other.text == caption.text
+                && other.ink.getPosition().getDistanceFrom (caption.ink.getPosition()) < clipTolerance && showsWhole (other);
+        });
+
+        if (! showsWhole (caption) && ! isOverlay)
+            faults.add ("clipped: " + caption.where + " draws " + quoted (caption.text) + " at " + describe (caption.ink)
+                        + ", outside what shows of it " + describe (caption.visible));
+    }
+
+    for (const auto& v : collected.visited)
+    {
+        const auto mustShow = textThatMustShow (*v.component, v.drawsIcon);
+        if (mustShow.isNotEmpty() && v.numCaptions == 0)
+            faults.add ("empty: " + v.where + " shows no text of " + quoted (mustShow));
+    }
+
+    for (size_t i = 0; i < captions.size(); ++i)
+    {
+        for (size_t j = i + 1; j < captions.size(); ++j)
+        {
+            const auto& a = captions[i];
+            const auto& b = captions[j];
+
+            // One text drawn twice over itself (a shadow, a glow) is one caption.
+            if (a.component == b.component && a.text == b.text)
+                continue;
+
+            // Two captions read as one when they stand no farther apart than a word space, or
+            // than the letters of a spaced-out caption stand from one another.
+            const auto space = juce::jmax (juce::jmin (a.wordSpace, b.wordSpace), a.widestInnerGap, b.widestInnerGap);
+            const auto gap = gapBetween (a.ink, b.ink);
+            if (verticalOverlap (a.ink, b.ink) > 0.0f && gap <= space)
+                faults.add ("touching: " + a.where + " " + quoted (a.text) + " and " + b.where + " " + quoted (b.text)
+                            + (gap < 0.0f ? juce::String (" overlap") : " are " + juce::String (gap, 1) + " px apart")
+                            + " (they need more than " + juce::String (space, 1) + " px)");
+        }
+    }
+
+    return faults;
+}
+
+int showAtSmallestSize (juce::AudioProcessorEditor& editor)
+{
+    if (auto* constrainer = editor.getConstrainer())
+    {
+        auto width = constrainer->getMinimumWidth();
+        auto height = constrainer->getMinimumHeight();
+
+        if (const auto ratio = constrainer->getFixedAspectRatio(); ratio > 0.0)
+        {
+            width = juce::jmax (width, (int) std::ceil ((double) height * ratio));
+            height = (int) std::lround ((double) width / ratio);
+        }
+
+        editor.setSize (width, height);
+    }
+
+    return editor.getWidth();
+}
+
+void expectEditorCaptionsWholeAndApart (juce::AudioProcessorEditor& editor, const juce::String& context)
+{
+    const auto opened = editor.getBounds();
+    EXPECT_CAPTIONS_WHOLE_AND_APART (editor, context + " at " + juce::String (editor.getWidth()) + " wide");
+
+    const auto smallest = showAtSmallestSize (editor);
+    EXPECT_CAPTIONS_WHOLE_AND_APART (editor, context + " at its smallest, " + juce::String (smallest) + " wide");
+
+    editor.setBounds (opened);
+}
+
+juce::StringArray fileChooserCaptionFaults (const juce::String& title, int browserFlags)
+{
+    // As JUCE's FileChooser builds its dialog where the desktop offers none of its own.
+    juce::FileBrowserComponent browser (browserFlags, juce::File::getSpecialLocation (juce::File::userHomeDirectory),
+                                        nullptr, nullptr);
+    juce::FileChooserDialogBox dialog (title, {}, browser, false, browser.findColour (juce::AlertWindow::backgroundColourId));
+    dialog.centreWithDefaultSize (nullptr);
+    return captionFaults (dialog);
+}
+}
