@@ -1,5 +1,7 @@
 #include "tests/support/CaptionChecks.h"
 
+#include "framework/ui/NimbralPopupWindow.h"
+
 #include <cxxabi.h>
 
 #include <algorithm>
@@ -7,6 +9,7 @@
 #include <cstdlib>
 #include <map>
 #include <memory>
+#include <optional>
 
 namespace nimbral::test
 {
@@ -16,6 +19,8 @@ namespace
 constexpr float leastVisibleAlpha = 0.1f;
 // Anti-aliasing spreads an edge over a pixel: ink this far outside the clip still shows whole.
 constexpr float clipTolerance = 0.5f;
+// How much wider than the word gaps inside two captions the gap between them must be.
+constexpr float innerGapFactor = 1.5f;
 
 //==============================================================================
 /** What a glyph number of a typeface stands for: its character (found by asking the
@@ -103,11 +108,14 @@ struct RecordedGlyph
 };
 
 /** A shape or picture drawn besides text: a mark smaller than its component's area is an
-    icon, one as large is a plate or a frame. */
+    icon, one as large is a plate or a frame. An opaque one hides what was drawn before it
+    beneath its shape. */
 struct RecordedMark
 {
     juce::Rectangle<float> area;   // root coordinates, within the clip
     bool picture;
+    int order;                     // when it was drawn among all runs and marks of a walk
+    std::optional<juce::Path> opaqueShape;   // root coordinates, within area
 };
 
 struct RecordedRun
@@ -115,6 +123,7 @@ struct RecordedRun
     std::vector<RecordedGlyph> glyphs;
     juce::Rectangle<float> visible;
     float wordSpace = 0.0f;
+    int order = 0;
 };
 
 float horizontalScaleOf (const juce::AffineTransform& t)
@@ -139,9 +148,9 @@ juce::Rectangle<float> boundsIn (const juce::Rectangle<float>& r, const juce::Af
 class CaptionRecorder final : public juce::LowLevelGraphicsContext
 {
 public:
-    CaptionRecorder (const juce::AffineTransform& toRoot, juce::Rectangle<float> visibleArea,
-                     GlyphBook& glyphBook, std::vector<RecordedRun>& recordedRuns, std::vector<RecordedMark>& recordedMarks)
-        : book (glyphBook), runs (recordedRuns), marks (recordedMarks)
+    CaptionRecorder (const juce::AffineTransform& toRoot, juce::Rectangle<float> visibleArea, GlyphBook& glyphBook,
+                     std::vector<RecordedRun>& recordedRuns, std::vector<RecordedMark>& recordedMarks, int& drawingOrder)
+        : book (glyphBook), runs (recordedRuns), marks (recordedMarks), order (drawingOrder)
     {
         state.transform = toRoot;
         state.clip = visibleArea;
@@ -229,24 +238,44 @@ public:
     void setOpacity (float opacity) override                { endRun(); state.fill.setOpacity (opacity); }
     void setInterpolationQuality (juce::Graphics::ResamplingQuality) override {}
 
-    void fillRect (const juce::Rectangle<int>& r, bool) override    { mark (boundsIn (r.toFloat(), state.transform), false); }
-    void fillRect (const juce::Rectangle<float>& r) override        { mark (boundsIn (r, state.transform), false); }
-    void fillRectList (const juce::RectangleList<float>& list) override { mark (boundsIn (list.getBounds(), state.transform), false); }
+    void fillRect (const juce::Rectangle<int>& r, bool) override    { fillRect (r.toFloat()); }
+
+    void fillRect (const juce::Rectangle<float>& r) override
+    {
+        juce::Path shape;
+        shape.addRectangle (r);
+        fillPath (shape, {});
+    }
+
+    void fillRectList (const juce::RectangleList<float>& list) override
+    {
+        juce::Path shape;
+        for (const auto& r : list)
+            shape.addRectangle (r);
+        fillPath (shape, {});
+    }
 
     void fillPath (const juce::Path& path, const juce::AffineTransform& t) override
     {
-        mark (path.getBoundsTransformed (t.followedBy (state.transform)), false);
+        auto shape = path;
+        shape.applyTransform (t.followedBy (state.transform));
+        mark (shape.getBounds(), false, fillIsOpaque() ? std::optional<juce::Path> (std::move (shape)) : std::nullopt);
     }
 
     void drawImage (const juce::Image& image, const juce::AffineTransform& t) override
     {
-        mark (boundsIn (image.getBounds().toFloat(), t.followedBy (state.transform)), true);
+        const auto toRoot = t.followedBy (state.transform);
+        juce::Path shape;
+        shape.addRectangle (image.getBounds().toFloat());
+        shape.applyTransform (toRoot);
+        const auto opaque = ! image.hasAlphaChannel() && state.fill.getOpacity() * state.layerOpacity >= 1.0f;
+        mark (shape.getBounds(), true, opaque ? std::optional<juce::Path> (std::move (shape)) : std::nullopt);
     }
 
     void drawLine (const juce::Line<float>& line) override
     {
         const auto a = line.getStart().transformedBy (state.transform), b = line.getEnd().transformedBy (state.transform);
-        mark (juce::Rectangle<float> (a, b), false);
+        mark (juce::Rectangle<float> (a, b), false, std::nullopt);
     }
 
     void setFont (const juce::Font& font) override          { state.font = font; }
@@ -256,6 +285,10 @@ public:
     {
         if (fillAlpha() < leastVisibleAlpha || state.clip.isEmpty())
         {
+            // Text set in a clear colour where it would show reads as nothing.
+            if (! state.clip.isEmpty())
+                ++clearGlyphs;
+
             endRun();
             return;
         }
@@ -274,6 +307,7 @@ public:
             current = &runs.back();
             current->visible = state.clip;
             current->wordSpace = font.getStringWidthFloat (" ") * lineScale;
+            current->order = ++order;
         }
 
         RecordedGlyph g;
@@ -320,18 +354,37 @@ private:
 
     void endRun() noexcept                                  { current = nullptr; }
 
-    void mark (juce::Rectangle<float> area, bool picture)
+    bool fillIsOpaque() const
+    {
+        const auto& fill = state.fill;
+        if (fill.isTiledImage() || state.layerOpacity < 1.0f || fill.getOpacity() < 1.0f)
+            return false;
+
+        if (fill.isGradient())
+            for (int i = 0; i < fill.gradient->getNumColours(); ++i)
+                if (! fill.gradient->getColour (i).isOpaque())
+                    return false;
+
+        return true;
+    }
+
+    void mark (juce::Rectangle<float> area, bool picture, std::optional<juce::Path> opaqueShape)
     {
         endRun();
         // A line or a hairline has no area but shows.
         if (fillAlpha() >= leastVisibleAlpha && ! state.clip.isEmpty()
             && (area.isEmpty() ? state.clip.expanded (clipTolerance).contains (area.getCentre()) : state.clip.intersects (area)))
-            marks.push_back ({ area.getIntersection (state.clip), picture });
+            marks.push_back ({ area.getIntersection (state.clip), picture, ++order, std::move (opaqueShape) });
     }
 
+public:
+    int clearGlyphs = 0;
+
+private:
     GlyphBook& book;
     std::vector<RecordedRun>& runs;
     std::vector<RecordedMark>& marks;
+    int& order;
     RecordedRun* current = nullptr;
     State state;
     std::vector<State> saved;
@@ -484,7 +537,9 @@ juce::String describe (juce::Rectangle<float> r)
 
 //==============================================================================
 /** Paints every visible component of a tree into recorders, from the root down, in the
-    order JUCE paints them, and credits each run to the component whose paint drew it. */
+    order JUCE paints them, and credits each run to the component whose paint drew it. A
+    caption that something opaque drawn later by another component hides whole (a panel
+    opened over others, a popup) is not kept. */
 class CaptionCollector
 {
 public:
@@ -494,17 +549,36 @@ public:
         juce::String where;
         int numCaptions;
         bool drawsIcon;   // a picture, or a mark smaller than half of what shows of it
+        int clearGlyphs;  // glyphs it set in a colour too clear to see
     };
 
     explicit CaptionCollector (juce::Component& root)
     {
         visit (root, {}, root.getLocalBounds().toFloat(), describe (root));
+
+        for (const auto& f : found)
+            if (! isHidden (f))
+                captions.push_back (f.caption);
     }
 
     std::vector<DrawnCaption> captions;
     std::vector<Visited> visited;
 
 private:
+    struct Found
+    {
+        DrawnCaption caption;
+        int order;
+    };
+
+    struct Cover
+    {
+        const juce::Component* component;
+        int order;
+        juce::Rectangle<float> area;
+        juce::Path shape;
+    };
+
     void visit (juce::Component& c, const juce::AffineTransform& toRoot, juce::Rectangle<float> parentVisible,
                 const juce::String& where)
     {
@@ -515,9 +589,16 @@ private:
         if (visible.isEmpty() || holdsListedContent (c))
             return;
 
-        const auto before = captions.size();
+        if (c.isOpaque())
+        {
+            juce::Path whole;
+            whole.addRectangle (visible);
+            covers.push_back ({ &c, ++order, visible, whole });
+        }
+
+        const auto before = found.size();
         std::vector<RecordedMark> marks;
-        paintInto (c, toRoot, visible, where, false, marks);
+        auto clearGlyphs = paintInto (c, toRoot, visible, where, false, marks);
 
         for (auto* child : c.getChildren())
         {
@@ -529,24 +610,27 @@ private:
             visit (*child, childToParent.followedBy (toRoot), visible, where + " / " + describe (*child));
         }
 
-        const auto beforeOver = captions.size();
-        paintInto (c, toRoot, visible, where, true, marks);
+        clearGlyphs += paintInto (c, toRoot, visible, where, true, marks);
 
-        const auto own = (int) (captions.size() - beforeOver)
-                       + (int) std::count_if (captions.begin() + (long) before, captions.begin() + (long) beforeOver,
-                                              [&c] (const DrawnCaption& d) { return d.component == &c; });
+        const auto own = (int) std::count_if (found.begin() + (long) before, found.end(),
+                                              [&c] (const Found& f) { return f.caption.component == &c; });
         const auto half = 0.5f * visible.getWidth() * visible.getHeight();
         const auto drawsIcon = std::any_of (marks.begin(), marks.end(), [half] (const RecordedMark& m)
                                             { return m.picture || m.area.getWidth() * m.area.getHeight() < half; });
-        visited.push_back ({ &c, where, own, drawsIcon });
+        visited.push_back ({ &c, where, own, drawsIcon, clearGlyphs });
+
+        for (auto& m : marks)
+            if (m.opaqueShape.has_value())
+                covers.push_back ({ &c, m.order, m.area, std::move (*m.opaqueShape) });
     }
 
-    void paintInto (juce::Component& c, const juce::AffineTransform& toRoot, juce::Rectangle<float> visible,
-                    const juce::String& where, bool overChildren, std::vector<RecordedMark>& marks)
+    /** Returns the number of glyphs it set in a clear colour. */
+    int paintInto (juce::Component& c, const juce::AffineTransform& toRoot, juce::Rectangle<float> visible,
+                   const juce::String& where, bool overChildren, std::vector<RecordedMark>& marks)
     {
         std::vector<RecordedRun> runs;
+        CaptionRecorder recorder (toRoot, visible, book, runs, marks, order);
         {
-            CaptionRecorder recorder (toRoot, visible, book, runs, marks);
             juce::Graphics g (recorder);
             if (overChildren)
                 c.paintOverChildren (g);
@@ -558,11 +642,28 @@ private:
         {
             const auto ink = inkOf (run);
             if (! ink.isEmpty())
-                captions.push_back ({ &c, where, textOf (run), ink, run.visible, run.wordSpace, widestInnerGapOf (run) });
+                found.push_back ({ { &c, where, textOf (run), ink, run.visible, run.wordSpace, widestInnerGapOf (run) }, run.order });
         }
+
+        return recorder.clearGlyphs;
+    }
+
+    bool isHidden (const Found& f) const
+    {
+        const auto& ink = f.caption.ink;
+        const juce::Point<float> corners[] = { ink.getTopLeft(), ink.getTopRight(), ink.getBottomLeft(), ink.getBottomRight() };
+
+        return std::any_of (covers.begin(), covers.end(), [&] (const Cover& cover)
+        {
+            return cover.order > f.order && cover.component != f.caption.component && cover.area.contains (ink)
+                && std::all_of (std::begin (corners), std::end (corners), [&cover] (juce::Point<float> p) { return cover.shape.contains (p); });
+        });
     }
 
     GlyphBook book;
+    int order = 0;
+    std::vector<Found> found;
+    std::vector<Cover> covers;
 };
 
 float gapBetween (juce::Rectangle<float> a, juce::Rectangle<float> b)
@@ -623,7 +724,9 @@ juce::StringArray captionFaults (juce::Component& root)
     for (const auto& v : collected.visited)
     {
         const auto mustShow = textThatMustShow (*v.component, v.drawsIcon);
-        if (mustShow.isNotEmpty() && v.numCaptions == 0)
+        if (v.numCaptions == 0 && v.clearGlyphs > 0)
+            faults.add ("empty: " + v.where + " sets its text in a colour too clear to see");
+        else if (mustShow.isNotEmpty() && v.numCaptions == 0)
             faults.add ("empty: " + v.where + " shows no text of " + quoted (mustShow));
     }
 
@@ -638,14 +741,17 @@ juce::StringArray captionFaults (juce::Component& root)
             if (a.component == b.component && a.text == b.text)
                 continue;
 
-            // Two captions read as one when they stand no farther apart than a word space, or
-            // than the letters of a spaced-out caption stand from one another.
-            const auto space = juce::jmax (juce::jmin (a.wordSpace, b.wordSpace), a.widestInnerGap, b.widestInnerGap);
+            // Two captions on one line read as one unless they stand a word space apart; where
+            // the glyphs inside either stand that far apart already (the letters of a spaced-out
+            // caption such as "T U N E R", or its words), half as far again as those.
+            const auto wordGapInside = [] (const DrawnCaption& d) { return d.widestInnerGap >= d.wordSpace ? d.widestInnerGap : 0.0f; };
+            const auto apart = juce::jmax (juce::jmin (a.wordSpace, b.wordSpace),
+                                           innerGapFactor * juce::jmax (wordGapInside (a), wordGapInside (b)));
             const auto gap = gapBetween (a.ink, b.ink);
-            if (verticalOverlap (a.ink, b.ink) > 0.0f && gap <= space)
+            if (verticalOverlap (a.ink, b.ink) > 0.0f && gap < apart)
                 faults.add ("touching: " + a.where + " " + quoted (a.text) + " and " + b.where + " " + quoted (b.text)
                             + (gap < 0.0f ? juce::String (" overlap") : " are " + juce::String (gap, 1) + " px apart")
-                            + " (they need more than " + juce::String (space, 1) + " px)");
+                            + " (they need " + juce::String (apart, 1) + " px)");
         }
     }
 
@@ -671,13 +777,50 @@ int showAtSmallestSize (juce::AudioProcessorEditor& editor)
     return editor.getWidth();
 }
 
+namespace
+{
+std::vector<nimbral::ui::NimbralPopupWindow*> popupsOf (juce::Component& parent)
+{
+    std::vector<nimbral::ui::NimbralPopupWindow*> popups;
+    for (auto* child : parent.getChildren())
+    {
+        if (auto* popup = dynamic_cast<nimbral::ui::NimbralPopupWindow*> (child))
+            popups.push_back (popup);
+        else
+            for (auto* inner : popupsOf (*child))
+                popups.push_back (inner);
+    }
+    return popups;
+}
+
+void expectWholeAndApartWithEachPopup (juce::AudioProcessorEditor& editor, const juce::String& context)
+{
+    EXPECT_CAPTIONS_WHOLE_AND_APART (editor, context);
+
+    // Each popup on its own: over the editor it stands on the veil, apart from what it covers.
+    for (auto* popup : popupsOf (editor))
+    {
+        if (popup->isVisible())
+            continue;
+
+        popup->setVisible (true);
+        popup->popupShown();
+        editor.resized();
+        EXPECT_CAPTIONS_WHOLE_AND_APART (*popup, context + ", " + describe (*popup) + " shown");
+        popup->setVisible (false);
+    }
+
+    editor.resized();
+}
+}
+
 void expectEditorCaptionsWholeAndApart (juce::AudioProcessorEditor& editor, const juce::String& context)
 {
     const auto opened = editor.getBounds();
-    EXPECT_CAPTIONS_WHOLE_AND_APART (editor, context + " at " + juce::String (editor.getWidth()) + " wide");
+    expectWholeAndApartWithEachPopup (editor, context + " at " + juce::String (editor.getWidth()) + " wide");
 
     const auto smallest = showAtSmallestSize (editor);
-    EXPECT_CAPTIONS_WHOLE_AND_APART (editor, context + " at its smallest, " + juce::String (smallest) + " wide");
+    expectWholeAndApartWithEachPopup (editor, context + " at its smallest, " + juce::String (smallest) + " wide");
 
     editor.setBounds (opened);
 }

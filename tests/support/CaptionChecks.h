@@ -12,11 +12,13 @@
 //   start of that text broken off inside a word (JUCE drops what does not fit when no ellipsis
 //   is asked for);
 // - clipped: ink outside what the component and its parents let show;
-// - empty: a label, or a text button that draws no icon or picture in place of text, that has
-//   a text and draws no visible glyph at all;
-// - touching: two captions on one line that stand no farther apart than a word space of the
-//   smaller one's font, or than the glyphs inside either stand from one another (spaced-out
-//   captions such as "T U N E R"), or that overlap.
+// - empty: a component that sets text only in a colour too clear to see, or a label, or a
+//   text button that draws no icon or picture in place of text, that has a text and draws no
+//   visible glyph at all;
+// - touching: two captions on one line that stand less than a word space of the smaller
+//   one's font apart, or, where the glyphs inside either stand a word space apart already
+//   (spaced-out captions such as "T U N E R"), less than half as far again as those; or that
+//   overlap.
 //
 // What counts as a caption: every glyph drawn with a visible colour by a visible, non-empty
 // component and its visible children. Image buttons, switches and other controls that draw
@@ -64,7 +66,9 @@ int showAtSmallestSize (juce::AudioProcessorEditor& editor);
 juce::StringArray fileChooserCaptionFaults (const juce::String& title, int browserFlags);
 
 /** Expects the editor's captions whole and apart at the size it has and at the smallest size
-    its limits allow, then gives it back its size. A failure names the context and the width. */
+    its limits allow, then gives it back its size; at each size also those of every popup
+    window it holds (about, tuner, MIDI learn, preset panels), each shown in turn and checked
+    on its own. A failure names the context and the width. */
 void expectEditorCaptionsWholeAndApart (juce::AudioProcessorEditor& editor, const juce::String& context);
 }
 

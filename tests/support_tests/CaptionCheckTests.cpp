@@ -106,6 +106,8 @@ TEST (CaptionChecks, EachFaultIsFoundAndNamed)
           [] (Panel& p) { p.add (new NamePaintingButton ("SETTINGS", false, 0.6f), { 0, 0, 120, 40 }); }, "cut:" },
         { "a caption drawn past its own bounds",
           [] (Panel& p) { p.add (new NamePaintingButton ("SETTINGS", false, 8.0f), { 0, 0, 40, 40 }); }, "clipped:" },
+        { "a label whose text is set in a clear colour",
+          [] (Panel& p) { p.label ("clear", "WAITING", { 0, 0, 200, 40 }).setColour (juce::Label::textColourId, {}); }, "empty:" },
         { "a text button whose look-and-feel draws no text",
           [] (Panel& p) { p.add (new juce::TextButton ("Options"), { 0, 0, 80, 30 }); }, "empty:" },
         { "two captions run together",
