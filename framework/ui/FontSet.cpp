@@ -95,4 +95,13 @@ juce::Font FontSet::makeFont (Weight weight, float extraKerning) const
 
     return font;
 }
+
+juce::Font narrowedToFit (juce::Font font, const juce::String& text, float width, float narrowestScale)
+{
+    const auto textWidth = font.getStringWidthFloat (text);
+    if (textWidth > width && textWidth > 0.0f)
+        font.setHorizontalScale (font.getHorizontalScale() * juce::jmax (narrowestScale, width / textWidth));
+
+    return font;
+}
 }

@@ -63,4 +63,10 @@ private:
 };
 
 using SharedFontSet = juce::SharedResourcePointer<FontSet>;
+
+/** The font narrowed (its horizontal scale multiplied by up to narrowestScale) so that the
+    text fits the width; a text that fits already keeps the font as it is. Captions drawn in
+    a face wider than the one their box was laid out for stay whole this way; one that would
+    need more narrowing than narrowestScale is left to the ellipsis. */
+juce::Font narrowedToFit (juce::Font font, const juce::String& text, float width, float narrowestScale = 0.6f);
 }

@@ -119,8 +119,9 @@ void NimbralMinimalButton::paintButton (juce::Graphics& g, bool isMouseOver, boo
         g.fillRoundedRectangle (area, 0.15f * h);
     }
 
+    // The embedded face runs wider than the one the top bar was laid out for ("SETTINGS").
     g.setColour (active ? palette->text : palette->dimText);
-    g.setFont (fonts->fontRegularK10.withHeight (0.65f * h));
+    g.setFont (narrowedToFit (fonts->fontRegularK10.withHeight (0.65f * h), getName(), area.getWidth()));
     g.drawText (getName(), area, juce::Justification::centred, true);
 }
 

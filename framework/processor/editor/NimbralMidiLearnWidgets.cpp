@@ -21,8 +21,9 @@ MidiMenuEntries midiMenuEntriesOf (const nimbral::ui::ColourPalette& palette)
     return { 60, midiTextEntry, 61, 62, 63 };
 }
 
-// The caption colour. The Brontak table reads entry 9 as clear (its preset arrows put their
-// own alpha on it); its named text colour keeps the value, so captions stay visible there.
+// The caption colour (the popup's "WAITING FOR INPUT", the top-bar toggles while off). The
+// Brontak table reads entry 9 as clear (its preset arrows put their own alpha on it); its named
+// text colour keeps the value, so captions stay visible there.
 juce::Colour midiCaptionColour (const nimbral::ui::ColourPalette& p)
 {
     return p.getTable() == nimbral::ui::ColourPalette::Table::brontak ? p.text : p[midiTextEntry];
@@ -131,7 +132,7 @@ NimbralMidiLearnPopup::NimbralMidiLearnPopup()
 {
     quitButton.setVisible (false);
 
-    waitingLabel.setColour (juce::Label::textColourId, (*palette)[midiTextEntry]);
+    waitingLabel.setColour (juce::Label::textColourId, midiCaptionColour (*palette));
 
     cancelButton.onClick = [this] { onCancel(); };
     clearButton.onClick = [this] { onClear(); };
@@ -176,11 +177,7 @@ void NimbralTopBarToggleButton::paintButton (juce::Graphics& g, bool isMouseOver
 
     // A caption wider than its box (MIDI MAP at the editor's smaller sizes) is narrowed to fit
     // rather than cut; only one that would need more than this is cut with an ellipsis.
-    constexpr float narrowestScale = 0.6f;
-    auto font = (*fonts)[midiToggleFont].withHeight (0.65f * h);
-    const auto captionWidth = font.getStringWidthFloat (getButtonText());
-    if (captionWidth > area.getWidth() && captionWidth > 0.0f)
-        font.setHorizontalScale (juce::jmax (narrowestScale, area.getWidth() / captionWidth));
+    const auto font = nimbral::ui::narrowedToFit ((*fonts)[midiToggleFont].withHeight (0.65f * h), getButtonText(), area.getWidth());
 
     g.setColour (getToggleState() ? onColour : midiCaptionColour (p));
     g.setFont (font);
