@@ -24,6 +24,17 @@ void strokeArc (juce::Graphics& g, juce::Point<float> centre, float radius, floa
     arc.addCentredArc (centre.x, centre.y, radius, radius, 0.0f, from, to, true);
     g.strokePath (arc, juce::PathStrokeType (width, juce::PathStrokeType::mitered, juce::PathStrokeType::butt));
 }
+
+/** Where the glyph outlines of a line of text set from x = 0 begin and end. */
+juce::Range<float> inkSpanOf (const juce::Font& font, const juce::String& text)
+{
+    juce::GlyphArrangement glyphs;
+    glyphs.addLineOfText (font, text, 0.0f, 0.0f);
+    juce::Path outlines;
+    glyphs.createPath (outlines);
+    const auto bounds = outlines.getBounds();
+    return { bounds.getX(), bounds.getRight() };
+}
 }
 
 //==============================================================================
@@ -496,10 +507,24 @@ void GlommetUnitLabel::placeBesideValueLabel (const GlommetValueLabel& value)
     const auto tw = valueFont.getStringWidthFloat (value.getText());
     const auto fh = 0.45f * valueFont.getHeight();
     const auto dx = tight ? -0.55f * fh : -0.1f * fh;
+    const auto x = (float) value.getX() + value.floatX + (tw + value.floatWidth) / 2.0f + dx;
+    const auto y = (float) value.getY() + value.floatY;
 
     setFont (fonts->withHeight (BrontakFontSet::blackOpsOne, fh));
-    setFloatBounds ((float) value.getX() + value.floatX + (tw + value.floatWidth) / 2.0f + dx,
-                    (float) value.getY() + value.floatY, 4.0f * fh, fh);
+    setFloatBounds (x, y, 4.0f * fh, fh);
+
+    // The embedded face has narrower side bearings than the one this tuck was drawn for: where
+    // the unit's ink would come closer to the value's than a word space of the unit's face, it
+    // moves right by whole pixels (the labels draw their text from their whole-pixel bounds).
+    const auto valueBorder = value.getBorderSize();
+    const auto valueArea = (float) (value.getWidth() - valueBorder.getLeftAndRight());
+    const auto valueInkEnd = (float) (value.getX() + valueBorder.getLeft()) + (valueArea - tw) / 2.0f
+                           + inkSpanOf (valueFont, value.getText()).getEnd();
+    const auto unitInkStart = (float) (getX() + getBorderSize().getLeft()) + inkSpanOf (getFont(), getText()).getStart();
+    const auto shortfall = valueInkEnd + getFont().getStringWidthFloat (" ") - unitInkStart;
+
+    if (value.getText().isNotEmpty() && shortfall > 0.0f)
+        setFloatBounds (x + std::ceil (shortfall), y, 4.0f * fh, fh);
 }
 
 //==============================================================================
@@ -513,6 +538,26 @@ void openValueEditor (GlommetValueLabel& value)
         editor->resized();
         editor->repaint();
     }
+}
+
+void keepOutlinesWithinLabel (juce::Label& label)
+{
+    const auto font = label.getFont();
+    const auto half = 0.5f * (float) label.getHeight();
+    if (label.getText().isEmpty() || half <= 0.0f)
+        return;
+
+    juce::GlyphArrangement glyphs;
+    glyphs.addLineOfText (font, label.getText(), 0.0f, 0.0f);
+    juce::Path outlines;
+    glyphs.createPath (outlines);
+    const auto ink = outlines.getBounds();
+
+    // The label centres the font's line (ascent over descent) on its own middle.
+    const auto baseline = font.getAscent() - 0.5f * font.getHeight();
+    const auto reach = juce::jmax (-(baseline + ink.getY()), baseline + ink.getBottom());
+    if (reach > half)
+        label.setFont (font.withHeight (font.getHeight() * half / reach));
 }
 
 void connectKnobLabels (BrontakKnob& knob, GlommetValueLabel& value, GlommetSliderTitleLabel& title)

@@ -348,4 +348,9 @@ void connectKnobLabels (BrontakKnob& knob, GlommetValueLabel& value, GlommetSlid
 
 /** Opens the value label's text editor with its text centred. */
 void openValueEditor (GlommetValueLabel& value);
+
+/** Gives a one-line label whose font is as high as the label a smaller height where its
+    text's outlines would stand out of the label (the stencil face's bars and slashes run
+    taller than its letters); a text that fits keeps its font. */
+void keepOutlinesWithinLabel (juce::Label& label);
 }

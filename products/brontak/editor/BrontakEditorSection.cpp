@@ -153,6 +153,7 @@ void BrontakEditorSection::placeKnobWithTitle (nimbral::ui::FloatPrecisionRotary
 {
     caption.setFloatCentre (x + captionDx, y + captionDy, captionWidth, captionHeight,
                             (*fonts)[displayFont ? BrontakFontSet::blackOpsOne : BrontakFontSet::sairaStencil]);
+    keepOutlinesWithinLabel (caption);
     knob.setFloatCentreSquare (x, y, size);
     value.placeOnKnob (knob, valueHeight);
     value.setValueText (knob.getValue());
@@ -174,6 +175,7 @@ void BrontakEditorSection::placeFaderGroup (GlommetFader& fader, nimbral::ui::Fl
                                             float captionDx, float captionDy, bool valueOnRight, float valueHeight)
 {
     caption.setFloatCentre (x + captionDx, y + captionDy, captionWidth, captionHeight, (*fonts)[BrontakFontSet::sairaStencil]);
+    keepOutlinesWithinLabel (caption);
     fader.setFloatCentre (x, y, width, height);
 
     const auto v = valueHeight == 0.0f ? 0.85f * fader.floatWidth : valueHeight;

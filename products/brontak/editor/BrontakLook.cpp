@@ -161,8 +161,17 @@ GlommetBaseLookAndFeel::GlommetBaseLookAndFeel()
 
 GlommetBaseLookAndFeel::~GlommetBaseLookAndFeel() = default;
 
-void GlommetBaseLookAndFeel::drawButtonText (juce::Graphics&, juce::TextButton&, bool, bool)
+void GlommetBaseLookAndFeel::drawButtonText (juce::Graphics& g, juce::TextButton& button, bool isMouseOver, bool isDown)
 {
+    // The product's own buttons paint themselves: the text buttons that reach this are JUCE's
+    // stock ones (the standalone window's Options, the file chooser's and alert windows'
+    // buttons), and each must show its text.
+    juce::LookAndFeel_V4::drawButtonText (g, button, isMouseOver, isDown);
+}
+
+juce::Font GlommetBaseLookAndFeel::getTextButtonFont (juce::TextButton&, int buttonHeight)
+{
+    return fonts->withHeight (BrontakFontSet::blackOpsOne, juce::jmin (16.0f, 0.6f * (float) buttonHeight));
 }
 
 void GlommetBaseLookAndFeel::fillTextEditorBackground (juce::Graphics& g, int, int, juce::TextEditor& editor)

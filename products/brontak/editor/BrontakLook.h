@@ -89,7 +89,7 @@ std::unique_ptr<juce::Drawable> createOctagonMaskDrawable();
 //==============================================================================
 /** The product's default look-and-feel: JUCE's V4 with the product's colours, stencil fonts
     for popup menus and combo boxes, a rounded dark combo box with a chevron, dim text-editor
-    fills, and no text on JUCE text buttons drawn through it. */
+    fills, and the button caption face on JUCE's own text buttons drawn through it. */
 class GlommetBaseLookAndFeel : public juce::LookAndFeel_V4
 {
 public:
@@ -97,6 +97,7 @@ public:
     ~GlommetBaseLookAndFeel() override;
 
     void drawButtonText (juce::Graphics&, juce::TextButton&, bool isMouseOver, bool isDown) override;
+    juce::Font getTextButtonFont (juce::TextButton&, int buttonHeight) override;
 
     void fillTextEditorBackground (juce::Graphics&, int width, int height, juce::TextEditor&) override;
     void drawTextEditorOutline (juce::Graphics&, int width, int height, juce::TextEditor&) override;

@@ -248,6 +248,7 @@ void ToneStackSubSection::layoutComponents()
     const auto e = 0.2f * w;
 
     heading.setFloatCentre (cx, y0 + 0.185f * h, 0.38f * w, 0.038f * w, (*fonts)[BrontakFontSet::blackOpsOne]);
+    keepOutlinesWithinLabel (heading);
 
     const float offsets[] = { -0.36f, -0.12f, 0.12f, 0.36f };
     const auto all = bands();
@@ -354,10 +355,7 @@ void TrebleSection::paintContent (juce::Graphics& g)
     if (drive.preampSwitch.getWidth() > 0 && switchLeft > box.getX())
         box.setRight (juce::jmin (box.getRight(), switchLeft - 0.004f * w));
 
-    auto font = fonts->withHeight (BrontakFontSet::sairaStencil, 0.032f * w);
-    const auto titleWidth = font.getStringWidthFloat ("PREAMP");
-    if (titleWidth > box.getWidth() && titleWidth > 0.0f)
-        font.setHorizontalScale (font.getHorizontalScale() * juce::jmax (0.6f, box.getWidth() / titleWidth));
+    const auto font = nimbral::ui::narrowedToFit (fonts->withHeight (BrontakFontSet::sairaStencil, 0.032f * w), "PREAMP", box.getWidth());
 
     g.setColour ((*palette)[54]);
     g.setFont (font);
@@ -693,6 +691,7 @@ void TessaroCabSubSection::layoutComponents()
     const auto x0 = floatX, y0 = floatY, w = floatWidth, h = floatHeight, cx = floatCentreX, cy = floatCentreY;
 
     heading.setFloatCentre (cx, y0 + 0.085f * h, 0.35f * h, 0.1f * h, (*fonts)[BrontakFontSet::sairaStencil]);
+    keepOutlinesWithinLabel (heading);
     pad.setFloatCentre (cx, cy, 0.7f * w, 0.7f * w);
 
     const auto numberFont = (*fonts)[BrontakFontSet::blackOpsOne];
