@@ -238,8 +238,10 @@ void PelmarkBottomSection::layoutComponents()
         standbySwitches[i].setControlBounds (left, y0 + 0.347f * H, 0.035f * W, 0.3f * H, s);
     }
 
+    // The label's font is as high as the label: at 0.31 C the embedded face's spaced-out
+    // caption stays clear of the output knob's "O U T P U T" beside it (0.39 C runs into it).
     const auto C = 0.395f * H;
-    tunerLabel.setFloatCentre (x0 + 0.867f * W, y0 + 0.67f * H, 1.5f * C, 0.39f * C, (*fonts)[mediumFont]);
+    tunerLabel.setFloatCentre (x0 + 0.867f * W, y0 + 0.67f * H, 1.5f * C, 0.31f * C, (*fonts)[mediumFont]);
     tunerButton.setFloatBounds (x0 + 0.867f * W - 0.5f * C, y0 + 0.355f * H - 0.5f * C, C, C);
 
     const auto knobTop = y0 + 0.4f * H - 0.5f * C;
