@@ -2,8 +2,9 @@
 
 // The standalone program's settings service without the program: while one lives, editors
 // opened in the standalone wrapper show their SETTINGS button (its popup is a plain popup
-// window). It records what the editors ask of it.
+// window). It records what the editors ask of it. And a check run in both wrappers.
 
+#include "framework/processor/editor/NimbralLegacyUpdatedEditor.h"
 #include "framework/processor/editor/NimbralStandaloneSettingsService.h"
 
 #include <memory>
@@ -35,4 +36,21 @@ struct FakeSettingsService : NimbralStandaloneSettingsService
     nimbral::ui::NimbralPopupWindow* shownIn = nullptr;
     NimbralDeviceSelectorRequest request;
 };
+
+/** Runs the check with the host facts of a plug-in and then with those of the standalone
+    program, both on a display of the size given; while the standalone's runs, a settings
+    service stands in for the program's, so that editors show their SETTINGS button. The
+    check gets the facts and the wrapper's name ("plug-in", "standalone"). */
+template <typename Check>
+void inPluginAndStandalone (int displayWidth, int displayHeight, Check&& check)
+{
+    for (const auto standalone : { false, true })
+    {
+        FakeSettingsService settingsService;
+        NimbralEditorHostFacts facts;
+        facts.displayUserArea = juce::Rectangle<int> (0, 0, displayWidth, displayHeight);
+        facts.isStandalone = standalone;
+        check (facts, juce::String (standalone ? "standalone" : "plug-in"));
+    }
+}
 }

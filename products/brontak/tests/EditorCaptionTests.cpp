@@ -7,16 +7,11 @@
 #include "tests/support/CaptionChecks.h"
 #include "tests/support/FakeSettingsService.h"
 
-using namespace brontak::test;
-
 TEST (BrontakEditorCaptions, WholeAndApartAtTheDefaultAndSmallestWidth)
 {
-    for (const auto standalone : { false, true })
+    nimbral::test::inPluginAndStandalone (2560, 1440, [] (const NimbralEditorHostFacts& facts, const juce::String& wrapper)
     {
-        nimbral::test::FakeSettingsService settingsService;
-        auto facts = displayOf (2560, 1440);
-        facts.isStandalone = standalone;
-        EditorRig rig (facts);
-        nimbral::test::expectEditorCaptionsWholeAndApart (*rig.editor, standalone ? "standalone" : "plug-in");
-    }
+        brontak::test::EditorRig rig (facts);
+        nimbral::test::expectEditorCaptionsWholeAndApart (*rig.editor, wrapper);
+    });
 }

@@ -1,21 +1,17 @@
 // Every caption of the editor shows whole and apart, in the plug-in and in the standalone
-// program (whose top bar adds SETTINGS), at the default width and the smallest one.
+// program (whose top bar adds SETTINGS), at the default width and the smallest one, with each
+// popup shown in turn.
 
 #include "products/glommet/tests/EditorFixture.h"
 
 #include "tests/support/CaptionChecks.h"
 #include "tests/support/FakeSettingsService.h"
 
-using namespace glommet::test;
-
 TEST (GlommetEditorCaptions, WholeAndApartAtTheDefaultAndSmallestWidth)
 {
-    for (const auto standalone : { false, true })
+    nimbral::test::inPluginAndStandalone (2560, 1440, [] (const NimbralEditorHostFacts& facts, const juce::String& wrapper)
     {
-        nimbral::test::FakeSettingsService settingsService;
-        auto facts = displayOf (2560, 1440);
-        facts.isStandalone = standalone;
-        EditorRig rig (1200, facts);
-        nimbral::test::expectEditorCaptionsWholeAndApart (*rig.editor, standalone ? "standalone" : "plug-in");
-    }
+        glommet::test::EditorRig rig (1200, facts);
+        nimbral::test::expectEditorCaptionsWholeAndApart (*rig.editor, wrapper);
+    });
 }

@@ -11,14 +11,11 @@ namespace tessaro::test
 {
 TEST (TessaroEditorCaptions, WholeAndApartAtTheDefaultAndSmallestWidth)
 {
-    for (const auto standalone : { false, true })
+    nimbral::test::inPluginAndStandalone (2560, 1440, [] (const NimbralEditorHostFacts& facts, const juce::String& wrapper)
     {
-        nimbral::test::FakeSettingsService settingsService;
-        auto facts = nimbral::test::displayOf (2560, 1440);
-        facts.isStandalone = standalone;
         EditorRig rig (true, 1750, facts);
-        nimbral::test::expectEditorCaptionsWholeAndApart (*rig.editor, standalone ? "standalone" : "plug-in");
-    }
+        nimbral::test::expectEditorCaptionsWholeAndApart (*rig.editor, wrapper);
+    });
 }
 
 TEST (TessaroEditorCaptions, EachSectionOpenedOverTheOthersShowsItsCaptionsWholeAndApart)
