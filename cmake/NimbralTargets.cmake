@@ -146,7 +146,6 @@ function(nimbral_add_product target)
     target_sources(${target} PRIVATE "${CMAKE_CURRENT_SOURCE_DIR}/${A_ENTRY}")
     target_link_libraries(${target} PRIVATE ${target}_code)
     target_compile_definitions(${target} PUBLIC
-        JUCE_JACK_CLIENT_NAME="${A_PRODUCT_NAME}"
         JUCE_USE_CUSTOM_PLUGIN_STANDALONE_APP=$<BOOL:${A_CUSTOM_STANDALONE}>)
 
     if(A_CUSTOM_STANDALONE)
