@@ -146,7 +146,6 @@ function(nimbral_add_product target)
     target_sources(${target} PRIVATE "${CMAKE_CURRENT_SOURCE_DIR}/${A_ENTRY}")
     target_link_libraries(${target} PRIVATE ${target}_code)
     target_compile_definitions(${target} PUBLIC
-        JUCE_JACK_CLIENT_NAME="${A_PRODUCT_NAME}"
         JUCE_USE_CUSTOM_PLUGIN_STANDALONE_APP=$<BOOL:${A_CUSTOM_STANDALONE}>)
 
     if(A_CUSTOM_STANDALONE)
@@ -167,7 +166,8 @@ endfunction()
 # (framework/standalone) instead of JUCE's stock one. The framework's entry file provides the
 # juce_CreateApplication that JUCE then asks for; the program's name picks its row of the
 # shell's program table. Each such program gets a smoke test that starts it on a virtual
-# display and asks it to quit.
+# display and asks it to quit, and a test that it registers with a JACK server of its own under
+# its product name (skipped where jackd is not installed).
 function(nimbral_use_framework_standalone target)
     if(NOT TARGET ${target}_Standalone)
         message(FATAL_ERROR "${target}: CUSTOM_STANDALONE needs Standalone in FORMATS")
@@ -179,7 +179,9 @@ function(nimbral_use_framework_standalone target)
     if(TARGET nimbral_standalone_tests)
         add_test(NAME ${target}_standalone_smoke
             COMMAND nimbral_standalone_tests --gtest_filter=StandaloneProgramSmoke.*)
-        set_tests_properties(${target}_standalone_smoke PROPERTIES
+        add_test(NAME ${target}_standalone_jack
+            COMMAND nimbral_standalone_tests --gtest_filter=StandaloneProgramOnJack.*)
+        set_tests_properties(${target}_standalone_smoke ${target}_standalone_jack PROPERTIES
             ENVIRONMENT "NIMBRAL_STANDALONE_PROGRAM=$<TARGET_FILE:${target}_Standalone>"
             TIMEOUT 120
             LABELS ${target}_tests)
