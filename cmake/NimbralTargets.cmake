@@ -63,23 +63,32 @@ function(nimbral_add_test name)
 endfunction()
 
 # nimbral_add_display_tests(<name> TARGET <test executable> FILTER <gtest filter>
-#                           [SCREEN <width>x<height>x<depth>] [LABELS <label>])
+#                           [SCREEN <width>x<height>x<depth>] [WITHOUT_GLX] [LABELS <label>])
 # Tests that open windows skip without a display server; this runs them once more on a
 # private virtual display through xvfb-run, when it is installed (xvfb-run's own screen
-# unless SCREEN is given). The server number starts at a per-process offset so that parallel
-# runs do not race for one.
+# unless SCREEN is given). The virtual display offers OpenGL through GLX, drawn by Mesa's
+# software rasteriser; WITHOUT_GLX switches the extension off, as on a server that has none.
+# The server number starts at a per-process offset so that parallel runs do not race for one.
 function(nimbral_add_display_tests name)
-    cmake_parse_arguments(A "" "TARGET;FILTER;SCREEN;LABELS" "" ${ARGN})
+    cmake_parse_arguments(A "WITHOUT_GLX" "TARGET;FILTER;SCREEN;LABELS" "" ${ARGN})
     find_program(NIMBRAL_XVFB_RUN xvfb-run)
     if(NOT NIMBRAL_XVFB_RUN OR NOT TARGET ${A_TARGET})
         return()
     endif()
-    set(screen_option "")
+    set(server_arguments "")
     if(A_SCREEN)
-        set(screen_option " -s \"-screen 0 ${A_SCREEN}\"")
+        string(APPEND server_arguments " -screen 0 ${A_SCREEN}")
+    endif()
+    if(A_WITHOUT_GLX)
+        string(APPEND server_arguments " -extension GLX")
+    endif()
+    set(server_option "")
+    if(server_arguments)
+        string(STRIP "${server_arguments}" server_arguments)
+        set(server_option " -s \"${server_arguments}\"")
     endif()
     add_test(NAME ${name}
-        COMMAND sh -c "exec \"$1\" -a -n $((100 + $$ % 20000))${screen_option} \"$0\" --gtest_filter=${A_FILTER}"
+        COMMAND sh -c "exec \"$1\" -a -n $((100 + $$ % 20000))${server_option} \"$0\" --gtest_filter=${A_FILTER}"
                 $<TARGET_FILE:${A_TARGET}> ${NIMBRAL_XVFB_RUN})
     set_tests_properties(${name} PROPERTIES TIMEOUT 120)
     if(A_LABELS)
