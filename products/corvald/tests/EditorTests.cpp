@@ -161,6 +161,19 @@ TEST (CorvaldEditorPresets, TheMenuListsTheBanksFromTheFirstOpeningAndDrawsTheir
     look.getIdealPopupMenuItemSize ("Tarrowmoor_category", false, 24, withEnding, height);
     look.getIdealPopupMenuItemSize ("Tarrowmoor", false, 24, plain, height);
     EXPECT_EQ (withEnding, plain);
+
+    // Reopened over a factory preset, the editor shows it selected and changes nothing.
+    auto& store = r.processor().getStore();
+    store.loadPreset ("Djenty");
+    const auto gain = r.value (ids::inputGain);
+    r.editor.reset();
+    r.editor = std::make_unique<PelmarkAudioProcessorEditor> (r.processor(), displayOf (2560, 1440));
+    r.pump (60);
+    EXPECT_EQ (r.editor->presetBrowser->presetList.getText(), "Djenty");
+    EXPECT_EQ (r.editor->presetBrowser->presetList.getSelectedId(), 4);
+    EXPECT_EQ (store.getCurrentPresetName(), "Djenty");
+    EXPECT_FALSE (store.isPresetModified());
+    EXPECT_EQ (r.value (ids::inputGain), gain);
 }
 
 //==============================================================================
