@@ -36,6 +36,17 @@ target_compile_definitions(nimbral_juce
         JUCE_USE_OGGVORBIS=1
         JUCE_MODAL_LOOPS_PERMITTED=1)
 
+# The JACK client's name. JUCE's JACK code, compiled here once for every product, would register
+# every standalone program as "JUCEJack"; it asks the running application for its name instead
+# (the program's name from the standalone shell's table) whenever it opens a client or leaves its
+# own client out of the device list. Without an application object (tests) JUCE's default stays;
+# plug-ins never open JACK. Only juce_audio_devices.cpp reads the macro and no layout depends on
+# it, so it is given to that one file rather than to every consumer.
+get_target_property(nimbral_juce_modules juce::juce_audio_devices INTERFACE_JUCE_MODULE_PATH)
+set_source_files_properties("${nimbral_juce_modules}/juce_audio_devices/juce_audio_devices.cpp"
+    PROPERTIES COMPILE_DEFINITIONS
+        "JUCE_JACK_CLIENT_NAME=(juce::JUCEApplicationBase::getInstance() != nullptr ? juce::JUCEApplicationBase::getInstance()->getApplicationName().toRawUTF8() : \"JUCEJack\")")
+
 # Re-export what consumers need to see the module headers with the same configuration.
 target_include_directories(nimbral_juce
     INTERFACE $<TARGET_PROPERTY:nimbral_juce,INCLUDE_DIRECTORIES>)

@@ -63,23 +63,32 @@ function(nimbral_add_test name)
 endfunction()
 
 # nimbral_add_display_tests(<name> TARGET <test executable> FILTER <gtest filter>
-#                           [SCREEN <width>x<height>x<depth>] [LABELS <label>])
+#                           [SCREEN <width>x<height>x<depth>] [WITHOUT_GLX] [LABELS <label>])
 # Tests that open windows skip without a display server; this runs them once more on a
 # private virtual display through xvfb-run, when it is installed (xvfb-run's own screen
-# unless SCREEN is given). The server number starts at a per-process offset so that parallel
-# runs do not race for one.
+# unless SCREEN is given). The virtual display offers OpenGL through GLX, drawn by Mesa's
+# software rasteriser; WITHOUT_GLX switches the extension off, as on a server that has none.
+# The server number starts at a per-process offset so that parallel runs do not race for one.
 function(nimbral_add_display_tests name)
-    cmake_parse_arguments(A "" "TARGET;FILTER;SCREEN;LABELS" "" ${ARGN})
+    cmake_parse_arguments(A "WITHOUT_GLX" "TARGET;FILTER;SCREEN;LABELS" "" ${ARGN})
     find_program(NIMBRAL_XVFB_RUN xvfb-run)
     if(NOT NIMBRAL_XVFB_RUN OR NOT TARGET ${A_TARGET})
         return()
     endif()
-    set(screen_option "")
+    set(server_arguments "")
     if(A_SCREEN)
-        set(screen_option " -s \"-screen 0 ${A_SCREEN}\"")
+        string(APPEND server_arguments " -screen 0 ${A_SCREEN}")
+    endif()
+    if(A_WITHOUT_GLX)
+        string(APPEND server_arguments " -extension GLX")
+    endif()
+    set(server_option "")
+    if(server_arguments)
+        string(STRIP "${server_arguments}" server_arguments)
+        set(server_option " -s \"${server_arguments}\"")
     endif()
     add_test(NAME ${name}
-        COMMAND sh -c "exec \"$1\" -a -n $((100 + $$ % 20000))${screen_option} \"$0\" --gtest_filter=${A_FILTER}"
+        COMMAND sh -c "exec \"$1\" -a -n $((100 + $$ % 20000))${server_option} \"$0\" --gtest_filter=${A_FILTER}"
                 $<TARGET_FILE:${A_TARGET}> ${NIMBRAL_XVFB_RUN})
     set_tests_properties(${name} PROPERTIES TIMEOUT 120)
     if(A_LABELS)
@@ -146,7 +155,6 @@ function(nimbral_add_product target)
     target_sources(${target} PRIVATE "${CMAKE_CURRENT_SOURCE_DIR}/${A_ENTRY}")
     target_link_libraries(${target} PRIVATE ${target}_code)
     target_compile_definitions(${target} PUBLIC
-        JUCE_JACK_CLIENT_NAME="${A_PRODUCT_NAME}"
         JUCE_USE_CUSTOM_PLUGIN_STANDALONE_APP=$<BOOL:${A_CUSTOM_STANDALONE}>)
 
     if(A_CUSTOM_STANDALONE)
@@ -171,7 +179,8 @@ endfunction()
 # (framework/standalone) instead of JUCE's stock one. The framework's entry file provides the
 # juce_CreateApplication that JUCE then asks for; the program's name picks its row of the
 # shell's program table. Each such program gets a smoke test that starts it on a virtual
-# display and asks it to quit.
+# display and asks it to quit, and a test that it registers with a JACK server of its own under
+# its product name (skipped where jackd is not installed).
 function(nimbral_use_framework_standalone target)
     if(NOT TARGET ${target}_Standalone)
         message(FATAL_ERROR "${target}: CUSTOM_STANDALONE needs Standalone in FORMATS")
@@ -183,7 +192,9 @@ function(nimbral_use_framework_standalone target)
     if(TARGET nimbral_standalone_tests)
         add_test(NAME ${target}_standalone_smoke
             COMMAND nimbral_standalone_tests --gtest_filter=StandaloneProgramSmoke.*)
-        set_tests_properties(${target}_standalone_smoke PROPERTIES
+        add_test(NAME ${target}_standalone_jack
+            COMMAND nimbral_standalone_tests --gtest_filter=StandaloneProgramOnJack.*)
+        set_tests_properties(${target}_standalone_smoke ${target}_standalone_jack PROPERTIES
             ENVIRONMENT "NIMBRAL_STANDALONE_PROGRAM=$<TARGET_FILE:${target}_Standalone>"
             TIMEOUT 120
             LABELS ${target}_tests)

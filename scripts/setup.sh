@@ -11,7 +11,7 @@ packages=(
     fonts-roboto-unhinted fonts-dejavu-core fonts-manrope fonts-cabin
     fonts-lato fonts-league-spartan fonts-yanone-kaffeesatz fonts-open-sans
     fonts-bebas-neue fonts-allerta
-    xvfb xauth
+    xvfb xauth libgl1-mesa-dri jackd2
 )
 
 missing=()
@@ -23,7 +23,9 @@ if [ ${#missing[@]} -gt 0 ]; then
     SUDO=""
     [ "$(id -u)" -eq 0 ] || SUDO="sudo"
     $SUDO apt-get update
-    DEBIAN_FRONTEND=noninteractive $SUDO apt-get install -y --no-install-recommends "${missing[@]}"
+    # Through env, because sudo drops the caller's environment: jackd2's question about
+    # real-time priority must take its default instead of waiting for an answer.
+    $SUDO env DEBIAN_FRONTEND=noninteractive apt-get install -y --no-install-recommends "${missing[@]}"
 fi
 
 exec scripts/build.sh

@@ -53,6 +53,12 @@ NimbralLegacyUpdatedProcessor::NimbralLegacyUpdatedProcessor (Form formToUse)
                                                                               juce::Identifier ("PARAMETERS"),
                                                                               form.createParameterLayout());
 
+        if (form.bypassParameterID.isNotEmpty())
+        {
+            bypassParameter = parameterTree->getParameter (form.bypassParameterID);
+            jassert (bypassParameter != nullptr); // the layout must hold the named switch
+        }
+
         if (form.createStateAndPresetManager)
         {
             const auto ids = form.getAllParameterIDs ? form.getAllParameterIDs() : juce::StringArray();

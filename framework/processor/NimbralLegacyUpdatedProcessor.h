@@ -35,6 +35,12 @@ struct NimbralProcessorForm
     /** The product's PluginStateAndPresetManager; empty: no store (needs a layout). */
     StoreFactory createStateAndPresetManager;
 
+    /** The tree's switch that is the processor's bypass (getBypassParameter): the wrappers
+        then publish it as the host's bypass instead of adding one of their own, and call
+        processBlock while it is on, so the product's processBlock must pass the input
+        through then. Empty: the wrappers add their own bypass. */
+    juce::String bypassParameterID;
+
     /** The MIDI map and MIDI learn (Murkvane has none). */
     bool withMidiMap = true;
     /** The map file's root element; empty gives the product name followed by "_MidiMap". */
@@ -107,6 +113,9 @@ public:
     /** At most two channels on the main input and on the main output. */
     bool isBusesLayoutSupported (const BusesLayout& layout) const override;
 
+    /** The form's bypass switch, or none. Fixed from construction on, so any thread may ask. */
+    juce::AudioProcessorParameter* getBypassParameter() const override  { return bypassParameter; }
+
     /** The bus description the base is constructed with. */
     static BusesProperties createBusesProperties();
 
@@ -170,6 +179,7 @@ private:
     const Form form;
     std::unique_ptr<juce::AudioProcessorValueTreeState> parameterTree;
     std::unique_ptr<StateAndPresetManager> stateAndPresetManager;
+    juce::AudioProcessorParameter* bypassParameter = nullptr;
     nimbral::MessageThreadMailbox<bool, 8> monoChanges;
 
     /** The chain is prepared afresh on the message thread after a non-finite output. */

@@ -1,5 +1,7 @@
 #include "framework/ui/NimbralStandaloneLookAndFeel.h"
 
+#include "framework/ui/presets/PresetManagerComponent.h"
+
 #include <cmath>
 
 namespace nimbral::ui
@@ -140,12 +142,10 @@ void NimbralStandaloneLookAndFeel::drawPopupMenuItem (juce::Graphics& g, const j
     g.fillRect (area);
 
     const auto textColourToUse = marked ? p.text : p.text.withAlpha ((juce::uint8) 0xA6);
-    auto shown = text;
+    const auto shown = PresetListComboBox::shownMenuText (text);
 
     if (text.contains ("category"))
     {
-        shown = text.upToFirstOccurrenceOf ("_", false, false);
-
         const auto o = 0.3f * h;
         const auto t = 0.6f * o;
         const auto u = (float) area.getX() + w - t - 0.8f * t;

@@ -162,7 +162,8 @@ NimbralPresetManagerPngButton::~NimbralPresetManagerPngButton() = default;
 
 void NimbralPresetManagerPngButton::paintButton (juce::Graphics& g, bool isMouseOver, bool isDown)
 {
-    const auto& image = (isDown || isMouseOver) ? pressedImage : normalImage;
+    const auto& image = ! isEnabled() && disabledImage.isValid() ? disabledImage
+                                                                 : ((isDown || isMouseOver) ? pressedImage : normalImage);
 
     if (image.isValid())
         g.drawImage (image, floatBounds,

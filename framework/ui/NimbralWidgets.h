@@ -96,7 +96,8 @@ public:
 };
 
 /** Draws normalImage at rest and pressedImage while pressed or under the mouse, centred in
-    floatBounds and only ever scaled down. An empty image draws nothing. */
+    floatBounds and only ever scaled down; while disabled, disabledImage when it has one. An
+    empty image draws nothing. */
 class NimbralPresetManagerPngButton : public FloatPrecisionTextButton
 {
 public:
@@ -105,7 +106,7 @@ public:
 
     void paintButton (juce::Graphics&, bool isMouseOver, bool isDown) override;
 
-    juce::Image normalImage, pressedImage;
+    juce::Image normalImage, pressedImage, disabledImage;
 };
 
 /** A one-line text field: centred, no indents, at most maxLength characters. */

@@ -4,9 +4,20 @@
 
 namespace murkvane
 {
+namespace
+{
+NimbralProcessorForm murkvaneForm()
+{
+    auto form = NimbralProcessorForm::withoutMidi ("Murkvane", createParameterLayout, getAllParameterIDs,
+                                                   NimbralProcessorForm::store<PluginStateAndPresetManager>());
+    // The logo's switch is the host's bypass button too: one switch, one parameter.
+    form.bypassParameterID = ParameterIDs::bypass;
+    return form;
+}
+}
+
 BrackwellProcessor::BrackwellProcessor()
-    : NimbralLegacyUpdatedProcessor (Form::withoutMidi ("Murkvane", createParameterLayout, getAllParameterIDs,
-                                                        Form::store<PluginStateAndPresetManager>())),
+    : NimbralLegacyUpdatedProcessor (murkvaneForm()),
       mainProcessor (getParameterTree()),
       bypass (getParameterTree().getRawParameterValue (ParameterIDs::bypass))
 {
@@ -30,30 +41,41 @@ void BrackwellProcessor::reset()
     mainProcessor.reset();
 }
 
+BrackwellProcessor::Channels BrackwellProcessor::passInputThrough (juce::AudioBuffer<float>& buffer) noexcept
+{
+    const Channels channels { juce::jmin (getTotalNumInputChannels(), buffer.getNumChannels()),
+                              juce::jmin (getTotalNumOutputChannels(), buffer.getNumChannels()) };
+    if (channels.inputs == 0 || channels.outputs == 0)
+        return {};
+
+    for (int ch = channels.inputs; ch < channels.outputs; ++ch)
+        buffer.clear (ch, 0, buffer.getNumSamples());
+
+    removeNonFiniteInput (buffer, channels.inputs);
+    return channels;
+}
+
 void BrackwellProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer&)
 {
     const juce::ScopedNoDenormals noDenormals;
 
-    const int numInputs = juce::jmin (getTotalNumInputChannels(), buffer.getNumChannels());
-    const int numOutputs = juce::jmin (getTotalNumOutputChannels(), buffer.getNumChannels());
-    if (numInputs == 0 || numOutputs == 0)
+    const auto [numInputs, numOutputs] = passInputThrough (buffer);
+
+    // The input stays in the buffer and no stage runs, so every stage keeps its state.
+    if (numInputs == 0 || numOutputs == 0 || bypass->load() > 0.5f)
         return;
 
     const int n = buffer.getNumSamples();
-    for (int ch = numInputs; ch < numOutputs; ++ch)
-        buffer.clear (ch, 0, n);
-
-    removeNonFiniteInput (buffer, numInputs);
-
-    // The input stays in the buffer and no stage runs, so every stage keeps its state.
-    if (bypass->load() > 0.5f)
-        return;
-
     const int piece = juce::jmax (1, (int) processSpec.maximumBlockSize);
     for (int start = 0; start < n; start += piece)
         processPiece (buffer, start, juce::jmin (piece, n - start), numInputs, numOutputs);
 
     clearNonFiniteOutput (buffer, numOutputs);
+}
+
+void BrackwellProcessor::processBlockBypassed (juce::AudioBuffer<float>& buffer, juce::MidiBuffer&)
+{
+    passInputThrough (buffer);
 }
 
 void BrackwellProcessor::processPiece (juce::AudioBuffer<float>& buffer, int start, int length,

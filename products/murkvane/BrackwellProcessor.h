@@ -27,6 +27,11 @@ public:
     void processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi) override;
     using NimbralLegacyUpdatedProcessor::processBlock;
 
+    /** "Bypass" is the processor's bypass parameter, so the wrappers call processBlock with it
+        on rather than this; a caller that bypasses this way gets the same pass-through. */
+    void processBlockBypassed (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi) override;
+    using NimbralLegacyUpdatedProcessor::processBlockBypassed;
+
     /** The length of the reverb's response buffers, whatever the rate or Decay. */
     double getTailLengthSeconds() const override    { return SulmereReverb::impulseResponseSeconds; }
     bool acceptsMidi() const override               { return false; }
@@ -42,6 +47,11 @@ public:
     bool editorWasOpened = false;
 
 private:
+    struct Channels { int inputs = 0, outputs = 0; };
+
+    /** The bypassed output in place: the input stays, outputs beyond it are cleared,
+        non-finite input samples become 0. Both counts 0 when there is nothing to do. */
+    Channels passInputThrough (juce::AudioBuffer<float>& buffer) noexcept;
     void processPiece (juce::AudioBuffer<float>& buffer, int start, int length, int numInputs, int numOutputs) noexcept;
 
     std::atomic<float>* bypass = nullptr;

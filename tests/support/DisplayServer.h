@@ -15,6 +15,13 @@ namespace nimbral::test
     ends the process. */
 bool prepareForDesktopWindows();
 
+/** Whether the display server offers the named extension (such as "GLX"); false without one. */
+bool displayOffersExtension (const char* name);
+
+/** What the display server shows in an area of its screen (physical pixels), read back from
+    it: what a player sees there, whoever drew it. Invalid without a display server. */
+juce::Image readScreen (juce::Rectangle<int> area);
+
 /** A fixture for tests that put windows on the desktop: they skip without a display server. */
 class DesktopWindowTest : public ::testing::Test
 {

@@ -166,6 +166,11 @@ void PresetListComboBox::mouseDown (const juce::MouseEvent& e)
     FloatPrecisionComboBox::mouseDown (e);
 }
 
+juce::String PresetListComboBox::shownMenuText (const juce::String& itemText)
+{
+    return itemText.contains ("category") ? itemText.upToFirstOccurrenceOf ("_", false, false) : itemText;
+}
+
 //==============================================================================
 NimbralPresetStateManagerPreviousNextButton::NimbralPresetStateManagerPreviousNextButton (const juce::String& name,
                                                                                            int directionToUse)
@@ -285,8 +290,13 @@ void PresetManagerComponent::resized()
 
 void PresetManagerComponent::layoutControls()
 {
+    placeControls ({ 0.02f * floatWidth });
+}
+
+void PresetManagerComponent::placeControls (const BarMeasures& measures)
+{
     const auto x = floatX, y = floatY, W = floatWidth, H = floatHeight, C = floatCentreX;
-    const auto m = 0.02f * W;
+    const auto m = measures.gap;
     const auto h = 0.95f * H;
     const auto top = y + (H - h) / 2.0f;
     const auto listX = C - 5.0f * h;
@@ -298,12 +308,13 @@ void PresetManagerComponent::layoutControls()
     previousButton.setFloatBounds (listX - m - a, arrowTop, a, a);
     nextButton.setFloatBounds (listX + 10.0f * h + m, arrowTop, a, a);
 
-    saveButton.setFloatBounds (x + m, top, 3.1f * h, h);
-    deleteButton.setFloatBounds (x + m + 3.1f * h + m, top, 3.7f * h, h);
+    const auto save = measures.save * h, remove = measures.remove * h, undoRedo = measures.undoRedo * h;
+    saveButton.setFloatBounds (x + m, top, save, h);
+    deleteButton.setFloatBounds (x + m + save + m, top, remove, h);
 
-    const auto redoX = x + W - m - 2.85f * h;
-    redoButton.setFloatBounds (redoX, top, 2.85f * h, h);
-    undoButton.setFloatBounds (redoX - m - 2.85f * h, top, 2.85f * h, h);
+    const auto redoX = x + W - m - undoRedo;
+    redoButton.setFloatBounds (redoX, top, undoRedo, h);
+    undoButton.setFloatBounds (redoX - m - undoRedo, top, undoRedo, h);
 }
 
 void PresetManagerComponent::placePopups()
@@ -450,12 +461,14 @@ void PresetManagerComponent::presetWasDeleted()
 }
 
 //==============================================================================
-void PresetManagerComponent::setButtonImages (ButtonId which, const juce::Image& normal, const juce::Image& pressed)
+void PresetManagerComponent::setButtonImages (ButtonId which, const juce::Image& normal, const juce::Image& pressed,
+                                               const juce::Image& disabled)
 {
     if (auto* pictures = dynamic_cast<nimbral::ui::NimbralPresetManagerPngButton*> (&getButton (which)))
     {
         pictures->normalImage = normal;
         pictures->pressedImage = pressed;
+        pictures->disabledImage = disabled;
         pictures->repaint();
     }
 }

@@ -43,6 +43,10 @@ public:
     /** A right press runs onRightClick and never opens the menu. */
     void mouseDown (const juce::MouseEvent&) override;
 
+    /** What a look-and-feel shows for a menu item: a title holding "category" ("Insert_category",
+        "User_category") by the part before its first "_", any other text as it is. */
+    static juce::String shownMenuText (const juce::String& itemText);
+
     nimbral::ui::RightClickCallback onRightClick;
 
     /** The categories, in menu order; set by the product together with the browser's. */
@@ -104,6 +108,18 @@ public:
     /** Places the list and the six buttons; products may replace it. */
     virtual void layoutControls();
 
+    /** The base arrangement's measures: the gap between neighbours and from the ends in
+        pixels (0.02 x the bar's width in the base), the buttons' widths in control heights
+        (0.95 x the bar's height). */
+    struct BarMeasures
+    {
+        float gap;
+        float save = 3.1f, remove = 3.7f, undoRedo = 2.85f;
+    };
+    /** The list 10 control heights wide in the middle, the square arrows a gap beside it,
+        SAVE and DELETE from the left end, REDO and UNDO from the right one. */
+    void placeControls (const BarMeasures&);
+
     /** Called once per category while the list is refilled, before the category's user
         group: the product adds its factory groups with addCategoryMenu. */
     virtual void addFactoryCategory (const juce::String& categoryName) {}
@@ -126,8 +142,9 @@ public:
     void closeDeletePopup();
 
     /** A product's pictures for one button (PREVIOUS and NEXT keep their triangles in the
-        triangle form). */
-    void setButtonImages (ButtonId, const juce::Image& normal, const juce::Image& pressed);
+        triangle form); without a disabled picture a disabled button shows its normal one. */
+    void setButtonImages (ButtonId, const juce::Image& normal, const juce::Image& pressed,
+                          const juce::Image& disabled = {});
     nimbral::ui::FloatPrecisionTextButton& getButton (ButtonId);
 
     //==============================================================================

@@ -197,6 +197,16 @@ TEST (NimbralPresetManagerPngButton, ShowsItsImagesCentredAndNeverEnlarged)
     const auto pressed = renderInState (button, juce::Button::buttonDown);
     EXPECT_EQ (inkBounds (pressed, { 0, 0, 40, 40 }, juce::Colours::transparentBlack), juce::Rectangle<int> (0, 10, 40, 20));
     EXPECT_EQ (pressed.getPixelAt (20, 20), juce::Colours::blue);
+
+    // Disabled: the normal image, or the disabled one once there is one.
+    button.setState (juce::Button::buttonNormal);
+    button.setEnabled (false);
+    EXPECT_EQ (renderComponent (button).getPixelAt (20, 20), juce::Colours::red);
+    button.disabledImage = juce::Image (juce::Image::ARGB, 10, 10, true);
+    button.disabledImage.clear (button.disabledImage.getBounds(), juce::Colours::green);
+    EXPECT_EQ (renderComponent (button).getPixelAt (20, 20), juce::Colours::green);
+    button.setEnabled (true);
+    EXPECT_EQ (renderComponent (button).getPixelAt (20, 20), juce::Colours::red);
 }
 
 TEST (NimbralTextEditor, CentredFieldOfThirtyFiveCharacters)

@@ -1,5 +1,7 @@
 #include "products/brontak/editor/BrontakEditor.h"
 
+#include "BrontakImageData.h"
+
 namespace brontak
 {
 namespace
@@ -9,7 +11,11 @@ NimbralEditorForm brontakForm()
     // The framework widgets' table of this product, chosen before the base builds the first
     // widget that holds the palette.
     nimbral::ui::ColourPalette::selectTable (nimbral::ui::ColourPalette::Table::brontak);
-    return NimbralEditorForm::newerProduct();
+
+    auto form = NimbralEditorForm::newerProduct();
+    form.about.version = BRONTAK_VERSION_STRING;
+    form.about.productImages = { NIMBRAL_EMBEDDED_FILES (BrontakImageData) };
+    return form;
 }
 }
 

@@ -57,7 +57,10 @@ void PelmarkStateAndPresetManager::loadFactoryPreset (const juce::String& preset
 PresetManagerComponent* PelmarkStateAndPresetManager::createPresetManagerComponent (juce::Component& parent,
                                                                                    bool showUndoRedo)
 {
+    // Filled here, once the product's browser is complete: the list is otherwise refilled
+    // only when the user presets change.
     auto* browser = new PelmarkPresetBrowser (&parent, *this, showUndoRedo);
+    browser->refreshBrowser();
     setPresetBrowser (browser);
     return browser;
 }

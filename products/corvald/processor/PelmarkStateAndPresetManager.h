@@ -43,7 +43,7 @@ public:
         out keep their values, but for the external-response switches, which go off. */
     void loadFactoryPreset (const juce::String& presetName) override;
 
-    /** The product's browser: the factory banks, then the user's presets. */
+    /** The product's browser, filled: the factory banks, then the user's presets. */
     PresetManagerComponent* createPresetManagerComponent (juce::Component& parent, bool showUndoRedo) override;
 
     /** "fineTune", then per slot with a source "externalIRName<n>", "externalIRDirectory<n>"

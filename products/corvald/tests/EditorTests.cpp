@@ -5,6 +5,7 @@
 
 #include "framework/ui/state/UserFolders.h"
 #include "products/corvald/editor/PelmarkImages.h"
+#include "products/corvald/presets/FactoryPresets.h"
 #include "products/corvald/tests/EditorRig.h"
 
 #include <cmath>
@@ -113,6 +114,66 @@ TEST (CorvaldEditorLayout, BarsBrowserAndPresetMenusFollowTheWidth)
         expectNear (boundsInEditor (e.topBar.inputMeter, e), { 0.32f * W - 0.09f * W, 0.09f * H - 0.009f * H, 0.18f * W, 0.018f * H }, 2.0f, "input meter");
         expectNear (e.topBar.logoArea(), { 0.405f * W, 0.352f * 0.18f * H, 0.19f * W, 0.28f * 0.18f * H }, 1.0f, "logo");
     }
+}
+
+//==============================================================================
+TEST (CorvaldEditorPresets, TheMenuListsTheBanksFromTheFirstOpeningAndDrawsTheirTitlesByName)
+{
+    EditorRig r;
+    auto& list = r.editor->presetBrowser->presetList;
+
+    // The editor has just opened: the factory presets are there before anything was saved.
+    const auto names = factoryPresetNameList();
+    ASSERT_GE (list.getNumItems(), 43);
+    for (int i = 0; i < 43; ++i)
+        EXPECT_EQ (list.getItemText (i), names[i]);
+    EXPECT_EQ (list.getText(), "Default");
+
+    // What the menu window draws for each entry of the root menu, with the list's own look.
+    auto& look = list.getLookAndFeel();
+    EXPECT_EQ (&look, static_cast<juce::LookAndFeel*> (&r.editor->lookAndFeel));
+    const auto drawn = [&look] (const juce::PopupMenu::Item& item)
+    {
+        return nimbral::test::drawnText (300, 24, [&] (juce::Graphics& g)
+        {
+            look.drawPopupMenuItem (g, { 0, 0, 300, 24 }, false, true, false, false, item.subMenu != nullptr, item.text, {},
+                                    nullptr, nullptr);
+        });
+    };
+
+    juce::StringArray titles;
+    for (juce::PopupMenu::MenuItemIterator it (*list.getRootMenu()); it.next();)
+    {
+        ASSERT_NE (it.getItem().subMenu, nullptr) << it.getItem().text;
+        titles.add (drawn (it.getItem()));
+
+        if (titles.size() == 1)
+        {
+            juce::PopupMenu::MenuItemIterator first (*it.getItem().subMenu);
+            ASSERT_TRUE (first.next());
+            EXPECT_EQ (drawn (first.getItem()), "AmbientClean");
+        }
+    }
+    EXPECT_EQ (titles.joinIntoString ("|"), "NimbralDSP|Halvorn|Quessly|Tarrowmoor|Bexdal|Yorrit|Fenwile|User");
+
+    // A menu wide enough for its titles, not for their endings.
+    int withEnding = 0, plain = 0, height = 0;
+    look.getIdealPopupMenuItemSize ("Tarrowmoor_category", false, 24, withEnding, height);
+    look.getIdealPopupMenuItemSize ("Tarrowmoor", false, 24, plain, height);
+    EXPECT_EQ (withEnding, plain);
+
+    // Reopened over a factory preset, the editor shows it selected and changes nothing.
+    auto& store = r.processor().getStore();
+    store.loadPreset ("Djenty");
+    const auto gain = r.value (ids::inputGain);
+    r.editor.reset();
+    r.editor = std::make_unique<PelmarkAudioProcessorEditor> (r.processor(), displayOf (2560, 1440));
+    r.pump (60);
+    EXPECT_EQ (r.editor->presetBrowser->presetList.getText(), "Djenty");
+    EXPECT_EQ (r.editor->presetBrowser->presetList.getSelectedId(), 4);
+    EXPECT_EQ (store.getCurrentPresetName(), "Djenty");
+    EXPECT_FALSE (store.isPresetModified());
+    EXPECT_EQ (r.value (ids::inputGain), gain);
 }
 
 //==============================================================================

@@ -258,7 +258,6 @@ TEST (CorvaldFactoryPresets, BrowserListsTheBanksThenTheUserPresets)
     editor.setSize (1350, 700);
     std::unique_ptr<PresetManagerComponent> browser (store.createPresetManagerComponent (editor, true));
     ASSERT_NE (dynamic_cast<pelmark::PelmarkPresetBrowser*> (browser.get()), nullptr);
-    browser->refreshBrowser();
 
     auto& list = browser->presetList;
     ASSERT_EQ (list.getNumItems(), 44);

@@ -232,14 +232,20 @@ void NimbralBassAudioProcessorEditor::syncSoloButtons()
     bassSection.soloButton.setToggleState (bass, juce::dontSendNotification);
 }
 
-void NimbralBassAudioProcessorEditor::chooseCustomImpulseResponse()
+juce::File NimbralBassAudioProcessorEditor::impulseResponseStartFolder() const
 {
     const auto folder = glommetProcessor.customIRFile.getParentDirectory();
-    const auto initial = glommetProcessor.customIRFile != juce::File() && folder.isDirectory()
-                             ? folder
-                             : juce::File::getCurrentWorkingDirectory();
+    if (glommetProcessor.customIRFile != juce::File() && folder.isDirectory())
+        return folder;
 
-    fileChooser = std::make_unique<juce::FileChooser> ("Choose a file to open...", initial, "*.wav", true, false, this);
+    const auto documents = juce::File::getSpecialLocation (juce::File::userDocumentsDirectory);
+    return documents.isDirectory() ? documents : juce::File();
+}
+
+void NimbralBassAudioProcessorEditor::chooseCustomImpulseResponse()
+{
+    fileChooser = std::make_unique<juce::FileChooser> ("Choose a file to open...", impulseResponseStartFolder(), "*.wav",
+                                                       true, false, this);
     fileChooser->launchAsync (juce::FileBrowserComponent::openMode | juce::FileBrowserComponent::canSelectFiles,
                               [safe = juce::Component::SafePointer<NimbralBassAudioProcessorEditor> (this)] (const juce::FileChooser& chooser)
                               {

@@ -77,6 +77,9 @@ public:
     void syncSoloButtons();
     /** Opens the file chooser for the user's cabinet response. */
     void chooseCustomImpulseResponse();
+    /** Where that chooser opens: the folder of the user's response when it still exists, else
+        the user's Documents folder (none when that is missing too). */
+    juce::File impulseResponseStartFolder() const;
     /** What the chooser does with a chosen file: refuses one no reader accepts, otherwise
         takes it as the user's response and selects response 4. */
     void customImpulseResponseChosen (const juce::File& file);

@@ -132,6 +132,9 @@ TEST (GlommetEditor, AChosenCabinetFileIsNamedByItsFileNameAndLoadedAsResponseFo
     auto& e = *rig.editor;
     auto& p = rig.processor;
 
+    // Before any choice the chooser opens in Documents, as the other products' do.
+    EXPECT_EQ (e.impulseResponseStartFolder(), nimbral::test::testDocuments());
+
     // Not a WAV file: nothing changes.
     const auto junk = nimbral::test::testHome().getChildFile ("not a response.wav");
     junk.replaceWithText ("hello");
@@ -153,6 +156,7 @@ TEST (GlommetEditor, AChosenCabinetFileIsNamedByItsFileNameAndLoadedAsResponseFo
     EXPECT_EQ (p.pickedIRName, "My.Bass Cab");
     EXPECT_TRUE (p.isUsingCustomIR);
     EXPECT_EQ (e.trebleSection.irCustom.getName(), "My.Bass Cab");
+    EXPECT_EQ (e.impulseResponseStartFolder(), file.getParentDirectory());
 
     // The CUSTOM button is clicked on the message loop: response 4, the user's file.
     rig.settle();
@@ -161,6 +165,10 @@ TEST (GlommetEditor, AChosenCabinetFileIsNamedByItsFileNameAndLoadedAsResponseFo
     EXPECT_TRUE (e.trebleSection.irCustom.getToggleState());
     EXPECT_EQ (p.getCabinetSource(), CabinetSource::user);
     EXPECT_EQ (p.userImpulseResponseBuffer.getNumSamples(), 400);
+
+    // A response whose folder has gone opens the chooser in Documents again.
+    p.customIRFile = nimbral::test::testHome().getChildFile ("gone").getChildFile ("cab.wav");
+    EXPECT_EQ (e.impulseResponseStartFolder(), nimbral::test::testDocuments());
 }
 
 //==============================================================================

@@ -502,8 +502,12 @@ TEST (MurkvaneEditor, BypassFromTheLogoOrTheHostDarkensTheWindowAndRunsTheSceneD
     EXPECT_EQ (e.animationFrame, 0);
     EXPECT_EQ (e.animation.frame, 0);
 
-    // The host switches Bypass off: the view follows through the attachment; the scene climbs.
-    rig.set (ParameterIDs::bypass, 0.0f);
+    // The host's bypass button drives the same "Bypass": the logo switch and the view follow
+    // through the attachment; the scene climbs.
+    auto* hostBypass = rig.reverb.processor.getBypassParameter();
+    ASSERT_EQ (hostBypass, rig.reverb.processor.getParameterTree().getParameter (ParameterIDs::bypass));
+    hostBypass->setValueNotifyingHost (0.0f);
+    EXPECT_FALSE (e.bypassSwitch.getToggleState());
     EXPECT_FALSE (e.isBypassed);
     EXPECT_FALSE (e.bypassGradientView.isVisible());
     EXPECT_FALSE (e.logoImage.showBypassed);
@@ -511,8 +515,10 @@ TEST (MurkvaneEditor, BypassFromTheLogoOrTheHostDarkensTheWindowAndRunsTheSceneD
     EXPECT_EQ (e.animationFrame, 3);
 
     // And on again from the host; then a click on the logo takes the gradient away.
-    rig.set (ParameterIDs::bypass, 1.0f);
+    hostBypass->setValueNotifyingHost (1.0f);
+    EXPECT_TRUE (e.bypassSwitch.getToggleState());
     EXPECT_TRUE (e.bypassGradientView.isVisible());
+    EXPECT_TRUE (e.logoImage.showBypassed);
     MouseDriver (e.bypassSwitch).click();
     EXPECT_EQ (rig.value (ParameterIDs::bypass), 0.0f);
     EXPECT_FALSE (e.bypassGradientView.isVisible());

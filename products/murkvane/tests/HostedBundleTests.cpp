@@ -7,6 +7,8 @@
 #include "tests/support/Signals.h"
 #include "tests/support/TestHome.h"
 
+#include <functional>
+
 using namespace nimbral::test;
 
 TEST (MurkvaneBundle, HostSeesTheFifteenParametersByIdWithNamesAndDefaults)
@@ -23,8 +25,14 @@ TEST (MurkvaneBundle, HostSeesTheFifteenParametersByIdWithNamesAndDefaults)
         EXPECT_NEAR (p.getDefaultValue(), range.convertTo0to1 (range.snapToLegalValue (row.defaultValue)), 1.0e-4f);
     }
 
-    // Besides its own, the host sees only the wrapper's bypass: no MIDI controller parameters.
-    EXPECT_EQ (host.parameters().size(), 16u);
+    // Its own parameters and nothing else: no MIDI controller parameters, and no bypass of the
+    // wrapper's beside its own "Bypass", which is the host's bypass.
+    EXPECT_EQ (host.parameters().size(), murkvane::parameterTable().size());
+    int bypassNames = 0;
+    for (const auto& p : host.parameters())
+        bypassNames += p.name == "Bypass" ? 1 : 0;
+    EXPECT_EQ (bypassNames, 1);
+    EXPECT_EQ (host.plugin().getBypassParameter(), host.findParameter (murkvane::ParameterIDs::bypass));
     EXPECT_FALSE (host.plugin().acceptsMidi());
     EXPECT_DOUBLE_EQ (host.plugin().getTailLengthSeconds(), 14.0);
 }
@@ -57,24 +65,66 @@ TEST (MurkvaneBundle, SignalsUnderRandomAutomationStayFiniteAndNormal)
     expectSweepsSurviveRandomAutomation (host, moved, rates, { 256, 4096 }, layouts, 64.0f, 0.2);
 }
 
-TEST (MurkvaneBundle, BypassParameterPassesTheInputThrough)
+namespace
+{
+/** A host state as the bundle wrote it while JUCE's wrapper still added a bypass of its own:
+    the plug-in's blob, then the wrapper's private data with that bypass's value. */
+juce::MemoryBlock stateFromWrapperWithOwnBypass (const juce::XmlElement& pluginState, bool wrapperBypass)
+{
+    auto blob = nimbral::StateBlob::write (pluginState);
+    juce::MemoryOutputStream tail;
+    tail.writeInt64 (0);
+    juce::ValueTree wrapperData ("JUCEPrivateData");
+    wrapperData.setProperty ("Bypass", wrapperBypass, nullptr);
+    wrapperData.writeToStream (tail);
+    tail.writeInt64 ((juce::int64) tail.getDataSize() - (juce::int64) sizeof (juce::int64));
+    tail << "JUCEPrivateData";
+    blob.append (tail.getData(), tail.getDataSize());
+    return hostStateHolding (blob);
+}
+}
+
+// Every way a host bypasses reaches the one "Bypass": its bypass button (processBlockBypassed
+// sets the parameter it knows as the bypass), automation of "Bypass", and a project saved
+// before "Bypass" was the host's bypass. Bypassed, the input passes sample for sample.
+TEST (MurkvaneBundle, EveryWayOfBypassingIsTheOneBypassAndPassesTheInputThrough)
 {
     HostedPlugin host (NIMBRAL_VST3_PATH);
     ASSERT_TRUE (host.isLoaded()) << host.error();
     ASSERT_TRUE (host.prepare (48000.0, 256));
+    auto& bypass = hostedParameter (host, murkvane::ParameterIDs::bypass);
 
-    hostedParameter (host, "Bypass").setValueNotifyingHost (1.0f);
-    const auto input = makeNoise (2, 4096, 0.4f, 21);
-    auto out = input;
-    host.render (out, 256);
-    for (int ch = 0; ch < 2; ++ch)
-        for (int i = 0; i < 4096; ++i)
-            ASSERT_EQ (out.getSample (ch, i), input.getSample (ch, i)) << ch << ", " << i;
+    // Saved with the logo switched on and the wrapper's bypass off.
+    const auto saved = pluginStateIn (host.saveState());
+    auto oldState = nimbral::StateBlob::read (saved.getData(), saved.getSize());
+    ASSERT_NE (oldState, nullptr);
+    auto* bypassEntry = oldState->getChildByAttribute ("id", murkvane::ParameterIDs::bypass);
+    ASSERT_NE (bypassEntry, nullptr);
+    bypassEntry->setAttribute ("value", 1.0);
+    const auto oldProject = stateFromWrapperWithOwnBypass (*oldState, false);
 
-    hostedParameter (host, "Bypass").setValueNotifyingHost (0.0f);
-    out = input;
-    host.render (out, 256);
-    EXPECT_GT (std::abs (out.getSample (0, 2000) - input.getSample (0, 2000)), 0.0f);
+    const std::vector<std::pair<const char*, std::function<void (juce::AudioBuffer<float>&)>>> ways {
+        { "the host's bypass button", [&] (auto& b) { juce::MidiBuffer m; host.plugin().processBlockBypassed (b, m); } },
+        { "automation of Bypass", [&] (auto& b) { bypass.setValueNotifyingHost (1.0f); host.process (b); } },
+        { "an old project", [&] (auto& b) { host.restoreState (oldProject); host.process (b); } },
+    };
+
+    const auto input = makeNoise (2, 256, 0.4f, 21);
+    for (const auto& [way, bypassAndProcess] : ways)
+    {
+        SCOPED_TRACE (way);
+        bypass.setValueNotifyingHost (0.0f);
+        auto out = input;
+        host.process (out);
+        ASSERT_GT (std::abs (out.getSample (0, 200) - input.getSample (0, 200)), 0.0f) << "the reverb is heard";
+
+        out = input;
+        bypassAndProcess (out);
+        EXPECT_EQ (bypass.getValue(), 1.0f);
+        for (int ch = 0; ch < 2; ++ch)
+            for (int i = 0; i < out.getNumSamples(); ++i)
+                ASSERT_EQ (out.getSample (ch, i), input.getSample (ch, i)) << ch << ", " << i;
+    }
 }
 
 TEST (MurkvaneBundle, StateRoundTripRestoresParameters)

@@ -70,14 +70,19 @@ TEST (MurkvaneProcessor, BypassLeavesExtraOutputsSilentAndChangesApplyAfterIt)
     Murkvane m (44100.0, 256, 1, 2);
     m.settle ({ { &id::mix, 0.0f }, { &id::out, 0.0f } });
 
-    m.set (id::bypass, 1.0f);
+    // Bypassed through the parameter or through a caller's bypassed block, the same.
     auto signal = constant (2, 512, 0.5f);
+    auto viaBypassedCall = signal;
+    juce::MidiBuffer midi;
+    m.processor.processBlockBypassed (viaBypassedCall, midi);
+    m.set (id::bypass, 1.0f);
     auto bypassed = m.render (signal);
     for (int i = 0; i < 512; ++i)
     {
         ASSERT_EQ (bypassed.getSample (0, i), 0.5f);
         ASSERT_EQ (bypassed.getSample (1, i), 0.0f);
     }
+    EXPECT_EQ (maxDifference (viaBypassedCall, bypassed), 0.0f);
 
     // A change made while bypassed ramps in across the first block after Bypass goes off.
     m.set (id::out, -24.0f);

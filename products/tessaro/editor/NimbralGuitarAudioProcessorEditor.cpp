@@ -423,7 +423,7 @@ void NimbralGuitarAudioProcessorEditor::setInitialSize()
 //==============================================================================
 bool NimbralGuitarAudioProcessorEditor::attachOpenGLContext()
 {
-    if (openGLContext.isAttached() || ! nimbral::ui::canCreateOpenGLContext())
+    if (openGLContext.isAttached() || ! nimbral::ui::shouldDrawThroughOpenGL())
         return false;
 
     // The standalone program's editor has no parent until its window adopts it.

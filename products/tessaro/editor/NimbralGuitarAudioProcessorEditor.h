@@ -17,9 +17,10 @@
 // main display, height 0.41 x width, within 1000 x 110 to 4000 x 1500; resizing never
 // writes the size back to the processor.
 //
-// Drawing goes through one OpenGL context where the display offers one (attached to the
-// editor in a plug-in, to the main window in the standalone program); elsewhere JUCE's
-// software renderer draws as usual.
+// Drawing goes through one OpenGL context where the display renders it in hardware (attached
+// to the editor in a plug-in, to the main window in the standalone program); elsewhere,
+// including displays whose OpenGL is a software rasteriser, JUCE's own renderer draws as
+// usual.
 //
 // Message thread only.
 

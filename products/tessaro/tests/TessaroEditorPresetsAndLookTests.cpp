@@ -418,29 +418,103 @@ TEST (TessaroEditorLook, TheWholeWindowInBothThemesAtTheDefaultAndTheSmallestSiz
 TEST (TessaroEditorLook, WithoutADisplayNoOpenGLContextIsAttached)
 {
     if (nimbral::test::prepareForDesktopWindows())
-        GTEST_SKIP() << "a display is present (the window test covers it)";
+        GTEST_SKIP() << "a display is present (the window tests cover it)";
 
     EditorRig rig;
-    EXPECT_FALSE (nimbral::ui::canCreateOpenGLContext());
+    EXPECT_FALSE (nimbral::ui::getOpenGLRenderer().available);
     EXPECT_FALSE (rig.editor->openGLAttached);
     EXPECT_EQ (rig.editor->openGLContext.getTargetComponent(), nullptr);
 }
 
-// On a display server (the build runs this under xvfb-run): the editor in a window draws
-// through one OpenGL context where the display offers one, attached once.
-TEST (TessaroEditorWindow, AttachesOneContextWhereTheDisplayOffersOne)
+namespace
+{
+/** The share of the editor's pixels on the screen (0..1, every other row and column) that
+    match the editor painted into an image; waits up to two seconds for the display. */
+double shareShownAsRendered (EditorRig& rig)
+{
+    auto& e = *rig.editor;
+    double share = 0.0;
+    for (int attempt = 0; attempt < 40 && share < 0.95; ++attempt)
+    {
+        rig.settle (2);
+        const auto rendered = rig.snapshot();
+        const auto shown = nimbral::test::readScreen (e.getScreenBounds());
+        if (! shown.isValid() || shown.getBounds() != rendered.getBounds())
+            return 0.0;
+
+        int same = 0;
+        for (int y = 0; y < shown.getHeight(); y += 2)
+            for (int x = 0; x < shown.getWidth(); x += 2)
+                same += nimbral::test::nearlySameColour (shown.getPixelAt (x, y), rendered.getPixelAt (x, y), 8) ? 1 : 0;
+        share = same / (((shown.getWidth() + 1) / 2) * ((shown.getHeight() + 1) / 2) * 1.0);
+        if (share < 0.95)
+            juce::Thread::sleep (50);
+    }
+    return share;
+}
+
+void showOnTheDesktop (EditorRig& rig)
+{
+    rig.editor->setTopLeftPosition (20, 40);
+    rig.editor->addToDesktop (juce::ComponentPeer::windowHasTitleBar);
+    rig.editor->setVisible (true);
+    rig.settle (5);
+}
+}
+
+// On a display server (the build runs these under xvfb-run, with and without GLX).
+// The virtual display draws OpenGL, where it offers it at all, with Mesa's software rasteriser,
+// which would redraw the whole window on the CPU for every frame: the editor keeps JUCE's own
+// renderer, and the window shows it and follows its changes.
+TEST (TessaroEditorWindow, KeepsJucesRendererWhereOpenGLIsSoftwareAndStillPaints)
 {
     if (! nimbral::test::prepareForDesktopWindows())
         GTEST_SKIP() << "no display server (run under xvfb-run)";
 
+    const auto renderer = nimbral::ui::getOpenGLRenderer();
+    EXPECT_EQ (renderer.available, nimbral::test::displayOffersExtension ("GLX"));
+    if (renderer.available)
+    {
+        EXPECT_TRUE (renderer.name.containsIgnoreCase ("llvmpipe") || renderer.name.containsIgnoreCase ("softpipe"))
+            << renderer.name;
+        EXPECT_FALSE (renderer.accelerated.value_or (false));
+    }
+    EXPECT_FALSE (nimbral::ui::shouldDrawThroughOpenGL());
+
     EditorRig rig;
     auto& e = *rig.editor;
-    const bool available = nimbral::ui::canCreateOpenGLContext();
+    showOnTheDesktop (rig);
+    EXPECT_FALSE (e.openGLAttached);
+    EXPECT_EQ (e.openGLContext.getTargetComponent(), nullptr);
+    EXPECT_FALSE (e.openGLContext.isAttached());
+    EXPECT_GT (shareShownAsRendered (rig), 0.95);
+
+    // A change the player makes reaches the screen.
+    e.setThemeDark (! rig.processor.isThemeDark.load());
+    EXPECT_GT (shareShownAsRendered (rig), 0.95);
+    EXPECT_EQ (e.openGLContext.getTargetComponent(), nullptr);
+
+    rig.close();
+}
+
+// Where the display renders OpenGL in hardware (stood in for here, since the virtual display
+// has none), the editor in a window draws through one context, attached once.
+TEST (TessaroEditorWindow, AttachesOneContextWhereTheDisplayRendersInHardware)
+{
+    if (! nimbral::test::prepareForDesktopWindows())
+        GTEST_SKIP() << "no display server (run under xvfb-run)";
+
+    auto hardware = nimbral::ui::getOpenGLRenderer();
+    hardware.name = "Mesa Intel(R) UHD Graphics 620 (KBL GT2)";
+    hardware.accelerated = true;
+    const nimbral::ui::ScopedOpenGLRendererStandIn standIn (hardware);
+    const bool available = hardware.available;
+
+    EditorRig rig;
+    auto& e = *rig.editor;
     EXPECT_EQ (e.openGLAttached, available);
 
-    e.addToDesktop (juce::ComponentPeer::windowHasTitleBar);
-    e.setVisible (true);
-    rig.settle (5);
+    showOnTheDesktop (rig);
     EXPECT_EQ (e.openGLContext.getTargetComponent(), available ? &e : nullptr);
     EXPECT_EQ (e.openGLContext.isAttached(), available);
 

@@ -1,5 +1,5 @@
-// Brontak's artwork: the product logo that the centre plate lays over its big knob, and the
-// octagon mask that frames every ring knob.
+// Brontak's artwork: the product logo that the centre plate lays over its big knob, the same
+// bezel closed by a knob for the about window, and the octagon mask that frames every ring knob.
 //
 // The logo is a bezel: an octagonal ring of dark olive metal with a bevel lit from the top
 // left, a green inlay line and eight rivets, open in the middle so that the knob under it and
@@ -119,6 +119,33 @@ void drawLogo (juce::Graphics& g, juce::Rectangle<float> area)
     }
 }
 
+/** The about window's logo: the bezel closed by its knob, a dark plate with the three turning
+    octagons of the logo knob in the product's green, a quarter of the way through their turn. */
+void drawAboutLogo (juce::Graphics& g, juce::Rectangle<float> area)
+{
+    const auto centre = area.getCentre();
+    const auto size = juce::jmin (area.getWidth(), area.getHeight());
+
+    g.setGradientFill (juce::ColourGradient (brontakColours::plate.brighter (0.15f), centre.x - 0.15f * size, centre.y - 0.2f * size,
+                                             brontakColours::deepOlive.darker (0.5f), centre.x + 0.3f * size, centre.y + 0.4f * size, true));
+    g.fillPath (octagon (centre, 0.45f * size));
+
+    const auto line = 0.014f * size;
+    const juce::PathStrokeType halo (4.5f * line, juce::PathStrokeType::curved, juce::PathStrokeType::rounded);
+    const juce::PathStrokeType stroke (line, juce::PathStrokeType::curved, juce::PathStrokeType::rounded);
+    for (int k = 0; k < 3; ++k)
+    {
+        juce::Path knob;
+        knob.addPolygon (centre, 8, (0.33f - 0.095f * (float) k) * size, (float) (k + 1) * 0.25f * pi / 8.0f);
+        g.setColour (brontakColours::plate);
+        g.strokePath (knob, halo);
+        g.setColour (brontakColours::green);
+        g.strokePath (knob, stroke);
+    }
+
+    drawLogo (g, area);
+}
+
 // The hole's corners, clockwise from the top, on a 1280 x 1280 view box.
 const char* const octagonMaskSvg = R"(<?xml version="1.0" encoding="UTF-8"?>
 <svg xmlns="http://www.w3.org/2000/svg" width="1280" height="1280" viewBox="0 0 1280 1280">
@@ -132,5 +159,6 @@ const char* const octagonMaskSvg = R"(<?xml version="1.0" encoding="UTF-8"?>
 NIMBRAL_IMAGE_SET (brontak)
 {
     set.png ("Brontak.png", 1000, 1000, drawLogo);
+    set.png ("plugin_logo.png", 400, 400, drawAboutLogo);
     set.svg ("octagon_mask.svg", octagonMaskSvg);
 }
