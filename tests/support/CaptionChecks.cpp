@@ -758,6 +758,20 @@ juce::StringArray captionFaults (juce::Component& root)
     return faults;
 }
 
+juce::StringArray captionFaultsOfDrawing (int width, int height, const std::function<void (juce::Graphics&)>& draw)
+{
+    struct Drawing : juce::Component
+    {
+        explicit Drawing (const std::function<void (juce::Graphics&)>& d) : drawing (d) {}
+        void paint (juce::Graphics& g) override   { drawing (g); }
+        const std::function<void (juce::Graphics&)>& drawing;
+    };
+
+    Drawing drawing (draw);
+    drawing.setSize (width, height);
+    return captionFaults (drawing);
+}
+
 int showAtSmallestSize (juce::AudioProcessorEditor& editor)
 {
     if (auto* constrainer = editor.getConstrainer())

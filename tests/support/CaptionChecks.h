@@ -32,6 +32,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <vector>
 
 namespace nimbral::test
@@ -54,6 +55,11 @@ std::vector<DrawnCaption> drawnCaptions (juce::Component& root);
 /** One line per fault found in the root's tree (empty when every caption shows whole and
     apart). */
 juce::StringArray captionFaults (juce::Component& root);
+
+/** The caption faults of a drawing of the given size made outside any component (a picture a
+    button shows, with its caption drawn into it once): a walk over the component tree sees
+    such a picture but not the text in it. */
+juce::StringArray captionFaultsOfDrawing (int width, int height, const std::function<void (juce::Graphics&)>& draw);
 
 /** Sizes the editor to the smallest size its constrainer allows (keeping its fixed aspect
     ratio, when it has one) and returns the width the editor took. */

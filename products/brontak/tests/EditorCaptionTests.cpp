@@ -7,11 +7,38 @@
 #include "tests/support/CaptionChecks.h"
 #include "tests/support/FakeSettingsService.h"
 
+using namespace brontak;
+using namespace brontak::test;
+
 TEST (BrontakEditorCaptions, WholeAndApartAtTheDefaultAndSmallestWidth)
 {
     nimbral::test::inPluginAndStandalone (2560, 1440, [] (const NimbralEditorHostFacts& facts, const juce::String& wrapper)
     {
-        brontak::test::EditorRig rig (facts);
+        EditorRig rig (facts);
         nimbral::test::expectEditorCaptionsWholeAndApart (*rig.editor, wrapper);
     });
+}
+
+// The preset bar's SAVE, DELETE, UNDO and REDO show pictures with their captions drawn in.
+TEST (BrontakEditorCaptions, ThePresetBarsPicturesShowTheirCaptionsWhole)
+{
+    EditorRig rig (displayOf (2560, 1440));
+    auto& bar = *rig.editor->presetComponent;
+    const SharedBrontakPalette palette;
+    const SharedBrontakFonts fonts;
+
+    for (const auto width : { rig.editor->getWidth(), nimbral::test::showAtSmallestSize (*rig.editor) })
+    {
+        using Id = PresetManagerComponent::ButtonId;
+        for (const auto which : { Id::save, Id::remove, Id::undo, Id::redo })
+        {
+            const auto& button = bar.getButton (which);
+            const auto w = (int) std::ceil (2.0f * button.floatWidth), h = (int) std::ceil (2.0f * button.floatHeight);
+            const auto faults = nimbral::test::captionFaultsOfDrawing (w, h, [&] (juce::Graphics& g)
+            {
+                drawCaptionBox (g, *palette, *fonts, 0.0f, 0.0f, (float) w, (float) h, button.getName(), {});
+            });
+            EXPECT_TRUE (faults.isEmpty()) << button.getName() << " at " << width << " wide:\n" << faults.joinIntoString ("\n");
+        }
+    }
 }
