@@ -758,18 +758,30 @@ juce::StringArray captionFaults (juce::Component& root)
     return faults;
 }
 
+namespace
+{
+/** A drawing function as the paint of a component of the given size. */
+struct Drawing : juce::Component
+{
+    Drawing (int width, int height, const std::function<void (juce::Graphics&)>& d) : drawing (d)   { setSize (width, height); }
+    void paint (juce::Graphics& g) override   { drawing (g); }
+    const std::function<void (juce::Graphics&)>& drawing;
+};
+}
+
 juce::StringArray captionFaultsOfDrawing (int width, int height, const std::function<void (juce::Graphics&)>& draw)
 {
-    struct Drawing : juce::Component
-    {
-        explicit Drawing (const std::function<void (juce::Graphics&)>& d) : drawing (d) {}
-        void paint (juce::Graphics& g) override   { drawing (g); }
-        const std::function<void (juce::Graphics&)>& drawing;
-    };
-
-    Drawing drawing (draw);
-    drawing.setSize (width, height);
+    Drawing drawing (width, height, draw);
     return captionFaults (drawing);
+}
+
+juce::String drawnText (int width, int height, const std::function<void (juce::Graphics&)>& draw)
+{
+    Drawing drawing (width, height, draw);
+    juce::String text;
+    for (const auto& caption : drawnCaptions (drawing))
+        text << caption.text.removeCharacters (" ");
+    return text;
 }
 
 int showAtSmallestSize (juce::AudioProcessorEditor& editor)

@@ -61,6 +61,10 @@ juce::StringArray captionFaults (juce::Component& root);
     such a picture but not the text in it. */
 juce::StringArray captionFaultsOfDrawing (int width, int height, const std::function<void (juce::Graphics&)>& draw);
 
+/** The text a drawing of the given size draws, read back from its visible glyphs in drawing
+    order, without blanks (JUCE draws no glyph for them). */
+juce::String drawnText (int width, int height, const std::function<void (juce::Graphics&)>& draw);
+
 /** Sizes the editor to the smallest size its constrainer allows (keeping its fixed aspect
     ratio, when it has one) and returns the width the editor took. */
 int showAtSmallestSize (juce::AudioProcessorEditor& editor);

@@ -6,6 +6,8 @@
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
+#include "tests/support/CaptionChecks.h"   // drawnText: the text a drawing draws
+
 #include <functional>
 #include <vector>
 
@@ -110,44 +112,6 @@ inline juce::Colour brightestPixel (const juce::Image& image, juce::Rectangle<in
         }
 
     return best;
-}
-
-/** The text a drawing function draws, read back from the glyphs it sends to the renderer (printable
-    ASCII; JUCE draws no glyph for whitespace, so blanks are not in the result). */
-inline juce::String drawnText (int width, int height, const std::function<void (juce::Graphics&)>& draw)
-{
-    struct Recorder : juce::LowLevelGraphicsSoftwareRenderer
-    {
-        using juce::LowLevelGraphicsSoftwareRenderer::LowLevelGraphicsSoftwareRenderer;
-
-        void drawGlyph (int glyphNumber, const juce::AffineTransform& transform) override
-        {
-            const auto font = getFont();
-            for (juce::juce_wchar c = 33; c < 127; ++c)
-            {
-                juce::Array<int> glyphs;
-                juce::Array<float> offsets;
-                font.getGlyphPositions (juce::String::charToString (c), glyphs, offsets);
-                if (glyphs.size() == 1 && glyphs[0] == glyphNumber)
-                {
-                    text << juce::String::charToString (c);
-                    break;
-                }
-            }
-
-            juce::LowLevelGraphicsSoftwareRenderer::drawGlyph (glyphNumber, transform);
-        }
-
-        juce::String text;
-    };
-
-    juce::Image image (juce::Image::ARGB, juce::jmax (1, width), juce::jmax (1, height), true);
-    Recorder recorder (image);
-    {
-        juce::Graphics g (recorder);
-        draw (g);
-    }
-    return recorder.text;
 }
 
 /** Synthetic mouse events on one component. Buttons: juce::ModifierKeys::leftButtonModifier,
