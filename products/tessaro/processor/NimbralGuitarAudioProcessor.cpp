@@ -303,6 +303,7 @@ void NimbralGuitarAudioProcessor::prepareToPlay (double sampleRate, int maximumB
     lastBlockSize = 0;
 
     applyUpdates (allUpdates);
+    equaliser.settle();
     effects.updateAll();
     effects.startModulationAtSettings();
     cabinetRemixPending = false;
@@ -422,8 +423,7 @@ void NimbralGuitarAudioProcessor::prepareFilters (const juce::dsp::ProcessSpec& 
         bank->reset();
         setIIRFilterCoefficients (bank->bank, F::peak, rate, 1000.0f, 0.0f, 1.0f);
     }
-    for (auto& section : eqSections)
-        section.reset();
+    equaliser.prepare (spec.sampleRate);
 }
 
 void NimbralGuitarAudioProcessor::releaseResources()
@@ -678,7 +678,11 @@ void NimbralGuitarAudioProcessor::applyEqBand (int band) noexcept
     const float f = juce::jmin (frequencyLimit, value (parameters, freqs[k]));
     const int type = (int) value (parameters, types[k]);
     if (type >= 0 && type <= 4)   // the type codes are the band's filter types
-        setIIRFilterCoefficients (eqBands[k - 1].bank, type, sampleRateValue, f, value (parameters, gains[k]), value (parameters, qs[k]));
+    {
+        const float gain = value (parameters, gains[k]), q = value (parameters, qs[k]);
+        setIIRFilterCoefficients (eqBands[k - 1].bank, type, sampleRateValue, f, gain, q);
+        equaliser.setBand (k - 1, type, f, gain, q);
+    }
 }
 
 void NimbralGuitarAudioProcessor::applyPowerAmpFilters() noexcept

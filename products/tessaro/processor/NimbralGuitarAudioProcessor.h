@@ -32,7 +32,7 @@
 #include "products/tessaro/processor/Analyser.h"
 #include "products/tessaro/processor/CabinetSlots.h"
 #include "products/tessaro/processor/Preamp5.h"
-#include "products/tessaro/processor/StateVariableSection.h"
+#include "products/tessaro/processor/EqualiserBands.h"
 #include "products/tessaro/processor/TessaroEditorInterface.h"
 #include "products/tessaro/processor/TessaroImpulseResponses.h"
 #include "products/tessaro/processor/TessaroParameters.h"
@@ -433,9 +433,10 @@ private:
     CabSimPair powerAmpStudio { convolutionQueue }, powerAmpLive { convolutionQueue }, cabinet { convolutionQueue };
     Biquad resonanceFilter, presenceFilter, hotPowerFilter;
 
-    /** The equaliser's designs (also read for its curve) and the sections that play them. */
+    /** The equaliser's designs at their settings (read for its curve) and the bands that
+        play them, gliding from one setting to the next. */
     std::array<Biquad, 4> eqBands;
-    std::array<StateVariableSection, 4> eqSections;
+    EqualiserBands equaliser;
     CabSimPair toneMatchConvolution { convolutionQueue };
     std::array<Biquad, 3> toneMatchTargetFilters;
 

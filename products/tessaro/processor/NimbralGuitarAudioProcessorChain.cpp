@@ -264,6 +264,8 @@ void NimbralGuitarAudioProcessor::processChunk (juce::AudioBuffer<float>& buffer
         preEqAnalyser.pushSamples (buffer, 0, juce::jmin (ins, buffer.getNumChannels()));
     if (on (p.eqSectionOn))
         processEqSection (buffer, p);
+    else
+        equaliser.skip ((size_t) buffer.getNumSamples());
     if (editorOpen)
         postEqAnalyser.pushSamples (buffer, 0, juce::jmin (outs, buffer.getNumChannels()));
     if (on (p.outputSectionOn))
@@ -674,10 +676,7 @@ void NimbralGuitarAudioProcessor::processImpulseResponseSection (juce::AudioBuff
 void NimbralGuitarAudioProcessor::processEqSection (juce::AudioBuffer<float>& buffer, const BlockParameters& p) noexcept
 {
     const int outs = getTotalNumOutputChannels();
-    const Block block (buffer);
-    for (size_t band = 0; band < eqBands.size(); ++band)
-        eqSections[band].follow (eqBands[band].bank);
-    StateVariableSection::processSeries (eqSections, block);
+    equaliser.process (Block (buffer));
 
     if (on (p.toneMatchingOn))
     {
