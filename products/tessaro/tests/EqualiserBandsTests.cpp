@@ -24,8 +24,7 @@ void setBands (tessaro::EqualiserBands& bands, const Settings& settings)
         bands.setBand (k, settings[k].type, settings[k].hz, settings[k].gainDb, settings[k].q);
 }
 
-/** The four bands as still sections that follow their designs: the equaliser before its
-    bands glided. */
+/** The four bands as still sections that follow their designs, each set at once. */
 struct StillBands
 {
     StillBands (const Settings& settings, double rate)

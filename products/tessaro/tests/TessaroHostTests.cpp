@@ -319,8 +319,8 @@ nimbral::test::ParameterSettings tessaroLoudestSetting()
 // Hosts that automate everything at once: every parameter jumps to a random value before
 // every block, at every rate, from single-sample blocks up. Jumping every sample or every 17
 // samples, the settings play no more than a few dB louder than the loudest of them held
-// still; a quarter of a second is long enough for a filter that gains energy from such jumps
-// (as the equaliser's bands did before they glided) to pass that by far more.
+// still. A quarter of a second is long enough for a filter that gains energy from such jumps
+// to pass that by tens of dB.
 TEST (TessaroHost, EveryParameterJumpingBeforeEveryBlockStaysFiniteAndBounded)
 {
     HostedPlugin host (NIMBRAL_VST3_PATH);
