@@ -2,90 +2,24 @@
 
 namespace tessaro
 {
-bool EqualiserBands::Band::isGliding() const noexcept
+void EqualiserBands::prepare (double sampleRate) noexcept
 {
-    if (frequency.isSmoothing() || gain.isSmoothing() || q.isSmoothing())
-        return true;
-    for (const auto& w : typeWeights)
-        if (w.isSmoothing())
-            return true;
-    return false;
-}
-
-void EqualiserBands::prepare (double newSampleRate) noexcept
-{
-    sampleRate = newSampleRate;
-    designInterval = juce::jmax (1, juce::roundToInt (designSeconds * sampleRate));
-    const auto steps = (int) std::floor (glideSeconds * sampleRate);
-    for (auto& b : bands)
-    {
-        // reset() also ends a glide: the band stands at its setting.
-        b.forEachRamp ([steps] (auto& ramp) { ramp.reset (steps); });
-        b.needsDesign = b.hasSetting;
-    }
+    glides.prepare (sampleRate);
     for (auto& s : sections)
         s.reset();
-    untilNextDesign = 0;
 }
 
 void EqualiserBands::setBand (size_t band, int type, float frequency, float gainDecibels, float q) noexcept
 {
-    if (band >= numBands || type < 0 || type >= numTypes || ! (frequency > 0.0f && q > 0.0f)
-        || ! designIIRCoefficients (type, sampleRate, frequency, gainDecibels, q).has_value())
-        return;
-
-    auto& b = bands[band];
-    b.type = type;
-    const auto to = [first = ! b.hasSetting] (auto& ramp, float value)
-    {
-        if (first)
-            ramp.setCurrentAndTargetValue (value);
-        else
-            ramp.setTargetValue (value);
-    };
-    to (b.frequency, frequency);
-    to (b.gain, gainDecibels);
-    to (b.q, q);
-    for (int t = 0; t < numTypes; ++t)
-        to (b.typeWeights[(size_t) t], t == type ? 1.0f : 0.0f);
-
-    b.hasSetting = true;
-    b.needsDesign = true;
+    glides.glideTo (band, type, frequency, gainDecibels, q);
 }
 
-void EqualiserBands::settle() noexcept
+void EqualiserBands::design (size_t band, const SectionGlide& b) noexcept
 {
-    for (auto& b : bands)
-        if (b.isGliding())
-        {
-            b.forEachRamp ([] (auto& ramp) { ramp.setCurrentAndTargetValue (ramp.getTargetValue()); });
-            b.needsDesign = true;
-        }
-    untilNextDesign = 0;
-}
-
-void EqualiserBands::skip (size_t numSamples) noexcept
-{
-    for (auto& b : bands)
-        if (b.isGliding())
-        {
-            b.forEachRamp ([numSamples] (auto& ramp) { ramp.skip ((int) numSamples); });
-            b.needsDesign = true;
-        }
-    untilNextDesign = 0;
-}
-
-void EqualiserBands::design (size_t band) noexcept
-{
-    auto& b = bands[band];
-    b.needsDesign = false;
+    const double sampleRate = glides.getSampleRate();
     const float f = b.frequency.getCurrentValue(), gain = b.gain.getCurrentValue(), q = b.q.getCurrentValue();
 
-    bool blending = false;
-    for (const auto& w : b.typeWeights)
-        blending = blending || w.isSmoothing();
-
-    if (! blending)
+    if (! b.isBlendingTypes())
     {
         // The type alone: its design as the still band plays it.
         if (const auto d = designIIRCoefficients (b.type, sampleRate, f, gain, q))
@@ -123,39 +57,9 @@ void EqualiserBands::design (size_t band) noexcept
 
 void EqualiserBands::process (const juce::dsp::AudioBlock<float>& block) noexcept
 {
-    const auto n = block.getNumSamples();
-    for (size_t done = 0; done < n;)
-    {
-        if (untilNextDesign == 0)
-        {
-            // Each gliding band takes the setting it glides to by the end of the next
-            // interval; one that gets there plays exactly its setting's design from then on.
-            bool gliding = false;
-            for (size_t k = 0; k < numBands; ++k)
-            {
-                auto& b = bands[k];
-                if (b.isGliding())
-                {
-                    b.forEachRamp ([this] (auto& ramp) { ramp.skip (designInterval); });
-                    b.needsDesign = true;
-                }
-                if (b.needsDesign)
-                    design (k);
-                gliding = gliding || b.isGliding();
-            }
-
-            if (! gliding)
-            {
-                StateVariableSection::processSeries (sections, block.getSubBlock (done));
-                return;
-            }
-            untilNextDesign = designInterval;
-        }
-
-        const auto length = juce::jmin ((size_t) untilNextDesign, n - done);
-        StateVariableSection::processSeries (sections, block.getSubBlock (done, length));
-        done += length;
-        untilNextDesign -= (int) length;
-    }
+    glides.process (
+        block.getNumSamples(), [this] (size_t band, const SectionGlide& glide) { design (band, glide); },
+        [this, &block] (size_t start, size_t length)
+        { StateVariableSection::processSeries (sections, block.getSubBlock (start, length)); });
 }
 }
