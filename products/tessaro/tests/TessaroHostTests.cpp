@@ -318,16 +318,15 @@ nimbral::test::ParameterSettings tessaroLoudestSetting()
 
 // Hosts that automate everything at once: every parameter jumps to a random value before
 // every block, at every rate, from single-sample blocks up. Jumping every sample or every 17
-// samples, the settings play no more than a few dB louder than the loudest of them held
-// still. A quarter of a second is long enough for a filter that gains energy from such jumps
-// to pass that by tens of dB.
+// samples for a second, the settings play no more than a few dB louder than the loudest of
+// them held still: a filter that gains energy from such jumps passes that by tens of dB.
 TEST (TessaroHost, EveryParameterJumpingBeforeEveryBlockStaysFiniteAndBounded)
 {
     HostedPlugin host (NIMBRAL_VST3_PATH);
     ASSERT_TRUE (host.isLoaded()) << host.error();
     const auto ids = tessaroEveryParameterId();
     const std::vector<double> rates { 44100.0, 48000.0, 96000.0 };
-    nimbral::test::expectWithinStaticRangeUnderHardAutomation (host, ids, rates, { 1, 17 }, 0.25, tessaroLoudestSetting(), 3.0f);
+    nimbral::test::expectWithinStaticRangeUnderHardAutomation (host, ids, rates, { 1, 17 }, 1.0, tessaroLoudestSetting(), 3.0f);
     nimbral::test::expectBoundedUnderHardAutomation (host, ids, rates, { 64, 256 }, 1.0);
     nimbral::test::expectBoundedUnderHardAutomation (host, ids, { 48000.0 }, { 4096 }, 1.0);
 }
