@@ -58,6 +58,26 @@ std::unique_ptr<nimbral::bench::Subject> processor (Setting setting)
 
 NIMBRAL_BENCH ("Tessaro: default", [] { return processor (Setting::defaults); }, false, true);
 NIMBRAL_BENCH ("Tessaro: default, block 64", [] { return processor (Setting::defaults); }, false, true, 64);
+// The default state with the equaliser's four bands moved before every block, as a host's
+// automation moves them: every band glides all the time.
+NIMBRAL_BENCH ("Tessaro: default, equaliser moving every block", []
+{
+    auto p = std::make_shared<NimbralGuitarAudioProcessor>();
+    std::shared_ptr<nimbral::bench::Subject> whole = nimbral::bench::makeProcessorSubject (p);
+    std::vector<juce::RangedAudioParameter*> moving;
+    for (auto* id : { "eq1Frequency", "eq2Frequency", "eq3Frequency", "eq4Frequency", "eq1Gain", "eq2Gain", "eq3Gain", "eq4Gain" })
+        moving.push_back (p->parameters.getParameter (id));
+    auto position = std::make_shared<float> (0.0f);
+    return nimbral::bench::makeSubject (
+        [whole] (double rate, int channels, int block) { whole->prepare (rate, channels, block); },
+        [whole, moving, position] (juce::AudioBuffer<float>& buffer)
+        {
+            *position = std::fmod (*position + 0.013f, 1.0f);
+            for (size_t i = 0; i < moving.size(); ++i)
+                moving[i]->setValueNotifyingHost (std::fmod (*position + 0.3f * (float) i, 1.0f));
+            whole->process (buffer);
+        });
+}, false, true);
 NIMBRAL_BENCH ("tessaro processor, heaviest reasonable (every section, 3 s convolution reverb)",
                [] { return processor (Setting::heaviestReasonable); }, false, true);
 NIMBRAL_BENCH ("tessaro processor, everything on (all pedals and modulation, octaver)",

@@ -15,6 +15,14 @@
 /** b0, b1, b2, a1, a2 of a second-order section, divided by a0. */
 using BiquadSectionCoefficients = std::array<float, 5>;
 
+/** JUCE's six design values (b0, b1, b2, a0, a1, a2, as designIIRCoefficients gives them)
+    divided by a0 as juce::dsp::IIR::Coefficients divides them, to the bit. */
+inline BiquadSectionCoefficients normaliseBiquadDesign (const std::array<float, 6>& design) noexcept
+{
+    const float a0Inv = design[3] != 0.0f ? 1.0f / design[3] : 0.0f;
+    return { design[0] * a0Inv, design[1] * a0Inv, design[2] * a0Inv, design[4] * a0Inv, design[5] * a0Inv };
+}
+
 /** The two transposed direct form II states of one section on one channel. */
 using BiquadSectionState = std::array<float, 2>;
 
@@ -197,9 +205,7 @@ public:
         section's state is kept. */
     void setSection (size_t index, const std::array<float, 6>& design) noexcept
     {
-        const float a0Inv = design[3] != 0.0f ? 1.0f / design[3] : 0.0f;
-        coefficients[index] = { design[0] * a0Inv, design[1] * a0Inv, design[2] * a0Inv,
-                                design[4] * a0Inv, design[5] * a0Inv };
+        coefficients[index] = normaliseBiquadDesign (design);
     }
 
     const BiquadSectionCoefficients& getSection (size_t index) const noexcept    { return coefficients[index]; }

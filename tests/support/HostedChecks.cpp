@@ -11,6 +11,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <functional>
 #include <limits>
 
 namespace nimbral::test
@@ -405,44 +406,84 @@ void expectSwapsLeaveNoSilentGap (HostedPlugin& host, const ParameterSettings& s
     }
 }
 
-void expectBoundedUnderHardAutomation (HostedPlugin& host, const juce::StringArray& parameterIds,
-                                       const std::vector<double>& rates, const std::vector<int>& blocks,
-                                       double noiseSeconds, float maximumPeakDb, juce::int64 seed)
+namespace
+{
+/** Plays the noise of the hard automation checks at the rate and block size (prepared
+    afresh), each of `parameters` taking a new value from `random` before every block; with
+    none, whatever is set stays. Returns the output's peak in dBFS, after a failure for the
+    first non-finite sample. */
+float peakUnderHardAutomation (HostedPlugin& host, const std::vector<juce::AudioProcessorParameter*>& parameters,
+                               juce::Random& random, double rate, int block, double noiseSeconds, juce::int64 seed)
+{
+    EXPECT_TRUE (host.prepare (rate, block));
+
+    const int noiseLength = (int) (rate * noiseSeconds);
+    auto signal = makeNoise (2, noiseLength + noiseLength / 2, 0.5f, seed);
+    signal.clear (noiseLength, noiseLength / 2);
+
+    for (int start = 0; start < signal.getNumSamples(); start += block)
+    {
+        for (auto* p : parameters)
+            p->setValueNotifyingHost (random.nextFloat());
+
+        juce::AudioBuffer<float> part (signal.getArrayOfWritePointers(), 2, start,
+                                       juce::jmin (block, signal.getNumSamples() - start));
+        host.render (part, block);
+
+        for (int ch = 0; ch < 2; ++ch)
+            for (int i = 0; i < part.getNumSamples(); ++i)
+                if (! std::isfinite (part.getSample (ch, i)))
+                {
+                    ADD_FAILURE() << "non-finite output at sample " << start + i;
+                    return std::numeric_limits<float>::infinity();
+                }
+    }
+
+    return peakDecibels (signal);
+}
+
+/** The automation at every rate and block size: the output must stay below the peak that
+    `maximumPeakDbAt` gives for the rate and block size. */
+void expectPeaksUnderHardAutomation (HostedPlugin& host, const juce::StringArray& parameterIds,
+                                     const std::vector<double>& rates, const std::vector<int>& blocks,
+                                     double noiseSeconds, juce::int64 seed,
+                                     const std::function<float (double rate, int block)>& maximumPeakDbAt)
 {
     ASSERT_FALSE (parameterIds.isEmpty());
     std::vector<juce::AudioProcessorParameter*> parameters;
     for (const auto& id : parameterIds)
         parameters.push_back (&hostedParameter (host, id));
-
     juce::Random random (seed);
 
     for (const auto rate : rates)
         for (const auto block : blocks)
         {
             SCOPED_TRACE (juce::String (rate) + " Hz, block " + juce::String (block));
-            ASSERT_TRUE (host.prepare (rate, block));
-
-            const int noiseLength = (int) (rate * noiseSeconds);
-            auto signal = makeNoise (2, noiseLength + noiseLength / 2, 0.5f, seed);
-            signal.clear (noiseLength, noiseLength / 2);
-
-            for (int start = 0; start < signal.getNumSamples(); start += block)
-            {
-                for (auto* p : parameters)
-                    p->setValueNotifyingHost (random.nextFloat());
-
-                juce::AudioBuffer<float> part (signal.getArrayOfWritePointers(), 2, start,
-                                               juce::jmin (block, signal.getNumSamples() - start));
-                host.render (part, block);
-
-                for (int ch = 0; ch < 2; ++ch)
-                    for (int i = 0; i < part.getNumSamples(); ++i)
-                        if (! std::isfinite (part.getSample (ch, i)))
-                            FAIL() << "non-finite output at sample " << start + i;
-            }
-
-            EXPECT_LT (peakDecibels (signal), maximumPeakDb);
+            const float maximumPeakDb = maximumPeakDbAt (rate, block);
+            EXPECT_LT (peakUnderHardAutomation (host, parameters, random, rate, block, noiseSeconds, seed), maximumPeakDb);
         }
+}
+}
+
+void expectBoundedUnderHardAutomation (HostedPlugin& host, const juce::StringArray& parameterIds,
+                                       const std::vector<double>& rates, const std::vector<int>& blocks,
+                                       double noiseSeconds, float maximumPeakDb, juce::int64 seed)
+{
+    expectPeaksUnderHardAutomation (host, parameterIds, rates, blocks, noiseSeconds, seed,
+                                    [maximumPeakDb] (double, int) { return maximumPeakDb; });
+}
+
+void expectWithinStaticRangeUnderHardAutomation (HostedPlugin& host, const juce::StringArray& parameterIds,
+                                                 const std::vector<double>& rates, const std::vector<int>& blocks,
+                                                 double noiseSeconds, const ParameterSettings& loudest, float marginDb,
+                                                 juce::int64 seed)
+{
+    expectPeaksUnderHardAutomation (host, parameterIds, rates, blocks, noiseSeconds, seed, [&] (double rate, int block)
+    {
+        applySettings (host, loudest);
+        juce::Random unused;
+        return peakUnderHardAutomation (host, {}, unused, rate, block, noiseSeconds, seed) + marginDb;
+    });
 }
 
 namespace

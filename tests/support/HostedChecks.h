@@ -91,6 +91,16 @@ void expectSwapsLeaveNoSilentGap (HostedPlugin& host, const ParameterSettings& s
 void expectBoundedUnderHardAutomation (HostedPlugin& host, const juce::StringArray& parameterIds,
                                        const std::vector<double>& rates, const std::vector<int>& blocks,
                                        double noiseSeconds, float maximumPeakDb = 60.0f, juce::int64 seed = 11);
+
+/** The same automation, bounded by the sound's own range: at each rate and block size the
+    output must stay finite and below `marginDb` above the peak that the same noise gives,
+    in the same blocks, with `loudest` (set over the defaults) held still. Automation then
+    reaches no level that a setting does not (a filter whose setting jumps every block can
+    gain energy that none of its settings has). */
+void expectWithinStaticRangeUnderHardAutomation (HostedPlugin& host, const juce::StringArray& parameterIds,
+                                                 const std::vector<double>& rates, const std::vector<int>& blocks,
+                                                 double noiseSeconds, const ParameterSettings& loudest, float marginDb,
+                                                 juce::int64 seed = 11);
 }
 
 namespace nimbral::test

@@ -3,6 +3,7 @@
 #include <juce_dsp/juce_dsp.h>
 
 #include <cmath>
+#include <cstring>
 
 namespace nimbral::test
 {
@@ -110,6 +111,14 @@ float rms (const juce::AudioBuffer<float>& b, int channel)
         sum += (double) r * r;
     }
     return (float) std::sqrt (sum / juce::jmax (1, b.getNumChannels()));
+}
+
+bool sameBits (const juce::AudioBuffer<float>& a, const juce::AudioBuffer<float>& b)
+{
+    for (int ch = 0; ch < a.getNumChannels(); ++ch)
+        if (std::memcmp (a.getReadPointer (ch), b.getReadPointer (ch), sizeof (float) * (size_t) a.getNumSamples()) != 0)
+            return false;
+    return true;
 }
 
 bool allFiniteAndNormal (const juce::AudioBuffer<float>& b)

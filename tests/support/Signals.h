@@ -25,6 +25,9 @@ float rms (const juce::AudioBuffer<float>& b, int channel = -1);
 /** True when every sample is finite and none is a (non-zero) denormal. */
 bool allFiniteAndNormal (const juce::AudioBuffer<float>& b);
 
+/** True when both buffers hold the same bits in every channel (b at least as large as a). */
+bool sameBits (const juce::AudioBuffer<float>& a, const juce::AudioBuffer<float>& b);
+
 /** The centres of the octave bands that octaveBandLevels measures: 63 Hz to 8 kHz. */
 const std::vector<double>& octaveBandCentres();
 

@@ -1,6 +1,5 @@
 #include <gtest/gtest.h>
 
-#include <cstring>
 #include <memory>
 
 #include "framework/dsp/NimbralBiquadCascade.h"
@@ -228,14 +227,6 @@ struct FilterBankBesideJuce
         juces.process (juce::dsp::ProcessContextReplacing<float> (b));
     }
 };
-
-bool sameFilterBankBits (const juce::AudioBuffer<float>& a, const juce::AudioBuffer<float>& b)
-{
-    for (int ch = 0; ch < a.getNumChannels(); ++ch)
-        if (std::memcmp (a.getReadPointer (ch), b.getReadPointer (ch), sizeof (float) * (size_t) a.getNumSamples()) != 0)
-            return false;
-    return true;
-}
 }
 
 TEST (FilterBank, GivesTheBitsOfJucesFiltersWhateverHappensBetweenBlocks)
@@ -304,8 +295,8 @@ TEST (FilterBank, GivesTheBitsOfJucesFiltersWhateverHappensBetweenBlocks)
             for (auto& b : banks)
                 b->runJuces (juce::dsp::AudioBlock<float> (expected));
 
-            ASSERT_TRUE (sameFilterBankBits (ours, expected)) << "block " << blockIndex << ", " << channels
-                                                               << " channels, " << length << " samples";
+            ASSERT_TRUE (nimbral::test::sameBits (ours, expected)) << "block " << blockIndex << ", " << channels
+                                                                   << " channels, " << length << " samples";
         }
     }
 }
@@ -352,7 +343,7 @@ TEST (FilterBank, ItsOwnProcessResetAndPrepareAreTheDuplicators)
             ourContext.isBypassed = juceContext.isBypassed = step == 2;
             ours.process (ourContext);
             juces.process (juceContext);
-            ASSERT_TRUE (sameFilterBankBits (ourIn, juceIn));
+            ASSERT_TRUE (nimbral::test::sameBits (ourIn, juceIn));
         }
         else
         {
@@ -363,7 +354,7 @@ TEST (FilterBank, ItsOwnProcessResetAndPrepareAreTheDuplicators)
             ourContext.isBypassed = juceContext.isBypassed = step == 7;
             ours.process (ourContext);
             juces.process (juceContext);
-            ASSERT_TRUE (sameFilterBankBits (ourOut, juceOut));
+            ASSERT_TRUE (nimbral::test::sameBits (ourOut, juceOut));
         }
     }
 }

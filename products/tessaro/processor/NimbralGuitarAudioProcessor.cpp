@@ -303,6 +303,7 @@ void NimbralGuitarAudioProcessor::prepareToPlay (double sampleRate, int maximumB
     lastBlockSize = 0;
 
     applyUpdates (allUpdates);
+    forEachGlidingFilterGroup ([] (auto& filters) { filters.settle(); });
     effects.updateAll();
     effects.startModulationAtSettings();
     cabinetRemixPending = false;
@@ -412,18 +413,14 @@ void NimbralGuitarAudioProcessor::prepareFilters (const juce::dsp::ProcessSpec& 
         setIIRFilterCoefficients (f.bank->bank, f.type, rate, f.hz, f.gainDb, f.q);
     }
 
-    // Banks whose coefficients the updates set: prepared with a neutral design until then.
-    for (auto* bank : { &inputHighPass[0], &inputHighPass[1], &inputHighPass[2], &bruteBassShelf, &bruteTrebleShelf,
-                        &screamPre, &screamLowPass, &screamHighShelf, &preampHighPass, &preampLowPass, &formLow, &formMid,
-                        &formHigh, &resonanceFilter, &presenceFilter, &hotPowerFilter, &eqBands[0], &eqBands[1], &eqBands[2],
-                        &eqBands[3] })
+    // The equaliser's banks (its curve reads them): a neutral design until the updates set theirs.
+    for (auto* bank : { &eqBands[0], &eqBands[1], &eqBands[2], &eqBands[3] })
     {
         prepareIIRFilter (bank->bank, spec);
         bank->reset();
         setIIRFilterCoefficients (bank->bank, F::peak, rate, 1000.0f, 0.0f, 1.0f);
     }
-    for (auto& section : eqSections)
-        section.reset();
+    forEachGlidingFilterGroup ([&spec] (auto& filters) { filters.prepare (spec.sampleRate); });
 }
 
 void NimbralGuitarAudioProcessor::releaseResources()
@@ -616,8 +613,8 @@ float value (juce::AudioProcessorValueTreeState& tree, const char* id) noexcept
 void NimbralGuitarAudioProcessor::applyInputFilter() noexcept
 {
     const float hz = value (parameters, "inputFilter");
-    for (auto& stage : inputHighPass)
-        setIIRFilterCoefficients (stage.bank, IIRFilterType::highPass, sampleRateValue, hz, 0.0f, 1.0f);
+    for (size_t stage = 0; stage < 3; ++stage)
+        inputHighPass.setSection (stage, IIRFilterType::highPass, hz, 0.0f, 1.0f);
 }
 
 void NimbralGuitarAudioProcessor::applyInputGate() noexcept
@@ -630,20 +627,17 @@ void NimbralGuitarAudioProcessor::applyInputGate() noexcept
 
 void NimbralGuitarAudioProcessor::applyBruteFilters() noexcept
 {
-    setIIRFilterCoefficients (bruteBassShelf.bank, IIRFilterType::lowShelf, sampleRateValue, 700.0f, value (parameters, "bruteBass"), 0.8f);
-    setIIRFilterCoefficients (bruteTrebleShelf.bank, IIRFilterType::highShelf, sampleRateValue, 1200.0f,
-                              value (parameters, "bruteTreble"), 0.8f);
+    bruteShelves.setSection (0, IIRFilterType::lowShelf, 700.0f, value (parameters, "bruteBass"), 0.8f);
+    bruteShelves.setSection (1, IIRFilterType::highShelf, 1200.0f, value (parameters, "bruteTreble"), 0.8f);
 }
 
 void NimbralGuitarAudioProcessor::applyScreamFilters() noexcept
 {
     const float t = value (parameters, "screamTone") * 15.0f;
     const float g = value (parameters, "screamGain") * 3.0f + 10.0f;
-    setIIRFilterCoefficients (screamPre.bank, IIRFilterType::highPass, sampleRateValue, t + 250.0f, 0.0f, 0.3f);
-    setIIRFilterCoefficients (screamLowPass.bank, IIRFilterType::lowPass, sampleRateValue,
-                              juce::jmin (frequencyLimit, 2.5f * t + 2700.0f), 0.0f, 0.3f);
-    setIIRFilterCoefficients (screamHighShelf.bank, IIRFilterType::highShelf, sampleRateValue,
-                              juce::jmin (frequencyLimit, 2.0f * g + 4000.0f), g / 6.0f, 1.0f);
+    screamPre.setSection (0, IIRFilterType::highPass, t + 250.0f, 0.0f, 0.3f);
+    screamFilters.setSection (0, IIRFilterType::lowPass, juce::jmin (frequencyLimit, 2.5f * t + 2700.0f), 0.0f, 0.3f);
+    screamFilters.setSection (1, IIRFilterType::highShelf, juce::jmin (frequencyLimit, 2.0f * g + 4000.0f), g / 6.0f, 1.0f);
 }
 
 void NimbralGuitarAudioProcessor::applyPushPedal() noexcept
@@ -654,13 +648,11 @@ void NimbralGuitarAudioProcessor::applyPushPedal() noexcept
 
 void NimbralGuitarAudioProcessor::applyPreampFilters() noexcept
 {
-    setIIRFilterCoefficients (preampHighPass.bank, IIRFilterType::highPass, sampleRateValue,
-                              value (parameters, "preampHighPassFilter"), 0.0f, 1.0f);
-    setIIRFilterCoefficients (preampLowPass.bank, IIRFilterType::lowPass, sampleRateValue,
-                              juce::jmin (frequencyLimit, value (parameters, "preampLowPassFilter")), 0.0f, 1.0f);
-    setIIRFilterCoefficients (formLow.bank, IIRFilterType::lowShelf, sampleRateValue, 120.0f, value (parameters, "formLow"), 0.8f);
-    setIIRFilterCoefficients (formMid.bank, IIRFilterType::peak, sampleRateValue, 700.0f, value (parameters, "formMid"), 0.6f);
-    setIIRFilterCoefficients (formHigh.bank, IIRFilterType::peak, sampleRateValue, 2000.0f, value (parameters, "formHigh"), 0.8f);
+    preampFilters.setSection (0, IIRFilterType::highPass, value (parameters, "preampHighPassFilter"), 0.0f, 1.0f);
+    preampFilters.setSection (1, IIRFilterType::lowPass, juce::jmin (frequencyLimit, value (parameters, "preampLowPassFilter")), 0.0f, 1.0f);
+    preampFilters.setSection (2, IIRFilterType::lowShelf, 120.0f, value (parameters, "formLow"), 0.8f);
+    preampFilters.setSection (3, IIRFilterType::peak, 700.0f, value (parameters, "formMid"), 0.6f);
+    preampFilters.setSection (4, IIRFilterType::peak, 2000.0f, value (parameters, "formHigh"), 0.8f);
 }
 
 void NimbralGuitarAudioProcessor::applyEqBand (int band) noexcept
@@ -678,17 +670,21 @@ void NimbralGuitarAudioProcessor::applyEqBand (int band) noexcept
     const float f = juce::jmin (frequencyLimit, value (parameters, freqs[k]));
     const int type = (int) value (parameters, types[k]);
     if (type >= 0 && type <= 4)   // the type codes are the band's filter types
-        setIIRFilterCoefficients (eqBands[k - 1].bank, type, sampleRateValue, f, value (parameters, gains[k]), value (parameters, qs[k]));
+    {
+        const float gain = value (parameters, gains[k]), q = value (parameters, qs[k]);
+        setIIRFilterCoefficients (eqBands[k - 1].bank, type, sampleRateValue, f, gain, q);
+        equaliser.setBand (k - 1, type, f, gain, q);
+    }
 }
 
 void NimbralGuitarAudioProcessor::applyPowerAmpFilters() noexcept
 {
     // Resonance and presence take the parameter's linear factor as their gain in dB: they
     // only ever boost, by 10^(value / 20) dB.
-    setIIRFilterCoefficients (resonanceFilter.bank, IIRFilterType::peak, sampleRateValue, 70.0f, decibelsToGainOrSilence (value (parameters, "resonance")), 0.7f);
-    setIIRFilterCoefficients (hotPowerFilter.bank, IIRFilterType::highShelf, sampleRateValue, 500.0f, value (parameters, "pwrAmpHot"), 0.8f);
-    setIIRFilterCoefficients (presenceFilter.bank, IIRFilterType::peak, sampleRateValue, juce::jmin (frequencyLimit, 5000.0f),
-                              decibelsToGainOrSilence (value (parameters, "presence")), 0.5f);
+    powerAmpFilters.setSection (0, IIRFilterType::peak, 70.0f, decibelsToGainOrSilence (value (parameters, "resonance")), 0.7f);
+    powerAmpFilters.setSection (1, IIRFilterType::highShelf, 500.0f, value (parameters, "pwrAmpHot"), 0.8f);
+    powerAmpFilters.setSection (2, IIRFilterType::peak, juce::jmin (frequencyLimit, 5000.0f),
+                                decibelsToGainOrSilence (value (parameters, "presence")), 0.5f);
 }
 
 void NimbralGuitarAudioProcessor::applyTightCompressor() noexcept

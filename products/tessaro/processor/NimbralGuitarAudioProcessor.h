@@ -32,7 +32,8 @@
 #include "products/tessaro/processor/Analyser.h"
 #include "products/tessaro/processor/CabinetSlots.h"
 #include "products/tessaro/processor/Preamp5.h"
-#include "products/tessaro/processor/StateVariableSection.h"
+#include "products/tessaro/processor/EqualiserBands.h"
+#include "products/tessaro/processor/SectionGlides.h"
 #include "products/tessaro/processor/TessaroEditorInterface.h"
 #include "products/tessaro/processor/TessaroImpulseResponses.h"
 #include "products/tessaro/processor/TessaroParameters.h"
@@ -321,6 +322,20 @@ private:
     void prepareFilters (const juce::dsp::ProcessSpec& spec);
     void loadFixedResponse (ResponseConvolution& convolution, const void* data, int size, bool normalise);
 
+    /** Calls the function with each group of filters whose settings glide, the equaliser's
+        bands included. */
+    template <typename Function>
+    void forEachGlidingFilterGroup (Function&& f)
+    {
+        f (inputHighPass);
+        f (bruteShelves);
+        f (screamPre);
+        f (screamFilters);
+        f (preampFilters);
+        f (powerAmpFilters);
+        f (equaliser);
+    }
+
     void processChunk (juce::AudioBuffer<float>& buffer, const BlockParameters& p) noexcept;
     void processInputSection (juce::AudioBuffer<float>& buffer, const BlockParameters& p) noexcept;
     void processOctaver (juce::AudioBuffer<float>& buffer, const BlockParameters& p) noexcept;
@@ -400,7 +415,8 @@ private:
     bool toneMatchFilterLoaded = false;
 
     RmsNoiseGate inputGate;
-    std::array<Biquad, 3> inputHighPass;
+    /** The input's three high-pass stages, all at one setting; "inputFilterSlope" runs 1 to 3. */
+    GlidingBiquads<3> inputHighPass;
     Biquad smoothFilter, hotFilter;
 
     nimbral::PitchShiftProcessor1<11> octaveShifter;
@@ -411,7 +427,11 @@ private:
     ResponseConvolutionQueue convolutionQueue;
 
     NimbralOversampler bruteOversampler { 2, 2 }, screamOversampler { 2, 2 }, fuzzOversampler { 2, 2 };
-    Biquad brutePre, bruteBassShelf, bruteTrebleShelf, screamPre, screamLowPass, screamHighShelf;
+    Biquad brutePre;
+    /** Brute's bass and treble shelves; scream's pre-filter, and its low-pass and high shelf. */
+    GlidingBiquads<2> bruteShelves;
+    GlidingBiquads<1> screamPre;
+    GlidingBiquads<2> screamFilters;
     PeakCompressor pushCompressor;
     CabSimPair fuzzPost { convolutionQueue };
 
@@ -423,7 +443,8 @@ private:
     CabSimPair preamp4Normal { convolutionQueue }, preamp4Second { convolutionQueue };
     Preamp5 preamp5;
     float preamp5BrightCache = 0.0f, preamp5GainCache = -1.0f;
-    Biquad preampHighPass, preampLowPass, formLow, formMid, formHigh;
+    /** The preamp's post filters in their order: high-pass, low-pass, form low, mid, high. */
+    GlidingBiquads<5> preampFilters;
 
     TimeAndModulationEffects effects;
     // The reverb: without latency, and the FL Studio form with its fixed latency.
@@ -431,11 +452,13 @@ private:
     ResponseConvolution reverbConvolutionFL { 32, 4096, convolutionQueue };
 
     CabSimPair powerAmpStudio { convolutionQueue }, powerAmpLive { convolutionQueue }, cabinet { convolutionQueue };
-    Biquad resonanceFilter, presenceFilter, hotPowerFilter;
+    /** The power-amp filters in their order: resonance, hot, presence. */
+    GlidingBiquads<3> powerAmpFilters;
 
-    /** The equaliser's designs (also read for its curve) and the sections that play them. */
+    /** The equaliser's designs at their settings (read for its curve) and the bands that
+        play them, gliding from one setting to the next. */
     std::array<Biquad, 4> eqBands;
-    std::array<StateVariableSection, 4> eqSections;
+    EqualiserBands equaliser;
     CabSimPair toneMatchConvolution { convolutionQueue };
     std::array<Biquad, 3> toneMatchTargetFilters;
 

@@ -247,12 +247,23 @@ void NimbralGuitarAudioProcessor::processChunk (juce::AudioBuffer<float>& buffer
 
     resizeWorkBuffers (buffer.getNumChannels(), buffer.getNumSamples());
 
+    const auto n = (size_t) buffer.getNumSamples();
     if (on (p.inputSectionOn))
         processInputSection (buffer, p);
+    else
+        inputHighPass.skip (n);
     if (p.tessaro > 0.0f)
         processOctaver (buffer, p);
     if (on (p.preampSectionOn))
         processPreampSection (buffer, p);
+    else
+    {
+        // Filters whose stage does not run glide on, to take up where they would be.
+        bruteShelves.skip (n);
+        screamPre.skip (n);
+        screamFilters.skip (n);
+        preampFilters.skip (n);
+    }
     if (on (p.modFXSectionOn))
         processModulationSection (buffer, p);
     if (on (p.timeFXSectionOn))
@@ -260,10 +271,14 @@ void NimbralGuitarAudioProcessor::processChunk (juce::AudioBuffer<float>& buffer
     gain (buffer, std::pow (10.0f, -0.45f));
     if (on (p.irSectionOn))
         processImpulseResponseSection (buffer, p);
+    else
+        powerAmpFilters.skip (n);
     if (editorOpen)
         preEqAnalyser.pushSamples (buffer, 0, juce::jmin (ins, buffer.getNumChannels()));
     if (on (p.eqSectionOn))
         processEqSection (buffer, p);
+    else
+        equaliser.skip (n);
     if (editorOpen)
         postEqAnalyser.pushSamples (buffer, 0, juce::jmin (outs, buffer.getNumChannels()));
     if (on (p.outputSectionOn))
@@ -281,17 +296,11 @@ void NimbralGuitarAudioProcessor::processInputSection (juce::AudioBuffer<float>&
     Block block (buffer);
     ramp (buffer, dB (p.inputGain), gainRampState.inputGain);
 
-    Biquad* filters[4] = { &inputHighPass[0] };
-    int count = 1;
-    if (p.inputFilterSlope > 3.0f)
-        filters[count++] = &inputHighPass[1];
-    if (p.inputFilterSlope > 6.0f)
-        filters[count++] = &inputHighPass[2];
+    inputHighPass.process (block, p.inputFilterSlope > 6.0f ? 3 : p.inputFilterSlope > 3.0f ? 2 : 1);
     if (on (p.inputSmooth))
-        filters[count++] = &smoothFilter;
+        processBiquads (block, { &smoothFilter });
     else if (on (p.inputHot))
-        filters[count++] = &hotFilter;
-    processBiquads (block, filters, count);
+        processBiquads (block, { &hotFilter });
 
     shift (inputLevelHistory);
     shift (gatedLevelHistory);
@@ -329,6 +338,7 @@ void NimbralGuitarAudioProcessor::processPreampSection (juce::AudioBuffer<float>
     const int outs = getTotalNumOutputChannels();
     const float P = p.preampGain;
     const float D = 2.0f * P + 1.0f;
+    const auto n = (size_t) buffer.getNumSamples();
 
     copyAll (preampDry, buffer);
 
@@ -339,12 +349,14 @@ void NimbralGuitarAudioProcessor::processPreampSection (juce::AudioBuffer<float>
         processBiquads (block, { &brutePre });
         const float k = (p.bruteLevel + 1.0f) * 2.0f;
         oversampleShaped (bruteOversampler, block, outs, TanhDrive { k });
-        processBiquads (block, { &bruteBassShelf, &bruteTrebleShelf });
+        bruteShelves.process (block);
         const float b = p.bruteAmount / 10.0f;
         ramp (bruteBuffer, b, gainRampState.brute);
         ramp (buffer, 1.0f - b, gainRampState.bruteDry);
         addOutputs (buffer, bruteBuffer, outs);
     }
+    else
+        bruteShelves.skip (n);
 
     if (on (p.pushOn))
     {
@@ -365,11 +377,11 @@ void NimbralGuitarAudioProcessor::processPreampSection (juce::AudioBuffer<float>
         copyAll (screamDry, buffer);
         copyAll (screamBuffer, buffer);
         Block block (screamBuffer);
-        processBiquads (block, { &screamPre });
+        screamPre.process (block);
         const float k = (p.screamGain + 1.0f) * 4.0f;
         oversampleShaped (screamOversampler, block, outs, TanhDrive { k });
         ramp (screamBuffer, 1.0f - D / 40.0f, gainRampState.screamAttenuation);
-        processBiquads (block, { &screamLowPass, &screamHighShelf });
+        screamFilters.process (block);
 
         ramp (screamDry, dB (P - 6.0f), gainRampState.screamDryFirst);
         ramp (screamDry, 0.2f, gainRampState.screamDrySecond);
@@ -378,6 +390,11 @@ void NimbralGuitarAudioProcessor::processPreampSection (juce::AudioBuffer<float>
         addOutputs (screamBuffer, screamDry, outs);
         ramp (screamBuffer, dB (p.screamLevel), gainRampState.screamLevel);
         gain (screamBuffer, std::pow (10.0f, 0.05f));
+    }
+    else
+    {
+        screamPre.skip (n);
+        screamFilters.skip (n);
     }
 
     if (fuzz)
@@ -425,8 +442,7 @@ void NimbralGuitarAudioProcessor::processPreampSection (juce::AudioBuffer<float>
         addOutputs (buffer, preampDry, outs);
     }
 
-    const Block block (buffer);
-    processBiquads (block, { &preampHighPass, &preampLowPass, &formLow, &formMid, &formHigh });
+    preampFilters.process (Block (buffer));
     gain (buffer, std::pow (10.0f, -0.45f));
     ramp (buffer, dB (p.preampOutputGain), gainRampState.preampOutputGain);
 }
@@ -661,8 +677,7 @@ void NimbralGuitarAudioProcessor::processImpulseResponseSection (juce::AudioBuff
         gain (buffer, std::pow (10.0f, 0.9f) * normalisedResponseGain);
     }
 
-    const Block block (buffer);
-    processBiquads (block, { &resonanceFilter, &hotPowerFilter, &presenceFilter });
+    powerAmpFilters.process (Block (buffer));
 
     if (on (p.test1) && (on (p.irOn1) || on (p.irOn2) || on (p.irOn3) || on (p.irOn4)))
     {
@@ -674,10 +689,7 @@ void NimbralGuitarAudioProcessor::processImpulseResponseSection (juce::AudioBuff
 void NimbralGuitarAudioProcessor::processEqSection (juce::AudioBuffer<float>& buffer, const BlockParameters& p) noexcept
 {
     const int outs = getTotalNumOutputChannels();
-    const Block block (buffer);
-    for (size_t band = 0; band < eqBands.size(); ++band)
-        eqSections[band].follow (eqBands[band].bank);
-    StateVariableSection::processSeries (eqSections, block);
+    equaliser.process (Block (buffer));
 
     if (on (p.toneMatchingOn))
     {

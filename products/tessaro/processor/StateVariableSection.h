@@ -14,10 +14,13 @@
 //
 // Thread: the audio thread (no allocation); `reset` also where the processor prepares.
 
+#include "framework/dsp/NimbralBiquadCascade.h"
 #include "framework/dsp/NimbralFilterBank.h"
 
 #include <array>
 #include <cmath>
+#include <limits>
+#include <optional>
 
 #include "products/tessaro/processor/SimdSupport.h"
 
@@ -38,11 +41,17 @@ public:
     void follow (const IIRFilterBank& bank) noexcept
     {
         const auto* design = bank.state.get();
-        std::array<float, 5> c { 1.0f, 0.0f, 0.0f, 0.0f, 0.0f };
+        BiquadSectionCoefficients c { 1.0f, 0.0f, 0.0f, 0.0f, 0.0f };
         if (design != nullptr && design->coefficients.size() == 5)
             for (size_t i = 0; i < 5; ++i)
                 c[i] = design->coefficients[(int) i];
+        follow (c);
+    }
 
+    /** Takes a design (b0, b1, b2, a1, a2, divided by a0) when it differs from the one taken
+        last; the states carry on. */
+    void follow (const BiquadSectionCoefficients& c) noexcept
+    {
         if (c != followed)
         {
             followed = c;
@@ -51,6 +60,47 @@ public:
     }
 
     void reset() noexcept   { state = {}; }
+
+    /** A design as the section plays it: the analogue prototype's integrator gain g and
+        damping k, and the weights of the input, band-pass and low-pass outputs. */
+    struct Prototype
+    {
+        double g = 0.0, k = 0.0, input = 1.0, band = 0.0, low = 0.0;
+    };
+
+    /** The prototype of a design (b0, b1, b2, a1, a2, divided by a0), or nothing for one
+        that is not a stable second-order section.
+
+        H(z) = (b0 + b1 z^-1 + b2 z^-2) / (1 + a1 z^-1 + a2 z^-2) is the bilinear image of
+        (m0 s^2 + m1 s + m2) / (s^2 + k s + 1) with s = (1 - z^-1) / (g (1 + z^-1)); the
+        output is m0 hp + m1 bp + m2 lp, hp = input - k bp - lp. */
+    static std::optional<Prototype> prototypeOf (const BiquadSectionCoefficients& c) noexcept
+    {
+        const double b0 = c[0], b1 = c[1], b2 = c[2], a1 = c[3], a2 = c[4];
+        const double plus = 1.0 + a1 + a2, minus = 1.0 - a1 + a2;
+
+        if (! (plus > 0.0 && minus > 0.0 && a2 < 1.0 && a2 > -1.0))
+            return std::nullopt;
+
+        const double g = std::sqrt (plus / minus);
+        const double k = 2.0 * (1.0 - a2) / (minus * g);
+        const double m0 = (b0 - b1 + b2) / minus;
+        const double m1 = 2.0 * (b0 - b2) / (minus * g);
+        const double m2 = (b0 + b1 + b2) / plus;
+        return Prototype { g, k, m0, m1 - k * m0, m2 - m0 };
+    }
+
+    /** Plays a prototype that is no design's own, such as a weighted mean of designs'
+        prototypes (g above 0, k not below 0, as every design's). The states carry on: for
+        any such g and k, one step of the recursion without input never lengthens the
+        vector of the two states (it is the trapezoidal step of a passive prototype, in
+        the same state coordinates for every g and k), however the prototype changes from
+        one sample to the next. The next `follow` maps its design again. */
+    void play (const Prototype& p) noexcept
+    {
+        followed[0] = std::numeric_limits<float>::quiet_NaN();   // equal to no design
+        set (p);
+    }
 
     /** Filters the first two channels of the block in place. */
     void process (const juce::dsp::AudioBlock<float>& block) noexcept
@@ -321,39 +371,33 @@ private:
     }
 #endif
 
-    /** H(z) = (b0 + b1 z^-1 + b2 z^-2) / (1 + a1 z^-1 + a2 z^-2) is the bilinear image of
-        (m0 s^2 + m1 s + m2) / (s^2 + k s + 1) with s = (1 - z^-1) / (g (1 + z^-1)); the
-        output is m0 hp + m1 bp + m2 lp, hp = input - k bp - lp. */
-    void map (const std::array<float, 5>& c) noexcept
+    /** Sets the coefficients of the recursion from a prototype. */
+    void set (const Prototype& p) noexcept
     {
-        const double b0 = c[0], b1 = c[1], b2 = c[2], a1 = c[3], a2 = c[4];
-        const double plus = 1.0 + a1 + a2, minus = 1.0 - a1 + a2;
+        const double d = 1.0 / (1.0 + p.g * (p.g + p.k));
+        s1 = (float) d;
+        s2 = (float) (p.g * d);
+        s3 = (float) (p.g * p.g * d);
+        mixInput = (float) p.input;
+        mixBand = (float) p.band;
+        mixLow = (float) p.low;
+    }
 
-        if (! (plus > 0.0 && minus > 0.0 && a2 < 1.0 && a2 > -1.0))
+    void map (const BiquadSectionCoefficients& c) noexcept
+    {
+        if (const auto p = prototypeOf (c))
         {
-            // Not a stable section (no design here gives one): a unit pass.
-            s1 = s2 = s3 = 0.0f;
-            mixInput = 1.0f;
-            mixBand = mixLow = 0.0f;
+            set (*p);
             return;
         }
 
-        const double g = std::sqrt (plus / minus);
-        const double k = 2.0 * (1.0 - a2) / (minus * g);
-        const double m0 = (b0 - b1 + b2) / minus;
-        const double m1 = 2.0 * (b0 - b2) / (minus * g);
-        const double m2 = (b0 + b1 + b2) / plus;
-
-        const double d = 1.0 / (1.0 + g * (g + k));
-        s1 = (float) d;
-        s2 = (float) (g * d);
-        s3 = (float) (g * g * d);
-        mixInput = (float) m0;
-        mixBand = (float) (m1 - k * m0);
-        mixLow = (float) (m2 - m0);
+        // Not a stable section (no design here gives one): a unit pass.
+        s1 = s2 = s3 = 0.0f;
+        mixInput = 1.0f;
+        mixBand = mixLow = 0.0f;
     }
 
-    std::array<float, 5> followed { 1.0f, 0.0f, 0.0f, 0.0f, 0.0f };
+    BiquadSectionCoefficients followed { 1.0f, 0.0f, 0.0f, 0.0f, 0.0f };
     float s1 = 0.0f, s2 = 0.0f, s3 = 0.0f;
     float mixInput = 1.0f, mixBand = 0.0f, mixLow = 0.0f;
     std::array<std::array<float, 2>, 2> state {};

@@ -298,16 +298,35 @@ TEST (TessaroHost, SoundsTheSameAtEveryRateAndSwapsResponsesWithoutAGap)
                                                         { "powerampStudio", 1.0f }, { "preamp", 0.75f } });
 }
 
+namespace
+{
+/** Tessaro turned up as far as it goes: every gain, level, amount, feedback and boosting
+    tone control at its maximum, the pedals and the hot input on, the limiter off. */
+nimbral::test::ParameterSettings tessaroLoudestSetting()
+{
+    nimbral::test::ParameterSettings loudest;
+    for (auto* id : { "inputGain", "preampGain", "screamGain", "screamLevel", "screamAmount", "bruteBass", "bruteTreble",
+                      "bruteLevel", "bruteAmount", "fuzzGain", "fuzzAmount", "pushAmount", "formLow", "formMid", "formHigh",
+                      "preampOutputGain", "eq1Gain", "eq2Gain", "eq3Gain", "eq4Gain", "eqOutGain", "flangerFeedback",
+                      "chorusFeedback", "phaserFeedback", "echoFeedback", "delayFeedback", "resonance", "presence",
+                      "pwrAmpHot", "outputLevel", "inputHot", "bruteOn", "fuzzOn", "pushOn" })
+        loudest.push_back ({ id, 1.0f });
+    loudest.push_back ({ "outputLimiterOn", 0.0f });
+    return loudest;
+}
+}
+
 // Hosts that automate everything at once: every parameter jumps to a random value before
-// every block, at every rate, from single-sample blocks up.
+// every block, at every rate, from single-sample blocks up. Jumping every sample or every 17
+// samples for a second, the settings play no more than a few dB louder than the loudest of
+// them held still: a filter that gains energy from such jumps passes that by tens of dB.
 TEST (TessaroHost, EveryParameterJumpingBeforeEveryBlockStaysFiniteAndBounded)
 {
     HostedPlugin host (NIMBRAL_VST3_PATH);
     ASSERT_TRUE (host.isLoaded()) << host.error();
     const auto ids = tessaroEveryParameterId();
     const std::vector<double> rates { 44100.0, 48000.0, 96000.0 };
-    nimbral::test::expectBoundedUnderHardAutomation (host, ids, rates, { 1 }, 0.02);
-    nimbral::test::expectBoundedUnderHardAutomation (host, ids, rates, { 17 }, 0.15);
+    nimbral::test::expectWithinStaticRangeUnderHardAutomation (host, ids, rates, { 1, 17 }, 1.0, tessaroLoudestSetting(), 3.0f);
     nimbral::test::expectBoundedUnderHardAutomation (host, ids, rates, { 64, 256 }, 1.0);
     nimbral::test::expectBoundedUnderHardAutomation (host, ids, { 48000.0 }, { 4096 }, 1.0);
 }
