@@ -585,7 +585,7 @@ public:
 
         return std::any_of (covers.begin(), covers.end(), [&] (const Cover& cover)
         {
-            return cover.overlay != nullptr && cover.overlay != lower.overlay && cover.order < upper.order
+            return cover.opaque && cover.overlay != nullptr && cover.overlay != lower.overlay && cover.order < upper.order
                 && laidOver (cover, lower) && liesWithin (upper.caption.ink, cover);
         });
     }
@@ -610,6 +610,7 @@ private:
         juce::Rectangle<float> area;
         juce::Path shape;
         const juce::Component* overlay;
+        bool opaque;   // otherwise a picture that may show through in places
     };
 
     void visit (juce::Component& c, const juce::AffineTransform& toRoot, juce::Rectangle<float> parentVisible,
@@ -628,7 +629,7 @@ private:
         {
             juce::Path whole;
             whole.addRectangle (visible);
-            covers.push_back ({ &c, where, ++order, visible, whole, overlay });
+            covers.push_back ({ &c, where, ++order, visible, whole, overlay, true });
         }
 
         const auto before = found.size();
@@ -655,8 +656,20 @@ private:
         visited.push_back ({ &c, where, own, drawsIcon, clearGlyphs });
 
         for (auto& m : marks)
+        {
             if (m.opaqueShape.has_value())
-                covers.push_back ({ &c, where, m.order, m.area, std::move (*m.opaqueShape), overlay });
+            {
+                covers.push_back ({ &c, where, m.order, m.area, std::move (*m.opaqueShape), overlay, true });
+            }
+            else if (m.picture)
+            {
+                // A picture with see-through parts (a knob's image) may hide text where it is
+                // solid: it counts only against an overlay's text, which must stay in sight.
+                juce::Path area;
+                area.addRectangle (m.area);
+                covers.push_back ({ &c, where, m.order, m.area, area, overlay, false });
+            }
+        }
     }
 
     /** Returns the number of glyphs it set in a clear colour. */
@@ -703,7 +716,7 @@ private:
     bool isHidden (const Found& f) const
     {
         return std::any_of (covers.begin(), covers.end(), [&] (const Cover& cover)
-                            { return laidOver (cover, f) && liesWithin (f.caption.ink, cover); });
+                            { return cover.opaque && laidOver (cover, f) && liesWithin (f.caption.ink, cover); });
     }
 
     /** What hides an overlay's text in part or whole, other than the overlay itself. */

@@ -20,10 +20,10 @@
 //   (spaced-out captions such as "T U N E R"), less than half as far again as those; or that
 //   overlap;
 // - covered, where the caller names overlays (components laid over others on purpose, such
-//   as MIDI-learn menus over their controls): an overlay's text that something opaque drawn
-//   later by anything but that overlay hides in part or whole. Text on an overlay's opaque
-//   plate does not touch a caption that the plate hides in part: the plate's edge parts them,
-//   and that the overlay lies over it is the layout's choice.
+//   as MIDI-learn menus over their controls): an overlay's text that something opaque or a
+//   picture drawn later by anything but that overlay hides in part or whole. Text on an
+//   overlay's opaque plate does not touch a caption that the plate hides in part: the plate's
+//   edge parts them, and that the overlay lies over it is the layout's choice.
 //
 // What counts as a caption: every glyph drawn with a visible colour by a visible, non-empty
 // component and its visible children. Image buttons, switches and other controls that draw

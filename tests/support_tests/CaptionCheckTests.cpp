@@ -227,4 +227,13 @@ TEST (CaptionChecks, AnOverlayMayCoverCaptionsButItsOwnTextShowsWhole)
             EXPECT_TRUE (faults[0].startsWith (c.expectedStart)) << c.what << "\n" << faults[0];
         }
     }
+
+    // A picture with see-through parts (a knob's image) drawn over a menu's text.
+    Panel panel;
+    panel.add (new Plate ("menu", grey), { 0, 0, 80, 30 });
+    auto& knob = panel.add (new juce::ImageComponent(), { 10, 0, 40, 40 });
+    knob.setImage (juce::Image (juce::Image::ARGB, 40, 40, true));
+    const auto faults = captionFaults (panel, menus);
+    ASSERT_EQ (faults.size(), 1) << faults.joinIntoString ("\n");
+    EXPECT_TRUE (faults[0].startsWith ("covered:")) << faults[0];
 }
