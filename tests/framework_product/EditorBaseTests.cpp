@@ -398,15 +398,20 @@ TEST (EditorBase, MidiMapModeKeepsEveryMenuShown)
     for (auto* menu : menus)
         EXPECT_FALSE (menu->isVisible() || menu->keepVisible) << menu->getComponentID();
 
-    // The preset menus lie over their controls at the section scale.
-    const auto s = 0.045f * (float) e.getHeight(), m = 2.8f * s;
-    EXPECT_FLOAT_EQ (e.sectionScale, s);
-    EXPECT_FLOAT_EQ (e.controls.sectionScale, s);
-    auto& browser = *e.presetComponent;
-    const auto nextRight = (float) browser.getX() + (float) browser.nextButton.getX() + browser.nextButton.floatX
-                         + browser.nextButton.floatWidth;
-    EXPECT_NEAR (exactBounds (e.nextPresetMidiMenu, e.nextPresetMidiMenu).getX(), nextRight - 1.25f * m, 1.0e-2f);
-    EXPECT_NEAR (e.nextPresetMidiMenu.floatWidth, m, 1.0e-3f);
+    // The preset menus lie over their controls at the section scale, as opened and after a
+    // resize (the browser lays its controls out after the overlays).
+    for (const auto width : { e.getWidth(), 1000 })
+    {
+        e.setSize (width, (int) ((float) width * e.aspectRatio));
+        const auto s = 0.045f * (float) e.getHeight(), m = 2.8f * s;
+        EXPECT_FLOAT_EQ (e.sectionScale, s);
+        EXPECT_FLOAT_EQ (e.controls.sectionScale, s);
+        auto& browser = *e.presetComponent;
+        const auto nextRight = (float) browser.getX() + (float) browser.nextButton.getX() + browser.nextButton.floatX
+                             + browser.nextButton.floatWidth;
+        EXPECT_NEAR (exactBounds (e.nextPresetMidiMenu, e.nextPresetMidiMenu).getX(), nextRight - 1.25f * m, 1.0e-2f) << width;
+        EXPECT_NEAR (e.nextPresetMidiMenu.floatWidth, m, 1.0e-3f);
+    }
 }
 
 TEST (EditorBase, PresetMenusLearnProgramChangesForPresetActions)

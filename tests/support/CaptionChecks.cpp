@@ -539,7 +539,9 @@ juce::String describe (juce::Rectangle<float> r)
 /** Paints every visible component of a tree into recorders, from the root down, in the
     order JUCE paints them, and credits each run to the component whose paint drew it. A
     caption that something opaque drawn later by another component hides whole (a panel
-    opened over others, a popup) is not kept. */
+    opened over others, a popup) is not kept. The text of an overlay (a MIDI-learn menu laid
+    over a control) is kept and must not lie under anything opaque drawn later, in part or
+    whole; what an overlay's plate hides in part stands apart from the text on that plate. */
 class CaptionCollector
 {
 public:
@@ -552,35 +554,67 @@ public:
         int clearGlyphs;  // glyphs it set in a colour too clear to see
     };
 
-    explicit CaptionCollector (juce::Component& root)
+    CaptionCollector (juce::Component& root, const IsOverlay& overlays) : isOverlay (overlays)
     {
-        visit (root, {}, root.getLocalBounds().toFloat(), describe (root));
+        visit (root, {}, root.getLocalBounds().toFloat(), describe (root), nullptr);
 
         for (const auto& f : found)
-            if (! isHidden (f))
-                captions.push_back (f.caption);
+        {
+            const auto whole = isHidden (f);
+            if (f.overlay != nullptr)
+            {
+                if (const auto* cover = coverOverOverlayText (f))
+                    covered.add ("covered: " + f.caption.where + " draws \"" + f.caption.text + "\" "
+                                 + (whole ? "wholly" : "partly") + " under " + cover->where);
+            }
+
+            if (! whole)
+                kept.push_back (f);
+        }
+
+        for (const auto& f : kept)
+            captions.push_back (f.caption);
+    }
+
+    /** Of two captions, the one drawn later stands on an overlay's opaque plate that was laid
+        over part of the earlier one: the plate's edge parts them, whatever their distance. */
+    bool oneStandsOnAnOverlayOverTheOther (size_t i, size_t j) const
+    {
+        const auto& upper = kept[i].order > kept[j].order ? kept[i] : kept[j];
+        const auto& lower = &upper == &kept[i] ? kept[j] : kept[i];
+
+        return std::any_of (covers.begin(), covers.end(), [&] (const Cover& cover)
+        {
+            return cover.opaque && cover.overlay != nullptr && cover.overlay != lower.overlay && cover.order < upper.order
+                && laidOver (cover, lower) && liesWithin (upper.caption.ink, cover);
+        });
     }
 
     std::vector<DrawnCaption> captions;
     std::vector<Visited> visited;
+    juce::StringArray covered;   // overlay text under something drawn later
 
 private:
     struct Found
     {
         DrawnCaption caption;
         int order;
+        const juce::Component* overlay;   // the outermost overlay it belongs to, or null
     };
 
     struct Cover
     {
         const juce::Component* component;
+        juce::String where;
         int order;
         juce::Rectangle<float> area;
         juce::Path shape;
+        const juce::Component* overlay;
+        bool opaque;   // otherwise a picture that may show through in places
     };
 
     void visit (juce::Component& c, const juce::AffineTransform& toRoot, juce::Rectangle<float> parentVisible,
-                const juce::String& where)
+                const juce::String& where, const juce::Component* parentOverlay)
     {
         // A component that paints unclipped shows whatever its parent lets show.
         const auto visible = c.isPaintingUnclipped() ? parentVisible
@@ -589,16 +623,18 @@ private:
         if (visible.isEmpty() || holdsListedContent (c))
             return;
 
+        const auto* overlay = parentOverlay != nullptr ? parentOverlay : (isOverlay && isOverlay (c) ? &c : nullptr);
+
         if (c.isOpaque())
         {
             juce::Path whole;
             whole.addRectangle (visible);
-            covers.push_back ({ &c, ++order, visible, whole });
+            covers.push_back ({ &c, where, ++order, visible, whole, overlay, true });
         }
 
         const auto before = found.size();
         std::vector<RecordedMark> marks;
-        auto clearGlyphs = paintInto (c, toRoot, visible, where, false, marks);
+        auto clearGlyphs = paintInto (c, toRoot, visible, where, false, marks, overlay);
 
         for (auto* child : c.getChildren())
         {
@@ -607,10 +643,10 @@ private:
 
             const auto childToParent = juce::AffineTransform::translation ((float) child->getX(), (float) child->getY())
                                            .followedBy (child->getTransform());
-            visit (*child, childToParent.followedBy (toRoot), visible, where + " / " + describe (*child));
+            visit (*child, childToParent.followedBy (toRoot), visible, where + " / " + describe (*child), overlay);
         }
 
-        clearGlyphs += paintInto (c, toRoot, visible, where, true, marks);
+        clearGlyphs += paintInto (c, toRoot, visible, where, true, marks, overlay);
 
         const auto own = (int) std::count_if (found.begin() + (long) before, found.end(),
                                               [&c] (const Found& f) { return f.caption.component == &c; });
@@ -620,13 +656,26 @@ private:
         visited.push_back ({ &c, where, own, drawsIcon, clearGlyphs });
 
         for (auto& m : marks)
+        {
             if (m.opaqueShape.has_value())
-                covers.push_back ({ &c, m.order, m.area, std::move (*m.opaqueShape) });
+            {
+                covers.push_back ({ &c, where, m.order, m.area, std::move (*m.opaqueShape), overlay, true });
+            }
+            else if (m.picture)
+            {
+                // A picture with see-through parts (a knob's image) may hide text where it is
+                // solid: it counts only against an overlay's text, which must stay in sight.
+                juce::Path area;
+                area.addRectangle (m.area);
+                covers.push_back ({ &c, where, m.order, m.area, area, overlay, false });
+            }
+        }
     }
 
     /** Returns the number of glyphs it set in a clear colour. */
     int paintInto (juce::Component& c, const juce::AffineTransform& toRoot, juce::Rectangle<float> visible,
-                   const juce::String& where, bool overChildren, std::vector<RecordedMark>& marks)
+                   const juce::String& where, bool overChildren, std::vector<RecordedMark>& marks,
+                   const juce::Component* overlay)
     {
         std::vector<RecordedRun> runs;
         CaptionRecorder recorder (toRoot, visible, book, runs, marks, order);
@@ -642,27 +691,46 @@ private:
         {
             const auto ink = inkOf (run);
             if (! ink.isEmpty())
-                found.push_back ({ { &c, where, textOf (run), ink, run.visible, run.wordSpace, widestInnerGapOf (run) }, run.order });
+                found.push_back ({ { &c, where, textOf (run), ink, run.visible, run.wordSpace, widestInnerGapOf (run) },
+                                   run.order, overlay });
         }
 
         return recorder.clearGlyphs;
     }
 
-    bool isHidden (const Found& f) const
+    static bool liesWithin (juce::Rectangle<float> ink, const Cover& cover)
     {
-        const auto& ink = f.caption.ink;
         const juce::Point<float> corners[] = { ink.getTopLeft(), ink.getTopRight(), ink.getBottomLeft(), ink.getBottomRight() };
-
-        return std::any_of (covers.begin(), covers.end(), [&] (const Cover& cover)
-        {
-            return cover.order > f.order && cover.component != f.caption.component && cover.area.contains (ink)
-                && std::all_of (std::begin (corners), std::end (corners), [&cover] (juce::Point<float> p) { return cover.shape.contains (p); });
-        });
+        return cover.area.contains (ink)
+            && std::all_of (std::begin (corners), std::end (corners), [&cover] (juce::Point<float> p) { return cover.shape.contains (p); });
     }
 
+    /** Drawn later by another component, over some of the caption's ink. */
+    static bool laidOver (const Cover& cover, const Found& f)
+    {
+        const auto overlap = cover.area.getIntersection (f.caption.ink);
+        return cover.order > f.order && cover.component != f.caption.component && ! overlap.isEmpty()
+            && cover.shape.contains (overlap.getCentre());
+    }
+
+    bool isHidden (const Found& f) const
+    {
+        return std::any_of (covers.begin(), covers.end(), [&] (const Cover& cover)
+                            { return cover.opaque && laidOver (cover, f) && liesWithin (f.caption.ink, cover); });
+    }
+
+    /** What hides an overlay's text in part or whole, other than the overlay itself. */
+    const Cover* coverOverOverlayText (const Found& f) const
+    {
+        const auto c = std::find_if (covers.begin(), covers.end(), [&] (const Cover& cover)
+                                     { return cover.overlay != f.overlay && laidOver (cover, f); });
+        return c != covers.end() ? &*c : nullptr;
+    }
+
+    IsOverlay isOverlay;
     GlyphBook book;
     int order = 0;
-    std::vector<Found> found;
+    std::vector<Found> found, kept;
     std::vector<Cover> covers;
 };
 
@@ -682,14 +750,14 @@ juce::String quoted (const juce::String& s)     { return "\"" + s + "\""; }
 //==============================================================================
 std::vector<DrawnCaption> drawnCaptions (juce::Component& root)
 {
-    return CaptionCollector (root).captions;
+    return CaptionCollector (root, {}).captions;
 }
 
-juce::StringArray captionFaults (juce::Component& root)
+juce::StringArray captionFaults (juce::Component& root, const IsOverlay& overlays)
 {
-    const CaptionCollector collected (root);
+    const CaptionCollector collected (root, overlays);
     const auto& captions = collected.captions;
-    juce::StringArray faults;
+    auto faults = collected.covered;
 
     for (const auto& caption : captions)
     {
@@ -739,6 +807,9 @@ juce::StringArray captionFaults (juce::Component& root)
 
             // One text drawn twice over itself (a shadow, a glow) is one caption.
             if (a.component == b.component && a.text == b.text)
+                continue;
+
+            if (collected.oneStandsOnAnOverlayOverTheOther (i, j))
                 continue;
 
             // Two captions on one line read as one unless they stand a word space apart; where
@@ -819,9 +890,16 @@ std::vector<nimbral::ui::NimbralPopupWindow*> popupsOf (juce::Component& parent)
     return popups;
 }
 
-void expectWholeAndApartWithEachPopup (juce::AudioProcessorEditor& editor, const juce::String& context)
+void expectWholeAndApart (juce::Component& root, const juce::String& context, const IsOverlay& overlays)
 {
-    EXPECT_CAPTIONS_WHOLE_AND_APART (editor, context);
+    const auto faults = captionFaults (root, overlays);
+    EXPECT_TRUE (faults.isEmpty()) << context << ":\n" << faults.joinIntoString ("\n");
+}
+
+void expectWholeAndApartWithEachPopup (juce::AudioProcessorEditor& editor, const juce::String& context,
+                                       const IsOverlay& overlays)
+{
+    expectWholeAndApart (editor, context, overlays);
 
     // Each popup on its own: over the editor it stands on the veil, apart from what it covers.
     for (auto* popup : popupsOf (editor))
@@ -832,7 +910,7 @@ void expectWholeAndApartWithEachPopup (juce::AudioProcessorEditor& editor, const
         popup->setVisible (true);
         popup->popupShown();
         editor.resized();
-        EXPECT_CAPTIONS_WHOLE_AND_APART (*popup, context + ", " + describe (*popup) + " shown");
+        expectWholeAndApart (*popup, context + ", " + describe (*popup) + " shown", overlays);
         popup->setVisible (false);
     }
 
@@ -840,13 +918,14 @@ void expectWholeAndApartWithEachPopup (juce::AudioProcessorEditor& editor, const
 }
 }
 
-void expectEditorCaptionsWholeAndApart (juce::AudioProcessorEditor& editor, const juce::String& context)
+void expectEditorCaptionsWholeAndApart (juce::AudioProcessorEditor& editor, const juce::String& context,
+                                        const IsOverlay& overlays)
 {
     const auto opened = editor.getBounds();
-    expectWholeAndApartWithEachPopup (editor, context + " at " + juce::String (editor.getWidth()) + " wide");
+    expectWholeAndApartWithEachPopup (editor, context + " at " + juce::String (editor.getWidth()) + " wide", overlays);
 
     const auto smallest = showAtSmallestSize (editor);
-    expectWholeAndApartWithEachPopup (editor, context + " at its smallest, " + juce::String (smallest) + " wide");
+    expectWholeAndApartWithEachPopup (editor, context + " at its smallest, " + juce::String (smallest) + " wide", overlays);
 
     editor.setBounds (opened);
 }

@@ -18,12 +18,18 @@
 // - touching: two captions on one line that stand less than a word space of the smaller
 //   one's font apart, or, where the glyphs inside either stand a word space apart already
 //   (spaced-out captions such as "T U N E R"), less than half as far again as those; or that
-//   overlap.
+//   overlap;
+// - covered, where the caller names overlays (components laid over others on purpose, such
+//   as MIDI-learn menus over their controls): an overlay's text that something opaque or a
+//   picture drawn later by anything but that overlay hides in part or whole. Text on an
+//   overlay's opaque plate does not touch a caption that the plate hides in part: the plate's
+//   edge parts them, and that the overlay lies over it is the layout's choice.
 //
 // What counts as a caption: every glyph drawn with a visible colour by a visible, non-empty
 // component and its visible children. Image buttons, switches and other controls that draw
 // no text add nothing; the insides of text editors, list boxes and tree views (what a player
-// typed, lists of files and presets that scroll and elide long entries) are left out.
+// typed, lists of files and presets that scroll and elide long entries) are left out, and so
+// is a caption that something opaque drawn later by another component hides whole.
 //
 // Message thread only.
 
@@ -49,12 +55,16 @@ struct DrawnCaption
     float widestInnerGap = 0.0f;                  // the widest gap between two glyphs of one of its lines
 };
 
+/** Tells the components that lie over others on purpose (see "covered" above); it is asked
+    of each visible component, and everything inside one that answers yes belongs to it. */
+using IsOverlay = std::function<bool (const juce::Component&)>;
+
 /** Every caption the root and its visible descendants draw, in painting order. */
 std::vector<DrawnCaption> drawnCaptions (juce::Component& root);
 
 /** One line per fault found in the root's tree (empty when every caption shows whole and
     apart). */
-juce::StringArray captionFaults (juce::Component& root);
+juce::StringArray captionFaults (juce::Component& root, const IsOverlay& overlays = {});
 
 /** The caption faults of a drawing of the given size made outside any component (a picture a
     button shows, with its caption drawn into it once): a walk over the component tree sees
@@ -79,7 +89,8 @@ juce::StringArray fileChooserCaptionFaults (const juce::String& title, int brows
     its limits allow, then gives it back its size; at each size also those of every popup
     window it holds (about, tuner, MIDI learn, preset panels), each shown in turn and checked
     on its own. A failure names the context and the width. */
-void expectEditorCaptionsWholeAndApart (juce::AudioProcessorEditor& editor, const juce::String& context);
+void expectEditorCaptionsWholeAndApart (juce::AudioProcessorEditor& editor, const juce::String& context,
+                                        const IsOverlay& overlays = {});
 }
 
 /** Expects every caption of the component tree whole and apart; a failure lists each fault. */

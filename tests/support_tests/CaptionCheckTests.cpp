@@ -171,3 +171,69 @@ TEST (CaptionChecks, TextDrawnTwiceAsItsOwnShadowIsOneCaption)
     EXPECT_EQ (panel.faults(), "");
     EXPECT_EQ (drawnCaptions (panel).size(), 2u);
 }
+
+TEST (CaptionChecks, AnOverlayMayCoverCaptionsButItsOwnTextShowsWhole)
+{
+    // A plate with a text of its own laid over the panel's caption, as a MIDI-learn menu over
+    // a knob and its caption.
+    struct Plate : juce::Component
+    {
+        Plate (const juce::String& name, juce::Colour c) : juce::Component (name), colour (c) {}
+        void paint (juce::Graphics& g) override
+        {
+            g.fillAll (colour);
+            g.setColour (juce::Colours::white);
+            g.setFont (14.0f);
+            g.drawText ("C 12", getLocalBounds(), juce::Justification::centredLeft, true);
+        }
+        juce::Colour colour;
+    };
+
+    const IsOverlay menus = [] (const juce::Component& c) { return c.getName().startsWith ("menu"); };
+    struct Case
+    {
+        const char* what;
+        std::vector<std::pair<juce::Colour, juce::Rectangle<int>>> plates;   // named "menu 1", "menu 2"...
+        const IsOverlay& overlays;
+        const char* expectedStart;   // of the one fault, or "" for none
+    };
+
+    const auto grey = juce::Colours::darkgrey;
+    const IsOverlay none;
+    const Case cases[] = {
+        { "a menu over half of the caption", { { grey, { 50, 0, 80, 30 } } }, menus, "" },
+        { "the same plate, not named an overlay", { { grey, { 50, 0, 80, 30 } } }, none, "touching:" },
+        { "a clear menu: the caption shows through it", { { grey.withAlpha (0.5f), { 50, 0, 80, 30 } } }, menus, "touching:" },
+        { "a menu over all of the caption", { { grey, { 0, 0, 130, 40 } } }, menus, "" },
+        { "a second menu over the first one's text", { { grey, { 50, 0, 80, 30 } }, { grey, { 70, 0, 80, 30 } } }, menus,
+          "covered:" },
+    };
+
+    for (const auto& c : cases)
+    {
+        Panel panel;
+        panel.label ("caption", "L O W", { 0, 0, 100, 40 }).setJustificationType (juce::Justification::centred);
+        for (const auto& [colour, bounds] : c.plates)
+            panel.add (new Plate ("menu " + juce::String (panel.getNumChildComponents()), colour), bounds);
+
+        const auto faults = captionFaults (panel, c.overlays);
+        if (juce::String (c.expectedStart).isEmpty())
+        {
+            EXPECT_TRUE (faults.isEmpty()) << c.what << "\n" << faults.joinIntoString ("\n");
+        }
+        else
+        {
+            ASSERT_EQ (faults.size(), 1) << c.what << "\n" << faults.joinIntoString ("\n");
+            EXPECT_TRUE (faults[0].startsWith (c.expectedStart)) << c.what << "\n" << faults[0];
+        }
+    }
+
+    // A picture with see-through parts (a knob's image) drawn over a menu's text.
+    Panel panel;
+    panel.add (new Plate ("menu", grey), { 0, 0, 80, 30 });
+    auto& knob = panel.add (new juce::ImageComponent(), { 10, 0, 40, 40 });
+    knob.setImage (juce::Image (juce::Image::ARGB, 40, 40, true));
+    const auto faults = captionFaults (panel, menus);
+    ASSERT_EQ (faults.size(), 1) << faults.joinIntoString ("\n");
+    EXPECT_TRUE (faults[0].startsWith ("covered:")) << faults[0];
+}

@@ -238,6 +238,9 @@ void NimbralLegacyUpdatedEditor::resized()
         layoutPresetManager();
     }
 
+    // The preset menus lie over the browser's controls, which only now have their places.
+    placePresetMidiMenus();
+
     if (auto* store = processor.getStateAndPresetManager())
     {
         store->lastUIWidth = getWidth();
@@ -338,8 +341,6 @@ void NimbralLegacyUpdatedEditor::layoutOverlays()
     for (auto* section : sections)
         if (section != nullptr)
             section->setSectionScale (sectionScale);
-
-    placePresetMidiMenus();
 
     if (showsSettings() && settingsWindow->isVisible())
     {

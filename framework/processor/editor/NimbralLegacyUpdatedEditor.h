@@ -102,7 +102,8 @@ public:
     ~NimbralLegacyUpdatedEditor() override;
 
     /** Keeps the aspect ratio within 95 % of the main display, then lays out by the hooks of
-        the generation; the newer products' store keeps the size for the host's state. */
+        the generation and places the preset MIDI menus over the browser's controls; the newer
+        products' store keeps the size for the host's state. */
     void resized() override;
 
     //==============================================================================

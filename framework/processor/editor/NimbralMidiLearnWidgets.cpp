@@ -52,7 +52,13 @@ NimbralMidiLabel::~NimbralMidiLabel() = default;
 
 void NimbralMidiLabel::resized()
 {
-    setFont ((*fonts)[midiCaptionFont].withHeight (0.85f * floatHeight));
+    const auto fontHeight = 0.85f * floatHeight;
+    setFont ((*fonts)[midiCaptionFont].withHeight (fontHeight));
+
+    // The key stands at the menu's right end, where the menu may meet a caption beside it:
+    // JUCE's inset of 5 pixels, or half the font's height where that is more.
+    const auto inset = juce::jmax (5, juce::roundToInt (0.5f * fontHeight));
+    setBorderSize ({ 1, inset, 1, inset });
     NimbralLabel::resized();
 }
 

@@ -197,7 +197,11 @@ void BrontakEditorSection::placeMidiMenu (NimbralMidiMenu& menu, juce::Rectangle
     const auto anchorX = left ? control.getX() : control.getRight();
     const auto anchorY = top ? control.getY() : control.getBottom();
 
-    menu.setFloatBounds (anchorX + a * s, anchorY + b * s, 2.8f * s, s);
+    // A menu that the rule puts past the plate's edge is moved back onto it: the section
+    // clips its children, and its key ("---", "C 12") stands at the menu's right end.
+    const auto plate = juce::Rectangle<float> (floatX, floatY, floatWidth, floatHeight);
+    const auto menuBounds = juce::Rectangle<float> (anchorX + a * s, anchorY + b * s, 2.8f * s, s).constrainedWithin (plate);
+    menu.setFloatBounds (menuBounds.getX(), menuBounds.getY(), menuBounds.getWidth(), menuBounds.getHeight());
 }
 
 void BrontakEditorSection::forceMenusVisible (std::initializer_list<NimbralMidiMenu*> menus, bool shown)

@@ -83,7 +83,8 @@ public:
                           GlommetUnitLabel& unit, float x, float y, float width, float height, float captionWidth,
                           float captionHeight, float captionDx, float captionDy, bool valueOnRight, float valueHeight);
 
-    /** A menu 2.8 s x s whose top-left corner is the control's corner plus (a s, b s). */
+    /** A menu 2.8 s x s whose top-left corner is the control's corner plus (a s, b s), moved
+        back inside the section where that would put it past an edge. */
     void placeMidiMenu (NimbralMidiMenu& menu, juce::Rectangle<float> control, Corner, float a, float b);
 
     /** MIDI MAP mode for the listed menus: each keeps the state while the pointer comes and

@@ -814,11 +814,13 @@ void CenterSection::createComponents()
 {
     amountKnob.enabledColour = (*palette)[57];
     addAndMakeVisible (amountKnob);
+    addAndMakeVisible (artwork);
 }
 
 void CenterSection::layoutComponents()
 {
     amountKnob.setFloatCentreSquare (floatCentreX, floatCentreY, 0.85f * floatHeight);
+    artwork.setBounds (getLocalBounds());
     // Placed here, with the knob, rather than on every paint.
     placeMidiMenu (amountMenu, exactBoundsOf (amountKnob), Corner::topRight, -2.1f, 0.25f);
 }
@@ -828,12 +830,10 @@ void CenterSection::createAttachments()
     addAndAttachSlider (amountAttachment, amountKnob, id::brontakAmount);
 }
 
-void CenterSection::paintOverChildren (juce::Graphics& g)
+void CenterSection::paintArtwork (juce::Graphics& g)
 {
-    BrontakEditorSection::paintOverChildren (g);
-
     const auto& p = *palette;
-    const auto x0 = floatX, y0 = floatY, w = floatWidth, h = floatHeight, cx = floatCentreX, cy = floatCentreY;
+    const auto w = floatWidth, h = floatHeight, cx = floatCentreX, cy = floatCentreY;
 
     g.setColour (p[55].withAlpha ((juce::uint8) 128));
     g.setFont (fonts->withHeight (BrontakFontSet::blackOpsOne, 0.8f * h));
@@ -846,8 +846,14 @@ void CenterSection::paintOverChildren (juce::Graphics& g)
         g.drawImage (logo, juce::Rectangle<float> (0.95f * h, 0.95f * h).withCentre ({ cx, cy }),
                      juce::RectanglePlacement::stretchToFit);
     }
+}
 
-    g.setColour (p[6]);
+void CenterSection::paintOverChildren (juce::Graphics& g)
+{
+    BrontakEditorSection::paintOverChildren (g);
+
+    const auto x0 = floatX, y0 = floatY, w = floatWidth, h = floatHeight;
+    g.setColour ((*palette)[6]);
     g.drawRoundedRectangle (x0 + margin / 2.0f, y0 + margin / 2.0f, w - margin, h - margin, cornerRadius(), margin);
 }
 

@@ -365,6 +365,7 @@ public:
     CenterSection (juce::AudioProcessorValueTreeState&, juce::Image logo);
     ~CenterSection() override;
 
+    /** The frame's outline, over the knob's edge. */
     void paintOverChildren (juce::Graphics&) override;
     void createComponents() override;
     void layoutComponents() override;
@@ -372,8 +373,21 @@ public:
     void setMidiMenuCallbacks() override;
     void setupMidiMenus() override;
 
+    /** The lettering and the logo across the knob. */
+    void paintArtwork (juce::Graphics&);
+
+    /** Paints the artwork over the knob and under the MIDI menu, whose key and "Midi Learn"
+        stay readable over the logo; the mouse goes through it to the knob. */
+    struct Artwork : juce::Component
+    {
+        explicit Artwork (CenterSection& s) : section (s)    { setInterceptsMouseClicks (false, false); }
+        void paint (juce::Graphics& g) override              { section.paintArtwork (g); }
+        CenterSection& section;
+    };
+
     juce::Image logo;
     LogoKnob amountKnob;
+    Artwork artwork { *this };
     NimbralMidiMenu amountMenu { "brontakMidiMenu" };
     SliderSlot amountAttachment;
 };

@@ -1,21 +1,25 @@
 // Every caption of the editor shows whole and apart, in the plug-in and in the standalone
 // program (whose top bar adds SETTINGS), at the default width and the smallest one, with each
-// popup shown in turn.
+// popup shown in turn, and with MIDI MAP showing every MIDI menu over its control.
 
 #include "EditorFixture.h"
 
 #include "tests/support/CaptionChecks.h"
 #include "tests/support/FakeSettingsService.h"
+#include "tests/support/MidiMenuStates.h"
 
 using namespace brontak;
 using namespace brontak::test;
 
-TEST (BrontakEditorCaptions, WholeAndApartAtTheDefaultAndSmallestWidth)
+TEST (BrontakEditorCaptions, WholeAndApartAtTheDefaultAndSmallestWidthWithAndWithoutTheMidiMenus)
 {
     nimbral::test::inPluginAndStandalone (2560, 1440, [] (const NimbralEditorHostFacts& facts, const juce::String& wrapper)
     {
         EditorRig rig (facts);
-        nimbral::test::expectEditorCaptionsWholeAndApart (*rig.editor, wrapper);
+        nimbral::test::inEachMidiMenuState (*rig.editor, rig.editor->midiMapButton, [&] (const juce::String& state)
+        {
+            nimbral::test::expectEditorCaptionsWholeAndApart (*rig.editor, wrapper + state, nimbral::test::isMidiMenuPart);
+        });
     });
 }
 

@@ -198,6 +198,9 @@ void PelmarkAudioProcessorEditor::layoutComponents()
     previousPresetMidiMenu.setFloatBounds (0.0325f * W - 0.3f * n, top, n, m);
     setPresetMidiMenu.setFloatBounds (0.0325f * W + 0.33f * 0.185f * W, top, n, m);
     nextPresetMidiMenu.setFloatBounds (0.0325f * W + 0.185f * W - 0.5f * n, top, n, m);
+
+    if (topBar.midiMapToggle.getToggleState())
+        arrangePinnedMenus (*this);
 }
 
 void PelmarkAudioProcessorEditor::placeCentred (juce::Component& popup, float width, float height)
@@ -624,6 +627,8 @@ void PelmarkAudioProcessorEditor::setMidiMapMode (bool on)
     for (auto* section : sections)
         section->setMidiMenusPinned (on);
     bottomBar.setMidiMenusPinned (on);
+    if (on)
+        arrangePinnedMenus (*this);
 
     for (auto* menu : { &previousPresetMidiMenu, &nextPresetMidiMenu, &setPresetMidiMenu })
     {

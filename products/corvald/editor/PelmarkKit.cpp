@@ -1,6 +1,8 @@
 #include "products/corvald/editor/PelmarkKit.h"
 
+#include <algorithm>
 #include <cmath>
+#include <vector>
 
 namespace pelmark
 {
@@ -243,17 +245,38 @@ void NimbralComponent::resized()
     layoutLabels();
 }
 
+float NimbralComponent::menuShiftIntoParent() const
+{
+    // The wrapper may reach past its panel, which clips it: the menu's key stands at the
+    // menu's outer end and would be cut there.
+    auto* parent = getParentComponent();
+    if (parent == nullptr)
+        return 0.0f;
+
+    const auto widest = 5.5f * menuScale;
+    const auto left = (float) getX() + floatX + (menuOnLeft ? 0.0f : floatWidth - widest);
+    const auto room = (float) parent->getWidth() - widest;
+    if (left < 0.0f || room < 0.0f)
+        return -left;
+    return juce::jmin (0.0f, room - left);
+}
+
+float NimbralComponent::menuShift() const
+{
+    return menuPinned ? pinnedMenuShift : menuShiftIntoParent();
+}
+
 void NimbralComponent::placeMidiLabel()
 {
     const auto width = 4.0f * menuScale;
-    midiLabel.setFloatBounds (menuOnLeft ? floatX : floatX + floatWidth - width,
+    midiLabel.setFloatBounds ((menuOnLeft ? floatX : floatX + floatWidth - width) + menuShift(),
                               floatY + 0.5f * floatHeight - menuScale, width, menuScale);
 }
 
 void NimbralComponent::placeLearnButton()
 {
-    const auto width = 5.5f * menuScale;
-    midiLearnButton.setFloatBounds (menuOnLeft ? floatX : floatX + floatWidth - width,
+    const auto width = (menuPinned && narrowLearnButton ? 4.0f : 5.5f) * menuScale;
+    midiLearnButton.setFloatBounds ((menuOnLeft ? floatX : floatX + floatWidth - width) + menuShift(),
                                     floatY + 0.5f * floatHeight, width, menuScale);
 }
 
@@ -524,6 +547,65 @@ void addAllVisible (juce::Component& parent, std::initializer_list<juce::Compone
     for (auto* c : components)
         if (c != nullptr)
             parent.addAndMakeVisible (*c);
+}
+
+void arrangePinnedMenus (juce::Component& root)
+{
+    /** Where a pinned wrapper's menu stands unmoved, in its parent's coordinates. */
+    struct Menu
+    {
+        NimbralComponent* wrapper;
+        float wrapperLeft, left, keyLeft, right, top, bottom;
+    };
+
+    std::vector<Menu> menus;
+    for (auto* child : root.getChildren())
+    {
+        auto* w = dynamic_cast<NimbralComponent*> (child);
+        if (w == nullptr || ! w->menuPinned)
+        {
+            arrangePinnedMenus (*child);
+            continue;
+        }
+
+        const auto s = w->menuScale;
+        const auto x = (float) w->getX() + w->floatX;
+        const auto middle = (float) w->getY() + w->floatY + 0.5f * w->floatHeight;
+        const auto left = w->menuOnLeft ? x : x + w->floatWidth - 5.5f * s;
+        const auto keyLeft = w->menuOnLeft ? x : x + w->floatWidth - 4.0f * s;
+        menus.push_back ({ w, x, left, keyLeft, left + 5.5f * s, middle - s, middle + s });
+    }
+
+    // From the right: each menu ends where the parent or its right neighbour on the row begins.
+    std::stable_sort (menus.begin(), menus.end(), [] (const Menu& a, const Menu& b) { return a.right > b.right; });
+    const auto parentWidth = (float) root.getWidth();
+
+    for (size_t i = 0; i < menus.size(); ++i)
+    {
+        auto& m = menus[i];
+        const auto sameRow = [&m] (const Menu& other) { return other.top < m.bottom && m.top < other.bottom; };
+
+        auto limit = parentWidth;
+        for (size_t j = 0; j < i; ++j)
+            if (sameRow (menus[j]))
+                limit = juce::jmin (limit, menus[j].left);
+
+        // Its learn button reaches under the menu on its left: only as wide as the key.
+        const auto crowded = std::any_of (menus.begin() + (long) i + 1, menus.end(), [&] (const Menu& other)
+                                          { return sameRow (other) && other.right > m.left; });
+        auto shift = juce::jmin (0.0f, limit - m.right);
+        const auto ownLeft = crowded ? m.keyLeft : m.left;
+        shift = juce::jmax (shift, m.wrapperLeft - ownLeft, -ownLeft);
+
+        m.wrapper->narrowLearnButton = crowded;
+        m.wrapper->pinnedMenuShift = shift;
+        m.left = ownLeft + shift;
+        m.right += shift;
+        m.wrapper->resized();
+    }
+
+    for (auto& m : menus)
+        m.wrapper->toFront (false);   // from the right: those further left come last, on top
 }
 
 void attachButtonToParameter (std::unique_ptr<juce::ButtonParameterAttachment>& holder,

@@ -192,8 +192,17 @@ public:
     bool menuOnLeft = false;
     bool menuPinned = false;
 
+    /** While pinned, as arrangePinnedMenus sets them: how far the menu moves along x, and
+        whether its learn button is only as wide as its key. */
+    float pinnedMenuShift = 0.0f;
+    bool narrowLearnButton = false;
+
 private:
     void showMenuParts (bool show);
+    /** How far the menu parts move along x so that they lie inside the wrapper's parent,
+        which clips them: 0 where they do already. */
+    float menuShiftIntoParent() const;
+    float menuShift() const;
     void placeMidiLabel();
     void placeLearnButton();
     void setControlMouseBlocked (bool blocked);
@@ -286,6 +295,14 @@ public:
 
 /** Makes every non-null component visible and a child of parent. */
 void addAllVisible (juce::Component& parent, std::initializer_list<juce::Component*> components);
+
+/** MIDI-map mode, after every layout: the pinned menus of the wrappers that share a parent
+    and a row are kept inside that parent and clear of one another (where controls stand
+    closer than a menu is wide, a menu's learn button narrows to the width of its key and the
+    menu moves left, within its wrapper, as far as its neighbour on the right needs), and the
+    wrappers come to the front of their parent, those further left last, so that what
+    overlap remains leaves each key at its menu's right end in sight. */
+void arrangePinnedMenus (juce::Component& root);
 
 /** A JUCE button attachment in the holder (the previous one goes first); an ID the tree lacks
     leaves the holder empty. */
