@@ -264,20 +264,40 @@ void NimbralStandaloneFilterWindow::MainContentComponent::updateNotification (bo
 
 void NimbralStandaloneFilterWindow::MainContentComponent::resized()
 {
+    const auto stripShown = shouldShowNotification && notification.showing;
+    const auto stripHeight = [this, stripShown] { return stripShown ? juce::jmin (getHeight(), getNotificationHeight()) : 0; };
+
+    if (editor != nullptr && ! followingEditor)
+    {
+        // The strip is a share of the editor's height, and the editor's constrainer settles that
+        // height only once the editor is given the area below the strip: fit it again until the
+        // two agree (a pass or two). Each fit may resize this component, and the window with it,
+        // to the editor and its strip.
+        constexpr int maxFittingPasses = 4;
+
+        for (int pass = 0; pass < maxFittingPasses; ++pass)
+        {
+            const auto strip = stripHeight();
+            fitEditorInto (getLocalBounds().withTrimmedTop (strip));
+
+            if (stripHeight() == strip)
+                break;
+        }
+    }
+
     auto area = getLocalBounds();
 
-    if (shouldShowNotification && notification.showing)
-        notification.setBounds (area.removeFromTop (juce::jmin (area.getHeight(), getNotificationHeight())));
+    if (stripShown)
+        notification.setBounds (area.removeFromTop (stripHeight()));
 
-    if (editor == nullptr)
-        return;
+    if (editor != nullptr)
+        editor->setTopLeftPosition (area.getTopLeft().toFloat().transformedBy (editor->getTransform().inverted()).roundToInt());
+}
 
+void NimbralStandaloneFilterWindow::MainContentComponent::fitEditorInto (juce::Rectangle<int> area)
+{
     const auto topLeft = area.getTopLeft().toFloat().transformedBy (editor->getTransform().inverted());
-
-    if (followingEditor)
-        editor->setTopLeftPosition (topLeft.roundToInt());
-    else
-        editor->setBoundsConstrained (editor->getLocalArea (this, area.toFloat()).withPosition (topLeft).toNearestInt());
+    editor->setBoundsConstrained (editor->getLocalArea (this, area.toFloat()).withPosition (topLeft).toNearestInt());
 }
 
 void NimbralStandaloneFilterWindow::MainContentComponent::componentMovedOrResized (juce::Component&, bool, bool)

@@ -86,6 +86,9 @@ public:
         void valueChanged (juce::Value&) override;
         void componentMovedOrResized (juce::Component&, bool wasMoved, bool wasResized) override;
         juce::Rectangle<int> editorArea() const;
+        /** Gives the editor an area of this component through its constrainer, which decides
+            the editor's final size. */
+        void fitEditorInto (juce::Rectangle<int> area);
 
         NimbralStandaloneFilterWindow& owner;
         NotificationArea notification;

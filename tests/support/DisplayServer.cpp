@@ -91,4 +91,30 @@ juce::Image readScreen (juce::Rectangle<int> area)
     return {};
    #endif
 }
+
+bool resizeOnDisplay (juce::Component& window, int width, int height)
+{
+   #if JUCE_LINUX || JUCE_BSD
+    auto* peer = window.getPeer();
+    if (desktopDisplay() == nullptr || peer == nullptr || width < 1 || height < 1)
+        return false;
+
+    // From a connection of its own, as a window manager is another client of the server: the
+    // window's own connection then reads the server's notification as it reads any event.
+    auto* x11 = juce::X11Symbols::getInstance();
+    auto* other = x11->xOpenDisplay (nullptr);
+    if (other == nullptr)
+        return false;
+
+    const auto scale = peer->getPlatformScaleFactor();
+    x11->xResizeWindow (other, (::Window) peer->getNativeHandle(),
+                        (unsigned int) juce::roundToInt (width * scale), (unsigned int) juce::roundToInt (height * scale));
+    x11->xSync (other, False);
+    x11->xCloseDisplay (other);
+    return true;
+   #else
+    juce::ignoreUnused (window, width, height);
+    return false;
+   #endif
+}
 }

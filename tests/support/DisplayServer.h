@@ -22,6 +22,12 @@ bool displayOffersExtension (const char* name);
     it: what a player sees there, whoever drew it. Invalid without a display server. */
 juce::Image readScreen (juce::Rectangle<int> area);
 
+/** Asks the display server to give a window on the desktop a new size (logical pixels), as a
+    window manager does when a player maximises or restores it: the window hears of it only
+    through the server's notification, as it would from a window manager. False without a
+    display server or when the component has no window of its own. */
+bool resizeOnDisplay (juce::Component& window, int width, int height);
+
 /** A fixture for tests that put windows on the desktop: they skip without a display server. */
 class DesktopWindowTest : public ::testing::Test
 {

@@ -9,6 +9,7 @@
 #include "framework/standalone/NimbralStandaloneFilterWindow.h"
 #include "tests/support/CaptionChecks.h"
 #include "tests/support/FakeAudioDevice.h"
+#include "tests/support/StandaloneWindowSizes.h"
 #include "tests/support/TestHome.h"
 
 #include <memory>
@@ -89,3 +90,21 @@ inline void expectStandaloneWindowCaptionsWholeAndApart (ProductStandaloneWindow
     }
 }
 }
+
+/** The window tests every product's standalone program gets: its captions whole and apart, and
+    the banner and editor through the sizes a window manager gives. `processorClass` is the
+    product's processor, made with no arguments. */
+#define NIMBRAL_PRODUCT_STANDALONE_WINDOW_TESTS(fixture, productName, processorClass)                        \
+    using fixture = nimbral::test::DesktopWindowTest;                                                       \
+                                                                                                            \
+    TEST_F (fixture, TitleBarEditorAndFileChoosersShowWholeAndApart)                                        \
+    {                                                                                                       \
+        nimbral::test::ProductStandaloneWindow program (productName, [] { return new processorClass(); }); \
+        nimbral::test::expectStandaloneWindowCaptionsWholeAndApart (program);                              \
+    }                                                                                                       \
+                                                                                                            \
+    TEST_F (fixture, BannerAndEditorFollowEverySizeTheWindowManagerGives)                                   \
+    {                                                                                                       \
+        nimbral::test::ProductStandaloneWindow program (productName, [] { return new processorClass(); }); \
+        nimbral::test::expectBannerAndEditorFollowWindowSizes (program.getWindow());                       \
+    }

@@ -3,6 +3,7 @@
 
 #include "framework/standalone/NimbralStandaloneFilterWindow.h"
 #include "framework/standalone/tests/StandaloneFixtures.h"
+#include "tests/support/StandaloneWindowSizes.h"
 #include "tests/support/TestHome.h"
 
 #include <gtest/gtest.h>
@@ -134,6 +135,16 @@ TEST_F (StandaloneWindow, ResizableEditorMakesTheWindowResizableWithinTheEditors
     EXPECT_EQ (limits->getMinimumWidth(), shape.minWidth + border.getLeftAndRight());
     EXPECT_EQ (limits->getMinimumHeight(), shape.minHeight + border.getTopAndBottom() + menuBar + 4 + 20);
     EXPECT_EQ (limits->getMaximumWidth(), shape.maxWidth + border.getLeftAndRight());
+}
+
+TEST_F (StandaloneWindow, BannerAndEditorFollowEverySizeTheWindowManagerGives)
+{
+    // An editor that keeps its aspect, as the products' do: it cannot always take the whole
+    // area it is given, so the banner must follow the editor's final height.
+    ProbeEditorShape shape { 1200, 516, true, 600, 258, 3000, 1290, 1200.0 / 516.0 };
+    auto window = makeWindow (shape);
+    window->setVisible (true);
+    expectBannerAndEditorFollowWindowSizes (*window);
 }
 
 TEST_F (StandaloneWindow, ResetToDefaultStateRecreatesProcessorAndEditorWhileDevicesRun)

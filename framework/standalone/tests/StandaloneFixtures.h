@@ -22,6 +22,7 @@ struct ProbeEditorShape
     int width = 0, height = 0; // height 0: the processor has no editor
     bool resizable = false;
     int minWidth = 200, minHeight = 150, maxWidth = 2000, maxHeight = 1500;
+    double aspectRatio = 0.0; // width over height kept while resizing; 0: free
 };
 
 /** Stereo in and out; output = input + 0.5, so a silenced input shows as exactly 0.5. */
@@ -123,6 +124,7 @@ public:
         {
             setResizable (true, false);
             setResizeLimits (shape.minWidth, shape.minHeight, shape.maxWidth, shape.maxHeight);
+            getConstrainer()->setFixedAspectRatio (shape.aspectRatio);
         }
 
         setSize (shape.width, shape.height);
