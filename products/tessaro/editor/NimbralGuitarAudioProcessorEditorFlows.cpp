@@ -415,7 +415,9 @@ double NimbralGuitarAudioProcessorEditor::curveLevelFor (double magnitude)
 void NimbralGuitarAudioProcessorEditor::updateEqCurve()
 {
     auto& p = tessaroProcessor;
-    if (! p.eqCurveChanged.load())
+    // Taken before the bands are read: a change that lands while the curve is built raises
+    // the flag again for the next tick.
+    if (! p.eqCurveChanged.exchange (false))
         return;
 
     // The view repaints itself when its curve is rebuilt.
@@ -444,8 +446,6 @@ void NimbralGuitarAudioProcessorEditor::updateEqCurve()
     for (size_t i = 0; i < eqCurveMagnitudes.size(); ++i)
         view.curveLevels[i] = curveLevelFor (eqCurveMagnitudes[i]);
     view.updateEqCurvePath();
-
-    p.eqCurveChanged = false;
 }
 
 void NimbralGuitarAudioProcessorEditor::renderAnalyserPaths()

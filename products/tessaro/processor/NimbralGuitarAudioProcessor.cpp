@@ -191,14 +191,15 @@ void NimbralGuitarAudioProcessor::prepareToPlay (double sampleRate, int maximumB
     cabinetRemixPending = false;
     cabinetImpulseResponseReady = false;
     startTimer (100);
-    currentSampleRate = (int) sampleRate;
+    // The rate first: whoever sees currentSampleRate set sees the rate it came from.
     sampleRateValue = sampleRate;
+    currentSampleRate = (int) sampleRate;
     preparedBlockSize = maximumBlockSize;
     normalisedResponseGain = juce::Decibels::decibelsToGain (ConvolutionStage::rateCompensationFor (sampleRate));
     resampledResponseGain = (float) (44100.0 / sampleRate);
     toneMatch.updateToneMatchCurveFrequencies ((double) currentSampleRate.load());
 
-    if (const float limit = (float) (sampleRate / 2.0 - 10.0); limit != frequencyLimit)
+    if (const float limit = frequencyLimitAt (sampleRate); limit != frequencyLimit)
     {
         frequencyLimit = limit;
         for (size_t i = 0; i < (size_t) numEqDisplayFrequencies; ++i)
@@ -413,13 +414,6 @@ void NimbralGuitarAudioProcessor::prepareFilters (const juce::dsp::ProcessSpec& 
         setIIRFilterCoefficients (f.bank->bank, f.type, rate, f.hz, f.gainDb, f.q);
     }
 
-    // The equaliser's banks (its curve reads them): a neutral design until the updates set theirs.
-    for (auto* bank : { &eqBands[0], &eqBands[1], &eqBands[2], &eqBands[3] })
-    {
-        prepareIIRFilter (bank->bank, spec);
-        bank->reset();
-        setIIRFilterCoefficients (bank->bank, F::peak, rate, 1000.0f, 0.0f, 1.0f);
-    }
     forEachGlidingFilterGroup ([&spec] (auto& filters) { filters.prepare (spec.sampleRate); });
 }
 
@@ -535,8 +529,15 @@ void NimbralGuitarAudioProcessor::updateEqBand (int band)
 {
     if (band >= 1 && band <= 4)
         requestUpdates ((juce::uint32) eqBand1Update << (band - 1));
-    else
-        eqCurveChanged = true;
+    // The curve is designed from the parameters, so it follows the band even where no audio
+    // thread runs yet to apply it.
+    eqCurveChanged = true;
+}
+
+void NimbralGuitarAudioProcessor::updateAllEqBands()
+{
+    requestUpdates (allEqBandsUpdate);
+    eqCurveChanged = true;
 }
 
 void NimbralGuitarAudioProcessor::updateAllFromParameters()
@@ -655,11 +656,11 @@ void NimbralGuitarAudioProcessor::applyPreampFilters() noexcept
     preampFilters.setSection (4, IIRFilterType::peak, 2000.0f, value (parameters, "formHigh"), 0.8f);
 }
 
-void NimbralGuitarAudioProcessor::applyEqBand (int band) noexcept
+std::optional<NimbralGuitarAudioProcessor::EqBandSetting> NimbralGuitarAudioProcessor::eqBandSetting (int band,
+                                                                                                    float limit) noexcept
 {
-    eqCurveChanged = true;
-    if (sampleRateValue < 1.0 || band < 1 || band > 4)
-        return;
+    if (band < 1 || band > 4)
+        return std::nullopt;
 
     const auto k = (size_t) band;
     static const char* const gains[] = { "", "eq1Gain", "eq2Gain", "eq3Gain", "eq4Gain" };
@@ -667,14 +668,22 @@ void NimbralGuitarAudioProcessor::applyEqBand (int band) noexcept
     static const char* const freqs[] = { "", "eq1Frequency", "eq2Frequency", "eq3Frequency", "eq4Frequency" };
     static const char* const types[] = { "", "eq1Type", "eq2Type", "eq3Type", "eq4Type" };
 
-    const float f = juce::jmin (frequencyLimit, value (parameters, freqs[k]));
     const int type = (int) value (parameters, types[k]);
-    if (type >= 0 && type <= 4)   // the type codes are the band's filter types
-    {
-        const float gain = value (parameters, gains[k]), q = value (parameters, qs[k]);
-        setIIRFilterCoefficients (eqBands[k - 1].bank, type, sampleRateValue, f, gain, q);
-        equaliser.setBand (k - 1, type, f, gain, q);
-    }
+    if (type < 0 || type > 4)   // the type codes are the band's filter types
+        return std::nullopt;
+
+    return EqBandSetting { type, juce::jmin (limit, value (parameters, freqs[k])), value (parameters, gains[k]),
+                           value (parameters, qs[k]) };
+}
+
+void NimbralGuitarAudioProcessor::applyEqBand (int band) noexcept
+{
+    eqCurveChanged = true;
+    if (sampleRateValue < 1.0)
+        return;
+
+    if (const auto s = eqBandSetting (band, frequencyLimit))
+        equaliser.setBand ((size_t) band - 1, s->type, s->frequency, s->gainDecibels, s->q);
 }
 
 void NimbralGuitarAudioProcessor::applyPowerAmpFilters() noexcept
@@ -1170,14 +1179,28 @@ void NimbralGuitarAudioProcessor::analyseToneMatchTargetSpectra()
         toneMatch.analyseTargetSpectrum (target);
 }
 
+double NimbralGuitarAudioProcessor::eqDisplaySampleRate() const noexcept
+{
+    // currentSampleRate is set only by a prepare that took its rate, and never cleared.
+    return currentSampleRate.load() > 0 ? sampleRateValue : unpreparedEqDisplaySampleRate;
+}
+
 void NimbralGuitarAudioProcessor::computeEqBandMagnitudes()
 {
-    const int rate = currentSampleRate.load();
-    if (rate <= 0)
-        return;
-    for (size_t band = 0; band < eqBands.size(); ++band)
-        if (auto coefficients = eqBands[band].bank.state)
-            coefficients->getMagnitudeForFrequencyArray (eqDisplayFrequencies.data(), eqBandMagnitudes[band].data(),
-                                                         (size_t) numEqDisplayFrequencies, (double) rate);
+    // The bands' designs as setIIRFilterCoefficients makes them (a request it would ignore
+    // keeps the band's last design), evaluated at the integer rate.
+    const double rate = eqDisplaySampleRate();
+    const float limit = frequencyLimitAt (rate);
+    for (int band = 1; band <= 4; ++band)
+    {
+        auto& design = eqCurveDesigns[(size_t) band - 1];
+        if (const auto s = eqBandSetting (band, limit))
+            if (const auto c = designIIRCoefficients (s->type, rate, s->frequency, s->gainDecibels, s->q))
+                design = *c;
+
+        eqCurveCoefficients = design;
+        eqCurveCoefficients.getMagnitudeForFrequencyArray (eqDisplayFrequencies.data(), eqBandMagnitudes[(size_t) band - 1].data(),
+                                                           (size_t) numEqDisplayFrequencies, (double) (int) rate);
+    }
 }
 }

@@ -107,9 +107,10 @@ public:
     void updateScreamFilters()               { requestUpdates (screamFiltersUpdate); }
     void updatePushPedal()                   { requestUpdates (pushPedalUpdate); }
     void updatePreampFilters()               { requestUpdates (preampFiltersUpdate); }
-    /** Band 1..4; any other band designs nothing but still raises eqCurveChanged. */
+    /** Band 1..4; any other band designs nothing. Raises eqCurveChanged also before the
+        first prepare, so that an open editor's curve follows the band. */
     void updateEqBand (int band);
-    void updateAllEqBands()                  { requestUpdates (allEqBandsUpdate); }
+    void updateAllEqBands();
     void updatePowerAmpFilters()             { requestUpdates (powerAmpFiltersUpdate); }
     void updateTightCompressor()             { requestUpdates (tightCompressorUpdate); }
     void updateOutputLimiter()               { requestUpdates (outputLimiterUpdate); }
@@ -157,7 +158,9 @@ public:
     void setChosenToneMatchCurve (int target);
     void analyseToneMatchTargetSpectra();
 
-    /** Message thread: each band's magnitude at the 300 display frequencies. */
+    /** Message thread: each band's magnitude at the 300 display frequencies, designed from
+        the band's parameters as the audio thread designs the band it plays, at the rate of
+        the last prepare (48 kHz before any). Never reads the audio thread's designs. */
     void computeEqBandMagnitudes();
 
     //==============================================================================
@@ -302,6 +305,23 @@ private:
     void applyPowerAmpFilters() noexcept;
     void applyTightCompressor() noexcept;
     void applyOutputLimiter() noexcept;
+
+    /** A band's setting as its parameters give it, the frequency held to the limit; nothing
+        for a band outside 1..4 or a type code outside 0..4 (the band keeps its setting). Any
+        thread: reads only parameter values. */
+    struct EqBandSetting
+    {
+        int type;
+        float frequency, gainDecibels, q;
+    };
+    std::optional<EqBandSetting> eqBandSetting (int band, float limit) noexcept;
+    /** Half the rate less 10 Hz: the highest frequency a clamped filter is designed at. */
+    static float frequencyLimitAt (double sampleRate) noexcept { return (float) (sampleRate / 2.0 - 10.0); }
+
+    /** The rate the equaliser curve is designed at: the rate of the last prepare (kept after
+        releaseResources), before any prepare the rate of a typical device. */
+    double eqDisplaySampleRate() const noexcept;
+    static constexpr double unpreparedEqDisplaySampleRate = 48000.0;
 
     /** Direct while preparing, otherwise queued for the audio thread. */
     void loadResponse (ResponseLoad&& load);
@@ -455,10 +475,13 @@ private:
     /** The power-amp filters in their order: resonance, hot, presence. */
     GlidingBiquads<3> powerAmpFilters;
 
-    /** The equaliser's designs at their settings (read for its curve) and the bands that
-        play them, gliding from one setting to the next. */
-    std::array<Biquad, 4> eqBands;
+    /** The equaliser's bands, gliding from one setting to the next. */
     EqualiserBands equaliser;
+    /** The curve's last design of each band (JUCE's six values, pass-through at first) and
+        the coefficient set it is evaluated through. Message thread only. */
+    std::array<std::array<float, 6>, 4> eqCurveDesigns { { { 1, 0, 0, 1, 0, 0 }, { 1, 0, 0, 1, 0, 0 },
+                                                          { 1, 0, 0, 1, 0, 0 }, { 1, 0, 0, 1, 0, 0 } } };
+    juce::dsp::IIR::Coefficients<float> eqCurveCoefficients;
     CabSimPair toneMatchConvolution { convolutionQueue };
     std::array<Biquad, 3> toneMatchTargetFilters;
 

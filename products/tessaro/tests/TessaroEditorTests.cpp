@@ -431,6 +431,95 @@ TEST (TessaroEditorTimer, TheEqualiserCurveFollowsTheBands)
     EXPECT_LT (*std::min_element (levels.begin(), levels.end()), 0.4);
 }
 
+namespace
+{
+/** The display point whose frequency lies nearest to f. */
+size_t eqPointNearest (const NimbralGuitarAudioProcessor& p, double f)
+{
+    const auto& freqs = p.eqDisplayFrequencies;
+    return (size_t) std::distance (freqs.begin(), std::min_element (freqs.begin(), freqs.end(), [f] (double a, double b)
+    {
+        return std::abs (std::log (a / f)) < std::abs (std::log (b / f));
+    }));
+}
+
+/** The picture of the whole editor draws the equaliser curve where its levels put it: in the
+    column of each point, the pixel nearest the curve's colour lies on the point's level and is
+    nearer that colour than the view's background. */
+void expectCurveDrawn (NimbralGuitarAudioProcessorEditor& e, const juce::String& name, std::initializer_list<size_t> points)
+{
+    SCOPED_TRACE (name);
+    const auto picture = nimbral::test::renderComponent (e);
+    nimbral::test::keepSnapshot (picture, name);
+
+    auto& view = e.eqSection.eqView;
+    const auto origin = e.getLocalPoint (&view, juce::Point<int>());
+    const auto curve = e.tessaroPalette->accent2;
+    const auto background = view.expanded ? e.tessaroPalette->raisedSurface : e.tessaroPalette->surface;
+    for (const auto point : points)
+    {
+        const int x = origin.x + (int) view.curveX[point];
+        int row = -1, nearest = colourDistance (background, curve);
+        for (int y = 0; y < view.getHeight(); ++y)
+        {
+            const auto c = picture.getPixelAt (x, origin.y + y);
+            if (const auto d = colourDistance (c, curve); d < nearest && d < colourDistance (c, background))
+                row = y, nearest = d;
+        }
+        EXPECT_NEAR ((double) row, view.curveLevels[point] * view.getHeight(), 2.0) << "point " << point;
+    }
+}
+
+double levelOf (double dB)
+{
+    return 1.0 - (dB + 24.0) / 48.0;
+}
+}
+
+TEST (TessaroEditorCurve, DrawnFromTheFirstFrameBeforeAnyPrepareAndFollowsTheBandControls)
+{
+    // The standalone program without an audio device, or a host that opens the editor before it
+    // plays: the processor has never been prepared.
+    EditorRig rig (false);
+    auto& e = *rig.editor;
+    auto& s = e.eqSection;
+    const auto& levels = s.eqView.curveLevels;
+    ASSERT_EQ (rig.processor.currentSampleRate.load(), 0);
+    const auto at250 = eqPointNearest (rig.processor, 250.0), at1k = eqPointNearest (rig.processor, 1000.0),
+               at5k = eqPointNearest (rig.processor, 5000.0);
+
+    // The first frame: the default bands, with band 2's dip of 4 dB at 250 Hz.
+    expectCurveDrawn (e, "tessaro_eq_curve_unprepared_opened", { 40, at250, 150, at1k, 220, at5k });
+    EXPECT_NEAR (levels[at250], levelOf (-4.0), 0.02);
+    EXPECT_NEAR (levels[at5k], levelOf (0.0), 0.01);
+
+    // The player raises band 2 to +10 dB at 1 kHz: the curve moves with the knobs.
+    s.frequencyKnobs[1].setValue (1000.0, juce::sendNotificationSync);
+    s.gainKnobs[1].setValue (10.0, juce::sendNotificationSync);
+    rig.tick();
+    EXPECT_NEAR (levels[at1k], levelOf (10.0), 0.01);
+    EXPECT_EQ ((size_t) std::distance (levels.begin(), std::min_element (levels.begin(), levels.end())), at1k);
+    expectCurveDrawn (e, "tessaro_eq_curve_unprepared_raised", { 40, at250, 150, at1k, 220, at5k });
+
+    // Expanded, a narrower Q and then a high shelf chosen through the band's picker.
+    s.expandButton.triggerClick();
+    nimbral::test::pumpMessages (2);
+    rig.finishAnimations();
+    const auto broad = levels[at250];
+    s.qKnobs[1].setValue (4.0, juce::sendNotificationSync);
+    rig.tick();
+    EXPECT_GT (levels[at250], broad + 0.01);   // less boost two octaves away
+    expectCurveDrawn (e, "tessaro_eq_curve_unprepared_expanded_narrow", { 40, at250, 150, at1k, 220, at5k });
+
+    pressButton (s.typeButtons[1]);
+    pressButton (*s.typePicker.buttons[3]);
+    rig.tick();
+    EXPECT_EQ (rig.get ("eq2Type"), 3.0f);
+    EXPECT_NEAR (levels[at5k], levelOf (10.0), 0.02);
+    expectCurveDrawn (e, "tessaro_eq_curve_unprepared_expanded_shelf", { 40, at250, 150, at1k, 220, at5k });
+    EXPECT_EQ (rig.processor.currentSampleRate.load(), 0);
+}
+
 TEST (TessaroEditorTimer, WaveformMetersAndSpectraReachTheViews)
 {
     EditorRig rig;

@@ -1,5 +1,6 @@
 // The Tessaro processor in process: life cycle, listener and editor hand-over, real-time
-// behaviour of the block, latency in FL Studio, waveform display.
+// behaviour of the block, latency in FL Studio, waveform display, the equaliser curve's band
+// designs.
 
 #include "products/tessaro/tests/TessaroTestSupport.h"
 
@@ -279,4 +280,90 @@ TEST (TessaroProcessor, ConvolutionReverbAndCabinetPlayFromTheFirstBlock)
     const float dry = tailAfterNote (false);
     const float wet = tailAfterNote (true);
     EXPECT_GT (wet, 10.0f * dry);
+}
+
+//==============================================================================
+namespace
+{
+struct EqBand
+{
+    int type;
+    float frequency, gainDecibels, q;
+};
+
+/** A band's magnitude at the processor's display frequencies by JUCE's own design of its
+    filter type at the rate (the frequency held to half the rate less 10 Hz), evaluated at the
+    integer rate. */
+std::array<double, NimbralGuitarAudioProcessor::numEqDisplayFrequencies> designedMagnitudes (
+    const NimbralGuitarAudioProcessor& p, const EqBand& band, double rate)
+{
+    using Design = juce::dsp::IIR::Coefficients<float>;
+    const auto f = juce::jmin (band.frequency, (float) (rate / 2.0 - 10.0));
+    const auto gain = juce::Decibels::decibelsToGain (band.gainDecibels);
+    Design::Ptr design;
+    switch (band.type)
+    {
+        case 0:  design = Design::makeHighPass (rate, f, band.q); break;
+        case 1:  design = Design::makeLowShelf (rate, f, band.q, gain); break;
+        case 2:  design = Design::makePeakFilter (rate, f, band.q, gain); break;
+        case 3:  design = Design::makeHighShelf (rate, f, band.q, gain); break;
+        default: design = Design::makeLowPass (rate, f, band.q); break;
+    }
+    std::array<double, NimbralGuitarAudioProcessor::numEqDisplayFrequencies> magnitudes {};
+    design->getMagnitudeForFrequencyArray (p.eqDisplayFrequencies.data(), magnitudes.data(), magnitudes.size(),
+                                           (double) (int) rate);
+    return magnitudes;
+}
+}
+
+TEST (TessaroEqualiserCurve, BandsAreDesignedFromTheirParametersBeforeAndAfterPrepare)
+{
+    NimbralGuitarAudioProcessor p;
+    // A high cut at 20 kHz lies above the limit at 32 kHz (15990 Hz) and is designed there.
+    std::array<EqBand, 4> bands { { { 0, 120.0f, 0.0f, 0.7f }, { 2, 1000.0f, 10.0f, 2.0f },
+                                    { 3, 3000.0f, -6.0f, 0.8f }, { 4, 20000.0f, 0.0f, 1.0f } } };
+    const auto setBand = [&p, &bands] (int number)
+    {
+        const auto& b = bands[(size_t) number - 1];
+        const auto id = "eq" + juce::String (number);
+        set (p, id + "Type", (float) b.type);
+        set (p, id + "Frequency", b.frequency);
+        set (p, id + "Gain", b.gainDecibels);
+        set (p, id + "Q", b.q);
+    };
+    const auto expectCurveOfTheBands = [&p, &bands] (double rate)
+    {
+        SCOPED_TRACE (rate);
+        p.computeEqBandMagnitudes();
+        for (size_t b = 0; b < bands.size(); ++b)
+        {
+            const auto expected = designedMagnitudes (p, bands[b], rate);
+            for (size_t i = 0; i < expected.size(); ++i)
+                ASSERT_NEAR (p.eqBandMagnitudes[b][i], expected[i], 1.0e-6 * expected[i] + 1.0e-12) << "band " << b + 1 << " point " << i;
+        }
+    };
+
+    // Never prepared: at 48 kHz, and a band's change marks the curve for the editor.
+    for (int number = 1; number <= 4; ++number)
+        setBand (number);
+    p.eqCurveChanged = false;
+    p.updateEqBand (2);
+    EXPECT_TRUE (p.eqCurveChanged.load());
+    expectCurveOfTheBands (48000.0);
+
+    bands[1] = { 1, 400.0f, -8.0f, 0.5f };
+    setBand (2);
+    p.eqCurveChanged = false;
+    p.updateEqBand (2);
+    EXPECT_TRUE (p.eqCurveChanged.load());
+    expectCurveOfTheBands (48000.0);
+
+    // Prepared, the rate of the prepare, kept after the release.
+    for (const double rate : { 32000.0, 96000.0 })
+    {
+        ASSERT_TRUE (nimbral::test::prepareWithLayout (p, rate, 256, 2, 2));
+        expectCurveOfTheBands (rate);
+        p.releaseResources();
+        expectCurveOfTheBands (rate);
+    }
 }
