@@ -21,6 +21,8 @@ PresetManagerComponent::Options PelmarkPresetBrowser::browserOptions()
     Options options;
     options.categorised = false;
     options.triangleArrowButtons = true;
+    // The product's preset-bar arrow: white triangles, no hover plate.
+    options.arrowColour = juce::Colours::white;
     return options;
 }
 
