@@ -6,6 +6,23 @@
 
 namespace murkvane
 {
+namespace
+{
+/** A button that cannot be used shows its normal picture, faded into the bar. */
+constexpr float disabledOpacity = 0.4f;
+
+juce::Image fadedCopy (const juce::Image& picture)
+{
+    if (! picture.isValid())
+        return {};
+
+    // A copy: the picture itself is shared through the image cache.
+    auto faded = picture.createCopy();
+    faded.multiplyAllAlphas (disabledOpacity);
+    return faded;
+}
+}
+
 PluginPresetManagerComponent::PluginPresetManagerComponent (juce::Component* parent, StateAndPresetManager& managerToUse,
                                                             bool compact)
     : PresetManagerComponent (parent, managerToUse, compact)
@@ -39,7 +56,10 @@ void PluginPresetManagerComponent::loadPresetButtonImages()
     };
 
     for (auto [button, name] : buttons)
-        setButtonImages (button, getPresetImage (name), getPresetImage (juce::String (name) + "_down"));
+    {
+        const auto normal = getPresetImage (name);
+        setButtonImages (button, normal, getPresetImage (juce::String (name) + "_down"), fadedCopy (normal));
+    }
 }
 
 void PluginPresetManagerComponent::addFactoryCategory (const juce::String& categoryName)

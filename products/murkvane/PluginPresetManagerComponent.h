@@ -6,8 +6,9 @@
 namespace murkvane
 {
 /** Murkvane's preset browser: the categorised framework browser with the factory categories
-    "Insert" and "Send", the product's pictures on PREVIOUS, NEXT, SAVE and DELETE, and a row
-    that grows from the left edge with the height (UNDO and REDO are not shown).
+    "Insert" and "Send", the product's pictures on PREVIOUS, NEXT, SAVE and DELETE (faded while
+    the button cannot be used), and a row that grows from the left edge with the height (UNDO
+    and REDO are not shown).
 
     Threads: message thread only. */
 class PluginPresetManagerComponent : public PresetManagerComponent

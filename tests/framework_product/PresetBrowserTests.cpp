@@ -603,6 +603,18 @@ TEST (PresetStateManagerPreviousNextButton, TrianglePointsItsWayAndFadesWhenDisa
     EXPECT_NEAR (centreAlpha(), 0x8C, 2);
     arrow.setEnabled (false);
     EXPECT_NEAR (centreAlpha(), 0x59, 2);
+
+    // In a product's own colour: that colour at the same alphas, and no plate under the pointer.
+    NimbralPresetStateManagerPreviousNextButton white ("NEXT", 1, juce::Colours::white);
+    white.setFloatBounds (0.0f, 0.0f, 40.0f, 40.0f);
+    white.setVisible (true);
+    white.setState (juce::Button::buttonOver);
+    const auto hovered = nimbral::test::renderComponent (white);
+    EXPECT_TRUE (nimbral::test::nearlySameColour (hovered.getPixelAt (20, 20), juce::Colours::white.withAlpha ((juce::uint8) 0xB2)));
+    EXPECT_EQ (hovered.getPixelAt (2, 20).getAlpha(), 0);
+    white.setState (juce::Button::buttonNormal);
+    white.setEnabled (false);
+    EXPECT_NEAR (nimbral::test::renderComponent (white).getPixelAt (20, 20).getAlpha(), 0x59, 2);
 }
 
 TEST_F (BrowserFixture, PopupsPaintTheirPanelOverADimmedBox)

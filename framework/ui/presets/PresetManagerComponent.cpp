@@ -9,7 +9,7 @@ std::unique_ptr<nimbral::ui::FloatPrecisionTextButton> makeArrowButton (const Pr
                                                                          const juce::String& name, int direction)
 {
     if (options.triangleArrowButtons)
-        return std::make_unique<NimbralPresetStateManagerPreviousNextButton> (name, direction);
+        return std::make_unique<NimbralPresetStateManagerPreviousNextButton> (name, direction, options.arrowColour);
 
     return std::make_unique<nimbral::ui::NimbralPresetManagerPngButton> (name);
 }
@@ -173,8 +173,9 @@ juce::String PresetListComboBox::shownMenuText (const juce::String& itemText)
 
 //==============================================================================
 NimbralPresetStateManagerPreviousNextButton::NimbralPresetStateManagerPreviousNextButton (const juce::String& name,
-                                                                                           int directionToUse)
-    : direction (directionToUse)
+                                                                                           int directionToUse,
+                                                                                           std::optional<juce::Colour> colourToUse)
+    : direction (directionToUse), colour (colourToUse)
 {
     setName (name);
 }
@@ -199,14 +200,14 @@ void NimbralPresetStateManagerPreviousNextButton::paintButton (juce::Graphics& g
     const auto& p = *palette;
     const auto enabled = isEnabled();
 
-    if (enabled && (isDown || isMouseOver))
+    if (enabled && (isDown || isMouseOver) && ! colour.has_value())
     {
         g.setColour (p[arrowFillEntry].withAlpha ((juce::uint8) (isDown ? 0xBF : 0x80)));
         g.fillRoundedRectangle (floatBounds, 0.15f * floatHeight);
     }
 
     const auto alpha = ! enabled ? 0x59 : (isDown ? 0xF2 : (isMouseOver ? 0xB2 : 0x8C));
-    g.setColour (p[arrowEntry].withAlpha ((juce::uint8) alpha));
+    g.setColour (colour.value_or (p[arrowEntry]).withAlpha ((juce::uint8) alpha));
     g.fillPath (triangle);
 }
 

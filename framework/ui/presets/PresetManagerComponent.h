@@ -13,6 +13,7 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 #include <vector>
 
 /** The preset list: a combo box whose menu holds one sub-menu per category, each holding
@@ -64,13 +65,17 @@ private:
 class NimbralPresetStateManagerPreviousNextButton : public nimbral::ui::FloatPrecisionTextButton
 {
 public:
-    NimbralPresetStateManagerPreviousNextButton (const juce::String& name, int direction);
+    /** Without a colour the triangle takes palette entry 9 over a hover plate of entry 24;
+        with one it is drawn in that colour and no plate (the same alphas either way). */
+    NimbralPresetStateManagerPreviousNextButton (const juce::String& name, int direction,
+                                                 std::optional<juce::Colour> colour = std::nullopt);
     ~NimbralPresetStateManagerPreviousNextButton() override;
 
     void resized() override;
     void paintButton (juce::Graphics&, bool isMouseOver, bool isDown) override;
 
     const int direction;
+    const std::optional<juce::Colour> colour;
     juce::Path triangle;
     nimbral::ui::SharedColourPalette palette;
 };
@@ -84,6 +89,9 @@ struct PresetManagerComponentOptions
     bool categorised = true;
     /** PREVIOUS and NEXT are drawn triangles instead of the product's pictures. */
     bool triangleArrowButtons = false;
+    /** The triangles' own colour, where the product draws them in one (Mr Corvald: white);
+        unset, they follow the palette. */
+    std::optional<juce::Colour> arrowColour;
 };
 
 class PresetManagerComponent : public nimbral::ui::FloatPrecisionComponent,

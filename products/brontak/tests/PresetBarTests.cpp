@@ -1,10 +1,11 @@
 // Brontak's preset bar and about window as a player reaches them in the editor: SAVE, DELETE,
 // UNDO and REDO drawn as the product's captioned boxes beside the arrows without touching
-// anything in the top bar, saving and deleting a user preset with clicks through the popups,
-// and ABOUT showing the version and the logo.
+// anything in the top bar and faded while they cannot be used, saving and deleting a user
+// preset with clicks through the popups, and ABOUT showing the version and the logo.
 
 #include "EditorFixture.h"
 
+#include "tests/support/PresetBrowserChecks.h"
 #include "tests/support/Snapshots.h"
 
 using namespace brontak;
@@ -143,6 +144,21 @@ TEST (BrontakPresetBar, EveryButtonIsDrawnAndFitsBesideTheArrowsAtTheDefaultAndS
                    }),
                    "DELETE");
     }
+}
+
+TEST (BrontakPresetBar, ButtonsThatCannotBeUsedFadeAsAPlayerMeetsThem)
+{
+    EditorRig rig;
+    auto& e = *rig.editor;
+    auto& manager = rig.processor.getPluginStateManager();
+    const nimbral::test::PresetBrowserInEditor in {
+        e, browserOf (e), manager,
+        [&] { manager.deliverPendingBrowserUpdates(); },
+        e.inputSection.gainKnob
+    };
+
+    // Item 1 is the maker's first factory preset.
+    nimbral::test::expectUnusableButtonsFade (in, 1, "brontak_browser");
 }
 
 TEST (BrontakPresetBar, SaveWritesAUserPresetTheMenuListsAndDeleteRemovesIt)

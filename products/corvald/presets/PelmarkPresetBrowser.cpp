@@ -12,7 +12,8 @@ PelmarkPresetBrowser::PelmarkPresetBrowser (juce::Component* popupParent, StateA
         { ButtonId::save, "SAVE" }, { ButtonId::remove, "DELETE" }, { ButtonId::undo, "UNDO" }, { ButtonId::redo, "REDO" }
     };
     for (const auto& [button, caption] : pictured)
-        setButtonImages (button, buttonPicture (caption, false), buttonPicture (caption, true));
+        setButtonImages (button, buttonPicture (caption, false), buttonPicture (caption, true),
+                         buttonPicture (caption, false, false));
 }
 
 PresetManagerComponent::Options PelmarkPresetBrowser::browserOptions()
@@ -20,6 +21,8 @@ PresetManagerComponent::Options PelmarkPresetBrowser::browserOptions()
     Options options;
     options.categorised = false;
     options.triangleArrowButtons = true;
+    // The product's preset-bar arrow: white triangles, no hover plate.
+    options.arrowColour = juce::Colours::white;
     return options;
 }
 
@@ -52,17 +55,22 @@ void PelmarkPresetBrowser::layoutControls()
     }
 }
 
-juce::Image PelmarkPresetBrowser::buttonPicture (const juce::String& caption, bool pressed)
+juce::Image PelmarkPresetBrowser::buttonPicture (const juce::String& caption, bool pressed, bool enabled)
 {
     constexpr int width = 300, height = 84;
     juce::Image image (juce::Image::ARGB, width, height, true);
     juce::Graphics g (image);
 
-    g.setColour (juce::Colour (pressed ? 0xFF373737 : 0xFF111111));
+    // Disabled in the colours of the product's other disabled plates (the tap button's): a
+    // plate nearer the bar's ground and a grey caption.
+    const auto plate = ! enabled ? 0xFF191919 : (pressed ? 0xFF373737 : 0xFF111111);
+    const auto text = ! enabled ? 0xFF969696 : (pressed ? 0xFFFF6347 : 0xFFDCDCDC);
+
+    g.setColour (juce::Colour (plate));
     g.fillPath (cyberShape (1.0f, 1.0f, (float) width - 2.0f, (float) height - 2.0f, false, false, false, false));
 
     const nimbral::ui::SharedFontSet fonts;
-    g.setColour (juce::Colour (pressed ? 0xFFFF6347 : 0xFFDCDCDC));
+    g.setColour (juce::Colour (text));
     g.setFont ((*fonts)[3].withHeight (0.42f * (float) height));
     g.drawText (caption, image.getBounds().reduced (height / 3, 0), juce::Justification::centred, true);
     return image;

@@ -21,7 +21,7 @@ public:
     static Options browserOptions();
 
     /** The pictures of SAVE and DELETE (and UNDO, REDO): the caption in an angular plate,
-        lit tomato while pressed. */
-    static juce::Image buttonPicture (const juce::String& caption, bool pressed);
+        lit tomato while pressed; while disabled, a greyed plate and caption. */
+    static juce::Image buttonPicture (const juce::String& caption, bool pressed, bool enabled = true);
 };
 }

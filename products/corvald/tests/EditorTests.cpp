@@ -7,6 +7,7 @@
 #include "products/corvald/editor/PelmarkImages.h"
 #include "products/corvald/presets/FactoryPresets.h"
 #include "products/corvald/tests/EditorRig.h"
+#include "tests/support/PresetBrowserChecks.h"
 
 #include <cmath>
 
@@ -174,6 +175,21 @@ TEST (CorvaldEditorPresets, TheMenuListsTheBanksFromTheFirstOpeningAndDrawsTheir
     EXPECT_EQ (store.getCurrentPresetName(), "Djenty");
     EXPECT_FALSE (store.isPresetModified());
     EXPECT_EQ (r.value (ids::inputGain), gain);
+}
+
+TEST (CorvaldEditorPresets, ButtonsThatCannotBeUsedFadeAsAPlayerMeetsThem)
+{
+    EditorRig r;
+    auto& e = *r.editor;
+    auto& store = r.processor().getStore();
+    const nimbral::test::PresetBrowserInEditor in {
+        e, *e.presetBrowser, store,
+        [&] { r.pump (5); store.deliverPendingBrowserUpdates(); },
+        e.bottomBar.inputKnob.knob
+    };
+
+    // Item 4 is "Djenty".
+    nimbral::test::expectUnusableButtonsFade (in, 4, "corvald_browser");
 }
 
 //==============================================================================

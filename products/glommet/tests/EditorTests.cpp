@@ -3,6 +3,7 @@
 // clicks, and what a restored state shows.
 
 #include "products/glommet/tests/EditorFixture.h"
+#include "tests/support/ButtonFaces.h"
 
 #include <thread>
 
@@ -428,6 +429,29 @@ TEST (GlommetPresets, ARestoredModifiedStateIsShownWithItsMarkerAndTheNextChoice
     rig.settle();
     EXPECT_EQ (box.getText(), "Lemur*");
     EXPECT_EQ (restored.parameters.getRawParameterValue ("blend")->load(), 12.0f);
+}
+
+TEST (GlommetPresets, DeleteFadesWhileAFactoryPresetIsChosen)
+{
+    freshPresetsFolder();
+    EditorRig rig;
+    auto& e = *rig.editor;
+    auto& remove = e.presetsSection.deleteButton;
+
+    rig.choose (3);
+    ASSERT_FALSE (remove.isEnabled());
+    const auto onFactory = nimbral::test::standOut (e, remove);
+
+    // Saved through the SAVE panel as the player's own preset.
+    MouseDriver (e.presetsSection.saveButton).click();
+    ASSERT_NE (e.savePanel, nullptr);
+    ASSERT_TRUE (e.savePanel->isVisible());
+    e.savePanel->nameEditor.setText ("Faded");
+    MouseDriver (e.savePanel->actionButton).click();
+    rig.settle();
+    ASSERT_EQ (rig.box().getText(), "Faded");
+    ASSERT_TRUE (remove.isEnabled());
+    EXPECT_TRUE (nimbral::test::fainter (onFactory, nimbral::test::standOut (e, remove)));
 }
 
 //==============================================================================

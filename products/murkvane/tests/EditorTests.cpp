@@ -1,7 +1,7 @@
 // Murkvane's editor, headless: its pictures, colours and fonts, the look of the preset list
 // and menus, the knobs' frames and value popups, the switches, the layout at given widths,
-// the bypass view and the Level-driven animation, the wiring of every control, and snapshots
-// of the whole editor.
+// the bypass view and the Level-driven animation, the wiring of every control, the preset
+// buttons faded while they cannot be used, and snapshots of the whole editor.
 //
 // Set NIMBRAL_SNAPSHOT_DIR to a folder to keep the snapshots as PNG files.
 
@@ -12,6 +12,7 @@
 #include "products/murkvane/tests/MurkvaneFixture.h"
 #include "tests/support/CaptionChecks.h"
 #include "tests/support/EditorHostFacts.h"
+#include "tests/support/PresetBrowserChecks.h"
 #include "tests/support/Snapshots.h"
 #include "tests/support/TestHome.h"
 
@@ -705,6 +706,22 @@ TEST (MurkvaneEditor, ClosingWhileAKnobIsHeldAndThePresetPopupIsOpenLeavesNothin
     rig.editor.reset();
     EXPECT_EQ (&other.editor->presetComponent->presetList.getLookAndFeel(), &other.editor->lookAndFeel);
     EXPECT_NE (&juce::LookAndFeel::getDefaultLookAndFeel(), static_cast<juce::LookAndFeel*> (&other.editor->lookAndFeel));
+}
+
+TEST (MurkvaneEditor, PresetButtonsThatCannotBeUsedFadeAsAPlayerMeetsThem)
+{
+    EditorRig rig;
+    auto& e = *rig.editor;
+    ASSERT_NE (e.presetComponent, nullptr);
+    auto& store = *rig.reverb.processor.getStateAndPresetManager();
+    const nimbral::test::PresetBrowserInEditor in {
+        e, *e.presetComponent, store,
+        [&] { store.deliverPendingBrowserUpdates(); },
+        rig.section().mixKnob
+    };
+
+    // Item 1 is the first "Insert" preset.
+    nimbral::test::expectUnusableButtonsFade (in, 1, "murkvane_browser");
 }
 
 //==============================================================================

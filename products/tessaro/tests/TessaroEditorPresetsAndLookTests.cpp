@@ -5,6 +5,7 @@
 #include "products/tessaro/tests/TessaroEditorRig.h"
 #include "products/tessaro/tests/TessaroSectionTestHost.h"
 #include "framework/ui/OpenGLSupport.h"
+#include "tests/support/ButtonFaces.h"
 #include "tests/support/DisplayServer.h"
 
 namespace tessaro::test
@@ -195,6 +196,51 @@ TEST (TessaroEditorPresets, SaveRefuseStepAndRemoveUserPresets)
     rig.settle();
     EXPECT_EQ (rig.processor.selectedPresetId.load(), 0);
     EXPECT_FALSE (e.topSection.removeButton.isEnabled());
+}
+
+TEST (TessaroEditorPresets, BarButtonsThatCannotBeUsedFadeAsAPlayerMeetsThem)
+{
+    using nimbral::test::fainter;
+    using nimbral::test::standOut;
+
+    freshPresetsFolder();
+    EditorRig rig;
+    auto& e = *rig.editor;
+    auto& bar = e.topSection;
+
+    // On a factory preset REMOVE can do nothing; saved as the player's own, it can.
+    choose (rig, 5);
+    ASSERT_FALSE (bar.removeButton.isEnabled());
+    const auto factoryRemove = standOut (e, bar.removeButton);
+    pressButton (bar.saveButton);
+    ASSERT_NE (e.savePanel, nullptr);
+    ASSERT_TRUE (e.savePanel->isVisible());
+    e.savePanel->nameEditor.setText ("Faded One");
+    pressButton (e.savePanel->actionButton);
+    rig.settle();
+    ASSERT_EQ (rig.processor.selectedPresetId.load(), 37);
+    ASSERT_TRUE (bar.removeButton.isEnabled());
+    EXPECT_TRUE (fainter (factoryRemove, standOut (e, bar.removeButton))) << "REMOVE";
+
+    // RECALL, once used, waits for UNDO, and UNDO, once used, for RECALL.
+    ASSERT_TRUE (bar.recallButton.isEnabled() && bar.undoButton.isEnabled());
+    const auto recall = standOut (e, bar.recallButton), undo = standOut (e, bar.undoButton);
+    pressButton (bar.recallButton);
+    ASSERT_FALSE (bar.recallButton.isEnabled());
+    EXPECT_TRUE (fainter (standOut (e, bar.recallButton), recall)) << "RECALL";
+    pressButton (bar.undoButton);
+    ASSERT_FALSE (bar.undoButton.isEnabled());
+    EXPECT_TRUE (fainter (standOut (e, bar.undoButton), undo)) << "UNDO";
+
+    // In either theme, every button of the bar that can be disabled.
+    for (const bool dark : { true, false })
+    {
+        SCOPED_TRACE (dark ? "dark" : "bright");
+        e.setThemeDark (dark);
+        for (auto* button : std::initializer_list<juce::Button*> { &bar.removeButton, &bar.recallButton, &bar.undoButton,
+                                                                   &bar.previousButton, &bar.nextButton })
+            EXPECT_TRUE (nimbral::test::fadesWhenDisabled (e, *button));
+    }
 }
 
 //==============================================================================
