@@ -1,35 +1,530 @@
+// Replacements of the allocation and blocking functions for the test executables, reporting to
+// the calling thread's counters (see AllocationCounter.h).
+//
+// Each replacement forwards to the next definition in the link order (dlsym (RTLD_NEXT)): the C
+// and C++ libraries' own, or a sanitizer's where one is linked, so the sanitizers keep seeing
+// every allocation. Only the outermost replaced call of a thread is counted: operator new
+// calling malloc, or fopen allocating its buffer, counts once. The executable exports the
+// replacements (see tests/CMakeLists.txt), so that a plug-in bundle loaded at run time calls them
+// too.
+//
+// The dynamic loader and the C++ library allocate before any constructor of ours has run, and
+// dlsym itself may allocate while it looks a function up: such allocations are served from a
+// small static arena and never freed.
+
 #include "tests/support/AllocationCounter.h"
 
+#include <algorithm>
+#include <atomic>
+#include <cerrno>
+#include <cstdint>
+#include <cstdarg>
+#include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <new>
+
+#include <dlfcn.h>
+#include <fcntl.h>
+#include <malloc.h>
+#include <pthread.h>
+#include <semaphore.h>
+#include <sys/uio.h>
+#include <time.h>
+#include <unistd.h>
 
 namespace
 {
-thread_local std::size_t allocationsOnThisThread = 0;
-thread_local int countersOnThisThread = 0;
+using nimbral::test::RealTimeCall;
 
-void* countedAlloc (std::size_t size)
+// Every counted function, with its kind.
+#define NIMBRAL_COUNTED_FUNCTIONS(X)                                                                       \
+    X (operatorNew, "operator new", allocation) X (operatorNewArray, "operator new[]", allocation)         \
+    X (operatorDelete, "operator delete", release) X (operatorDeleteArray, "operator delete[]", release)   \
+    X (malloc, "malloc", allocation) X (calloc, "calloc", allocation) X (realloc, "realloc", allocation)   \
+    X (reallocarray, "reallocarray", allocation) X (posix_memalign, "posix_memalign", allocation)          \
+    X (aligned_alloc, "aligned_alloc", allocation) X (memalign, "memalign", allocation)                    \
+    X (valloc, "valloc", allocation) X (pvalloc, "pvalloc", allocation) X (free, "free", release)          \
+    X (pthread_mutex_lock, "pthread_mutex_lock", lock) X (pthread_mutex_timedlock, "pthread_mutex_timedlock", lock) \
+    X (pthread_rwlock_rdlock, "pthread_rwlock_rdlock", lock) X (pthread_rwlock_wrlock, "pthread_rwlock_wrlock", lock) \
+    X (pthread_spin_lock, "pthread_spin_lock", lock)                                                       \
+    X (pthread_cond_wait, "pthread_cond_wait", wait) X (pthread_cond_timedwait, "pthread_cond_timedwait", wait) \
+    X (pthread_cond_clockwait, "pthread_cond_clockwait", wait) X (sem_wait, "sem_wait", wait)              \
+    X (sem_timedwait, "sem_timedwait", wait) X (pthread_join, "pthread_join", wait)                        \
+    X (nanosleep, "nanosleep", sleep) X (clock_nanosleep, "clock_nanosleep", sleep)                        \
+    X (usleep, "usleep", sleep) X (sleep, "sleep", sleep)                                                  \
+    X (open, "open", fileAccess) X (openat, "openat", fileAccess) X (creat, "creat", fileAccess)          \
+    X (close, "close", fileAccess) X (read, "read", fileAccess) X (write, "write", fileAccess)             \
+    X (pread, "pread", fileAccess) X (pwrite, "pwrite", fileAccess) X (readv, "readv", fileAccess)         \
+    X (writev, "writev", fileAccess) X (fsync, "fsync", fileAccess) X (fopen, "fopen", fileAccess)         \
+    X (freopen, "freopen", fileAccess) X (fclose, "fclose", fileAccess) X (fread, "fread", fileAccess)     \
+    X (fwrite, "fwrite", fileAccess) X (fgets, "fgets", fileAccess) X (fputs, "fputs", fileAccess)         \
+    X (puts, "puts", fileAccess) X (fputc, "fputc", fileAccess) X (putc, "putc", fileAccess)               \
+    X (putchar, "putchar", fileAccess) X (fflush, "fflush", fileAccess) X (vfprintf, "vfprintf", fileAccess) \
+    X (fprintf, "fprintf", fileAccess) X (printf, "printf", fileAccess) X (vprintf, "vprintf", fileAccess) \
+    X (pthread_create, "pthread_create", threadStart)
+
+enum class Counted
 {
-    if (countersOnThisThread > 0)
-        ++allocationsOnThisThread;
-    if (auto* p = std::malloc (size == 0 ? 1 : size))
-        return p;
-    throw std::bad_alloc();
+#define NIMBRAL_COUNTED_ENUM(id, name, kind) id,
+    NIMBRAL_COUNTED_FUNCTIONS (NIMBRAL_COUNTED_ENUM)
+#undef NIMBRAL_COUNTED_ENUM
+    numFunctions
+};
+
+constexpr const char* countedNames[] = {
+#define NIMBRAL_COUNTED_NAME(id, name, kind) name,
+    NIMBRAL_COUNTED_FUNCTIONS (NIMBRAL_COUNTED_NAME)
+#undef NIMBRAL_COUNTED_NAME
+};
+
+constexpr RealTimeCall countedKinds[] = {
+#define NIMBRAL_COUNTED_KIND(id, name, kind) RealTimeCall::kind,
+    NIMBRAL_COUNTED_FUNCTIONS (NIMBRAL_COUNTED_KIND)
+#undef NIMBRAL_COUNTED_KIND
+};
+
+constexpr int numCounted = (int) Counted::numFunctions;
+
+// Plain thread-locals of the executable: reading them never allocates.
+thread_local std::size_t callsOnThisThread[numCounted] {};
+thread_local int countersOnThisThread = 0;
+thread_local int replacedCallDepth = 0;      // > 0 inside a replacement: inner calls are not counted
+thread_local bool resolvingOnThisThread = false;
+
+/** Called for every counted call: a debugger's breakpoint here shows where each comes from. */
+extern "C" __attribute__ ((noinline, visibility ("default"))) void nimbral_counted_call_seen (int function) noexcept
+{
+    asm volatile ("" : : "r" (function) : "memory");
+}
+
+/** Counts the call (when a counter lives and this is the outermost replaced call) for as long
+    as the replacement runs. */
+struct Call
+{
+    explicit Call (Counted f) noexcept
+    {
+        if (countersOnThisThread > 0 && replacedCallDepth == 0)
+        {
+            ++callsOnThisThread[(int) f];
+            nimbral_counted_call_seen ((int) f);
+        }
+        ++replacedCallDepth;
+    }
+
+    ~Call() { --replacedCallDepth; }
+
+    Call (const Call&) = delete;
+    Call& operator= (const Call&) = delete;
+};
+
+/** The next definition of a function after the executable's, looked up once. */
+template <typename Function>
+Function next (std::atomic<void*>& slot, const char* symbol) noexcept
+{
+    void* f = slot.load (std::memory_order_acquire);
+    if (f == nullptr)
+    {
+        resolvingOnThisThread = true;
+        f = ::dlsym (RTLD_NEXT, symbol);
+        resolvingOnThisThread = false;
+        if (f == nullptr)
+            ::abort();
+        slot.store (f, std::memory_order_release);
+    }
+    return reinterpret_cast<Function> (f);
+}
+
+#define NIMBRAL_NEXT(type, symbol) ([]() noexcept { static std::atomic<void*> slot { nullptr }; return next<type> (slot, symbol); }())
+
+//==============================================================================
+// The arena for allocations made while a lookup runs.
+alignas (64) char arena[1 << 16];
+std::atomic<std::size_t> arenaUsed { 0 };
+
+void* arenaAllocate (std::size_t size, std::size_t alignment = 16) noexcept
+{
+    const auto rounded = (size + alignment - 1) / alignment * alignment + alignment;
+    const auto at = arenaUsed.fetch_add (rounded);
+    if (at + rounded > sizeof (arena))
+        return nullptr;
+    auto address = reinterpret_cast<std::uintptr_t> (arena + at);
+    address = (address + alignment - 1) / alignment * alignment;
+    return reinterpret_cast<void*> (address);
+}
+
+bool inArena (const void* p) noexcept
+{
+    return p >= arena && p < arena + sizeof (arena);
+}
+
+using MallocFunction = void* (*) (std::size_t);
+using FreeFunction = void (*) (void*);
+using NewFunction = void* (*) (std::size_t);
+using NewNothrowFunction = void* (*) (std::size_t, const std::nothrow_t&);
+using NewAlignedFunction = void* (*) (std::size_t, std::align_val_t);
+using NewAlignedNothrowFunction = void* (*) (std::size_t, std::align_val_t, const std::nothrow_t&);
+using DeleteFunction = void (*) (void*);
+using DeleteNothrowFunction = void (*) (void*, const std::nothrow_t&);
+using DeleteSizedFunction = void (*) (void*, std::size_t);
+using DeleteAlignedFunction = void (*) (void*, std::align_val_t);
+using DeleteSizedAlignedFunction = void (*) (void*, std::size_t, std::align_val_t);
+using DeleteAlignedNothrowFunction = void (*) (void*, std::align_val_t, const std::nothrow_t&);
+}
+
+#define NIMBRAL_REPLACEMENT extern "C" __attribute__ ((visibility ("default")))
+
+//==============================================================================
+// The C allocators.
+NIMBRAL_REPLACEMENT void* malloc (std::size_t size) noexcept
+{
+    if (resolvingOnThisThread)
+        return arenaAllocate (size);
+    Call call (Counted::malloc);
+    return NIMBRAL_NEXT (MallocFunction, "malloc") (size);
+}
+
+NIMBRAL_REPLACEMENT void* calloc (std::size_t count, std::size_t size) noexcept
+{
+    if (resolvingOnThisThread)
+    {
+        // Arena memory is never reused, so it is still zero.
+        if (size != 0 && count > (std::size_t) -1 / size)
+            return nullptr;
+        return arenaAllocate (count * size);
+    }
+    Call call (Counted::calloc);
+    return NIMBRAL_NEXT (void* (*) (std::size_t, std::size_t), "calloc") (count, size);
+}
+
+NIMBRAL_REPLACEMENT void* realloc (void* p, std::size_t size) noexcept
+{
+    if (inArena (p) || resolvingOnThisThread)
+    {
+        // Moves arena memory into the heap (or a bigger piece of the arena while a lookup
+        // runs); the old size is unknown, so as much as can be is copied.
+        void* moved = resolvingOnThisThread ? arenaAllocate (size) : ::malloc (size);
+        if (moved != nullptr && p != nullptr)
+            std::memcpy (moved, p, std::min<std::size_t> (size, (std::size_t) (arena + sizeof (arena) - (char*) p)));
+        return moved;
+    }
+    Call call (Counted::realloc);
+    return NIMBRAL_NEXT (void* (*) (void*, std::size_t), "realloc") (p, size);
+}
+
+NIMBRAL_REPLACEMENT void* reallocarray (void* p, std::size_t count, std::size_t size) noexcept
+{
+    Call call (Counted::reallocarray);
+    if (size != 0 && count > (std::size_t) -1 / size)
+    {
+        errno = ENOMEM;
+        return nullptr;
+    }
+    return ::realloc (p, count * size);
+}
+
+NIMBRAL_REPLACEMENT int posix_memalign (void** out, std::size_t alignment, std::size_t size) noexcept
+{
+    if (resolvingOnThisThread)
+        return (*out = arenaAllocate (size, alignment)) != nullptr ? 0 : ENOMEM;
+    Call call (Counted::posix_memalign);
+    return NIMBRAL_NEXT (int (*) (void**, std::size_t, std::size_t), "posix_memalign") (out, alignment, size);
+}
+
+NIMBRAL_REPLACEMENT void* aligned_alloc (std::size_t alignment, std::size_t size) noexcept
+{
+    Call call (Counted::aligned_alloc);
+    return NIMBRAL_NEXT (void* (*) (std::size_t, std::size_t), "aligned_alloc") (alignment, size);
+}
+
+NIMBRAL_REPLACEMENT void* memalign (std::size_t alignment, std::size_t size) noexcept
+{
+    if (resolvingOnThisThread)
+        return arenaAllocate (size, alignment);
+    Call call (Counted::memalign);
+    return NIMBRAL_NEXT (void* (*) (std::size_t, std::size_t), "memalign") (alignment, size);
+}
+
+NIMBRAL_REPLACEMENT void* valloc (std::size_t size) noexcept
+{
+    Call call (Counted::valloc);
+    return NIMBRAL_NEXT (MallocFunction, "valloc") (size);
+}
+
+NIMBRAL_REPLACEMENT void* pvalloc (std::size_t size) noexcept
+{
+    Call call (Counted::pvalloc);
+    return NIMBRAL_NEXT (MallocFunction, "pvalloc") (size);
+}
+
+NIMBRAL_REPLACEMENT void free (void* p) noexcept
+{
+    if (p == nullptr || inArena (p))
+        return;
+    Call call (Counted::free);
+    NIMBRAL_NEXT (FreeFunction, "free") (p);
+}
+
+//==============================================================================
+// The C++ allocators, forwarded by their mangled names to the C++ library's (or a sanitizer's).
+void* operator new (std::size_t size)
+{
+    Call call (Counted::operatorNew);
+    return NIMBRAL_NEXT (NewFunction, "_Znwm") (size);
+}
+
+void* operator new[] (std::size_t size)
+{
+    Call call (Counted::operatorNewArray);
+    return NIMBRAL_NEXT (NewFunction, "_Znam") (size);
+}
+
+void* operator new (std::size_t size, const std::nothrow_t& tag) noexcept
+{
+    Call call (Counted::operatorNew);
+    return NIMBRAL_NEXT (NewNothrowFunction, "_ZnwmRKSt9nothrow_t") (size, tag);
+}
+
+void* operator new[] (std::size_t size, const std::nothrow_t& tag) noexcept
+{
+    Call call (Counted::operatorNewArray);
+    return NIMBRAL_NEXT (NewNothrowFunction, "_ZnamRKSt9nothrow_t") (size, tag);
+}
+
+void* operator new (std::size_t size, std::align_val_t alignment)
+{
+    Call call (Counted::operatorNew);
+    return NIMBRAL_NEXT (NewAlignedFunction, "_ZnwmSt11align_val_t") (size, alignment);
+}
+
+void* operator new[] (std::size_t size, std::align_val_t alignment)
+{
+    Call call (Counted::operatorNewArray);
+    return NIMBRAL_NEXT (NewAlignedFunction, "_ZnamSt11align_val_t") (size, alignment);
+}
+
+void* operator new (std::size_t size, std::align_val_t alignment, const std::nothrow_t& tag) noexcept
+{
+    Call call (Counted::operatorNew);
+    return NIMBRAL_NEXT (NewAlignedNothrowFunction, "_ZnwmSt11align_val_tRKSt9nothrow_t") (size, alignment, tag);
+}
+
+void* operator new[] (std::size_t size, std::align_val_t alignment, const std::nothrow_t& tag) noexcept
+{
+    Call call (Counted::operatorNewArray);
+    return NIMBRAL_NEXT (NewAlignedNothrowFunction, "_ZnamSt11align_val_tRKSt9nothrow_t") (size, alignment, tag);
+}
+
+// Deleting a null pointer does nothing and is not counted.
+#define NIMBRAL_DELETE(counted, type, symbol, ...) \
+    if (p == nullptr)                              \
+        return;                                    \
+    Call call (counted);                           \
+    NIMBRAL_NEXT (type, symbol) (__VA_ARGS__);
+
+void operator delete (void* p) noexcept                     { NIMBRAL_DELETE (Counted::operatorDelete, DeleteFunction, "_ZdlPv", p) }
+void operator delete[] (void* p) noexcept                   { NIMBRAL_DELETE (Counted::operatorDeleteArray, DeleteFunction, "_ZdaPv", p) }
+void operator delete (void* p, const std::nothrow_t& t) noexcept   { NIMBRAL_DELETE (Counted::operatorDelete, DeleteNothrowFunction, "_ZdlPvRKSt9nothrow_t", p, t) }
+void operator delete[] (void* p, const std::nothrow_t& t) noexcept { NIMBRAL_DELETE (Counted::operatorDeleteArray, DeleteNothrowFunction, "_ZdaPvRKSt9nothrow_t", p, t) }
+void operator delete (void* p, std::size_t n) noexcept      { NIMBRAL_DELETE (Counted::operatorDelete, DeleteSizedFunction, "_ZdlPvm", p, n) }
+void operator delete[] (void* p, std::size_t n) noexcept    { NIMBRAL_DELETE (Counted::operatorDeleteArray, DeleteSizedFunction, "_ZdaPvm", p, n) }
+void operator delete (void* p, std::align_val_t a) noexcept { NIMBRAL_DELETE (Counted::operatorDelete, DeleteAlignedFunction, "_ZdlPvSt11align_val_t", p, a) }
+void operator delete[] (void* p, std::align_val_t a) noexcept { NIMBRAL_DELETE (Counted::operatorDeleteArray, DeleteAlignedFunction, "_ZdaPvSt11align_val_t", p, a) }
+void operator delete (void* p, std::size_t n, std::align_val_t a) noexcept   { NIMBRAL_DELETE (Counted::operatorDelete, DeleteSizedAlignedFunction, "_ZdlPvmSt11align_val_t", p, n, a) }
+void operator delete[] (void* p, std::size_t n, std::align_val_t a) noexcept { NIMBRAL_DELETE (Counted::operatorDeleteArray, DeleteSizedAlignedFunction, "_ZdaPvmSt11align_val_t", p, n, a) }
+void operator delete (void* p, std::align_val_t a, const std::nothrow_t& t) noexcept   { NIMBRAL_DELETE (Counted::operatorDelete, DeleteAlignedNothrowFunction, "_ZdlPvSt11align_val_tRKSt9nothrow_t", p, a, t) }
+void operator delete[] (void* p, std::align_val_t a, const std::nothrow_t& t) noexcept { NIMBRAL_DELETE (Counted::operatorDeleteArray, DeleteAlignedNothrowFunction, "_ZdaPvSt11align_val_tRKSt9nothrow_t", p, a, t) }
+
+#undef NIMBRAL_DELETE
+
+//==============================================================================
+// Locks, waits, sleeps and thread starts. Try-locks never block and are left alone.
+#define NIMBRAL_FORWARD(counted, returnType, name, parameters, ...) \
+    NIMBRAL_REPLACEMENT returnType name parameters                   \
+    {                                                                \
+        Call call (Counted::counted);                                \
+        return NIMBRAL_NEXT (returnType (*) parameters, #name) (__VA_ARGS__); \
+    }
+
+// glibc declares these nothrow: the replacements must say so too.
+#define NIMBRAL_FORWARD_NOEXCEPT(counted, returnType, name, parameters, ...) \
+    NIMBRAL_REPLACEMENT returnType name parameters noexcept                  \
+    {                                                                        \
+        Call call (Counted::counted);                                        \
+        return NIMBRAL_NEXT (returnType (*) parameters, #name) (__VA_ARGS__); \
+    }
+
+NIMBRAL_FORWARD_NOEXCEPT (pthread_mutex_lock, int, pthread_mutex_lock, (pthread_mutex_t* m), m)
+NIMBRAL_FORWARD_NOEXCEPT (pthread_mutex_timedlock, int, pthread_mutex_timedlock, (pthread_mutex_t* m, const struct timespec* t), m, t)
+NIMBRAL_FORWARD_NOEXCEPT (pthread_rwlock_rdlock, int, pthread_rwlock_rdlock, (pthread_rwlock_t* l), l)
+NIMBRAL_FORWARD_NOEXCEPT (pthread_rwlock_wrlock, int, pthread_rwlock_wrlock, (pthread_rwlock_t* l), l)
+NIMBRAL_FORWARD_NOEXCEPT (pthread_spin_lock, int, pthread_spin_lock, (pthread_spinlock_t* l), l)
+NIMBRAL_FORWARD (pthread_cond_wait, int, pthread_cond_wait, (pthread_cond_t* c, pthread_mutex_t* m), c, m)
+NIMBRAL_FORWARD (pthread_cond_timedwait, int, pthread_cond_timedwait,
+                 (pthread_cond_t* c, pthread_mutex_t* m, const struct timespec* t), c, m, t)
+NIMBRAL_FORWARD (pthread_cond_clockwait, int, pthread_cond_clockwait,
+                 (pthread_cond_t* c, pthread_mutex_t* m, clockid_t clock, const struct timespec* t), c, m, clock, t)
+NIMBRAL_FORWARD (sem_wait, int, sem_wait, (sem_t* s), s)
+NIMBRAL_FORWARD (sem_timedwait, int, sem_timedwait, (sem_t* s, const struct timespec* t), s, t)
+NIMBRAL_FORWARD (pthread_join, int, pthread_join, (pthread_t thread, void** result), thread, result)
+NIMBRAL_FORWARD (nanosleep, int, nanosleep, (const struct timespec* t, struct timespec* left), t, left)
+NIMBRAL_FORWARD (clock_nanosleep, int, clock_nanosleep,
+                 (clockid_t clock, int flags, const struct timespec* t, struct timespec* left), clock, flags, t, left)
+NIMBRAL_FORWARD (usleep, int, usleep, (useconds_t us), us)
+NIMBRAL_FORWARD (sleep, unsigned int, sleep, (unsigned int seconds), seconds)
+NIMBRAL_FORWARD_NOEXCEPT (pthread_create, int, pthread_create,
+                          (pthread_t* thread, const pthread_attr_t* attributes, void* (*start) (void*), void* argument),
+                          thread, attributes, start, argument)
+
+//==============================================================================
+// Files and the console, through POSIX and C.
+namespace
+{
+/** open's optional mode: present when the flags create a file. */
+mode_t modeArgument (int flags, va_list& arguments) noexcept
+{
+    return (flags & O_CREAT) != 0 || (flags & O_TMPFILE) == O_TMPFILE ? (mode_t) va_arg (arguments, int) : 0;
 }
 }
 
-void* operator new (std::size_t size)                                   { return countedAlloc (size); }
-void* operator new[] (std::size_t size)                                 { return countedAlloc (size); }
-void* operator new (std::size_t size, const std::nothrow_t&) noexcept   { try { return countedAlloc (size); } catch (...) { return nullptr; } }
-void* operator new[] (std::size_t size, const std::nothrow_t&) noexcept { try { return countedAlloc (size); } catch (...) { return nullptr; } }
-void operator delete (void* p) noexcept                                 { std::free (p); }
-void operator delete[] (void* p) noexcept                               { std::free (p); }
-void operator delete (void* p, std::size_t) noexcept                    { std::free (p); }
-void operator delete[] (void* p, std::size_t) noexcept                  { std::free (p); }
+NIMBRAL_REPLACEMENT int open (const char* path, int flags, ...)
+{
+    va_list arguments;
+    va_start (arguments, flags);
+    const auto mode = modeArgument (flags, arguments);
+    va_end (arguments);
+    Call call (Counted::open);
+    return NIMBRAL_NEXT (int (*) (const char*, int, ...), "open") (path, flags, mode);
+}
 
+NIMBRAL_REPLACEMENT int open64 (const char* path, int flags, ...)
+{
+    va_list arguments;
+    va_start (arguments, flags);
+    const auto mode = modeArgument (flags, arguments);
+    va_end (arguments);
+    Call call (Counted::open);
+    return NIMBRAL_NEXT (int (*) (const char*, int, ...), "open64") (path, flags, mode);
+}
+
+NIMBRAL_REPLACEMENT int openat (int directory, const char* path, int flags, ...)
+{
+    va_list arguments;
+    va_start (arguments, flags);
+    const auto mode = modeArgument (flags, arguments);
+    va_end (arguments);
+    Call call (Counted::openat);
+    return NIMBRAL_NEXT (int (*) (int, const char*, int, ...), "openat") (directory, path, flags, mode);
+}
+
+NIMBRAL_REPLACEMENT int openat64 (int directory, const char* path, int flags, ...)
+{
+    va_list arguments;
+    va_start (arguments, flags);
+    const auto mode = modeArgument (flags, arguments);
+    va_end (arguments);
+    Call call (Counted::openat);
+    return NIMBRAL_NEXT (int (*) (int, const char*, int, ...), "openat64") (directory, path, flags, mode);
+}
+
+NIMBRAL_FORWARD (creat, int, creat, (const char* path, mode_t mode), path, mode)
+NIMBRAL_FORWARD (close, int, close, (int fd), fd)
+NIMBRAL_FORWARD (read, ssize_t, read, (int fd, void* data, std::size_t size), fd, data, size)
+NIMBRAL_FORWARD (write, ssize_t, write, (int fd, const void* data, std::size_t size), fd, data, size)
+NIMBRAL_FORWARD (pread, ssize_t, pread, (int fd, void* data, std::size_t size, off_t at), fd, data, size, at)
+NIMBRAL_FORWARD (pwrite, ssize_t, pwrite, (int fd, const void* data, std::size_t size, off_t at), fd, data, size, at)
+NIMBRAL_FORWARD (readv, ssize_t, readv, (int fd, const struct iovec* v, int count), fd, v, count)
+NIMBRAL_FORWARD (writev, ssize_t, writev, (int fd, const struct iovec* v, int count), fd, v, count)
+NIMBRAL_FORWARD (fsync, int, fsync, (int fd), fd)
+NIMBRAL_FORWARD (fopen, FILE*, fopen, (const char* path, const char* mode), path, mode)
+NIMBRAL_FORWARD (fopen, FILE*, fopen64, (const char* path, const char* mode), path, mode)
+NIMBRAL_FORWARD (freopen, FILE*, freopen, (const char* path, const char* mode, FILE* f), path, mode, f)
+NIMBRAL_FORWARD (fclose, int, fclose, (FILE* f), f)
+NIMBRAL_FORWARD (fread, std::size_t, fread, (void* data, std::size_t size, std::size_t count, FILE* f), data, size, count, f)
+NIMBRAL_FORWARD (fwrite, std::size_t, fwrite, (const void* data, std::size_t size, std::size_t count, FILE* f), data, size, count, f)
+NIMBRAL_FORWARD (fgets, char*, fgets, (char* text, int size, FILE* f), text, size, f)
+NIMBRAL_FORWARD (fputs, int, fputs, (const char* text, FILE* f), text, f)
+NIMBRAL_FORWARD (puts, int, puts, (const char* text), text)
+NIMBRAL_FORWARD (fputc, int, fputc, (int c, FILE* f), c, f)
+NIMBRAL_FORWARD (putc, int, putc, (int c, FILE* f), c, f)
+NIMBRAL_FORWARD (putchar, int, putchar, (int c), c)
+NIMBRAL_FORWARD (fflush, int, fflush, (FILE* f), f)
+NIMBRAL_FORWARD (vfprintf, int, vfprintf, (FILE* f, const char* format, va_list arguments), f, format, arguments)
+
+NIMBRAL_REPLACEMENT int vprintf (const char* format, va_list arguments)
+{
+    Call call (Counted::vprintf);
+    return NIMBRAL_NEXT (int (*) (FILE*, const char*, va_list), "vfprintf") (stdout, format, arguments);
+}
+
+NIMBRAL_REPLACEMENT int fprintf (FILE* f, const char* format, ...)
+{
+    Call call (Counted::fprintf);
+    va_list arguments;
+    va_start (arguments, format);
+    const int result = NIMBRAL_NEXT (int (*) (FILE*, const char*, va_list), "vfprintf") (f, format, arguments);
+    va_end (arguments);
+    return result;
+}
+
+NIMBRAL_REPLACEMENT int printf (const char* format, ...)
+{
+    Call call (Counted::printf);
+    va_list arguments;
+    va_start (arguments, format);
+    const int result = NIMBRAL_NEXT (int (*) (FILE*, const char*, va_list), "vfprintf") (stdout, format, arguments);
+    va_end (arguments);
+    return result;
+}
+
+#undef NIMBRAL_FORWARD
+#undef NIMBRAL_FORWARD_NOEXCEPT
+
+// Referenced by the link options of the test support library, so that every test executable
+// links this file (and so its replacements) whether or not it uses a counter.
+extern "C" __attribute__ ((visibility ("default"))) const int nimbral_test_call_counters;
+const int nimbral_test_call_counters = 0;
+
+//==============================================================================
 namespace nimbral::test
 {
-ScopedAllocationCounter::ScopedAllocationCounter() : start (allocationsOnThisThread) { ++countersOnThisThread; }
-ScopedAllocationCounter::~ScopedAllocationCounter()                                  { --countersOnThisThread; }
-std::size_t ScopedAllocationCounter::count() const noexcept                          { return allocationsOnThisThread - start; }
+static_assert (numCounted <= 64, "ScopedAllocationCounter::maxFunctions is too small");
+
+ScopedAllocationCounter::ScopedAllocationCounter()
+{
+    std::memcpy (start, callsOnThisThread, sizeof (callsOnThisThread));
+    ++countersOnThisThread;
+}
+
+ScopedAllocationCounter::~ScopedAllocationCounter() { --countersOnThisThread; }
+
+std::size_t ScopedAllocationCounter::calls (RealTimeCall kind) const noexcept
+{
+    std::size_t n = 0;
+    for (int f = 0; f < numCounted; ++f)
+        if (countedKinds[f] == kind)
+            n += callsOnThisThread[f] - start[f];
+    return n;
+}
+
+std::size_t ScopedAllocationCounter::total() const noexcept
+{
+    std::size_t n = 0;
+    for (int f = 0; f < numCounted; ++f)
+        n += callsOnThisThread[f] - start[f];
+    return n;
+}
+
+std::string ScopedAllocationCounter::describe() const
+{
+    std::size_t seen[numCounted];
+    for (int f = 0; f < numCounted; ++f)
+        seen[f] = callsOnThisThread[f] - start[f];
+
+    std::string text;
+    for (int f = 0; f < numCounted; ++f)
+        if (seen[f] > 0)
+            text += (text.empty() ? "" : ", ") + std::string (countedNames[f]) + " " + std::to_string (seen[f]);
+    return text;
+}
 }

@@ -393,7 +393,8 @@ TEST (DriveStages, DriveChangesAndLongBlocksDoNotAllocate)
     screamer.configure (dsptest::spec (48000.0, 256));
 
     auto signal = nimbral::test::makeNoise (2, 256);
-    auto run = [&] (auto& stage) { auto b = signal; dsptest::renderStage (stage, b, 256); };
+    juce::AudioBuffer<float> work (2, 256);
+    auto run = [&] (auto& stage) { work.makeCopyOf (signal, true); dsptest::renderStage (stage, work, 256); };
     run (overdrive);
     run (modern);
     run (screamer);
