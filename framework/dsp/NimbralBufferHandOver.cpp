@@ -96,17 +96,24 @@ void SpareBufferPool::setBufferSize (int numChannels, int numSamples)
 
 bool SpareBufferPool::take (juce::AudioBuffer<float>& destination, int numChannels, int numSamples) noexcept
 {
-    if (! spares.pop (destination))
-        return false;
+    const auto fits = [&] { return destination.getNumChannels() >= numChannels && destination.getNumSamples() >= numSamples; };
 
-    if (destination.getNumChannels() < numChannels || destination.getNumSamples() < numSamples)
+    // Spares too small for the request are passed over: each pop swaps the one taken before
+    // back into the ring, where the refiller swaps it out for a spare of the new size and
+    // frees it on its own thread.
+    while (spares.pop (destination))
     {
+        if (fits())
+        {
+            destination.setSize (numChannels, numSamples, false, false, true);
+            return true;
+        }
+
         spareChannels = juce::jmax (numChannels, spareChannels.load());
         spareSamples = juce::jmax (numSamples, spareSamples.load());
     }
 
-    destination.setSize (numChannels, numSamples, false, false, true);
-    return true;
+    return false;
 }
 
 void SpareBufferPool::refill()

@@ -70,11 +70,11 @@ public:
     /** Prepare thread: drops spares of another size and fills the pool at once. */
     void setBufferSize (int numChannels, int numSamples);
 
-    /** Audio thread: moves a spare into `destination`, sized numChannels x numSamples.
-        False when the pool is empty (the background thread refills it shortly). A spare
-        smaller than asked for is enlarged here, which allocates: that only happens when
-        an owner changes a response's size outside its prepare step, and later spares
-        follow the new size. */
+    /** Audio thread: moves a spare into `destination`, sized numChannels x numSamples; never
+        allocates or frees. False when the pool has no spare that large: the background
+        thread refills it shortly, with spares of the larger size from then on when an owner
+        asked for more than the prepare step's size. `destination` may then hold a spare
+        too small for the request, which the next take gives back to the pool. */
     bool take (juce::AudioBuffer<float>& destination, int numChannels, int numSamples) noexcept;
 
     int getNumSpare() const noexcept { return spares.getNumReady(); }

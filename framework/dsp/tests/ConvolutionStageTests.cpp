@@ -222,9 +222,9 @@ TEST (ConvolutionStage, SubmittedResponseFromAnotherThreadIsHeard)
     producer.join();
 
     {
-        ScopedAllocationCounter counter;
         juce::AudioBuffer<float> block (2, 128);
         block.clear();
+        ScopedAllocationCounter counter;
         dsptest::renderStage (stage, block, 128);
         EXPECT_EQ (counter.count(), 0u);
     }
@@ -235,6 +235,44 @@ TEST (ConvolutionStage, SubmittedResponseFromAnotherThreadIsHeard)
     });
     EXPECT_NEAR (click.getSample (0, 9), 0.125f, 1.0e-4f);
     EXPECT_NEAR (click.getSample (0, 0), 0.0f, 1.0e-4f);
+}
+
+TEST (ConvolutionStage, AResponseLongerThanThePreparedOneIsHandedOverWithoutAllocating)
+{
+    // The spares were sized at the prepare for 64 samples; a response of 3000 set on the
+    // audio thread waits for the refiller's larger spares instead of enlarging one there.
+    ConvolutionStage stage (juce::dsp::Convolution::NonUniform { 128 });
+    stage.impulseResponse = dsptest::impulse (64, 0);
+    stage.prepareAndLoad (dsptest::spec (44100.0, 128));
+    const int before = stage.getResponsesLoaded();
+
+    stage.impulseResponse = dsptest::impulse (3000, 2500);
+    stage.irPending = true;
+
+    juce::AudioBuffer<float> block (2, 128);
+    std::size_t calls = 0;
+    std::string described;
+    const bool handedOver = nimbral::test::waitUntil ([&]
+    {
+        block.clear();
+        {
+            ScopedAllocationCounter counter;
+            dsptest::renderStage (stage, block, 128);
+            calls += counter.total();
+            if (counter.total() > 0)
+                described = counter.describe();
+        }
+        std::this_thread::sleep_for (std::chrono::milliseconds (1));
+        return stage.getResponsesLoaded() > before;
+    });
+    ASSERT_TRUE (handedOver);
+    EXPECT_EQ (calls, 0u) << described;
+
+    const auto click = settledClickResponse (stage, [] (const juce::AudioBuffer<float>& c)
+    {
+        return std::abs (c.getSample (0, 0)) < 1.0e-4f;
+    }, 4096);
+    EXPECT_GT (std::abs (click.getSample (0, 2500)), 0.05f);
 }
 
 TEST (ConvolutionStage, HandsTheSameResponseOverOnlyOnce)
