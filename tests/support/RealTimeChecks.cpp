@@ -1,0 +1,229 @@
+#include "tests/support/RealTimeChecks.h"
+
+#include "tests/support/AllocationCounter.h"
+#include "tests/support/ProcessorHarness.h"
+#include "tests/support/Signals.h"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <thread>
+
+namespace nimbral::test
+{
+namespace
+{
+/** The audio thread's side: fixed buffers, random block lengths, counted blocks. */
+class CountedAudioThread
+{
+public:
+    CountedAudioThread (juce::AudioProcessor& p, const RealTimeCheckOptions& o, double rate)
+        : processor (p), options (o), random (juce::roundToInt (rate)),
+          channels (juce::jmax (p.getTotalNumInputChannels(), p.getTotalNumOutputChannels(), 1)),
+          source (makePluck (channels, o.maximumBlock * 64, rate, 110.0, 0.4f)),
+          work (channels, o.maximumBlock)
+    {
+        for (auto* parameter : processor.getParameters())
+            parameters.push_back (parameter);
+        midi.ensureSize (4096);
+        failures.ensureStorageAllocated (64);
+    }
+
+    /** Blocks whose calls are not checked: the first ones after a prepare. */
+    void run (int blocks, bool counted)
+    {
+        for (int i = 0; i < blocks; ++i)
+            processOneBlock (counted, false);
+    }
+
+    /** A host's bypass: processBlockBypassed instead of processBlock. */
+    void runBypassed (int blocks)
+    {
+        for (int i = 0; i < blocks; ++i)
+            processOneBlock (true, true);
+    }
+
+    /** Blocks in counted stretches with pauses between them, in which the message thread can
+        hand over what the changes before asked for. */
+    void runWithPauses (int stretches, int blocksPerStretch)
+    {
+        for (int s = 0; s < stretches; ++s)
+        {
+            run (blocksPerStretch, true);
+            std::this_thread::sleep_for (std::chrono::milliseconds (2));
+        }
+    }
+
+    void setPlain (const juce::String& id, float plain)
+    {
+        for (auto* parameter : parameters)
+            if (auto* ranged = dynamic_cast<juce::RangedAudioParameter*> (parameter); ranged != nullptr && ranged->getParameterID() == id)
+            {
+                ranged->setValueNotifyingHost (ranged->convertTo0to1 (plain));
+                return;
+            }
+        ADD_FAILURE() << "no parameter " << id;
+    }
+
+    void setAllToDefaults()
+    {
+        for (auto* parameter : parameters)
+            parameter->setValueNotifyingHost (parameter->getDefaultValue());
+    }
+
+    void scenario (const juce::String& name) { current = name; }
+
+    /** Random automation: before every block a few parameters jump, some glide, and MIDI
+        controllers arrive where the product takes them. */
+    void automate (double seconds, double rate)
+    {
+        const auto end = (juce::int64) (seconds * rate);
+        std::vector<float> glide (parameters.size());
+        for (size_t i = 0; i < glide.size(); ++i)
+            glide[i] = random.nextFloat();
+
+        for (juce::int64 done = 0; done < end;)
+        {
+            for (size_t i = 0; i < parameters.size(); ++i)
+            {
+                if (random.nextInt (8) == 0)
+                    parameters[i]->setValueNotifyingHost (random.nextFloat());
+                else if (random.nextInt (4) == 0)
+                {
+                    glide[i] = juce::jlimit (0.0f, 1.0f, glide[i] + (random.nextFloat() - 0.5f) * 0.05f);
+                    parameters[i]->setValueNotifyingHost (glide[i]);
+                }
+            }
+
+            if (processor.acceptsMidi())
+                for (int m = 0; m < 4; ++m)
+                    midi.addEvent (juce::MidiMessage::controllerEvent (1 + random.nextInt (16), random.nextInt (128), random.nextInt (128)),
+                                   random.nextInt (juce::jmax (1, options.maximumBlock / 2)));
+
+            done += processOneBlock (true, false);
+            if (random.nextInt (16) == 0)
+                std::this_thread::sleep_for (std::chrono::milliseconds (1));
+        }
+    }
+
+    juce::StringArray failures;
+    int failedBlocks = 0;
+    std::vector<juce::AudioProcessorParameter*> parameters;
+
+private:
+    int processOneBlock (bool counted, bool bypassed)
+    {
+        const int length = random.nextInt (4) == 0 ? options.maximumBlock : 1 + random.nextInt (options.maximumBlock);
+        for (int ch = 0; ch < channels; ++ch)
+            work.copyFrom (ch, 0, source, ch, sourcePosition, length);
+        sourcePosition = (sourcePosition + length) % (source.getNumSamples() - options.maximumBlock);
+        juce::AudioBuffer<float> block (work.getArrayOfWritePointers(), channels, length);
+
+        std::size_t calls = 0;
+        std::string described;
+        {
+            ScopedAllocationCounter counter;
+            if (bypassed)
+                processor.processBlockBypassed (block, midi);
+            else
+                processor.processBlock (block, midi);
+            calls = counter.total();
+            if (calls > 0 && counted)
+                described = counter.describe();
+        }
+        midi.clear();
+
+        if (counted && calls > 0)
+        {
+            ++failedBlocks;
+            if (failures.size() < 40)
+                failures.add (current + ", block of " + juce::String (length) + ": " + juce::String (described));
+        }
+        return length;
+    }
+
+    juce::AudioProcessor& processor;
+    const RealTimeCheckOptions& options;
+    juce::Random random;
+    const int channels;
+    juce::AudioBuffer<float> source, work;
+    int sourcePosition = 0;
+    juce::MidiBuffer midi;
+    juce::String current;
+};
+
+/** Runs `work` on a thread of its own while this, the message thread, dispatches messages. */
+void runOnAudioThread (const std::function<void()>& work)
+{
+    std::atomic<bool> done { false };
+    std::thread audio ([&]
+    {
+        work();
+        done = true;
+    });
+
+    while (! done)
+        juce::MessageManager::getInstance()->runDispatchLoopUntil (2);
+    audio.join();
+}
+}
+
+void expectProcessBlockIsRealTimeSafe (const std::function<std::unique_ptr<juce::AudioProcessor>()>& makeProcessor,
+                                       const RealTimeCheckOptions& options)
+{
+    auto processor = makeProcessor();
+    ASSERT_NE (processor, nullptr);
+
+    for (const auto rate : options.rates)
+    {
+        SCOPED_TRACE (juce::String (rate) + " Hz");
+        ASSERT_TRUE (prepareWithLayout (*processor, rate, options.maximumBlock, options.inputChannels, options.outputChannels));
+        CountedAudioThread audio (*processor, options, rate);
+
+        runOnAudioThread ([&]
+        {
+            audio.setAllToDefaults();
+
+            // The first blocks after a prepare may settle what the prepare left to them.
+            audio.run (8, false);
+            std::this_thread::sleep_for (std::chrono::milliseconds (150));
+            audio.run (4, false);
+
+            audio.scenario ("defaults");
+            audio.runWithPauses (4, 4);
+
+            audio.scenario ("every section on");
+            for (const auto& [id, plain] : options.everythingUp)
+                audio.setPlain (id, plain);
+            audio.runWithPauses (8, 4);
+            std::this_thread::sleep_for (std::chrono::milliseconds (150));
+            audio.runWithPauses (4, 4);
+            audio.setAllToDefaults();
+            audio.runWithPauses (2, 4);
+
+            for (auto* parameter : audio.parameters)
+            {
+                for (const float value : { 0.0f, 1.0f })
+                {
+                    audio.scenario (parameter->getName (64) + (value == 0.0f ? " at its minimum" : " at its maximum"));
+                    parameter->setValueNotifyingHost (value);
+                    audio.runWithPauses (3, 2);
+                }
+                parameter->setValueNotifyingHost (parameter->getDefaultValue());
+                audio.run (1, true);
+            }
+
+            audio.scenario ("random automation");
+            audio.automate (options.automationSeconds, rate);
+
+            audio.scenario ("bypassed by the host");
+            audio.runBypassed (8);
+        });
+
+        EXPECT_EQ (audio.failedBlocks, 0) << audio.failedBlocks << " blocks called what the audio thread must not:\n"
+                                          << audio.failures.joinIntoString ("\n");
+    }
+
+    processor->releaseResources();
+}
+}
