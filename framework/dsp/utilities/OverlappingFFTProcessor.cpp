@@ -6,7 +6,9 @@
 namespace nimbral
 {
 OverlappingFFTProcessor::OverlappingFFTProcessor (int fftOrder)
-    : fft (fftOrder),
+    : fft (1 << fftOrder),
+      binsRe ((size_t) (1 << fftOrder) / 2 + 1),
+      binsIm ((size_t) (1 << fftOrder) / 2 + 1),
       frameSize (1 << fftOrder),
       hopSize (frameSize / 8),
       window ((size_t) frameSize)
@@ -26,7 +28,7 @@ void OverlappingFFTProcessor::prepare (int maximumBlock, int numIn, int numOut)
     numOutputChannels = juce::jmax (0, numOut);
 
     const int frameChannels = juce::jmax (numInputChannels, numOutputChannels);
-    frameBuffer.setSize (frameChannels, 2 * frameSize);
+    frameBuffer.setSize (frameChannels, frameSize);
     inputFifo.setSize (numInputChannels, frameSize - 1);
 
     // Room for one block plus every frame a block can start, each reaching N - 1 beyond.

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "framework/dsp/NimbralSplitFft.h"
+
 #include <juce_dsp/juce_dsp.h>
 
 #include <vector>
@@ -38,10 +40,11 @@ public:
 
 protected:
     /** Transforms the first numChannels channels of frameBuffer in place; each holds the
-        windowed frame in its first N samples and has room for N complex values. Audio thread. */
+        windowed frame in its N samples and has room for no more. Audio thread. */
     virtual void processFrame (int numChannels) noexcept;
 
-    juce::dsp::FFT fft;
+    SplitRealFft fft;                  // unscaled both ways: forward then inverse gives N times the frame
+    std::vector<float> binsRe, binsIm; // one channel's N / 2 + 1 bins for fft, reused channel after channel
     const int frameSize;
     const int hopSize;
     std::vector<float> window;

@@ -75,16 +75,17 @@ void PhaseVocoderPitchShifter::resetState() noexcept
 void PhaseVocoderPitchShifter::shiftPhases (int channel) noexcept
 {
     // A real frame: bins 0 to N/2 carry everything; the inverse transform rebuilds the rest.
-    auto* bins = reinterpret_cast<std::complex<float>*> (frameBuffer.getWritePointer (channel));
+    auto* re = binsRe.data();
+    auto* im = binsIm.data();
     const int numBins = frameSize / 2 + 1;
     const double expectedPerBin = twoPi * (double) hopSize / (double) frameSize;
 
     for (int k = 0; k < numBins; ++k)
     {
         const auto index = (size_t) k * (size_t) stateChannels + (size_t) channel;
-        const double re = bins[k].real(), im = bins[k].imag();
-        const double magnitude = std::sqrt (re * re + im * im);
-        const double phase = std::atan2 (im, re);
+        const double x = re[k], y = im[k];
+        const double magnitude = std::sqrt (x * x + y * y);
+        const double phase = std::atan2 (y, x);
         const double expected = expectedPerBin * (double) k;
 
         const double advance = wrapPhase (phase - lastPhase[index] - expected) + expected;
@@ -92,8 +93,8 @@ void PhaseVocoderPitchShifter::shiftPhases (int channel) noexcept
         trueAdvance[index] = advance;
         synthesisPhase[index] = wrapPhase (advance * pitchFactor + synthesisPhase[index]);
 
-        bins[k] = { (float) (magnitude * std::cos (synthesisPhase[index])),
-                    (float) (magnitude * std::sin (synthesisPhase[index])) };
+        re[k] = (float) (magnitude * std::cos (synthesisPhase[index]));
+        im[k] = (float) (magnitude * std::sin (synthesisPhase[index]));
     }
 }
 
@@ -105,14 +106,13 @@ void PhaseVocoderPitchShifter::processFrame (int numChannels) noexcept
     for (int ch = 0; ch < channels; ++ch)
     {
         auto* frame = frameBuffer.getWritePointer (ch);
-
-        fft.performRealOnlyForwardTransform (frame, true);
-        shiftPhases (ch);
-        fft.performRealOnlyInverseTransform (frame);
-
         auto* work = workFrame.getWritePointer (ch);
         auto* stretched = stretchedFrame.getWritePointer (ch);
-        juce::FloatVectorOperations::copy (work, frame, frameSize);
+
+        fft.forward (frame, binsRe.data(), binsIm.data());
+        shiftPhases (ch);
+        fft.inverse (binsRe.data(), binsIm.data(), work);
+        juce::FloatVectorOperations::multiply (work, 1.0f / (float) frameSize, frameSize);   // the inverse is unscaled
 
         interpolator.reset();
         interpolator.process (pitchFactor, work, stretched, numStretched, frameSize, 0);
@@ -125,11 +125,12 @@ void PhaseVocoderPitchShifter::processFrame (int numChannels) noexcept
 template <int FFTOrder>
 void PitchShiftProcessor1<FFTOrder>::foldStretchedFrame (float* frame, const float* stretched, int numStretched) noexcept
 {
-    // Stretched sample i lands at i for i <= N (N itself falls outside the kept frame) and
-    // the second half wraps around from 1: sample N + j adds to position j.
+    // Stretched sample i lands at i for i < N and the second half wraps around from 1:
+    // sample N + j adds to position j. Sample N itself is dropped: the frame holds N samples.
     const int n = frameSize;
     for (int i = 0; i < numStretched; ++i)
-        frame[i <= n ? i : i - n] += stretched[i];
+        if (i != n)
+            frame[i < n ? i : i - n] += stretched[i];
 
     juce::FloatVectorOperations::multiply (frame, synthesisWindow.data(), juce::jmin (n, (int) synthesisWindow.size()));
 }

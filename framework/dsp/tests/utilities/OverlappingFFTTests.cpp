@@ -7,6 +7,7 @@
 #include "tests/support/Signals.h"
 
 #include <cmath>
+#include <cstring>
 #include <memory>
 
 using namespace nimbral;
@@ -181,6 +182,33 @@ TEST (PitchShifters, ShiftSteadyTonesByAnOctave)
         EXPECT_GT (energyShareNear (signal, start, c.rate, c.frequency * c.expectedFactor), 0.9);
         EXPECT_GT (signal.getRMSLevel (0, start, 1 << 14), 0.01f);
     }
+}
+
+TEST (PitchShifters, ShiftEachChannelOnItsOwn)
+{
+    // A note in one channel of a stereo shifter, silence in the other: the note comes out as
+    // from a mono shifter, to the bit, and nothing of it reaches the silent channel.
+    for (const auto& s : shifters)
+        for (const int noteChannel : { 0, 1 })
+        {
+            auto mono = s.make();
+            auto stereo = s.make();
+            mono->prepare ({ 48000.0, 256, 1 });
+            stereo->prepare ({ 48000.0, 256, 2 });
+
+            const int length = 4 * mono->getFrameSize();
+            auto alone = makePluck (1, length, 48000.0, 98.0);
+            juce::AudioBuffer<float> pair (2, length);
+            pair.clear();
+            pair.copyFrom (noteChannel, 0, alone, 0, 0, length);
+            renderShifter (*mono, alone, 256);
+            renderShifter (*stereo, pair, 256);
+
+            SCOPED_TRACE (testing::Message() << s.name << ", note in channel " << noteChannel);
+            ASSERT_GT (alone.getMagnitude (0, 0, length), 0.01f);
+            EXPECT_EQ (pair.getMagnitude (1 - noteChannel, 0, length), 0.0f);
+            EXPECT_EQ (std::memcmp (pair.getReadPointer (noteChannel), alone.getReadPointer (0), sizeof (float) * (size_t) length), 0);
+        }
 }
 
 TEST (PitchShifters, FiniteAtEveryRateAndBlockSizeWithoutAllocating)
