@@ -126,7 +126,11 @@ void SpareBufferPool::refill()
 
     while (spares.getNumReady() < spares.getCapacity())
     {
-        juce::AudioBuffer<float> spare (channels, samples);
+        // AudioBuffer::setSize rounds every channel up to four samples and its channel list up
+        // to 16 bytes, and reallocates where that needs more than the constructor allocated:
+        // the extra room lets take() resize to any smaller request in place.
+        juce::AudioBuffer<float> spare (channels, ((samples + 3) & ~3) + 4);
+        spare.setSize (channels, samples, false, false, true);
 
         if (! spares.push (spare))
             break;

@@ -198,19 +198,40 @@ void expectProcessBlockIsRealTimeSafe (const std::function<std::unique_ptr<juce:
             audio.runWithPauses (8, 4);
             std::this_thread::sleep_for (std::chrono::milliseconds (150));
             audio.runWithPauses (4, 4);
-            audio.setAllToDefaults();
-            audio.runWithPauses (2, 4);
 
-            for (auto* parameter : audio.parameters)
+            // A switch or amount often only acts while its section plays: each parameter moves
+            // once from the defaults and once from every section on.
+            for (const bool fromEverythingUp : { false, true })
             {
-                for (const float value : { 0.0f, 1.0f })
+                audio.setAllToDefaults();
+                if (fromEverythingUp)
+                    for (const auto& [id, plain] : options.everythingUp)
+                        audio.setPlain (id, plain);
+                std::this_thread::sleep_for (std::chrono::milliseconds (50));
+                audio.run (4, true);
+
+                for (auto* parameter : audio.parameters)
                 {
-                    audio.scenario (parameter->getName (64) + (value == 0.0f ? " at its minimum" : " at its maximum"));
-                    parameter->setValueNotifyingHost (value);
-                    audio.runWithPauses (3, 2);
+                    const auto before = parameter->getValue();
+                    for (const float value : { 0.0f, 1.0f })
+                    {
+                        audio.scenario (parameter->getName (64) + (value == 0.0f ? " at its minimum" : " at its maximum")
+                                        + (fromEverythingUp ? ", every section on" : ""));
+                        parameter->setValueNotifyingHost (value);
+                        audio.runWithPauses (2, 2);
+                    }
+
+                    // As fast as automation can move it: from one end to the other every block.
+                    audio.scenario (parameter->getName (64) + " jumping between its ends every block"
+                                    + (fromEverythingUp ? ", every section on" : ""));
+                    for (int i = 0; i < 8; ++i)
+                    {
+                        parameter->setValueNotifyingHost ((float) (i % 2));
+                        audio.run (1, true);
+                    }
+                    parameter->setValueNotifyingHost (before);
+                    audio.run (1, true);
                 }
-                parameter->setValueNotifyingHost (parameter->getDefaultValue());
-                audio.run (1, true);
             }
 
             audio.scenario ("random automation");

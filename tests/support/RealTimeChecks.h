@@ -29,7 +29,9 @@ struct RealTimeCheckOptions
     call counters, in turn:
     - at the defaults;
     - with options.everythingUp;
-    - with each parameter alone at its minimum and then its maximum, the others at their defaults;
+    - with each parameter alone at its minimum and then its maximum, the others at their defaults
+      and again with the others as options.everythingUp sets them, and then jumping from one end
+      to the other every block;
     - under random automation of every parameter (with random controller changes on every MIDI
       channel for a processor that takes MIDI);
     - bypassed by the host (processBlockBypassed) after the automation.

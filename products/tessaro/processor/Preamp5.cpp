@@ -76,10 +76,10 @@ void Preamp5::applyVoice()
     copyInto (postStage.midResponse, v[4]);
     copyInto (postStage.endResponse, v[5]);
 
+    // Marked pending only: on the audio thread the stages take the new mixes at their next
+    // block through their spare buffers; at configure time prepareAndLoad hands them over.
     preStage.updateMixedImpulseResponse();
-    preStage.loadImpulseResponse();
     postStage.updateMixedImpulseResponse();
-    postStage.loadImpulseResponse();
 }
 
 void Preamp5::setBright (bool shouldBeBright)

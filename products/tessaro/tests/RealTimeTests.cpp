@@ -10,7 +10,7 @@ TEST (TessaroRealTime, ProcessBlockNeitherAllocatesNorBlocksInAnySettingRateOrBl
     nimbral::test::RealTimeCheckOptions options;
     // Every switch on and every effect amount up.
     options.everythingUp = {
-        { "monoOn", 1.0f }, { "inputGateOn", 1.0f }, { "inputHot", 1.0f }, { "preamp", 3.0f }, { "preamp4G2", 1.0f },
+        { "monoOn", 1.0f }, { "inputGateOn", 1.0f }, { "inputHot", 1.0f }, { "preamp", 4.0f }, { "preamp5G2", 1.0f },
         { "screamOn", 1.0f }, { "screamAmount", 10.0f }, { "bruteOn", 1.0f }, { "bruteAmount", 10.0f },
         { "fuzzOn", 1.0f }, { "fuzzBrightOn", 1.0f }, { "fuzzAmount", 10.0f }, { "pushOn", 1.0f },
         { "pushAmount", 10.0f }, { "pushComp", 10.0f }, { "preampMix", 80.0f },

@@ -149,6 +149,7 @@ TEST (TessaroProcessor, BlocksAllocateNothingWhileParametersAndResponsesChange)
 
         // The audio thread, with automation applied on it as VST3 hosts do, and an editor open.
         std::size_t allocations = 0;
+        std::string described;
         bool finite = true;
         std::thread audio ([&]
         {
@@ -163,10 +164,12 @@ TEST (TessaroProcessor, BlocksAllocateNothingWhileParametersAndResponsesChange)
                 finite = finite && nimbral::test::allFiniteAndNormal (block);
             }
             allocations = counter.count();
+            if (allocations > 0)
+                described = counter.describe();
         });
         audio.join();
         EXPECT_TRUE (finite) << "model " << model;
-        EXPECT_EQ (allocations, 0u) << "model " << model;
+        EXPECT_EQ (allocations, 0u) << "model " << model << ": " << described;
         p.deliverPendingEditorNotifications();
         EXPECT_TRUE (editor.sections.contains ("eq2Gain"));
     }
