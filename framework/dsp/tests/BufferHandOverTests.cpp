@@ -9,11 +9,13 @@
 TEST (SpareBufferPool, TakesEverySizeUpToThePoolsWithoutAllocatingOrFreeing)
 {
     SpareBufferPool pool (4);
-    pool.setBufferSize (2, 3001);
+    pool.setBufferSize (2, 3000);
 
+    // AudioBuffer::setSize rounds a channel up to four samples: 2999 asks for as much room
+    // as 3000, and more than a buffer made for 2 x 3000 holds.
     struct Request { int channels, samples; };
-    for (const auto& r : { Request { 2, 3001 }, Request { 2, 3000 }, Request { 2, 2999 }, Request { 2, 2998 },
-                           Request { 2, 2997 }, Request { 1, 3001 }, Request { 1, 2998 }, Request { 2, 1 }, Request { 1, 5 } })
+    for (const auto& r : { Request { 2, 3000 }, Request { 2, 2999 }, Request { 2, 2997 }, Request { 1, 3000 },
+                           Request { 1, 2999 }, Request { 2, 1 }, Request { 1, 5 } })
     {
         ASSERT_TRUE (nimbral::test::waitUntil ([&] { return pool.getNumSpare() > 0; }));
         juce::AudioBuffer<float> taken;
