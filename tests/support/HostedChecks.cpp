@@ -281,13 +281,46 @@ void expectRecoversFromNonFiniteAudio (HostedPlugin& host, int blockSize, double
                                                                                           length - window, window)), -200.0f);
     ASSERT_GT (expected, -60.0f) << "the steady tone is not heard";
 
+    constexpr float toleranceDb = 1.5f;
+    const auto tailLevel = [&] (juce::AudioBuffer<float>& out)
+    {
+        const juce::AudioBuffer<float> tail (out.getArrayOfWritePointers(), 2, out.getNumSamples() - window, window);
+        return juce::Decibels::gainToDecibels (rms (tail), -200.0f);
+    };
+
     const auto expectPlaysAgain = [&] (juce::AudioBuffer<float>& out, const juce::String& fault)
     {
         SCOPED_TRACE (fault);
         EXPECT_TRUE (allFiniteAndNormal (out));
-        const juce::AudioBuffer<float> tail (out.getArrayOfWritePointers(), 2, out.getNumSamples() - window, window);
-        EXPECT_NEAR (juce::Decibels::gainToDecibels (rms (tail), -200.0f), expected, 1.5f)
-            << "not playing normally " << settleSeconds << " s after the fault";
+        EXPECT_NEAR (tailLevel (out), expected, toleranceDb) << "not playing normally " << settleSeconds << " s after the fault";
+    };
+
+    // What brings an instance back from a non-finite parameter (its recovery after non-finite
+    // output, a response hand-over) runs from the message thread's timers, which a loaded
+    // machine delays by any amount of audio. So the tone plays on from `offset`, window by
+    // window with the message loop running between blocks, until a window is back at the
+    // level, for at most ten seconds of wall time; every window must be finite.
+    const auto expectPlaysAgainWithMessages = [&] (juce::AudioBuffer<float>& out, int offset, const juce::String& fault)
+    {
+        SCOPED_TRACE (fault);
+        EXPECT_TRUE (allFiniteAndNormal (out));
+
+        auto level = tailLevel (out);
+        const auto deadline = juce::Time::getMillisecondCounterHiRes() + 10000.0;
+        while (std::abs (level - expected) > toleranceDb && juce::Time::getMillisecondCounterHiRes() < deadline)
+        {
+            auto more = makeSteadyTone (window, rate, offset);
+            offset += window;
+            renderWithMessages (host, more, blockSize, 1);
+            if (! allFiniteAndNormal (more))
+            {
+                ADD_FAILURE() << "a non-finite or denormal sample while waiting to play normally again";
+                return;
+            }
+            level = tailLevel (more);
+        }
+
+        EXPECT_NEAR (level, expected, toleranceDb) << "not playing normally within ten seconds after the fault";
     };
 
     for (const float bad : { hostedNaN, std::numeric_limits<float>::infinity() })
@@ -316,7 +349,7 @@ void expectRecoversFromNonFiniteAudio (HostedPlugin& host, int blockSize, double
         host.restoreState (goodState);
         auto rest = makeSteadyTone (settle + window, rate, 2 * lead);
         renderWithMessages (host, rest, blockSize, 1);
-        expectPlaysAgain (rest, id + " set to NaN, then the good state restored");
+        expectPlaysAgainWithMessages (rest, 2 * lead + settle + window, id + " set to NaN, then the good state restored");
     }
 }
 

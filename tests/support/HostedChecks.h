@@ -62,8 +62,11 @@ void expectNonFiniteStateRefused (HostedPlugin& host, const juce::StringArray& p
     later one of infinities is mixed, and then, for each of `poisonedIds`, sets that
     parameter to NaN through the host for a while and restores the state saved before (the
     message loop runs between blocks, as in a host). The output must never hold a
-    non-finite or denormal sample, and `settleSeconds` after each fault the tone must play
-    within 1.5 dB of the level of an undisturbed run. */
+    non-finite or denormal sample. `settleSeconds` after each block of bad input the tone
+    must play within 1.5 dB of the level of an undisturbed run; after each bad parameter,
+    whose mending runs from the message thread's timers, it must be back at that level
+    `settleSeconds` after the restore or in a later 0.2 s window, within ten seconds of
+    wall time. */
 void expectRecoversFromNonFiniteAudio (HostedPlugin& host, int blockSize, double settleSeconds,
                                        const juce::StringArray& poisonedIds = {});
 

@@ -19,19 +19,24 @@ juce::AudioBuffer<float> decayingNoise (int length, juce::int64 seed)
     return r;
 }
 
-/** Sparse test input: a few impulses and a short noise burst, so the reference convolution
-    is cheap however long the response. */
+/** Sparse test input: a few impulses and a 150-sample noise burst (at sample 61000 in an
+    input that holds it, otherwise from the middle), so the reference convolution is cheap
+    however long the response. Impulse positions outside the input are left out. */
 juce::AudioBuffer<float> sparseInput (int length)
 {
+    constexpr int burstLength = 150;
     juce::AudioBuffer<float> x (2, length);
     x.clear();
     juce::Random random (77);
+    const int burstStart = length >= 61000 + burstLength ? 61000 : length / 2;
+    const int burstEnd = juce::jmin (burstStart + burstLength, length);
     for (int ch = 0; ch < 2; ++ch)
     {
         for (int at : { 0, 5000, 33333, length - 20000 })
-            x.setSample (ch, at, random.nextFloat() - 0.5f);
-        for (int i = 0; i < 150; ++i)
-            x.setSample (ch, 61000 + i, random.nextFloat() - 0.5f);
+            if (juce::isPositiveAndBelow (at, length))
+                x.setSample (ch, at, random.nextFloat() - 0.5f);
+        for (int i = burstStart; i < burstEnd; ++i)
+            x.setSample (ch, i, random.nextFloat() - 0.5f);
     }
     return x;
 }

@@ -407,7 +407,12 @@ PelmarkIRPad::PelmarkIRPad (bool mirror)
     addAndMakeVisible (marker);
 }
 
-PelmarkIRPad::~PelmarkIRPad() = default;
+PelmarkIRPad::~PelmarkIRPad()
+{
+    // Their callbacks move the marker, which is destroyed before them.
+    xAttachment.reset();
+    zAttachment.reset();
+}
 
 void PelmarkIRPad::attach (juce::RangedAudioParameter& xParam, juce::RangedAudioParameter& zParam)
 {
@@ -880,7 +885,10 @@ PelmarkEQSubSection::PelmarkEQSubSection (juce::AudioProcessorValueTreeState& tr
     constructSection();
 }
 
-PelmarkEQSubSection::~PelmarkEQSubSection() = default;
+PelmarkEQSubSection::~PelmarkEQSubSection()
+{
+    releaseSliderAttachments();
+}
 
 std::vector<NimbralComponent*> PelmarkEQSubSection::controls()
 {
@@ -920,7 +928,10 @@ PelmarkLimiterSubSection::PelmarkLimiterSubSection (juce::AudioProcessorValueTre
     constructSection();
 }
 
-PelmarkLimiterSubSection::~PelmarkLimiterSubSection() = default;
+PelmarkLimiterSubSection::~PelmarkLimiterSubSection()
+{
+    releaseSliderAttachments();
+}
 
 std::vector<NimbralComponent*> PelmarkLimiterSubSection::controls()
 {
@@ -966,7 +977,10 @@ PelmarkDelaySubSection::PelmarkDelaySubSection (juce::AudioProcessorValueTreeSta
     constructSection();
 }
 
-PelmarkDelaySubSection::~PelmarkDelaySubSection() = default;
+PelmarkDelaySubSection::~PelmarkDelaySubSection()
+{
+    releaseSliderAttachments();
+}
 
 std::vector<NimbralComponent*> PelmarkDelaySubSection::controls()
 {
@@ -1027,7 +1041,10 @@ PelmarkReverbSubSection::PelmarkReverbSubSection (juce::AudioProcessorValueTreeS
     constructSection();
 }
 
-PelmarkReverbSubSection::~PelmarkReverbSubSection() = default;
+PelmarkReverbSubSection::~PelmarkReverbSubSection()
+{
+    releaseSliderAttachments();
+}
 
 std::vector<NimbralComponent*> PelmarkReverbSubSection::controls()
 {

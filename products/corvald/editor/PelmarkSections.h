@@ -331,6 +331,11 @@ public:
     const juce::String onParameterID;
 
 protected:
+    /** The sliders are members of the derived panel, which are destroyed before this base's
+        members: every derived panel's destructor calls this first, so that no attachment
+        outlives its slider. */
+    void releaseSliderAttachments()   { sliderAttachments.clear(); }
+
     std::unique_ptr<juce::ButtonParameterAttachment> onAttachment;
     std::vector<std::unique_ptr<juce::SliderParameterAttachment>> sliderAttachments;
 };

@@ -23,7 +23,12 @@ IRPadView::IRPadView()
     onParametersChanged = [this] (float) { syncFromParameters(); };
 }
 
-IRPadView::~IRPadView() = default;
+IRPadView::~IRPadView()
+{
+    // Their callbacks move the puck and its glows, which are destroyed before them.
+    xAttachment.reset();
+    yAttachment.reset();
+}
 
 void IRPadView::attachParameters (juce::RangedAudioParameter& x, juce::RangedAudioParameter& y)
 {
