@@ -56,10 +56,20 @@ function(nimbral_add_test name)
     if(A_DEPENDS)
         add_dependencies(${name} ${A_DEPENDS})
     endif()
-    gtest_discover_tests(${name}
-        DISCOVERY_MODE PRE_TEST
-        DISCOVERY_TIMEOUT 60
-        PROPERTIES TIMEOUT 600 LABELS ${name})
+    if(NIMBRAL_SANITIZE)
+        # Under the sanitizers a process costs a second or more to start and to check for
+        # leaks at exit, so each executable runs its tests in one process. Its own code is
+        # left unoptimised: it is mostly the JUCE and GoogleTest templates, slow to compile
+        # instrumented, while the instrumented libraries it calls keep their optimisation.
+        target_compile_options(${name} PRIVATE -O0)
+        add_test(NAME ${name} COMMAND ${name})
+        set_tests_properties(${name} PROPERTIES TIMEOUT 1800 LABELS ${name})
+    else()
+        gtest_discover_tests(${name}
+            DISCOVERY_MODE PRE_TEST
+            DISCOVERY_TIMEOUT 60
+            PROPERTIES TIMEOUT 600 LABELS ${name})
+    endif()
 endfunction()
 
 # nimbral_add_display_tests(<name> TARGET <test executable> FILTER <gtest filter>
@@ -91,6 +101,13 @@ function(nimbral_add_display_tests name)
         COMMAND sh -c "exec \"$1\" -a -n $((100 + $$ % 20000))${server_option} \"$0\" --gtest_filter=${A_FILTER}"
                 $<TARGET_FILE:${A_TARGET}> ${NIMBRAL_XVFB_RUN})
     set_tests_properties(${name} PROPERTIES TIMEOUT 120)
+    if(NIMBRAL_SANITIZE)
+        # X11, Mesa and JUCE's OpenGL attachment keep allocations until the process ends (JUCE
+        # never frees the visual info it asks X for), and the leak scan at exit is not reliable
+        # beside Mesa's render threads: windows are checked for every error but leaks.
+        set_tests_properties(${name} PROPERTIES TIMEOUT 600
+            ENVIRONMENT_MODIFICATION "ASAN_OPTIONS=string_append::detect_leaks=0")
+    endif()
     if(A_LABELS)
         set_tests_properties(${name} PROPERTIES LABELS ${A_LABELS})
     endif()
@@ -122,6 +139,9 @@ function(nimbral_add_product target)
     endif()
     if(NOT A_VERSION)
         set(A_VERSION ${PROJECT_VERSION})
+    endif()
+    if(NOT NIMBRAL_BUILD_STANDALONE)
+        list(REMOVE_ITEM A_FORMATS Standalone)
     endif()
 
     # juce_add_plugin reads the flag as a plain value: a generator expression here would be a
@@ -157,7 +177,7 @@ function(nimbral_add_product target)
     target_compile_definitions(${target} PUBLIC
         JUCE_USE_CUSTOM_PLUGIN_STANDALONE_APP=$<BOOL:${A_CUSTOM_STANDALONE}>)
 
-    if(A_CUSTOM_STANDALONE)
+    if(A_CUSTOM_STANDALONE AND NIMBRAL_BUILD_STANDALONE)
         nimbral_use_framework_standalone(${target})
     endif()
 
@@ -312,4 +332,26 @@ function(nimbral_add_generator name)
     add_executable(${name} ${A_SOURCES})
     target_include_directories(${name} PRIVATE "${NIMBRAL_ROOT}")
     target_link_libraries(${name} PRIVATE nimbral_irgen ${A_LINK})
+endfunction()
+
+# Embedded resources are data only: in the sanitizer build they are compiled plain and
+# unoptimised, which takes a fraction of the time of instrumenting their large arrays.
+function(nimbral_plain_resource_data)
+    nimbral_juce_consumers(targets)
+    foreach(t IN LISTS targets)
+        get_target_property(type ${t} TYPE)
+        if(NOT type STREQUAL "STATIC_LIBRARY")
+            continue()
+        endif()
+        get_target_property(srcs ${t} SOURCES)
+        set(data TRUE)
+        foreach(s IN LISTS srcs)
+            if(NOT s MATCHES "/juce_binarydata_")
+                set(data FALSE)
+            endif()
+        endforeach()
+        if(data AND srcs)
+            target_compile_options(${t} PRIVATE -fno-sanitize=all -O0 -g0)
+        endif()
+    endforeach()
 endfunction()

@@ -140,7 +140,7 @@ void runStereo (float* left, float* right, size_t n, const BiquadSectionCoeffici
 
         for (size_t v = 0; v < vectors; ++v)
         {
-            const WavefrontLanes x = __builtin_shuffle (previous, y[v], WavefrontMask { 2, 3, 4, 5 });
+            const WavefrontLanes x = __builtin_shufflevector (previous, y[v], 2, 3, 4, 5);
             previous = y[v];
 
             const WavefrontLanes out = (x * c0[v]) + s0[v];

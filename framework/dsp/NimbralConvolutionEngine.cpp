@@ -3,6 +3,7 @@
 #include "framework/dsp/NimbralConvolutionStage.h"
 #include "framework/dsp/NimbralDspBlocks.h"
 #include "framework/dsp/NimbralSplitFft.h"
+#include "framework/dsp/NimbralVectorKernel.h"
 
 #include <algorithm>
 #include <cmath>
@@ -100,7 +101,7 @@ inline __attribute__ ((always_inline)) void engineMultiplyAdd (float* __restrict
         }
 }
 
-__attribute__ ((target_clones ("avx512f", "avx2", "default"), optimize ("fp-contract=off"), noinline))
+NIMBRAL_VECTOR_KERNEL
 void multiplyAddPartitions (float* accRe, float* accIm, const float* delayRe, const float* delayIm,
                             const float* responseRe, const float* responseIm,
                             int n, int numPartitions, int newest, int first, int last) noexcept
@@ -110,7 +111,7 @@ void multiplyAddPartitions (float* accRe, float* accIm, const float* delayRe, co
 }
 
 /** Two channels that share the response: the response is read once for both. */
-__attribute__ ((target_clones ("avx512f", "avx2", "default"), optimize ("fp-contract=off"), noinline))
+NIMBRAL_VECTOR_KERNEL
 void multiplyAddPartitionsTwice (float* accRe0, float* accIm0, float* accRe1, float* accIm1,
                                  const float* delayRe0, const float* delayIm0,
                                  const float* delayRe1, const float* delayIm1,

@@ -364,14 +364,14 @@ bool NimbralOversampler::processSoftClipped (juce::dsp::AudioBlock<float>& block
         const auto g = pre.from, m = post.from;
 
         if (withPost)
-            return processShaped (block, [g, m] (auto& x, const auto&) noexcept __attribute__ ((always_inline))
+            return processShaped (block, [g, m] (auto& x, const auto&) NIMBRAL_INLINED_LAMBDA
             {
                 x = x * g;
                 asymmetricSoftClipInPlace (x);
                 x = x * m;
             });
 
-        return processShaped (block, [g] (auto& x, const auto&) noexcept __attribute__ ((always_inline))
+        return processShaped (block, [g] (auto& x, const auto&) NIMBRAL_INLINED_LAMBDA
         {
             x = x * g;
             asymmetricSoftClipInPlace (x);
@@ -379,14 +379,14 @@ bool NimbralOversampler::processSoftClipped (juce::dsp::AudioBlock<float>& block
     }
 
     if (withPost)
-        return processShaped (block, [&] (auto& x, const auto& fk) noexcept __attribute__ ((always_inline))
+        return processShaped (block, [&] (auto& x, const auto& fk) NIMBRAL_INLINED_LAMBDA
         {
             x = x * (pre.from + fk * preStep);
             asymmetricSoftClipInPlace (x);
             x = x * (post.from + fk * postStep);
         });
 
-    return processShaped (block, [&] (auto& x, const auto& fk) noexcept __attribute__ ((always_inline))
+    return processShaped (block, [&] (auto& x, const auto& fk) NIMBRAL_INLINED_LAMBDA
     {
         x = x * (pre.from + fk * preStep);
         asymmetricSoftClipInPlace (x);

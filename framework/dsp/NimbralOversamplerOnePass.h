@@ -10,6 +10,14 @@
 #include <type_traits>
 #include <utility>
 
+// A lambda that must be inlined into the one-pass loops; the compilers want the attribute on
+// either side of noexcept.
+#if defined (__clang__)
+ #define NIMBRAL_INLINED_LAMBDA __attribute__ ((always_inline)) noexcept
+#else
+ #define NIMBRAL_INLINED_LAMBDA noexcept __attribute__ ((always_inline))
+#endif
+
 namespace nimbral_oversampling
 {
 // JUCE's per-stage design for maximum quality: stage n (0 = the one at the host rate) has
@@ -513,7 +521,7 @@ struct WideRoundTrip<ShapeList<Ups...>, ShapeList<Downs...>, std::index_sequence
             p.delays[k] = Lanes { delays[k][0], delays[k][1], 0.0f, 0.0f };
 
         // Inlined so the level states stay in registers across the samples of the block.
-        const auto step = [&] (auto masked, size_t i) noexcept __attribute__ ((always_inline))
+        const auto step = [&] (auto masked, size_t i) NIMBRAL_INLINED_LAMBDA
         {
             const auto upIdle = i >= n;
             const float x0 = upIdle ? 0.0f : in0[i], x1 = upIdle ? 0.0f : in1[i];

@@ -1,4 +1,5 @@
 #include "framework/dsp/NimbralSplitFft.h"
+#include "framework/dsp/NimbralVectorKernel.h"
 
 #include <cmath>
 #include <stdexcept>
@@ -6,7 +7,7 @@
 // Every function that does arithmetic on the signal is cloned for the vector units (the loader
 // picks the widest the processor has) and forbids fused multiply-adds, so all clones give the
 // same bits; see the header.
-#define NIMBRAL_SPLIT_FFT_KERNEL __attribute__ ((target_clones ("avx512f", "avx2", "default"), optimize ("fp-contract=off"), noinline))
+#define NIMBRAL_SPLIT_FFT_KERNEL NIMBRAL_VECTOR_KERNEL
 
 // The vector helpers below are always inlined, so the vector-passing ABI they warn of never
 // applies.
@@ -103,14 +104,14 @@ inline __attribute__ ((always_inline)) void splitFftStore (float* p, SplitFftVec
 inline __attribute__ ((always_inline)) void splitFftStoreTransposed (float* out, SplitFftVector v0, SplitFftVector v1,
                                                                      SplitFftVector v2, SplitFftVector v3) noexcept
 {
-    const auto t0 = __builtin_shuffle (v0, v1, SplitFftMask { 0, 4, 1, 5 });
-    const auto t1 = __builtin_shuffle (v0, v1, SplitFftMask { 2, 6, 3, 7 });
-    const auto t2 = __builtin_shuffle (v2, v3, SplitFftMask { 0, 4, 1, 5 });
-    const auto t3 = __builtin_shuffle (v2, v3, SplitFftMask { 2, 6, 3, 7 });
-    splitFftStore (out, __builtin_shuffle (t0, t2, SplitFftMask { 0, 1, 4, 5 }));
-    splitFftStore (out + 4, __builtin_shuffle (t0, t2, SplitFftMask { 2, 3, 6, 7 }));
-    splitFftStore (out + 8, __builtin_shuffle (t1, t3, SplitFftMask { 0, 1, 4, 5 }));
-    splitFftStore (out + 12, __builtin_shuffle (t1, t3, SplitFftMask { 2, 3, 6, 7 }));
+    const auto t0 = __builtin_shufflevector (v0, v1, 0, 4, 1, 5);
+    const auto t1 = __builtin_shufflevector (v0, v1, 2, 6, 3, 7);
+    const auto t2 = __builtin_shufflevector (v2, v3, 0, 4, 1, 5);
+    const auto t3 = __builtin_shufflevector (v2, v3, 2, 6, 3, 7);
+    splitFftStore (out, __builtin_shufflevector (t0, t2, 0, 1, 4, 5));
+    splitFftStore (out + 4, __builtin_shufflevector (t0, t2, 2, 3, 6, 7));
+    splitFftStore (out + 8, __builtin_shufflevector (t1, t3, 0, 1, 4, 5));
+    splitFftStore (out + 12, __builtin_shufflevector (t1, t3, 2, 3, 6, 7));
 }
 
 /** The first radix-4 pass (stride 1), four butterflies at a time: the same arithmetic as

@@ -1,5 +1,6 @@
 // Replacements of the allocation and blocking functions for the test executables, reporting to
-// the calling thread's counters (see AllocationCounter.h).
+// the calling thread's counters (see AllocationCounter.h). Built with a sanitizer, the
+// allocations are counted through the sanitizer's allocator hooks instead (see below).
 //
 // Each replacement forwards to the next definition in the link order (dlsym (RTLD_NEXT)): the C
 // and C++ libraries' own, or a sanitizer's where one is linked, so the sanitizers keep seeing
@@ -13,6 +14,10 @@
 // small static arena and never freed.
 
 #include "tests/support/AllocationCounter.h"
+
+#ifndef NIMBRAL_SANITIZED
+ #define NIMBRAL_SANITIZED 0
+#endif
 
 #include <algorithm>
 #include <atomic>
@@ -41,6 +46,7 @@ using nimbral::test::RealTimeCall;
 #define NIMBRAL_COUNTED_FUNCTIONS(X)                                                                       \
     X (operatorNew, "operator new", allocation) X (operatorNewArray, "operator new[]", allocation)         \
     X (operatorDelete, "operator delete", release) X (operatorDeleteArray, "operator delete[]", release)   \
+    X (heapAllocation, "heap allocation", allocation) X (heapFree, "heap free", release)                  \
     X (malloc, "malloc", allocation) X (calloc, "calloc", allocation) X (realloc, "realloc", allocation)   \
     X (reallocarray, "reallocarray", allocation) X (posix_memalign, "posix_memalign", allocation)          \
     X (aligned_alloc, "aligned_alloc", allocation) X (memalign, "memalign", allocation)                    \
@@ -60,8 +66,8 @@ using nimbral::test::RealTimeCall;
     X (freopen, "freopen", fileAccess) X (fclose, "fclose", fileAccess) X (fread, "fread", fileAccess)     \
     X (fwrite, "fwrite", fileAccess) X (fgets, "fgets", fileAccess) X (fputs, "fputs", fileAccess)         \
     X (puts, "puts", fileAccess) X (fputc, "fputc", fileAccess) X (putc, "putc", fileAccess)               \
-    X (putchar, "putchar", fileAccess) X (fflush, "fflush", fileAccess) X (vfprintf, "vfprintf", fileAccess) \
-    X (fprintf, "fprintf", fileAccess) X (printf, "printf", fileAccess) X (vprintf, "vprintf", fileAccess) \
+    X (fflush, "fflush", fileAccess) X (vfprintf, "vfprintf", fileAccess)                                  \
+    X (fprintf, "fprintf", fileAccess) X (printf, "printf", fileAccess)                                    \
     X (pthread_create, "pthread_create", threadStart)
 
 enum class Counted
@@ -137,6 +143,13 @@ Function next (std::atomic<void*>& slot, const char* symbol) noexcept
 
 #define NIMBRAL_NEXT(type, symbol) ([]() noexcept { static std::atomic<void*> slot { nullptr }; return next<type> (slot, symbol); }())
 
+}
+
+#define NIMBRAL_REPLACEMENT extern "C" __attribute__ ((visibility ("default")))
+
+#if ! NIMBRAL_SANITIZED
+namespace
+{
 //==============================================================================
 // The arena for allocations made while a lookup runs.
 alignas (64) char arena[1 << 16];
@@ -171,8 +184,6 @@ using DeleteAlignedFunction = void (*) (void*, std::align_val_t);
 using DeleteSizedAlignedFunction = void (*) (void*, std::size_t, std::align_val_t);
 using DeleteAlignedNothrowFunction = void (*) (void*, std::align_val_t, const std::nothrow_t&);
 }
-
-#define NIMBRAL_REPLACEMENT extern "C" __attribute__ ((visibility ("default")))
 
 //==============================================================================
 // The C allocators.
@@ -257,12 +268,37 @@ NIMBRAL_REPLACEMENT void* pvalloc (std::size_t size) noexcept
     return NIMBRAL_NEXT (MallocFunction, "pvalloc") (size);
 }
 
+namespace
+{
+// dlsym frees the message of an earlier failed lookup as it starts: a free that arrives while
+// free itself is being looked up waits here, and goes to the real free right after.
+std::atomic<void*> freesDuringLookup[64] {};
+}
+
 NIMBRAL_REPLACEMENT void free (void* p) noexcept
 {
     if (p == nullptr || inArena (p))
         return;
+
+    if (resolvingOnThisThread)
+    {
+        for (auto& slot : freesDuringLookup)
+        {
+            void* expected = nullptr;
+            if (slot.compare_exchange_strong (expected, p))
+                return;
+        }
+        return;   // more than can wait: left allocated
+    }
+
     Call call (Counted::free);
-    NIMBRAL_NEXT (FreeFunction, "free") (p);
+    const auto realFree = NIMBRAL_NEXT (FreeFunction, "free");
+    realFree (p);
+
+    for (auto& slot : freesDuringLookup)
+        if (slot.load (std::memory_order_relaxed) != nullptr)
+            if (auto* waiting = slot.exchange (nullptr))
+                realFree (waiting);
 }
 
 //==============================================================================
@@ -336,6 +372,26 @@ void operator delete (void* p, std::align_val_t a, const std::nothrow_t& t) noex
 void operator delete[] (void* p, std::align_val_t a, const std::nothrow_t& t) noexcept { NIMBRAL_DELETE (Counted::operatorDeleteArray, DeleteAlignedNothrowFunction, "_ZdaPvSt11align_val_tRKSt9nothrow_t", p, a, t) }
 
 #undef NIMBRAL_DELETE
+#else
+//==============================================================================
+// Under a sanitizer its allocator is the one every allocation and free goes through; it reports
+// each to these hooks, so malloc and operator new stay the sanitizer's own.
+#include <sanitizer/allocator_interface.h>
+
+namespace
+{
+void countHeapAllocation (const volatile void*, std::size_t) noexcept { Call call (Counted::heapAllocation); }
+void countHeapFree (const volatile void* p) noexcept
+{
+    if (p != nullptr)
+    {
+        Call call (Counted::heapFree);
+    }
+}
+
+[[maybe_unused]] const int hooksInstalled = __sanitizer_install_malloc_and_free_hooks (countHeapAllocation, countHeapFree);
+}
+#endif
 
 //==============================================================================
 // Locks, waits, sleeps and thread starts. Try-locks never block and are left alone.
@@ -447,15 +503,8 @@ NIMBRAL_FORWARD (fputs, int, fputs, (const char* text, FILE* f), text, f)
 NIMBRAL_FORWARD (puts, int, puts, (const char* text), text)
 NIMBRAL_FORWARD (fputc, int, fputc, (int c, FILE* f), c, f)
 NIMBRAL_FORWARD (putc, int, putc, (int c, FILE* f), c, f)
-NIMBRAL_FORWARD (putchar, int, putchar, (int c), c)
 NIMBRAL_FORWARD (fflush, int, fflush, (FILE* f), f)
 NIMBRAL_FORWARD (vfprintf, int, vfprintf, (FILE* f, const char* format, va_list arguments), f, format, arguments)
-
-NIMBRAL_REPLACEMENT int vprintf (const char* format, va_list arguments)
-{
-    Call call (Counted::vprintf);
-    return NIMBRAL_NEXT (int (*) (FILE*, const char*, va_list), "vfprintf") (stdout, format, arguments);
-}
 
 NIMBRAL_REPLACEMENT int fprintf (FILE* f, const char* format, ...)
 {
@@ -513,6 +562,11 @@ std::size_t ScopedAllocationCounter::total() const noexcept
     for (int f = 0; f < numCounted; ++f)
         n += callsOnThisThread[f] - start[f];
     return n;
+}
+
+bool ScopedAllocationCounter::namesEachAllocator() noexcept
+{
+    return ! NIMBRAL_SANITIZED;
 }
 
 std::string ScopedAllocationCounter::describe() const

@@ -44,6 +44,10 @@ public:
         empty when nothing was counted. */
     std::string describe() const;
 
+    /** False in a sanitizer build, whose allocator reports allocations and frees without
+        saying which function made them: describe() then says "heap allocation" and "heap free". */
+    static bool namesEachAllocator() noexcept;
+
 private:
     struct Snapshot;
     static constexpr int maxFunctions = 64;

@@ -59,7 +59,7 @@ public:
         for (auto* parameter : parameters)
             if (auto* ranged = dynamic_cast<juce::RangedAudioParameter*> (parameter); ranged != nullptr && ranged->getParameterID() == id)
             {
-                ranged->setValueNotifyingHost (ranged->convertTo0to1 (plain));
+                change (*ranged, ranged->convertTo0to1 (plain));
                 return;
             }
         ADD_FAILURE() << "no parameter " << id;
@@ -68,10 +68,28 @@ public:
     void setAllToDefaults()
     {
         for (auto* parameter : parameters)
-            parameter->setValueNotifyingHost (parameter->getDefaultValue());
+            change (*parameter, parameter->getDefaultValue());
     }
 
     void scenario (const juce::String& name) { current = name; }
+
+    /** A parameter change as a VST3 host's automation arrives: on the audio thread, through
+        setValueNotifyingHost. JUCE's listener lists lock there; nothing else may happen. */
+    void change (juce::AudioProcessorParameter& parameter, float value)
+    {
+        std::size_t calls = 0;
+        std::string described;
+        {
+            ScopedAllocationCounter counter;
+            parameter.setValueNotifyingHost (value);
+            calls = counter.total() - counter.calls (RealTimeCall::lock);
+            if (calls > 0)
+                described = counter.describe();
+        }
+
+        if (calls > 0)
+            fail (current + ", delivering " + parameter.getName (64) + " = " + juce::String (value, 3) + ": " + described);
+    }
 
     /** Random automation: before every block a few parameters jump, some glide, and MIDI
         controllers arrive where the product takes them. */
@@ -87,11 +105,11 @@ public:
             for (size_t i = 0; i < parameters.size(); ++i)
             {
                 if (random.nextInt (8) == 0)
-                    parameters[i]->setValueNotifyingHost (random.nextFloat());
+                    change (*parameters[i], random.nextFloat());
                 else if (random.nextInt (4) == 0)
                 {
                     glide[i] = juce::jlimit (0.0f, 1.0f, glide[i] + (random.nextFloat() - 0.5f) * 0.05f);
-                    parameters[i]->setValueNotifyingHost (glide[i]);
+                    change (*parameters[i], glide[i]);
                 }
             }
 
@@ -119,6 +137,10 @@ private:
         sourcePosition = (sourcePosition + length) % (source.getNumSamples() - options.maximumBlock);
         juce::AudioBuffer<float> block (work.getArrayOfWritePointers(), channels, length);
 
+        // A learned MIDI controller notifies its parameter's listeners from inside processBlock,
+        // as host automation does: JUCE's listener lists lock there. Blocks with MIDI are held
+        // to everything else.
+        const bool withMidi = ! midi.isEmpty();
         std::size_t calls = 0;
         std::string described;
         {
@@ -127,19 +149,22 @@ private:
                 processor.processBlockBypassed (block, midi);
             else
                 processor.processBlock (block, midi);
-            calls = counter.total();
+            calls = counter.total() - (withMidi ? counter.calls (RealTimeCall::lock) : 0);
             if (calls > 0 && counted)
                 described = counter.describe();
         }
         midi.clear();
 
         if (counted && calls > 0)
-        {
-            ++failedBlocks;
-            if (failures.size() < 40)
-                failures.add (current + ", block of " + juce::String (length) + ": " + juce::String (described));
-        }
+            fail (current + ", block of " + juce::String (length) + (withMidi ? " with MIDI" : "") + ": " + described);
         return length;
+    }
+
+    void fail (const juce::String& what)
+    {
+        ++failedBlocks;
+        if (failures.size() < 40)
+            failures.add (what);
     }
 
     juce::AudioProcessor& processor;
@@ -217,7 +242,7 @@ void expectProcessBlockIsRealTimeSafe (const std::function<std::unique_ptr<juce:
                     {
                         audio.scenario (parameter->getName (64) + (value == 0.0f ? " at its minimum" : " at its maximum")
                                         + (fromEverythingUp ? ", every section on" : ""));
-                        parameter->setValueNotifyingHost (value);
+                        audio.change (*parameter, value);
                         audio.runWithPauses (2, 2);
                     }
 
@@ -226,10 +251,10 @@ void expectProcessBlockIsRealTimeSafe (const std::function<std::unique_ptr<juce:
                                     + (fromEverythingUp ? ", every section on" : ""));
                     for (int i = 0; i < 8; ++i)
                     {
-                        parameter->setValueNotifyingHost ((float) (i % 2));
+                        audio.change (*parameter, (float) (i % 2));
                         audio.run (1, true);
                     }
-                    parameter->setValueNotifyingHost (before);
+                    audio.change (*parameter, before);
                     audio.run (1, true);
                 }
             }
@@ -241,7 +266,7 @@ void expectProcessBlockIsRealTimeSafe (const std::function<std::unique_ptr<juce:
             audio.runBypassed (8);
         });
 
-        EXPECT_EQ (audio.failedBlocks, 0) << audio.failedBlocks << " blocks called what the audio thread must not:\n"
+        EXPECT_EQ (audio.failedBlocks, 0) << audio.failedBlocks << " blocks or changes called what the audio thread must not:\n"
                                           << audio.failures.joinIntoString ("\n");
     }
 

@@ -36,9 +36,11 @@ struct RealTimeCheckOptions
       channel for a processor that takes MIDI);
     - bypassed by the host (processBlockBypassed) after the automation.
     Every block has a random length up to the prepared maximum, and parameters change between
-    blocks from the audio thread, as a host's automation does. GoogleTest failures name each
-    scenario, rate and parameter where processBlock allocated, freed, locked, waited, slept,
-    touched a file or started a thread, and what it called. */
+    blocks from the audio thread through setValueNotifyingHost, as a VST3 host's automation
+    arrives. GoogleTest failures name each scenario, rate and parameter where processBlock
+    allocated, freed, locked, waited, slept, touched a file or started a thread, and what it
+    called. Parameter changes, and blocks whose MIDI reaches learned controllers, notify
+    JUCE's parameter listeners, whose lists lock: there only locks are let pass. */
 void expectProcessBlockIsRealTimeSafe (const std::function<std::unique_ptr<juce::AudioProcessor>()>& makeProcessor,
                                        const RealTimeCheckOptions& options);
 }

@@ -60,25 +60,27 @@ TEST (TestSupport, CallCounterSeesEveryAllocatorAndBlockingCallOnItsOwnThread)
         const char* function;
         RealTimeCall kind;
         std::function<void()> call;
+        void (*release) (void*) = nullptr;   // frees what the call left in `escaped`
     };
+    const auto freed = [] (void* p) { std::free (p); };
 
     const std::vector<Case> cases {
-        { "operator new", RealTimeCall::allocation, [] { escape (new int (3)); } },
+        { "operator new", RealTimeCall::allocation, [] { escape (new int (3)); }, [] (void* p) { delete static_cast<int*> (p); } },
         { "operator delete", RealTimeCall::release, [p = new int (3)] { delete static_cast<int*> (escape (p)); } },
-        { "operator new[]", RealTimeCall::allocation, [] { escape (new int[3]); } },
+        { "operator new[]", RealTimeCall::allocation, [] { escape (new int[3]); }, [] (void* p) { delete[] static_cast<int*> (p); } },
         { "operator delete[]", RealTimeCall::release, [p = new int[3]] { delete[] static_cast<int*> (escape (p)); } },
-        { "operator new", RealTimeCall::allocation, [] { escape (new (std::nothrow) int (3)); } },
-        { "operator new", RealTimeCall::allocation, [] { escape (new Aligned()); } },
+        { "operator new", RealTimeCall::allocation, [] { escape (new (std::nothrow) int (3)); }, [] (void* p) { delete static_cast<int*> (p); } },
+        { "operator new", RealTimeCall::allocation, [] { escape (new Aligned()); }, [] (void* p) { delete static_cast<Aligned*> (p); } },
         { "operator delete", RealTimeCall::release, [p = new Aligned()] { delete static_cast<Aligned*> (escape (p)); } },
-        { "operator new[]", RealTimeCall::allocation, [] { escape (new Aligned[2]); } },
-        { "malloc", RealTimeCall::allocation, [] { escape (std::malloc (10)); } },
-        { "calloc", RealTimeCall::allocation, [] { escape (std::calloc (10, 4)); } },
-        { "realloc", RealTimeCall::allocation, [p = std::malloc (10)] { escape (std::realloc (escape (p), 40)); } },
-        { "reallocarray", RealTimeCall::allocation, [] { escape (::reallocarray (nullptr, 10, 4)); } },
-        { "posix_memalign", RealTimeCall::allocation, [] { void* p = nullptr; ::posix_memalign (&p, 64, 256); escape (p); } },
-        { "aligned_alloc", RealTimeCall::allocation, [] { escape (std::aligned_alloc (64, 256)); } },
-        { "memalign", RealTimeCall::allocation, [] { escape (::memalign (64, 256)); } },
-        { "valloc", RealTimeCall::allocation, [] { escape (::valloc (256)); } },
+        { "operator new[]", RealTimeCall::allocation, [] { escape (new Aligned[2]); }, [] (void* p) { delete[] static_cast<Aligned*> (p); } },
+        { "malloc", RealTimeCall::allocation, [] { escape (std::malloc (10)); }, freed },
+        { "calloc", RealTimeCall::allocation, [] { escape (std::calloc (10, 4)); }, freed },
+        { "realloc", RealTimeCall::allocation, [p = std::malloc (10)] { escape (std::realloc (escape (p), 40)); }, freed },
+        { "reallocarray", RealTimeCall::allocation, [] { escape (::reallocarray (nullptr, 10, 4)); }, freed },
+        { "posix_memalign", RealTimeCall::allocation, [] { void* p = nullptr; ::posix_memalign (&p, 64, 256); escape (p); }, freed },
+        { "aligned_alloc", RealTimeCall::allocation, [] { escape (std::aligned_alloc (64, 256)); }, freed },
+        { "memalign", RealTimeCall::allocation, [] { escape (::memalign (64, 256)); }, freed },
+        { "valloc", RealTimeCall::allocation, [] { escape (::valloc (256)); }, freed },
         { "free", RealTimeCall::release, [p = std::malloc (10)] { std::free (escape (p)); } },
         { "pthread_mutex_lock", RealTimeCall::lock, [&] { std::lock_guard<std::mutex> lock (mutex); } },
         { "pthread_cond_clockwait", RealTimeCall::wait, [&]
@@ -89,7 +91,7 @@ TEST (TestSupport, CallCounterSeesEveryAllocatorAndBlockingCallOnItsOwnThread)
         { "nanosleep", RealTimeCall::sleep, [] { std::this_thread::sleep_for (std::chrono::microseconds (10)); } },
         { "usleep", RealTimeCall::sleep, [] { ::usleep (10); } },
         { "write", RealTimeCall::fileAccess, [fd] { ::write (fd, "x", 1); } },
-        { "fwrite", RealTimeCall::fileAccess, [file] { std::fwrite ("x", 1, 1, file); } },
+        { "fwrite", RealTimeCall::fileAccess, [file] { std::fwrite ("xy", 1, 2, file); } },
         { "fopen", RealTimeCall::fileAccess, [path] { std::fclose (std::fopen (path.c_str(), "w")); } },
         { "open", RealTimeCall::fileAccess, [path] { ::close (::open (path.c_str(), O_WRONLY | O_CREAT, 0644)); } },
         { "pthread_create", RealTimeCall::threadStart, [] { std::thread ([] {}).join(); } },
@@ -100,13 +102,18 @@ TEST (TestSupport, CallCounterSeesEveryAllocatorAndBlockingCallOnItsOwnThread)
         std::size_t seen = 0;
         std::string described;
         {
+            escaped = nullptr;
             ScopedAllocationCounter counter;
             c.call();
             seen = counter.calls (c.kind);
             described = counter.describe();
         }
+        if (c.release != nullptr)
+            c.release (escaped);
         EXPECT_GE (seen, 1u) << c.function << " (" << described << ")";
-        EXPECT_NE (described.find (c.function), std::string::npos) << c.function << ": " << described;
+        const bool heap = c.kind == RealTimeCall::allocation || c.kind == RealTimeCall::release;
+        if (! heap || ScopedAllocationCounter::namesEachAllocator())
+            EXPECT_NE (described.find (c.function), std::string::npos) << c.function << ": " << described;
     }
 
     ::close (fd);
