@@ -22,9 +22,7 @@ if [ ! -f "$tree/build.ninja" ]; then
 fi
 cmake --build "$tree" -j "${NIMBRAL_JOBS:-$(nproc)}"
 
-suppressions="$PWD/tests/sanitizers"
 export ASAN_OPTIONS="detect_leaks=1:halt_on_error=1:detect_stack_use_after_return=0"
-export LSAN_OPTIONS="suppressions=$suppressions/leaks.supp:print_suppressions=0"
 export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1"
 
 status=0
