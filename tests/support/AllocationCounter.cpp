@@ -443,45 +443,23 @@ mode_t modeArgument (int flags, va_list& arguments) noexcept
 }
 }
 
-NIMBRAL_REPLACEMENT int open (const char* path, int flags, ...)
-{
-    va_list arguments;
-    va_start (arguments, flags);
-    const auto mode = modeArgument (flags, arguments);
-    va_end (arguments);
-    Call call (Counted::open);
-    return NIMBRAL_NEXT (int (*) (const char*, int, ...), "open") (path, flags, mode);
-}
+#define NIMBRAL_FORWARD_OPEN(counted, name, parameters, ...)                                   \
+    NIMBRAL_REPLACEMENT int name parameters                                                    \
+    {                                                                                          \
+        va_list arguments;                                                                     \
+        va_start (arguments, flags);                                                           \
+        const auto mode = modeArgument (flags, arguments);                                     \
+        va_end (arguments);                                                                    \
+        Call call (Counted::counted);                                                          \
+        return NIMBRAL_NEXT (int (*) parameters, #name) (__VA_ARGS__, mode);                   \
+    }
 
-NIMBRAL_REPLACEMENT int open64 (const char* path, int flags, ...)
-{
-    va_list arguments;
-    va_start (arguments, flags);
-    const auto mode = modeArgument (flags, arguments);
-    va_end (arguments);
-    Call call (Counted::open);
-    return NIMBRAL_NEXT (int (*) (const char*, int, ...), "open64") (path, flags, mode);
-}
+NIMBRAL_FORWARD_OPEN (open, open, (const char* path, int flags, ...), path, flags)
+NIMBRAL_FORWARD_OPEN (open, open64, (const char* path, int flags, ...), path, flags)
+NIMBRAL_FORWARD_OPEN (openat, openat, (int directory, const char* path, int flags, ...), directory, path, flags)
+NIMBRAL_FORWARD_OPEN (openat, openat64, (int directory, const char* path, int flags, ...), directory, path, flags)
 
-NIMBRAL_REPLACEMENT int openat (int directory, const char* path, int flags, ...)
-{
-    va_list arguments;
-    va_start (arguments, flags);
-    const auto mode = modeArgument (flags, arguments);
-    va_end (arguments);
-    Call call (Counted::openat);
-    return NIMBRAL_NEXT (int (*) (int, const char*, int, ...), "openat") (directory, path, flags, mode);
-}
-
-NIMBRAL_REPLACEMENT int openat64 (int directory, const char* path, int flags, ...)
-{
-    va_list arguments;
-    va_start (arguments, flags);
-    const auto mode = modeArgument (flags, arguments);
-    va_end (arguments);
-    Call call (Counted::openat);
-    return NIMBRAL_NEXT (int (*) (int, const char*, int, ...), "openat64") (directory, path, flags, mode);
-}
+#undef NIMBRAL_FORWARD_OPEN
 
 NIMBRAL_FORWARD (creat, int, creat, (const char* path, mode_t mode), path, mode)
 NIMBRAL_FORWARD (close, int, close, (int fd), fd)
