@@ -231,16 +231,29 @@ endfunction()
 function(nimbral_generated_binary_data target)
     cmake_parse_arguments(A "" "NAMESPACE;TOOL;HEADER" "OUTPUTS;ARGS;EXTRA_SOURCES" ${ARGN})
     set(outdir "${CMAKE_CURRENT_BINARY_DIR}/${target}_generated")
+    if(NIMBRAL_RESOURCES_FROM)
+        # The files another build tree of this source generated.
+        file(RELATIVE_PATH rel "${CMAKE_BINARY_DIR}" "${CMAKE_CURRENT_BINARY_DIR}")
+        set(outdir "${NIMBRAL_RESOURCES_FROM}/${rel}/${target}_generated")
+    endif()
     set(files)
     foreach(o IN LISTS A_OUTPUTS)
         list(APPEND files "${outdir}/${o}")
     endforeach()
-    add_custom_command(OUTPUT ${files}
-        COMMAND ${CMAKE_COMMAND} -E make_directory "${outdir}"
-        COMMAND $<TARGET_FILE:${A_TOOL}> "${outdir}" ${A_ARGS}
-        DEPENDS ${A_TOOL}
-        COMMENT "Generating ${target} resources"
-        VERBATIM)
+    if(NIMBRAL_RESOURCES_FROM)
+        foreach(f IN LISTS files)
+            if(NOT EXISTS "${f}")
+                message(FATAL_ERROR "${f} is missing: build ${NIMBRAL_RESOURCES_FROM} first")
+            endif()
+        endforeach()
+    else()
+        add_custom_command(OUTPUT ${files}
+            COMMAND ${CMAKE_COMMAND} -E make_directory "${outdir}"
+            COMMAND $<TARGET_FILE:${A_TOOL}> "${outdir}" ${A_ARGS}
+            DEPENDS ${A_TOOL}
+            COMMENT "Generating ${target} resources"
+            VERBATIM)
+    endif()
     if(NOT A_HEADER)
         set(A_HEADER "${A_NAMESPACE}.h")
     endif()

@@ -3,13 +3,17 @@
 # ./build-sanitize and runs it. Any report fails the run: a sanitizer stops the program that
 # made it, and the test log is searched for reports a stopped child process left behind.
 # Clang builds it (GCC takes several times as long over JUCE's large files with these
-# sanitizers); the benchmark and the standalone programs are left out. Arguments go to ctest.
+# sanitizers). The benchmark, the standalone programs and the resource generators are left
+# out: the resources are the ones the plain build in ./build generated, which is brought up to
+# date first. Arguments go to ctest.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
 export CCACHE_BASEDIR="$PWD"
 export CCACHE_SLOPPINESS="${CCACHE_SLOPPINESS:-time_macros,include_file_mtime,include_file_ctime}"
 export CCACHE_MAXSIZE="${CCACHE_MAXSIZE:-8G}"
+
+scripts/build.sh
 
 tree=build-sanitize
 if [ ! -f "$tree/build.ninja" ]; then
@@ -18,7 +22,7 @@ if [ ! -f "$tree/build.ninja" ]; then
         -DCMAKE_C_FLAGS_RELEASE="-O1 -gline-tables-only -DNDEBUG" \
         -DCMAKE_CXX_FLAGS_RELEASE="-O1 -gline-tables-only -DNDEBUG" \
         -DNIMBRAL_SANITIZE=address,undefined \
-        -DNIMBRAL_BUILD_BENCH=OFF -DNIMBRAL_BUILD_STANDALONE=OFF
+        -DNIMBRAL_BUILD_BENCH=OFF -DNIMBRAL_BUILD_STANDALONE=OFF -DNIMBRAL_RESOURCES_FROM="$PWD/build"
 fi
 cmake --build "$tree" -j "${NIMBRAL_JOBS:-$(nproc)}"
 

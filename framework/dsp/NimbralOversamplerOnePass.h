@@ -315,8 +315,14 @@ inline void roundTripDownTop (Chains& chains, Delays& delays, const Lanes* top, 
 // the way up, on what the level above gave it one sample earlier; the first and last
 // Levels samples of a block run with the idle half's states put back, so every recursion
 // sees exactly the samples, in exactly the order, of the four-lane passes.
-#pragma GCC push_options
-#pragma GCC target ("avx")
+#if defined (__clang__)
+ // Clang compiles these as plain vector code (it has no target pragma): the same arithmetic.
+ #pragma clang diagnostic push
+ #pragma clang diagnostic ignored "-Wpsabi"
+#else
+ #pragma GCC push_options
+ #pragma GCC target ("avx")
+#endif
 
 typedef float WideLanes __attribute__ ((vector_size (32)));
 
@@ -546,7 +552,11 @@ struct WideRoundTrip<ShapeList<Ups...>, ShapeList<Downs...>, std::index_sequence
     }
 };
 
-#pragma GCC pop_options
+#if defined (__clang__)
+ #pragma clang diagnostic pop
+#else
+ #pragma GCC pop_options
+#endif
 
 template <typename UpList, typename DownList, typename Indices>
 struct FusedRoundTrip;
