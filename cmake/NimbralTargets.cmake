@@ -61,9 +61,15 @@ function(nimbral_add_test name)
         # leaks at exit, so each executable runs its tests in one process. Its own code is
         # left unoptimised: it is mostly the JUCE and GoogleTest templates, slow to compile
         # instrumented, while the instrumented libraries it calls keep their optimisation.
+        # Two shards per executable, the executables with the most test files started first,
+        # keep both cores of a small machine busy to the end.
         target_compile_options(${name} PRIVATE -O0)
-        add_test(NAME ${name} COMMAND ${name})
-        set_tests_properties(${name} PROPERTIES TIMEOUT 1800 LABELS ${name})
+        list(LENGTH srcs files)
+        foreach(shard 0 1)
+            add_test(NAME ${name}_${shard} COMMAND ${name})
+            set_tests_properties(${name}_${shard} PROPERTIES TIMEOUT 1800 LABELS ${name} COST ${files}
+                ENVIRONMENT "GTEST_TOTAL_SHARDS=2;GTEST_SHARD_INDEX=${shard}")
+        endforeach()
     else()
         gtest_discover_tests(${name}
             DISCOVERY_MODE PRE_TEST

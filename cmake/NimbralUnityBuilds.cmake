@@ -88,6 +88,6 @@ function(nimbral_use_unity_builds)
         # a header; in a batch it is neither. __FILE__ (in test failure messages) names files
         # relative to the repository root, so that a batch's compiler-cache entry serves every
         # checkout.
-        target_compile_options(${t} PRIVATE -Wno-subobject-linkage "-fmacro-prefix-map=${NIMBRAL_ROOT}/=")
+        target_compile_options(${t} PRIVATE $<$<CXX_COMPILER_ID:GNU>:-Wno-subobject-linkage> "-fmacro-prefix-map=${NIMBRAL_ROOT}/=")
     endforeach()
 endfunction()
