@@ -407,12 +407,7 @@ PelmarkIRPad::PelmarkIRPad (bool mirror)
     addAndMakeVisible (marker);
 }
 
-PelmarkIRPad::~PelmarkIRPad()
-{
-    // Their callbacks move the marker, which is destroyed before them.
-    xAttachment.reset();
-    zAttachment.reset();
-}
+PelmarkIRPad::~PelmarkIRPad() = default;
 
 void PelmarkIRPad::attach (juce::RangedAudioParameter& xParam, juce::RangedAudioParameter& zParam)
 {

@@ -192,7 +192,6 @@ public:
 
     juce::RangedAudioParameter* xParameter = nullptr;
     juce::RangedAudioParameter* zParameter = nullptr;
-    std::unique_ptr<juce::ParameterAttachment> xAttachment, zAttachment;
     float x = 0.5f, z = 0.5f;
     const bool mirrored;
     bool wheelEnabled = true;
@@ -201,6 +200,9 @@ public:
 private:
     void setParameter (juce::RangedAudioParameter*, float normalised);
     bool gestureOpen = false;
+
+    // After everything their callbacks reach (the marker), so that they are destroyed first.
+    std::unique_ptr<juce::ParameterAttachment> xAttachment, zAttachment;
 };
 
 /** The box over the stock controls while a user response plays: "STOCK CAB OFF". A click
