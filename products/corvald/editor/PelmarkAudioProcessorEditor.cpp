@@ -109,7 +109,6 @@ PelmarkAudioProcessorEditor::~PelmarkAudioProcessorEditor()
         for (auto* menu : { &previousPresetMidiMenu, &nextPresetMidiMenu, &setPresetMidiMenu })
             (*midiManager)->unregisterMenu (menu);
 
-    tunerMuteAttachment.reset();
     presetBrowser.reset();
 
     setLookAndFeel (nullptr);

@@ -125,6 +125,7 @@ public:
     nimbral::ui::NimbralCentredLabel waitingLabel { "WAITING FOR INPUT" };
 
     juce::Image backgroundImage;
+    // After the tuner window, whose mute button it attaches, so that it is destroyed first.
     std::unique_ptr<juce::ButtonParameterAttachment> tunerMuteAttachment;
     int limiterTick = 0, ampTick = 0;
 

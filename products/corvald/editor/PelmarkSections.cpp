@@ -407,12 +407,7 @@ PelmarkIRPad::PelmarkIRPad (bool mirror)
     addAndMakeVisible (marker);
 }
 
-PelmarkIRPad::~PelmarkIRPad()
-{
-    // Their callbacks move the marker, which is destroyed before them.
-    xAttachment.reset();
-    zAttachment.reset();
-}
+PelmarkIRPad::~PelmarkIRPad() = default;
 
 void PelmarkIRPad::attach (juce::RangedAudioParameter& xParam, juce::RangedAudioParameter& zParam)
 {
@@ -858,15 +853,16 @@ void PelmarkFXPanel::placeKnobs (std::initializer_list<Spot> spots)
         placeSquare (*spot.control, floatX + spot.centreX * floatWidth, floatY + spot.centreY * floatHeight, spot.size * floatHeight, s);
 }
 
-void PelmarkFXPanel::attachControls (std::initializer_list<std::pair<NimbralSliderComponent*, const char*>> sliders)
+void PelmarkFXPanel::attachControls (SliderAttachments& slots,
+                                     std::initializer_list<std::pair<NimbralSliderComponent*, const char*>> sliders)
 {
     attachButton (onAttachment, onSwitch, onParameterID);
-    sliderAttachments.clear();
-    sliderAttachments.resize (sliders.size());
+    slots.clear();
+    slots.resize (sliders.size());
 
     size_t i = 0;
     for (const auto& [slider, id] : sliders)
-        attachSlider (sliderAttachments[i++], *slider, id);
+        attachSlider (slots[i++], *slider, id);
 }
 
 //==============================================================================
@@ -885,10 +881,7 @@ PelmarkEQSubSection::PelmarkEQSubSection (juce::AudioProcessorValueTreeState& tr
     constructSection();
 }
 
-PelmarkEQSubSection::~PelmarkEQSubSection()
-{
-    releaseSliderAttachments();
-}
+PelmarkEQSubSection::~PelmarkEQSubSection() = default;
 
 std::vector<NimbralComponent*> PelmarkEQSubSection::controls()
 {
@@ -900,7 +893,7 @@ std::vector<NimbralComponent*> PelmarkEQSubSection::controls()
 
 void PelmarkEQSubSection::createAttachments()
 {
-    attachControls ({ { &highPass, ids::fxEqHp }, { &lowPass, ids::fxEqLp } });
+    attachControls (sliderAttachments, { { &highPass, ids::fxEqHp }, { &lowPass, ids::fxEqLp } });
 
     for (size_t i = 0; i < faders.size(); ++i)
     {
@@ -928,10 +921,7 @@ PelmarkLimiterSubSection::PelmarkLimiterSubSection (juce::AudioProcessorValueTre
     constructSection();
 }
 
-PelmarkLimiterSubSection::~PelmarkLimiterSubSection()
-{
-    releaseSliderAttachments();
-}
+PelmarkLimiterSubSection::~PelmarkLimiterSubSection() = default;
 
 std::vector<NimbralComponent*> PelmarkLimiterSubSection::controls()
 {
@@ -940,7 +930,8 @@ std::vector<NimbralComponent*> PelmarkLimiterSubSection::controls()
 
 void PelmarkLimiterSubSection::createAttachments()
 {
-    attachControls ({ { &input, ids::fxLimiterInput }, { &ceiling, ids::fxLimiterCeiling }, { &lowEnd, ids::fxLimiterLowEnd } });
+    attachControls (sliderAttachments,
+                    { { &input, ids::fxLimiterInput }, { &ceiling, ids::fxLimiterCeiling }, { &lowEnd, ids::fxLimiterLowEnd } });
 }
 
 void PelmarkLimiterSubSection::addComponents()
@@ -977,10 +968,7 @@ PelmarkDelaySubSection::PelmarkDelaySubSection (juce::AudioProcessorValueTreeSta
     constructSection();
 }
 
-PelmarkDelaySubSection::~PelmarkDelaySubSection()
-{
-    releaseSliderAttachments();
-}
+PelmarkDelaySubSection::~PelmarkDelaySubSection() = default;
 
 std::vector<NimbralComponent*> PelmarkDelaySubSection::controls()
 {
@@ -989,8 +977,8 @@ std::vector<NimbralComponent*> PelmarkDelaySubSection::controls()
 
 void PelmarkDelaySubSection::createAttachments()
 {
-    attachControls ({ { &mix, ids::fxDelayMix }, { &feedback, ids::fxDelayFeedback }, { &time, ids::fxDelayTime },
-                      { &note, ids::fxDelayNote }, { &highPass, ids::fxDelayHp }, { &lowPass, ids::fxDelayLp } });
+    attachControls (sliderAttachments, { { &mix, ids::fxDelayMix }, { &feedback, ids::fxDelayFeedback }, { &time, ids::fxDelayTime },
+                                         { &note, ids::fxDelayNote }, { &highPass, ids::fxDelayHp }, { &lowPass, ids::fxDelayLp } });
     attachButton (typeAttachment, type, ids::fxDelaySync);
 }
 
@@ -1041,10 +1029,7 @@ PelmarkReverbSubSection::PelmarkReverbSubSection (juce::AudioProcessorValueTreeS
     constructSection();
 }
 
-PelmarkReverbSubSection::~PelmarkReverbSubSection()
-{
-    releaseSliderAttachments();
-}
+PelmarkReverbSubSection::~PelmarkReverbSubSection() = default;
 
 std::vector<NimbralComponent*> PelmarkReverbSubSection::controls()
 {
@@ -1053,8 +1038,8 @@ std::vector<NimbralComponent*> PelmarkReverbSubSection::controls()
 
 void PelmarkReverbSubSection::createAttachments()
 {
-    attachControls ({ { &size, ids::fxReverbSize }, { &preDelay, ids::fxReverbPreDelay }, { &mix, ids::fxReverbMix },
-                      { &width, ids::fxReverbWidth }, { &highPass, ids::fxReverbHp }, { &lowPass, ids::fxReverbLp } });
+    attachControls (sliderAttachments, { { &size, ids::fxReverbSize }, { &preDelay, ids::fxReverbPreDelay }, { &mix, ids::fxReverbMix },
+                                         { &width, ids::fxReverbWidth }, { &highPass, ids::fxReverbHp }, { &lowPass, ids::fxReverbLp } });
 }
 
 void PelmarkReverbSubSection::layoutComponents()

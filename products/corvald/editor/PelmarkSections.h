@@ -192,7 +192,6 @@ public:
 
     juce::RangedAudioParameter* xParameter = nullptr;
     juce::RangedAudioParameter* zParameter = nullptr;
-    std::unique_ptr<juce::ParameterAttachment> xAttachment, zAttachment;
     float x = 0.5f, z = 0.5f;
     const bool mirrored;
     bool wheelEnabled = true;
@@ -201,6 +200,9 @@ public:
 private:
     void setParameter (juce::RangedAudioParameter*, float normalised);
     bool gestureOpen = false;
+
+    // After everything their callbacks reach (the marker), so that they are destroyed first.
+    std::unique_ptr<juce::ParameterAttachment> xAttachment, zAttachment;
 };
 
 /** The box over the stock controls while a user response plays: "STOCK CAB OFF". A click
@@ -321,8 +323,13 @@ public:
     };
     void placeKnobs (std::initializer_list<Spot> spots);
 
-    /** The on switch bound to its parameter, then each slider wrapper to its parameter. */
-    void attachControls (std::initializer_list<std::pair<NimbralSliderComponent*, const char*>> sliders);
+    /** The slider attachments of a panel. Each panel holds its own, declared after the
+        sliders they attach (its own members), so that they are destroyed first. */
+    using SliderAttachments = std::vector<std::unique_ptr<juce::SliderParameterAttachment>>;
+
+    /** The on switch bound to its parameter, then each slider wrapper to its parameter, the
+        attachments in `slots` in the order of `sliders`. */
+    void attachControls (SliderAttachments& slots, std::initializer_list<std::pair<NimbralSliderComponent*, const char*>> sliders);
 
     /** The on switch and every knob wrapper. */
     virtual std::vector<NimbralComponent*> controls();
@@ -330,14 +337,8 @@ public:
     PelmarkFXLedSwitchComponent onSwitch;
     const juce::String onParameterID;
 
-protected:
-    /** The sliders are members of the derived panel, which are destroyed before this base's
-        members: every derived panel's destructor calls this first, so that no attachment
-        outlives its slider. */
-    void releaseSliderAttachments()   { sliderAttachments.clear(); }
-
+private:
     std::unique_ptr<juce::ButtonParameterAttachment> onAttachment;
-    std::vector<std::unique_ptr<juce::SliderParameterAttachment>> sliderAttachments;
 };
 
 class PelmarkEQSubSection : public PelmarkFXPanel
@@ -353,6 +354,9 @@ public:
     PelmarkSmallFXSliderComponent highPass { "EQ_HP" }, lowPass { "EQ_LP" };
     /** In band order, "EQ_31" first; "EQ_1k" is the red fader. */
     std::array<std::unique_ptr<PelmarkEQFaderComponent>, 10> faders;
+
+private:
+    SliderAttachments sliderAttachments;
 };
 
 class PelmarkLimiterSubSection : public PelmarkFXPanel
@@ -373,6 +377,9 @@ public:
     PelmarkLimiterSliderComponent input { "LIMITER_INPUT" }, ceiling { "LIMITER_CEILING" }, lowEnd { "LIMITER_LOW_END" };
     PelmarkGainReductionIndicator shortColumn { 3 }, longColumn { 10 };
     float heldLimiter = 0.0f, heldBand = 0.0f;
+
+private:
+    SliderAttachments sliderAttachments;
 };
 
 class PelmarkDelaySubSection : public PelmarkFXPanel
@@ -395,6 +402,7 @@ public:
     nimbral::ui::NimbralCentredLabel syncLabel { "syncLabel", "S Y N C" };
 
 private:
+    SliderAttachments sliderAttachments;
     std::unique_ptr<juce::ButtonParameterAttachment> typeAttachment;
 };
 
@@ -411,6 +419,9 @@ public:
     PelmarkBigFXSliderComponent size { "REVERB_SIZE" }, preDelay { "REVERB_PRE_DELAY" }, mix { "REVERB_MIX" },
         width { "REVERB_WIDTH" };
     PelmarkSmallFXSliderComponent highPass { "REVERB_HP" }, lowPass { "REVERB_LP" };
+
+private:
+    SliderAttachments sliderAttachments;
 };
 
 class PelmarkFXSection : public PelmarkEditorSection

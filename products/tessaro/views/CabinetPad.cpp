@@ -23,12 +23,7 @@ IRPadView::IRPadView()
     onParametersChanged = [this] (float) { syncFromParameters(); };
 }
 
-IRPadView::~IRPadView()
-{
-    // Their callbacks move the puck and its glows, which are destroyed before them.
-    xAttachment.reset();
-    yAttachment.reset();
-}
+IRPadView::~IRPadView() = default;
 
 void IRPadView::attachParameters (juce::RangedAudioParameter& x, juce::RangedAudioParameter& y)
 {

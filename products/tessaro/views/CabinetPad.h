@@ -56,7 +56,6 @@ public:
 
     juce::RangedAudioParameter* xParameter = nullptr;
     juce::RangedAudioParameter* yParameter = nullptr;
-    std::unique_ptr<juce::ParameterAttachment> xAttachment, yAttachment;
 
     juce::Rectangle<float> padBounds;
     float padSize = 0.0f, padRadius = 0.0f, minSide = 0.0f, margin = 0.0f;
@@ -75,6 +74,10 @@ private:
 
     bool buttonHeld = false;
     std::array<float, 4> intensities {};
+
+    // After everything their callback reaches (the puck and its glows), so that they are
+    // destroyed first.
+    std::unique_ptr<juce::ParameterAttachment> xAttachment, yAttachment;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (IRPadView)
 };
