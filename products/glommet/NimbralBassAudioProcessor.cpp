@@ -6,6 +6,8 @@
 #include "products/glommet/editor/NimbralBassAudioProcessorEditor.h"
 
 #include <cmath>
+#include <limits>
+#include <utility>
 
 namespace glommet
 {
@@ -619,6 +621,14 @@ void NimbralBassAudioProcessor::followCabinetParameter()
 
     const juce::ScopedLock sl (cabinetLock);
 
+    // A load on the host's thread has replaced the cabinet bookkeeping but perhaps not yet
+    // the parameters; it posts the notice again when it is done.
+    if (stateLoadsRunning.load() > 0)
+    {
+        cabinetFollowUpDeferred = true;
+        return;
+    }
+
     // Until the first prepare (or after one at no real rate) the next prepare chooses.
     const auto changes = cabinetParameterChanges.load();
     if (! cabinetPrepared || changes == cabinetParameterChangesFollowed)
@@ -685,6 +695,12 @@ juce::String NimbralBassAudioProcessor::userImpulseResponseAsBase64() const
                       : runningSampleRate() > 0.0     ? runningSampleRate()
                                                       : 48000.0;
     return wavAsBase64 (userImpulseResponseBuffer, rate);
+}
+
+juce::String NimbralBassAudioProcessor::getPickedIRName() const
+{
+    const juce::ScopedLock sl (cabinetLock);
+    return pickedIRName;
 }
 
 void NimbralBassAudioProcessor::refreshCabinetRoute()
@@ -774,17 +790,22 @@ void NimbralBassAudioProcessor::parameterChanged (const juce::String& parameterI
     if (parameterID == ParameterIDs::iRValue)
     {
         ++cabinetParameterChanges;
-        if (! cabinetNoticeQueued.exchange (true) && ! parameterChangeNotices.post (ParameterNotice::cabinetChoiceChanged))
-            cabinetNoticeQueued = false;
+        postCabinetNotice();
     }
 
-    if (stateRestored.load() || isPresetChanged.exchange (true))
+    if (stateLoadsRunning.load() > 0 || stateRestored.load() || isPresetChanged.exchange (true))
         return;
 
     if (nimbral::isMessageThread())
         onParameterChanged();
     else
         parameterChangeNotices.post (ParameterNotice::presetModified);
+}
+
+void NimbralBassAudioProcessor::postCabinetNotice() noexcept
+{
+    if (! cabinetNoticeQueued.exchange (true) && ! parameterChangeNotices.post (ParameterNotice::cabinetChoiceChanged))
+        cabinetNoticeQueued = false;
 }
 
 juce::AudioProcessorEditor* NimbralBassAudioProcessor::createEditor()
@@ -798,7 +819,8 @@ const juce::String NimbralBassAudioProcessor::getProgramName (int)
     const int firstNew = presetNames.size() + 1, firstUser = firstNew + newPresetNames.size();
     const auto name = id >= 1 && id < firstNew ? presetNames[id - 1]
                     : id >= firstNew && id < firstUser ? newPresetNames[id - firstNew]
-                    : userPresetNames[id - firstUser];
+                    : id >= firstUser ? userPresetNames[id - firstUser]
+                                      : juce::String();
     return name.isNotEmpty() ? name : juce::String ("Default");
 }
 
@@ -812,55 +834,59 @@ void NimbralBassAudioProcessor::getStateInformation (juce::MemoryBlock& destinat
     for (auto* attribute : StateAttributes::all)
         xml->removeAttribute (*attribute);
 
-    namespace a = StateAttributes;
-    xml->setAttribute (a::uiWidth, uiWidth);
-    xml->setAttribute (a::uiHeight, uiHeight);
-    xml->setAttribute (a::customIRPath, customIRURL.toString (false));
-    xml->setAttribute (a::pickedIRName, pickedIRName);
-    xml->setAttribute (a::chosenIR, chosenIR.load());
-    xml->setAttribute (a::isUsingCustomIR, isUsingCustomIR ? 1 : 0);
-    xml->setAttribute (a::selectedPresetId, selectedPresetId);
-    xml->setAttribute (a::isPresetChanged, isPresetChanged.load() ? 1 : 0);
-    xml->setAttribute (a::hasNewPresets, 1);
+    {
+        // One consistent set, though the message thread may be changing the cabinet.
+        const juce::ScopedLock sl (cabinetLock);
+        namespace a = StateAttributes;
+        xml->setAttribute (a::uiWidth, uiWidth.load());
+        xml->setAttribute (a::uiHeight, uiHeight.load());
+        xml->setAttribute (a::customIRPath, customIRURL.toString (false));
+        xml->setAttribute (a::pickedIRName, pickedIRName);
+        xml->setAttribute (a::chosenIR, chosenIR.load());
+        xml->setAttribute (a::isUsingCustomIR, isUsingCustomIR.load() ? 1 : 0);
+        xml->setAttribute (a::selectedPresetId, selectedPresetId.load());
+        xml->setAttribute (a::isPresetChanged, isPresetChanged.load() ? 1 : 0);
+        xml->setAttribute (a::hasNewPresets, 1);
 
-    if (const auto audio = userImpulseResponseAsBase64(); audio.isNotEmpty())
-        xml->setAttribute (a::audioFile, audio);
+        if (const auto audio = userImpulseResponseAsBase64(); audio.isNotEmpty())
+            xml->setAttribute (a::audioFile, audio);
+    }
 
     nimbral::StateBlob::write (*xml, destination);
 }
 
 void NimbralBassAudioProcessor::setStateInformation (const void* data, int sizeInBytes)
 {
-    selectedPresetId = 0;
+    auto xml = data != nullptr && sizeInBytes > 0 ? nimbral::StateBlob::read (data, (size_t) sizeInBytes) : nullptr;
 
-    if (data == nullptr || sizeInBytes <= 0)
-        return;
-
-    auto xml = nimbral::StateBlob::read (data, (size_t) sizeInBytes);
+    // The host's thread, possibly beside the message thread's cabinet follow-ups: see the
+    // class comment.
     if (xml == nullptr)
-        return;
-
-    namespace a = StateAttributes;
-    uiWidth = xml->getIntAttribute (a::uiWidth, uiWidth);
-    uiHeight = xml->getIntAttribute (a::uiHeight, uiHeight);
-
     {
         const juce::ScopedLock sl (cabinetLock);
+        selectedPresetId = 0;
+        return;
+    }
+
+    namespace a = StateAttributes;
+    {
+        const juce::ScopedLock sl (cabinetLock);
+        ++stateLoadsRunning;
+
+        uiWidth = xml->getIntAttribute (a::uiWidth, uiWidth);
+        uiHeight = xml->getIntAttribute (a::uiHeight, uiHeight);
         customIRURL = juce::URL (xml->getStringAttribute (a::customIRPath));
         pickedIRName = xml->getStringAttribute (a::pickedIRName);
         chosenIR = xml->getIntAttribute (a::chosenIR, 1);
         isUsingCustomIR = xml->getBoolAttribute (a::isUsingCustomIR);
-    }
+        isPresetChanged = xml->getBoolAttribute (a::isPresetChanged);
 
-    isPresetChanged = xml->getBoolAttribute (a::isPresetChanged);
-    const int id = xml->getIntAttribute (a::selectedPresetId, 2);
-    hasNewPresets = xml->getBoolAttribute (a::hasNewPresets);
-    selectedPresetId = hasNewPresets ? id : id + 2;
+        // A state without hasNewPresets numbers its presets two lower (an ID so large that
+        // it cannot name a preset stays as it is).
+        const int id = xml->getIntAttribute (a::selectedPresetId, 2);
+        hasNewPresets = xml->getBoolAttribute (a::hasNewPresets);
+        selectedPresetId = hasNewPresets || id > std::numeric_limits<int>::max() - 2 ? id : id + 2;
 
-    stateRestored = true;
-
-    {
-        const juce::ScopedLock sl (cabinetLock);
         if (xml->hasAttribute (a::audioFile) && restoreUserImpulseResponse (xml->getStringAttribute (a::audioFile)))
             customIRURL = juce::URL();
         refreshCabinetRoute();
@@ -875,5 +901,10 @@ void NimbralBassAudioProcessor::setStateInformation (const void* data, int sizeI
 
         parameters.replaceState (juce::ValueTree::fromXml (*xml));
     }
+
+    const juce::ScopedLock sl (cabinetLock);
+    stateRestored = true;
+    if (--stateLoadsRunning == 0 && std::exchange (cabinetFollowUpDeferred, false))
+        postCabinetNotice();
 }
 }

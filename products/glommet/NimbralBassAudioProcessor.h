@@ -40,6 +40,13 @@ namespace glommet
       thread reads too are atomics. The audio thread never reads the user response, the file
       or the names: the cabinet operations (message thread or prepare) decide what the
       cabinet holds and whether it is bypassed, and hand the response over lock-free.
+    - A host may save or load the state on a thread of its own while the message thread
+      runs (Linux hosts do). The plain values a state carries are atomics; the cabinet's
+      file, location, picked name and user response are guarded by the cabinet lock
+      (getCabinetLock), which the editor holds too while it reads or writes them. A load
+      writes everything the cabinet is chosen from in one step under that lock, and a
+      cabinet follow-up that comes before it has also replaced the parameters waits for the
+      load's end, so no follow-up acts on a half-loaded state.
     - onParameterChanged always runs on the message thread. A parameter changed on another
       thread (host automation on the audio thread) posts a notice that the processor's
       mailbox delivers there, so the editor may replace the callback at any time.
@@ -117,6 +124,11 @@ public:
     void refreshCabinetRoute();
     /** Where the response last handed to the convolution came from. */
     CabinetSource getCabinetSource() const noexcept { return cabinetSource; }
+    /** Guards customIRURL, customIRFile, pickedIRName and the user response against a state
+        saved or loaded on the host's thread. Never taken by the audio thread. */
+    const juce::CriticalSection& getCabinetLock() const noexcept { return cabinetLock; }
+    /** pickedIRName, read under the cabinet lock. */
+    juce::String getPickedIRName() const;
 
     /** This product's parameter tree (the base holds none of its own). */
     juce::AudioProcessorValueTreeState& getParameterTree() noexcept { return parameters; }
@@ -136,14 +148,15 @@ public:
 
     juce::AudioProcessorValueTreeState parameters;
 
-    // Editor bookkeeping (message thread unless atomic).
-    int uiWidth = 1200, uiHeight = 500;
+    // Editor bookkeeping: message thread, atomic where a state load writes a plain value,
+    // under the cabinet lock for the cabinet's file, location and name.
+    std::atomic<int> uiWidth { 1200 }, uiHeight { 500 };
     /** The solo buttons: which bands reach the output. */
     std::atomic<bool> trebleBandEnabled { true }, bassBandEnabled { true };
-    /** Set by a state restore, cleared by the editor; while set, parameter changes do not
-        mark the preset modified. */
+    /** Set once a state restore has finished, cleared by the editor; while set, parameter
+        changes do not mark the preset modified. */
     std::atomic<bool> stateRestored { false };
-    bool isUsingCustomIR = false;
+    std::atomic<bool> isUsingCustomIR { false };
     /** Cabinet response 1 to 4 (4: the user's or the preset's own); 0 until the first prepare. */
     std::atomic<int> chosenIR { 0 };
     juce::URL customIRURL;
@@ -151,12 +164,13 @@ public:
     juce::String pickedIRName;
     /** The current preset was modified; set from any thread, cleared by the editor. */
     std::atomic<bool> isPresetChanged { false };
+    /** Written by a state load, under the cabinet lock. */
     bool hasNewPresets = false;
     juce::StringArray presetNames { "Primal", "Godzilla", "Lambskin", "Djent God", "Piri Piri",
                                     "Alligator", "CoreZone", "Lemur", "Red Zeppelin", "Symbiotic" };
     juce::StringArray newPresetNames { juce::String (juce::CharPointer_UTF8 ("D\xc3\xa4ngle")), juce::String ("Grind") };
     juce::StringArray userPresetNames;
-    int selectedPresetId = 0;
+    std::atomic<int> selectedPresetId { 0 };
 
     /** Message thread only: called after a parameter change first marks the preset
         modified. The editor installs its own and puts a no-op back when it closes. */
@@ -166,7 +180,7 @@ public:
         reads them in. */
     juce::AudioFormatManager formatManager;
     /** The user's impulse response and the rate of its samples (0: not known, taken as the
-        running rate). Message thread only. */
+        running rate). Under the cabinet lock. */
     juce::AudioBuffer<float> userImpulseResponseBuffer;
     double userImpulseResponseRate = 0.0;
 
@@ -316,6 +330,14 @@ private:
     /** Counts changes of "iRValue" (any thread), so a notice of changes that a prepare has
         already chosen for is let go. */
     std::atomic<juce::uint32> cabinetParameterChanges { 0 };
+    /** Posts a cabinetChoiceChanged notice unless one is queued. Any thread. */
+    void postCabinetNotice() noexcept;
+
+    /** State loads under way, changed under cabinetLock. While one runs, parameter changes
+        mark no preset modified (any thread reads it) and cabinet follow-ups wait. */
+    std::atomic<int> stateLoadsRunning { 0 };
+    /** Under cabinetLock: a follow-up came during a load, which posts it again at its end. */
+    bool cabinetFollowUpDeferred = false;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (NimbralBassAudioProcessor)
 };

@@ -10,9 +10,13 @@
 #include <memory>
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
+#include <cstring>
 #include <functional>
 #include <limits>
+#include <thread>
+#include <vector>
 
 namespace nimbral::test
 {
@@ -195,6 +199,207 @@ juce::MemoryBlock unmendedStateBlob (const juce::XmlElement& root)
     blob.append (&length, 4);
     blob.append (text.toRawUTF8(), text.getNumBytesAsUTF8() + 1);
     return blob;
+}
+
+namespace
+{
+bool everySampleFinite (const juce::AudioBuffer<float>& buffer)
+{
+    for (int ch = 0; ch < buffer.getNumChannels(); ++ch)
+        for (int i = 0; i < buffer.getNumSamples(); ++i)
+            if (! std::isfinite (buffer.getSample (ch, i)))
+                return false;
+    return true;
+}
+
+/** A damaged copy of a plug-in state, as a broken file or a foreign host hands one over: in
+    the product's own blob bytes changed, cut short, one to three attributes (of the root or
+    of a child) replaced by odd values or removed, or noise instead. What JUCE's wrapper
+    appends to the product's blob (its own data, their size and a marker) is kept as it was:
+    JUCE 7.0.5 trusts that size and reads out of bounds where it is damaged, before the
+    product sees anything. */
+juce::MemoryBlock mutatedState (const juce::MemoryBlock& state, juce::Random& random)
+{
+    static const char* const oddValues[] { "", "0", "1", "4", "13", "-1", "0.5", "2147483647", "-2147483648",
+                                           "1e38", "nan", "inf", "-inf", "text", "file:///nowhere/ir.wav", "1.2.3" };
+
+    juce::uint32 textBytes = 0;
+    if (state.getSize() > StateBlob::headerSize)
+        std::memcpy (&textBytes, static_cast<const char*> (state.getData()) + 4, 4);
+    const auto ownSize = juce::jmin ((size_t) juce::ByteOrder::swapIfBigEndian (textBytes) + StateBlob::headerSize + 1,
+                                     state.getSize());
+    const juce::MemoryBlock own (state.getData(), ownSize);
+    const juce::MemoryBlock wrappers (static_cast<const char*> (state.getData()) + ownSize, state.getSize() - ownSize);
+
+    const auto withWrappers = [&wrappers] (juce::MemoryBlock blob)
+    {
+        blob.append (wrappers.getData(), wrappers.getSize());
+        return blob;
+    };
+
+    switch (random.nextInt (5))
+    {
+        case 0:
+        {
+            auto copy = own;
+            for (int k = 1 + random.nextInt (8); --k >= 0;)
+                copy[(size_t) random.nextInt ((int) copy.getSize())] = (char) random.nextInt (256);
+            return withWrappers (copy);
+        }
+        case 1:
+            return withWrappers (juce::MemoryBlock (own.getData(), (size_t) random.nextInt ((int) own.getSize())));
+        case 2:
+        {
+            juce::MemoryBlock noise ((size_t) random.nextInt (512));
+            random.fillBitsRandomly (noise.getData(), noise.getSize());
+            return withWrappers (noise);
+        }
+        default:
+            break;
+    }
+
+    auto xml = StateBlob::read (own.getData(), own.getSize());
+    if (xml == nullptr)
+        return state;
+
+    for (int k = 1 + random.nextInt (3); --k >= 0;)
+    {
+        auto* element = xml.get();
+        if (const int children = xml->getNumChildElements(); children > 0 && random.nextBool())
+            element = xml->getChildElement (random.nextInt (children));
+        if (element->getNumAttributes() == 0)
+            continue;
+
+        const auto name = element->getAttributeName (random.nextInt (element->getNumAttributes()));
+        if (random.nextInt (4) == 0)
+            element->removeAttribute (name);
+        else
+            element->setAttribute (name, oddValues[random.nextInt ((int) std::size (oddValues))]);
+    }
+    return withWrappers (unmendedStateBlob (*xml));
+}
+
+/** Runs `work` on a thread of its own while this thread runs the message loop, which a JUCE
+    host's state calls from another thread need (they lock it). `work` is given a flag that
+    asks it to stop early. False when it had not finished within the time. */
+bool runBesideTheMessageLoop (const std::function<void (const std::atomic<bool>& stop)>& work, int timeoutMs)
+{
+    std::atomic<bool> done { false }, stop { false };
+    std::thread worker ([&]
+    {
+        work (stop);
+        done = true;
+    });
+    const bool finished = pumpMessagesUntil ([&] { return done.load(); }, timeoutMs);
+    stop = true;
+    while (! done.load())
+        pumpMessages (5);
+    worker.join();
+    return finished;
+}
+}
+
+void expectStatesLoadBesideTheMessageThread (HostedPlugin& host, const juce::StringArray& parameterIds,
+                                             int fuzzedStates, juce::int64 seed)
+{
+    ASSERT_FALSE (parameterIds.isEmpty());
+    ASSERT_EQ (host.plugin().getActiveEditor(), nullptr) << "with an editor open the plug-in's timers run on this thread";
+    constexpr int blockSize = 256;
+    ASSERT_TRUE (host.prepare (48000.0, blockSize));
+
+    std::vector<juce::AudioProcessorParameter*> parameters;
+    for (const auto& id : parameterIds)
+        parameters.push_back (&hostedParameter (host, id));
+    // A discrete parameter counts by its step: JUCE's switch keeps whatever value it was
+    // given, and a state that holds the same setting leaves that value as it is.
+    const auto valuesNow = [&parameters]
+    {
+        std::vector<float> values;
+        for (auto* p : parameters)
+        {
+            const auto steps = p->isDiscrete() ? p->getNumSteps() - 1 : 0;
+            values.push_back (steps > 0 ? (float) juce::roundToInt (p->getValue() * (float) steps) : p->getValue());
+        }
+        return values;
+    };
+
+    // The valid states, each with the values the host reads back once it has loaded it.
+    struct ValidState
+    {
+        juce::MemoryBlock blob;
+        std::vector<float> values;
+    };
+    std::vector<ValidState> valid;
+    juce::Random random (seed);
+    for (int k = 0; k < 6; ++k)
+    {
+        for (auto* p : parameters)
+            p->setValueNotifyingHost (random.nextFloat());
+        auto blob = pluginStateIn (host.saveState());
+        ASSERT_GT (blob.getSize(), StateBlob::headerSize);
+        host.restoreState (hostStateHolding (blob));
+        valid.push_back ({ std::move (blob), valuesNow() });
+    }
+
+    std::vector<juce::MemoryBlock> states;
+    for (int i = 0; i < fuzzedStates; ++i)
+    {
+        if (i % 10 == 0)
+            states.push_back (hostStateHolding (valid[(size_t) (i / 10) % valid.size()].blob));
+        states.push_back (hostStateHolding (mutatedState (valid[(size_t) random.nextInt ((int) valid.size())].blob, random)));
+    }
+
+    std::atomic<bool> loading { true };
+    std::atomic<int> blocksPlayed { 0 }, firstNonFiniteBlock { -1 };
+    std::thread audio ([&, audioSeed = random.nextInt64()]
+    {
+        juce::Random moves (audioSeed);
+        const auto noise = makeNoise (2, blockSize, 0.5f, audioSeed);
+        juce::AudioBuffer<float> block (2, blockSize);
+        while (loading.load())
+        {
+            // As a host plays automation: the plug-in takes the values with the next block.
+            for (int k = 0; k < 2; ++k)
+                parameters[(size_t) moves.nextInt ((int) parameters.size())]->setValue (moves.nextFloat());
+            block.makeCopyOf (noise, true);
+            host.process (block);
+            const int played = blocksPlayed++;
+            if (! everySampleFinite (block) && firstNonFiniteBlock.load() < 0)
+                firstNonFiniteBlock = played;
+        }
+    });
+
+    const bool loaded = runBesideTheMessageLoop ([&] (const std::atomic<bool>& stop)
+    {
+        // Short pauses now and then, so the plug-in's timers meet the loads at every stage.
+        juce::Random pauses (seed);
+        for (size_t i = 0; i < states.size() && ! stop.load(); ++i)
+        {
+            host.restoreState (states[i]);
+            juce::Thread::sleep (pauses.nextInt (3));
+        }
+    }, 10 * eventDeadlineMs);
+    loading = false;
+    audio.join();
+
+    EXPECT_TRUE (loaded) << "the " << states.size() << " loads did not finish in time";
+    EXPECT_GT (blocksPlayed.load(), 0);
+    EXPECT_LT (firstNonFiniteBlock.load(), 0) << "a non-finite sample in block " << firstNonFiniteBlock.load()
+                                              << " of " << blocksPlayed.load();
+
+    // Nothing moves now (the state call first hands the host's last updates to the plug-in).
+    for (size_t k = 0; k < valid.size(); ++k)
+    {
+        EXPECT_TRUE (runBesideTheMessageLoop ([&] (const std::atomic<bool>&) { host.restoreState (hostStateHolding (valid[k].blob)); },
+                                              eventDeadlineMs));
+        const auto values = valuesNow();
+        for (size_t i = 0; i < parameters.size(); ++i)
+            EXPECT_NEAR (values[i], valid[k].values[i], 1.0e-4f) << "valid state " << k << ": " << parameterIds[(int) i];
+    }
+
+    auto after = makeNoise (2, 8 * blockSize, 0.5f, seed);
+    host.render (after, blockSize);
+    EXPECT_TRUE (everySampleFinite (after)) << "after the loads";
 }
 
 void applySettings (HostedPlugin& host, const ParameterSettings& settings)

@@ -42,6 +42,21 @@ void expectStateRoundTrip (HostedPlugin& host, const std::vector<std::pair<juce:
     damaged states (StateBlob::write would write a non-finite PARAM value without it). */
 juce::MemoryBlock unmendedStateBlob (const juce::XmlElement& root);
 
+/** Loads states into the bundle from a thread of the check's own, as Linux hosts call
+    setState, while the plug-in's own message thread runs its timers beside it and an audio
+    thread plays noise (48 kHz, blocks of 256) with two of `parameterIds` taking random values
+    before every block. The host delivers those values to the plug-in on the audio thread and
+    on its own message thread (this one, which runs the message loop meanwhile: the host's
+    state calls lock it). The states are `fuzzedStates` mutations (seed `seed`) of six valid
+    states with random values of the parameters, with a valid one before every ten: bytes
+    changed, cut short, attributes replaced by odd values or removed, or noise. No editor
+    may be open: while one is, JUCE's wrapper runs the plug-in's messages on the host's
+    message thread instead. The audio must stay finite throughout; afterwards, with nothing
+    moving, each valid state loaded from another thread must restore every given
+    parameter. */
+void expectStatesLoadBesideTheMessageThread (HostedPlugin& host, const juce::StringArray& parameterIds,
+                                             int fuzzedStates = 300, juce::int64 seed = 1);
+
 /** Parameter settings as (string ID, normalised value). */
 using ParameterSettings = std::vector<std::pair<juce::String, float>>;
 

@@ -197,10 +197,11 @@ void StateAndPresetManager::setState (const void* data, int sizeInBytes, bool fr
 
     if (xml != nullptr)
     {
+        // The flags are set and cleared under stateLock: a load on another thread (a host's
+        // beside an editor's preset load) waits here and never clears them during this one.
+        const juce::ScopedLock sl (stateLock);
         loadingHostState = fromHost;
         loadingPreset = ! fromHost;
-
-        const juce::ScopedLock sl (stateLock);
 
         if (xml->hasTagName (parameters.state.getType()))
         {
@@ -233,10 +234,11 @@ void StateAndPresetManager::setState (const void* data, int sizeInBytes, bool fr
 
             parameters.replaceState (juce::ValueTree::fromXml (*xml));
         }
+
+        loadingHostState = false;
+        loadingPreset = false;
     }
 
-    loadingHostState = false;
-    loadingPreset = false;
     notifyBrowser (BrowserUpdate::stateLoaded);
 }
 

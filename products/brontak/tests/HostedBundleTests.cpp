@@ -170,6 +170,13 @@ TEST (BrontakBundle, NamesItsProgramAfterThePresetAndRefusesNonFiniteStates)
     expectOneProgramNamed (host, "Fat Finger");
 }
 
+TEST (BrontakBundle, StatesLoadedBesideItsMessageThreadWhileParametersMoveRestoreAndPlayFinite)
+{
+    HostedPlugin host (NIMBRAL_VST3_PATH);
+    ASSERT_TRUE (host.isLoaded()) << host.error();
+    expectStatesLoadBesideTheMessageThread (host, everyParameterId());
+}
+
 TEST (BrontakBundle, RecoversFromNonFiniteInputAndParameters)
 {
     HostedPlugin host (NIMBRAL_VST3_PATH);

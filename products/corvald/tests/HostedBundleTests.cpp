@@ -171,6 +171,13 @@ TEST (CorvaldBundle, NamesItsProgramAfterThePresetAndRefusesNonFiniteStates)
     expectOneProgramNamed (host, "Crunch Lead");
 }
 
+TEST (CorvaldBundle, StatesLoadedBesideItsMessageThreadWhileParametersMoveRestoreAndPlayFinite)
+{
+    HostedPlugin host (NIMBRAL_VST3_PATH);
+    ASSERT_TRUE (host.isLoaded()) << host.error();
+    expectStatesLoadBesideTheMessageThread (host, everyParameterId());
+}
+
 TEST (CorvaldBundle, RecoversFromNonFiniteInput)
 {
     HostedPlugin host (NIMBRAL_VST3_PATH);

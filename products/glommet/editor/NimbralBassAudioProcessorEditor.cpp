@@ -136,7 +136,7 @@ void NimbralBassAudioProcessorEditor::connectCallbacks()
         // already loaded it.
         if (p.chosenIR.load() != (int) p.parameters.getRawParameterValue (ParameterIDs::iRValue)->load())
             p.reloadImpulseResponseFromParameter();
-        trebleSection.setCustomImpulseResponseName (p.pickedIRName);
+        trebleSection.setCustomImpulseResponseName (p.getPickedIRName());
     };
 
     trebleSection.onSoloClicked = [this] { updateBandFlags(); };
@@ -234,8 +234,13 @@ void NimbralBassAudioProcessorEditor::syncSoloButtons()
 
 juce::File NimbralBassAudioProcessorEditor::impulseResponseStartFolder() const
 {
-    const auto folder = glommetProcessor.customIRFile.getParentDirectory();
-    if (glommetProcessor.customIRFile != juce::File() && folder.isDirectory())
+    const auto file = [this]
+    {
+        const juce::ScopedLock sl (glommetProcessor.getCabinetLock());
+        return glommetProcessor.customIRFile;
+    }();
+    const auto folder = file.getParentDirectory();
+    if (file != juce::File() && folder.isDirectory())
         return folder;
 
     const auto documents = juce::File::getSpecialLocation (juce::File::userDocumentsDirectory);
@@ -266,12 +271,15 @@ void NimbralBassAudioProcessorEditor::customImpulseResponseChosen (const juce::F
         return;
     reader.reset();
 
-    auto& p = glommetProcessor;
-    p.customIRFile = file;
-    // The stored location follows the choice, so that a later load takes this file.
-    p.customIRURL = juce::URL (file);
-    p.pickedIRName = file.getFileNameWithoutExtension();
-    p.isUsingCustomIR = true;
+    {
+        auto& p = glommetProcessor;
+        const juce::ScopedLock sl (p.getCabinetLock());
+        p.customIRFile = file;
+        // The stored location follows the choice, so that a later load takes this file.
+        p.customIRURL = juce::URL (file);
+        p.pickedIRName = file.getFileNameWithoutExtension();
+        p.isUsingCustomIR = true;
+    }
 
     auto& custom = trebleSection.irCustom;
     if (file.existsAsFile())
@@ -297,7 +305,7 @@ void NimbralBassAudioProcessorEditor::refreshFromProcessor()
     restoreMarkerPending = false;
     showStoredSelection();
 
-    trebleSection.refreshButtons (glommetProcessor.pickedIRName);
+    trebleSection.refreshButtons (glommetProcessor.getPickedIRName());
 }
 
 //==============================================================================
@@ -344,7 +352,7 @@ void NimbralBassAudioProcessorEditor::refreshPresetList (juce::NotificationType 
 void NimbralBassAudioProcessorEditor::showStoredSelection()
 {
     auto& box = presetsSection.presetList;
-    const auto id = glommetProcessor.selectedPresetId;
+    const auto id = glommetProcessor.selectedPresetId.load();
     box.setSelectedId (box.indexOfItemId (id) >= 0 ? id : 0, juce::dontSendNotification);
 
     if (glommetProcessor.isPresetChanged.load())
@@ -398,7 +406,7 @@ void NimbralBassAudioProcessorEditor::applySelectedPreset()
         return;
     }
 
-    const auto id = p.selectedPresetId;
+    const auto id = p.selectedPresetId.load();
     if (id > factoryPresetCount)
     {
         loadUserPreset (box.getText());
@@ -430,6 +438,7 @@ void NimbralBassAudioProcessorEditor::markPresetModified()
 void NimbralBassAudioProcessorEditor::clearUserResponse()
 {
     auto& p = glommetProcessor;
+    const juce::ScopedLock sl (p.getCabinetLock());
     p.userImpulseResponseBuffer.setSize (0, 0);
     p.userImpulseResponseRate = 0.0;
     p.customIRFile = juce::File();
@@ -474,13 +483,16 @@ void NimbralBassAudioProcessorEditor::loadFactoryPreset (int id)
     auto preset = createFactoryPresetXml (id);
     if (preset != nullptr)
     {
-        p.pickedIRName = responseNameOfFactoryPreset (id);
+        {
+            const juce::ScopedLock sl (p.getCabinetLock());
+            p.pickedIRName = responseNameOfFactoryPreset (id);
+        }
         if (preset->hasTagName (p.parameters.state.getType()))
             replaceParameters (*preset);
     }
 
     p.loadSelectedImpulseResponse();
-    trebleSection.refreshButtons (p.pickedIRName);
+    trebleSection.refreshButtons (p.getPickedIRName());
 
     if (id == 2 || id == 3 || id == 5)
         trebleSection.setCustomButtonName (p.presetNames[id - 1]);
@@ -489,6 +501,7 @@ void NimbralBassAudioProcessorEditor::loadFactoryPreset (int id)
     else
     {
         trebleSection.setCustomButtonName ("CUSTOM");
+        const juce::ScopedLock sl (p.getCabinetLock());
         p.pickedIRName.clear();
     }
 
@@ -508,7 +521,10 @@ void NimbralBassAudioProcessorEditor::loadUserPreset (const juce::String& name)
     if (preset == nullptr)
         return;
 
-    p.pickedIRName = preset->getStringAttribute ("pickedIRName");
+    {
+        const juce::ScopedLock sl (p.getCabinetLock());
+        p.pickedIRName = preset->getStringAttribute ("pickedIRName");
+    }
 
     const auto audio = preset->getStringAttribute ("AudioFile");
     if (audio.isEmpty() || ! p.restoreUserImpulseResponse (audio))
@@ -517,7 +533,7 @@ void NimbralBassAudioProcessorEditor::loadUserPreset (const juce::String& name)
     if (preset->hasTagName (p.parameters.state.getType()))
         replaceParameters (*preset);
 
-    trebleSection.refreshButtons (p.pickedIRName);
+    trebleSection.refreshButtons (p.getPickedIRName());
     p.isPresetChanged = false;
 }
 
@@ -532,11 +548,6 @@ void NimbralBassAudioProcessorEditor::savePreset (const juce::String& name)
 
     auto& p = glommetProcessor;
     p.isPresetChanged = false;
-    p.pickedIRName = trebleSection.irCustom.getName();
-
-    if (const auto own = responseNameOfFactoryPreset (p.selectedPresetId);
-        own.isNotEmpty() && p.userImpulseResponseBuffer.getNumSamples() == 0)
-        p.pickedIRName = own;
 
     auto xml = p.parameters.copyState().createXml();
     if (xml == nullptr)
@@ -544,9 +555,18 @@ void NimbralBassAudioProcessorEditor::savePreset (const juce::String& name)
     for (const auto* attribute : productAttributes)
         xml->removeAttribute (attribute);
 
-    xml->setAttribute ("pickedIRName", p.pickedIRName);
-    if (const auto audio = p.userImpulseResponseAsBase64(); audio.isNotEmpty())
-        xml->setAttribute ("AudioFile", audio);
+    {
+        const juce::ScopedLock sl (p.getCabinetLock());
+        p.pickedIRName = trebleSection.irCustom.getName();
+
+        if (const auto own = responseNameOfFactoryPreset (p.selectedPresetId);
+            own.isNotEmpty() && p.userImpulseResponseBuffer.getNumSamples() == 0)
+            p.pickedIRName = own;
+
+        xml->setAttribute ("pickedIRName", p.pickedIRName);
+        if (const auto audio = p.userImpulseResponseAsBase64(); audio.isNotEmpty())
+            xml->setAttribute ("AudioFile", audio);
+    }
 
     const auto file = getPresetsFolder().getChildFile (name + ".xml");
     writePresetFile (*xml, file);
@@ -578,7 +598,7 @@ void NimbralBassAudioProcessorEditor::removeCurrentPreset()
 void NimbralBassAudioProcessorEditor::selectAdjacentPreset (bool forward)
 {
     const auto count = factoryPresetCount + numUserPresets();
-    const auto id = glommetProcessor.selectedPresetId;
+    const auto id = glommetProcessor.selectedPresetId.load();
     const bool outside = id < 1 || id > count;
 
     int next;

@@ -7,9 +7,11 @@
 // chooses the user's cabinet file, and keeps the presets: twelve factory presets and the
 // user's files in Documents/"Nimbral DSP"/"Glommet"/"Presets".
 //
-// Message thread only. It reads and writes the processor's editor bookkeeping there; the
-// processor reports the first parameter change after a load through onParameterChanged, which
-// it always calls on the message thread and which the destructor hands back as a no-op.
+// Message thread only. It reads and writes the processor's editor bookkeeping there, the
+// cabinet's file, location, name and user response under the processor's cabinet lock (a
+// host may save or load a state on its own thread meanwhile); the processor reports the
+// first parameter change after a load through onParameterChanged, which it always calls on
+// the message thread and which the destructor hands back as a no-op.
 
 #include "framework/processor/editor/NimbralLegacyUpdatedEditor.h"
 #include "products/glommet/NimbralBassAudioProcessor.h"

@@ -198,6 +198,13 @@ TEST (GlommetBundle, NamesItsProgramAfterThePresetAndRefusesNonFiniteStates)
     }
 }
 
+TEST (GlommetBundle, StatesLoadedBesideItsMessageThreadWhileParametersMoveRestoreAndPlayFinite)
+{
+    HostedPlugin host (NIMBRAL_VST3_PATH);
+    ASSERT_TRUE (host.isLoaded()) << host.error();
+    expectStatesLoadBesideTheMessageThread (host, everyParameterId());
+}
+
 TEST (GlommetBundle, RecoversFromNonFiniteInputAndParameters)
 {
     HostedPlugin host (NIMBRAL_VST3_PATH);

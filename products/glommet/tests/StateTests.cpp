@@ -3,6 +3,8 @@
 #include "framework/ui/state/StateBlob.h"
 #include "tests/support/TestHome.h"
 
+#include <limits>
+
 using namespace glommet;
 using namespace nimbral::test;
 
@@ -106,8 +108,11 @@ TEST (GlommetState, SelectedPresetIdsOfOlderStatesMoveUpByTwo)
         const char* id;              // nullptr: absent
         int expected;
     };
+    // The extremes of a foreign or damaged state move nothing past the int range.
     const Case cases[] { { nullptr, "11", 13 }, { nullptr, "3", 5 }, { nullptr, "0", 2 }, { nullptr, nullptr, 4 },
-                         { "1", nullptr, 2 },   { "1", "7", 7 },     { "0", "12", 14 } };
+                         { "1", nullptr, 2 },   { "1", "7", 7 },     { "0", "12", 14 },
+                         { nullptr, "2147483647", std::numeric_limits<int>::max() },
+                         { nullptr, "-2147483648", std::numeric_limits<int>::min() + 2 } };
 
     for (const auto& c : cases)
     {
@@ -120,6 +125,14 @@ TEST (GlommetState, SelectedPresetIdsOfOlderStatesMoveUpByTwo)
         NimbralBassAudioProcessor p;
         restore (p, root);
         EXPECT_EQ (p.selectedPresetId, c.expected) << (c.hasNewPresets ? c.hasNewPresets : "-") << " / " << (c.id ? c.id : "-");
+    }
+
+    // An ID that names no preset, at either end of the range, names the program "Default".
+    for (const auto id : { std::numeric_limits<int>::min(), -1, 0, 14, std::numeric_limits<int>::max() })
+    {
+        NimbralBassAudioProcessor p;
+        p.selectedPresetId = id;
+        EXPECT_EQ (p.getProgramName (0), "Default") << id;
     }
 
     // Defaults of a state that says nothing: chosenIR 1, flags off, the editor size kept.

@@ -210,6 +210,13 @@ TEST (MurkvaneBundle, NamesItsProgramAfterThePresetAndRefusesNonFiniteStates)
     expectOneProgramNamed (host, "Cathedral");
 }
 
+TEST (MurkvaneBundle, StatesLoadedBesideItsMessageThreadWhileParametersMoveRestoreAndPlayFinite)
+{
+    HostedPlugin host (NIMBRAL_VST3_PATH);
+    ASSERT_TRUE (host.isLoaded()) << host.error();
+    expectStatesLoadBesideTheMessageThread (host, everyParameterId());
+}
+
 TEST (MurkvaneBundle, RecoversFromNonFiniteInputAndParameters)
 {
     HostedPlugin host (NIMBRAL_VST3_PATH);

@@ -545,6 +545,9 @@ void NimbralGuitarAudioProcessor::updateAllFromParameters()
     if (currentSampleRate.load() <= 0)
         return;
 
+    // A prepare holds responseLock while `preparing` is set, perhaps on another thread than
+    // a state load that lands here: only the preparing thread itself sees it set.
+    const juce::ScopedLock lock (responseLock);
     if (preparing)
     {
         applyUpdates (allUpdates);
@@ -557,14 +560,9 @@ void NimbralGuitarAudioProcessor::updateAllFromParameters()
     effects.requestUpdate (TimeAndModulationEffects::allEffects);
 
     if (nimbral::isMessageThread())
-    {
-        const juce::ScopedLock lock (responseLock);
         refreshResponses();
-    }
     else
-    {
         responsesNeedRefresh = true;   // the timer rebuilds them on the message thread
-    }
 }
 
 void NimbralGuitarAudioProcessor::watchParameters() noexcept
@@ -1131,6 +1129,8 @@ void NimbralGuitarAudioProcessor::buildEqAnalyserPathFromHeldLevels (juce::Path&
 
 void NimbralGuitarAudioProcessor::accumulateToneMatchFrame()
 {
+    // The captured spectrum is also replaced by a state the host loads on its own thread.
+    const juce::ScopedLock lock (responseLock);
     toneMatch.accumulateToneMatchFrame();
 }
 

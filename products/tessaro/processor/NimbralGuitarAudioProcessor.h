@@ -416,6 +416,7 @@ private:
     // Responses handed to the audio thread.
     HandOverQueue<ResponseLoad> responseLoads { 32 };
     ResponseLoad incomingLoad;
+    /** Set by prepareToPlay for its own duration, under responseLock. */
     bool preparing = false;
 
     //==============================================================================

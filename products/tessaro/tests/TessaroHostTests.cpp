@@ -280,6 +280,13 @@ TEST (TessaroHost, NamesItsProgramAndRefusesNonFiniteStates)
     nimbral::test::expectNonFiniteStateRefused (host, tessaroEveryParameterId(), "preampGain");
 }
 
+TEST (TessaroHost, StatesLoadedBesideItsMessageThreadWhileParametersMoveRestoreAndPlayFinite)
+{
+    HostedPlugin host (NIMBRAL_VST3_PATH);
+    ASSERT_TRUE (host.isLoaded()) << host.error();
+    nimbral::test::expectStatesLoadBesideTheMessageThread (host, tessaroEveryParameterId());
+}
+
 TEST (TessaroHost, RecoversFromNonFiniteInput)
 {
     HostedPlugin host (NIMBRAL_VST3_PATH);

@@ -316,6 +316,11 @@ TEST_F (VelmarHost, NamesItsProgramRefusesNonFiniteStatesAndRecoversFromNonFinit
     expectRecoversFromNonFiniteAudio (host, 256, 0.2);
 }
 
+TEST_F (VelmarHost, StatesLoadedBesideItsMessageThreadWhileParametersMoveRestoreAndPlayFinite)
+{
+    expectStatesLoadBesideTheMessageThread (host, everyParameterId());
+}
+
 TEST_F (VelmarHost, SoundsTheSameAtEveryRateAndFromTheFirstBlock)
 {
     const ParameterSettings switchedOnWithColour { { "on", 1.0f }, { "drive", 0.6f }, { "eq-125", 0.8f }, { "eq-2k", 0.2f },
