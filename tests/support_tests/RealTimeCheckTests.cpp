@@ -7,6 +7,7 @@
 
 #include "framework/processor/MidiLearnDispatch.h"
 #include "tests/support/AllocationCounter.h"
+#include "tests/support/ParameterTreeHost.h"
 #include "tests/support/RealTimeChecks.h"
 
 #include <cstdio>
@@ -30,21 +31,18 @@ enum class Fault
 
 /** A gain and a switch in a parameter tree, a MIDI map that the check learns them in, and a
     processBlock (or gain listener) with the fault asked for. */
-class FaultyProcessor final : public juce::AudioProcessor,
+class FaultyProcessor final : public ParameterTreeHost,
                               public MidiLearnDispatch,
                               private juce::AudioProcessorValueTreeState::Listener
 {
 public:
     FaultyProcessor (Fault f, const juce::File& scratchFile)
-        : AudioProcessor (BusesProperties().withInput ("Input", juce::AudioChannelSet::stereo())
-                                           .withOutput ("Output", juce::AudioChannelSet::stereo())),
+        : ParameterTreeHost ({ std::make_unique<juce::AudioParameterFloat> (juce::ParameterID { "gain", 1 }, "Gain",
+                                                                            juce::NormalisableRange<float> (0.0f, 2.0f), 1.0f),
+                               std::make_unique<juce::AudioParameterBool> (juce::ParameterID { "on", 1 }, "On", true) }),
           MidiLearnDispatch (MidiMapSetup { "Real Time Check", {} }),
           fault (f),
-          scratchPath (scratchFile.getFullPathName().toStdString()),
-          tree (*this, nullptr, "PARAMETERS",
-                { std::make_unique<juce::AudioParameterFloat> (juce::ParameterID { "gain", 1 }, "Gain",
-                                                               juce::NormalisableRange<float> (0.0f, 2.0f), 1.0f),
-                  std::make_unique<juce::AudioParameterBool> (juce::ParameterID { "on", 1 }, "On", true) })
+          scratchPath (scratchFile.getFullPathName().toStdString())
     {
         gain = tree.getRawParameterValue ("gain");
         tree.addParameterListener ("gain", this);
@@ -56,6 +54,8 @@ public:
         attachMidiTargets (nullptr, nullptr);
         tree.removeParameterListener ("gain", this);
     }
+
+    bool acceptsMidi() const override { return true; }
 
     void processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi) override
     {
@@ -85,24 +85,6 @@ public:
         buffer.applyGain (gain->load());
     }
 
-    juce::AudioProcessorValueTreeState& getTree() noexcept { return tree; }
-
-    void prepareToPlay (double, int) override {}
-    void releaseResources() override {}
-    const juce::String getName() const override { return "Real Time Check"; }
-    double getTailLengthSeconds() const override { return 0.0; }
-    bool acceptsMidi() const override { return true; }
-    bool producesMidi() const override { return false; }
-    juce::AudioProcessorEditor* createEditor() override { return nullptr; }
-    bool hasEditor() const override { return false; }
-    int getNumPrograms() override { return 1; }
-    int getCurrentProgram() override { return 0; }
-    void setCurrentProgram (int) override {}
-    const juce::String getProgramName (int) override { return {}; }
-    void changeProgramName (int, const juce::String&) override {}
-    void getStateInformation (juce::MemoryBlock&) override {}
-    void setStateInformation (const void*, int) override {}
-
 private:
     void parameterChanged (const juce::String&, float) override
     {
@@ -114,7 +96,6 @@ private:
 
     const Fault fault;
     const std::string scratchPath;
-    juce::AudioProcessorValueTreeState tree;
     std::atomic<float>* gain = nullptr;
     std::vector<float> scratch;
     std::mutex mutex;
@@ -129,7 +110,7 @@ std::string failuresOfTheCheck (Fault fault, bool treeNamed, const juce::File& s
     options.maximumBlock = 256;
     options.automationSeconds = 0.25;
     if (treeNamed)
-        options.parameterTree = [] (juce::AudioProcessor& p) { return &static_cast<FaultyProcessor&> (p).getTree(); };
+        options.parameterTree = [] (juce::AudioProcessor& p) { return &static_cast<FaultyProcessor&> (p).tree; };
 
     testing::TestPartResultArray results;
     {
