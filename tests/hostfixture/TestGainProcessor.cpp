@@ -16,8 +16,19 @@ bool TestGainProcessor::isBusesLayoutSupported (const BusesLayout& layout) const
         && layout.getMainInputChannelSet().size() <= 2;
 }
 
+namespace
+{
+float* volatile allocatedInProcessBlock = nullptr;
+}
+
 void TestGainProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer&)
 {
+    if (allocatesInProcessBlock.load())
+    {
+        const std::unique_ptr<float[]> scratch (new float[(size_t) buffer.getNumSamples() + 1]);
+        allocatedInProcessBlock = scratch.get();
+    }
+
     buffer.applyGain (parameters.getRawParameterValue ("gain")->load());
 }
 
@@ -31,5 +42,8 @@ void TestGainProcessor::setStateInformation (const void* data, int size)
 {
     if (auto xml = getXmlFromBinary (data, size))
         if (xml->hasTagName ("PARAMETERS"))
+        {
+            allocatesInProcessBlock = xml->getBoolAttribute ("allocatesInProcessBlock");
             parameters.replaceState (juce::ValueTree::fromXml (*xml));
+        }
 }

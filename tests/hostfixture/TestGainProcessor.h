@@ -2,6 +2,8 @@
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
+#include <atomic>
+
 /** A stereo gain with one parameter and its value in the state: the smallest plug-in that
     exercises the host helper. */
 class TestGainProcessor final : public juce::AudioProcessor
@@ -29,4 +31,10 @@ public:
     void setStateInformation (const void*, int) override;
 
     juce::AudioProcessorValueTreeState parameters;
+
+private:
+    /** Set by a restored state whose root has allocatesInProcessBlock="1": processBlock then
+        allocates and frees a buffer, so that a test can show the calls made inside a loaded
+        bundle are counted. Any other state clears it. */
+    std::atomic<bool> allocatesInProcessBlock { false };
 };

@@ -13,6 +13,10 @@
 // dlsym itself may allocate while it looks a function up: such allocations are served from a
 // small static arena and never freed.
 
+// The replacements define the very functions that a fortified build's headers would wrap in
+// inline checks of their own.
+#undef _FORTIFY_SOURCE
+
 #include "tests/support/AllocationCounter.h"
 
 #ifndef NIMBRAL_SANITIZED
@@ -29,11 +33,17 @@
 #include <cstring>
 #include <new>
 
+#include <dirent.h>
 #include <dlfcn.h>
 #include <fcntl.h>
 #include <malloc.h>
+#include <poll.h>
 #include <pthread.h>
+#include <sched.h>
 #include <semaphore.h>
+#include <sys/epoll.h>
+#include <sys/select.h>
+#include <sys/stat.h>
 #include <sys/uio.h>
 #include <time.h>
 #include <unistd.h>
@@ -42,7 +52,8 @@ namespace
 {
 using nimbral::test::RealTimeCall;
 
-// Every counted function, with its kind.
+// Every counted function, with its kind. Functions that differ only in their offset width or
+// in the checks of a fortified build (open64, stat64, __open64_2) count under one name.
 #define NIMBRAL_COUNTED_FUNCTIONS(X)                                                                       \
     X (operatorNew, "operator new", allocation) X (operatorNewArray, "operator new[]", allocation)         \
     X (operatorDelete, "operator delete", release) X (operatorDeleteArray, "operator delete[]", release)   \
@@ -52,22 +63,42 @@ using nimbral::test::RealTimeCall;
     X (aligned_alloc, "aligned_alloc", allocation) X (memalign, "memalign", allocation)                    \
     X (valloc, "valloc", allocation) X (pvalloc, "pvalloc", allocation) X (free, "free", release)          \
     X (pthread_mutex_lock, "pthread_mutex_lock", lock) X (pthread_mutex_timedlock, "pthread_mutex_timedlock", lock) \
+    X (pthread_mutex_clocklock, "pthread_mutex_clocklock", lock)                                           \
     X (pthread_rwlock_rdlock, "pthread_rwlock_rdlock", lock) X (pthread_rwlock_wrlock, "pthread_rwlock_wrlock", lock) \
+    X (pthread_rwlock_timedrdlock, "pthread_rwlock_timedrdlock", lock)                                     \
+    X (pthread_rwlock_timedwrlock, "pthread_rwlock_timedwrlock", lock)                                     \
+    X (pthread_rwlock_clockrdlock, "pthread_rwlock_clockrdlock", lock)                                     \
+    X (pthread_rwlock_clockwrlock, "pthread_rwlock_clockwrlock", lock)                                     \
     X (pthread_spin_lock, "pthread_spin_lock", lock)                                                       \
     X (pthread_cond_wait, "pthread_cond_wait", wait) X (pthread_cond_timedwait, "pthread_cond_timedwait", wait) \
     X (pthread_cond_clockwait, "pthread_cond_clockwait", wait) X (sem_wait, "sem_wait", wait)              \
-    X (sem_timedwait, "sem_timedwait", wait) X (pthread_join, "pthread_join", wait)                        \
+    X (sem_timedwait, "sem_timedwait", wait) X (sem_clockwait, "sem_clockwait", wait)                      \
+    X (pthread_barrier_wait, "pthread_barrier_wait", wait) X (pthread_join, "pthread_join", wait)          \
     X (nanosleep, "nanosleep", sleep) X (clock_nanosleep, "clock_nanosleep", sleep)                        \
     X (usleep, "usleep", sleep) X (sleep, "sleep", sleep)                                                  \
+    X (poll, "poll", poll) X (ppoll, "ppoll", poll) X (select, "select", poll) X (pselect, "pselect", poll) \
+    X (epoll_wait, "epoll_wait", poll) X (epoll_pwait, "epoll_pwait", poll)                                \
+    X (poll_chk, "__poll_chk", poll) X (ppoll_chk, "__ppoll_chk", poll)                                    \
+    X (sched_yield, "sched_yield", yield)                                                                  \
     X (open, "open", fileAccess) X (openat, "openat", fileAccess) X (creat, "creat", fileAccess)          \
+    X (open_2, "__open_2", fileAccess) X (openat_2, "__openat_2", fileAccess)                              \
     X (close, "close", fileAccess) X (read, "read", fileAccess) X (write, "write", fileAccess)             \
     X (pread, "pread", fileAccess) X (pwrite, "pwrite", fileAccess) X (readv, "readv", fileAccess)         \
-    X (writev, "writev", fileAccess) X (fsync, "fsync", fileAccess) X (fopen, "fopen", fileAccess)         \
-    X (freopen, "freopen", fileAccess) X (fclose, "fclose", fileAccess) X (fread, "fread", fileAccess)     \
-    X (fwrite, "fwrite", fileAccess) X (fgets, "fgets", fileAccess) X (fputs, "fputs", fileAccess)         \
-    X (puts, "puts", fileAccess) X (fputc, "fputc", fileAccess) X (putc, "putc", fileAccess)               \
-    X (fflush, "fflush", fileAccess) X (vfprintf, "vfprintf", fileAccess)                                  \
+    X (writev, "writev", fileAccess) X (lseek, "lseek", fileAccess) X (fsync, "fsync", fileAccess)         \
+    X (read_chk, "__read_chk", fileAccess) X (pread_chk, "__pread_chk", fileAccess)                        \
+    X (fopen, "fopen", fileAccess) X (freopen, "freopen", fileAccess) X (fclose, "fclose", fileAccess)     \
+    X (fread, "fread", fileAccess) X (fread_chk, "__fread_chk", fileAccess)                                \
+    X (fwrite, "fwrite", fileAccess) X (fgets, "fgets", fileAccess) X (fgets_chk, "__fgets_chk", fileAccess) \
+    X (fputs, "fputs", fileAccess) X (puts, "puts", fileAccess) X (fputc, "fputc", fileAccess)             \
+    X (putc, "putc", fileAccess) X (fflush, "fflush", fileAccess) X (vfprintf, "vfprintf", fileAccess)     \
     X (fprintf, "fprintf", fileAccess) X (printf, "printf", fileAccess)                                    \
+    X (vfprintf_chk, "__vfprintf_chk", fileAccess) X (vprintf_chk, "__vprintf_chk", fileAccess)           \
+    X (fprintf_chk, "__fprintf_chk", fileAccess) X (printf_chk, "__printf_chk", fileAccess)               \
+    X (stat, "stat", fileSystem) X (lstat, "lstat", fileSystem) X (fstat, "fstat", fileSystem)            \
+    X (access, "access", fileSystem) X (opendir, "opendir", fileSystem) X (fdopendir, "fdopendir", fileSystem) \
+    X (readdir, "readdir", fileSystem) X (closedir, "closedir", fileSystem) X (unlink, "unlink", fileSystem) \
+    X (unlinkat, "unlinkat", fileSystem) X (rename, "rename", fileSystem) X (mkdir, "mkdir", fileSystem)  \
+    X (rmdir, "rmdir", fileSystem) X (remove, "remove", fileSystem)                                        \
     X (pthread_create, "pthread_create", threadStart)
 
 enum class Counted
@@ -97,6 +128,8 @@ thread_local std::size_t callsOnThisThread[numCounted] {};
 thread_local int countersOnThisThread = 0;
 thread_local int replacedCallDepth = 0;      // > 0 inside a replacement: inner calls are not counted
 thread_local bool resolvingOnThisThread = false;
+thread_local const std::vector<const void*>* allowedMutexes = nullptr;   // the innermost ScopedLockAllowance's
+thread_local nimbral::test::ScopedLockRecorder* lockRecorder = nullptr;
 
 /** Called for every counted call: a debugger's breakpoint here shows where each comes from. */
 extern "C" __attribute__ ((noinline, visibility ("default"))) void nimbral_counted_call_seen (int function) noexcept
@@ -394,7 +427,7 @@ void countHeapFree (const volatile void* p) noexcept
 #endif
 
 //==============================================================================
-// Locks, waits, sleeps and thread starts. Try-locks never block and are left alone.
+// Locks, waits, sleeps, polls, yields and thread starts. Try-locks never block and are left alone.
 #define NIMBRAL_FORWARD(counted, returnType, name, parameters, ...) \
     NIMBRAL_REPLACEMENT returnType name parameters                   \
     {                                                                \
@@ -410,10 +443,33 @@ void countHeapFree (const volatile void* p) noexcept
         return NIMBRAL_NEXT (returnType (*) parameters, #name) (__VA_ARGS__); \
     }
 
-NIMBRAL_FORWARD_NOEXCEPT (pthread_mutex_lock, int, pthread_mutex_lock, (pthread_mutex_t* m), m)
+// A lock of a mutex that a ScopedLockAllowance lets pass is not counted.
+NIMBRAL_REPLACEMENT int pthread_mutex_lock (pthread_mutex_t* m) noexcept
+{
+    if (lockRecorder != nullptr)
+        lockRecorder->note (m);
+
+    const auto lock = NIMBRAL_NEXT (int (*) (pthread_mutex_t*), "pthread_mutex_lock");
+    if (allowedMutexes != nullptr && std::binary_search (allowedMutexes->begin(), allowedMutexes->end(), static_cast<const void*> (m)))
+        return lock (m);
+
+    Call call (Counted::pthread_mutex_lock);
+    return lock (m);
+}
+
 NIMBRAL_FORWARD_NOEXCEPT (pthread_mutex_timedlock, int, pthread_mutex_timedlock, (pthread_mutex_t* m, const struct timespec* t), m, t)
+NIMBRAL_FORWARD_NOEXCEPT (pthread_mutex_clocklock, int, pthread_mutex_clocklock,
+                          (pthread_mutex_t* m, clockid_t clock, const struct timespec* t), m, clock, t)
 NIMBRAL_FORWARD_NOEXCEPT (pthread_rwlock_rdlock, int, pthread_rwlock_rdlock, (pthread_rwlock_t* l), l)
 NIMBRAL_FORWARD_NOEXCEPT (pthread_rwlock_wrlock, int, pthread_rwlock_wrlock, (pthread_rwlock_t* l), l)
+NIMBRAL_FORWARD_NOEXCEPT (pthread_rwlock_timedrdlock, int, pthread_rwlock_timedrdlock,
+                          (pthread_rwlock_t* l, const struct timespec* t), l, t)
+NIMBRAL_FORWARD_NOEXCEPT (pthread_rwlock_timedwrlock, int, pthread_rwlock_timedwrlock,
+                          (pthread_rwlock_t* l, const struct timespec* t), l, t)
+NIMBRAL_FORWARD_NOEXCEPT (pthread_rwlock_clockrdlock, int, pthread_rwlock_clockrdlock,
+                          (pthread_rwlock_t* l, clockid_t clock, const struct timespec* t), l, clock, t)
+NIMBRAL_FORWARD_NOEXCEPT (pthread_rwlock_clockwrlock, int, pthread_rwlock_clockwrlock,
+                          (pthread_rwlock_t* l, clockid_t clock, const struct timespec* t), l, clock, t)
 NIMBRAL_FORWARD_NOEXCEPT (pthread_spin_lock, int, pthread_spin_lock, (pthread_spinlock_t* l), l)
 NIMBRAL_FORWARD (pthread_cond_wait, int, pthread_cond_wait, (pthread_cond_t* c, pthread_mutex_t* m), c, m)
 NIMBRAL_FORWARD (pthread_cond_timedwait, int, pthread_cond_timedwait,
@@ -422,12 +478,32 @@ NIMBRAL_FORWARD (pthread_cond_clockwait, int, pthread_cond_clockwait,
                  (pthread_cond_t* c, pthread_mutex_t* m, clockid_t clock, const struct timespec* t), c, m, clock, t)
 NIMBRAL_FORWARD (sem_wait, int, sem_wait, (sem_t* s), s)
 NIMBRAL_FORWARD (sem_timedwait, int, sem_timedwait, (sem_t* s, const struct timespec* t), s, t)
+NIMBRAL_FORWARD (sem_clockwait, int, sem_clockwait, (sem_t* s, clockid_t clock, const struct timespec* t), s, clock, t)
+NIMBRAL_FORWARD_NOEXCEPT (pthread_barrier_wait, int, pthread_barrier_wait, (pthread_barrier_t* b), b)
 NIMBRAL_FORWARD (pthread_join, int, pthread_join, (pthread_t thread, void** result), thread, result)
 NIMBRAL_FORWARD (nanosleep, int, nanosleep, (const struct timespec* t, struct timespec* left), t, left)
 NIMBRAL_FORWARD (clock_nanosleep, int, clock_nanosleep,
                  (clockid_t clock, int flags, const struct timespec* t, struct timespec* left), clock, flags, t, left)
 NIMBRAL_FORWARD (usleep, int, usleep, (useconds_t us), us)
 NIMBRAL_FORWARD (sleep, unsigned int, sleep, (unsigned int seconds), seconds)
+NIMBRAL_FORWARD (poll, int, poll, (struct pollfd* fds, nfds_t count, int timeout), fds, count, timeout)
+NIMBRAL_FORWARD (ppoll, int, ppoll, (struct pollfd* fds, nfds_t count, const struct timespec* t, const sigset_t* mask),
+                 fds, count, t, mask)
+NIMBRAL_FORWARD (poll_chk, int, __poll_chk, (struct pollfd* fds, nfds_t count, int timeout, std::size_t size),
+                 fds, count, timeout, size)
+NIMBRAL_FORWARD (ppoll_chk, int, __ppoll_chk,
+                 (struct pollfd* fds, nfds_t count, const struct timespec* t, const sigset_t* mask, std::size_t size),
+                 fds, count, t, mask, size)
+NIMBRAL_FORWARD (select, int, select, (int n, fd_set* in, fd_set* out, fd_set* error, struct timeval* t), n, in, out, error, t)
+NIMBRAL_FORWARD (pselect, int, pselect,
+                 (int n, fd_set* in, fd_set* out, fd_set* error, const struct timespec* t, const sigset_t* mask),
+                 n, in, out, error, t, mask)
+NIMBRAL_FORWARD (epoll_wait, int, epoll_wait, (int fd, struct epoll_event* events, int count, int timeout),
+                 fd, events, count, timeout)
+NIMBRAL_FORWARD (epoll_pwait, int, epoll_pwait,
+                 (int fd, struct epoll_event* events, int count, int timeout, const sigset_t* mask),
+                 fd, events, count, timeout, mask)
+NIMBRAL_FORWARD_NOEXCEPT (sched_yield, int, sched_yield, (), )
 NIMBRAL_FORWARD_NOEXCEPT (pthread_create, int, pthread_create,
                           (pthread_t* thread, const pthread_attr_t* attributes, void* (*start) (void*), void* argument),
                           thread, attributes, start, argument)
@@ -461,6 +537,11 @@ NIMBRAL_FORWARD_OPEN (openat, openat64, (int directory, const char* path, int fl
 
 #undef NIMBRAL_FORWARD_OPEN
 
+// The fortified opens are called only where the flags need no mode.
+NIMBRAL_FORWARD (open_2, int, __open_2, (const char* path, int flags), path, flags)
+NIMBRAL_FORWARD (open_2, int, __open64_2, (const char* path, int flags), path, flags)
+NIMBRAL_FORWARD (openat_2, int, __openat_2, (int directory, const char* path, int flags), directory, path, flags)
+NIMBRAL_FORWARD (openat_2, int, __openat64_2, (int directory, const char* path, int flags), directory, path, flags)
 NIMBRAL_FORWARD (creat, int, creat, (const char* path, mode_t mode), path, mode)
 NIMBRAL_FORWARD (close, int, close, (int fd), fd)
 NIMBRAL_FORWARD (read, ssize_t, read, (int fd, void* data, std::size_t size), fd, data, size)
@@ -469,14 +550,24 @@ NIMBRAL_FORWARD (pread, ssize_t, pread, (int fd, void* data, std::size_t size, o
 NIMBRAL_FORWARD (pwrite, ssize_t, pwrite, (int fd, const void* data, std::size_t size, off_t at), fd, data, size, at)
 NIMBRAL_FORWARD (readv, ssize_t, readv, (int fd, const struct iovec* v, int count), fd, v, count)
 NIMBRAL_FORWARD (writev, ssize_t, writev, (int fd, const struct iovec* v, int count), fd, v, count)
+NIMBRAL_FORWARD_NOEXCEPT (lseek, off_t, lseek, (int fd, off_t offset, int whence), fd, offset, whence)
+NIMBRAL_FORWARD_NOEXCEPT (lseek, off64_t, lseek64, (int fd, off64_t offset, int whence), fd, offset, whence)
 NIMBRAL_FORWARD (fsync, int, fsync, (int fd), fd)
+NIMBRAL_FORWARD (read_chk, ssize_t, __read_chk, (int fd, void* data, std::size_t size, std::size_t room), fd, data, size, room)
+NIMBRAL_FORWARD (pread_chk, ssize_t, __pread_chk, (int fd, void* data, std::size_t size, off_t at, std::size_t room),
+                 fd, data, size, at, room)
+NIMBRAL_FORWARD (pread_chk, ssize_t, __pread64_chk, (int fd, void* data, std::size_t size, off64_t at, std::size_t room),
+                 fd, data, size, at, room)
 NIMBRAL_FORWARD (fopen, FILE*, fopen, (const char* path, const char* mode), path, mode)
 NIMBRAL_FORWARD (fopen, FILE*, fopen64, (const char* path, const char* mode), path, mode)
 NIMBRAL_FORWARD (freopen, FILE*, freopen, (const char* path, const char* mode, FILE* f), path, mode, f)
 NIMBRAL_FORWARD (fclose, int, fclose, (FILE* f), f)
 NIMBRAL_FORWARD (fread, std::size_t, fread, (void* data, std::size_t size, std::size_t count, FILE* f), data, size, count, f)
+NIMBRAL_FORWARD (fread_chk, std::size_t, __fread_chk,
+                 (void* data, std::size_t room, std::size_t size, std::size_t count, FILE* f), data, room, size, count, f)
 NIMBRAL_FORWARD (fwrite, std::size_t, fwrite, (const void* data, std::size_t size, std::size_t count, FILE* f), data, size, count, f)
 NIMBRAL_FORWARD (fgets, char*, fgets, (char* text, int size, FILE* f), text, size, f)
+NIMBRAL_FORWARD (fgets_chk, char*, __fgets_chk, (char* text, std::size_t room, int size, FILE* f), text, room, size, f)
 NIMBRAL_FORWARD (fputs, int, fputs, (const char* text, FILE* f), text, f)
 NIMBRAL_FORWARD (puts, int, puts, (const char* text), text)
 NIMBRAL_FORWARD (fputc, int, fputc, (int c, FILE* f), c, f)
@@ -484,25 +575,57 @@ NIMBRAL_FORWARD (putc, int, putc, (int c, FILE* f), c, f)
 NIMBRAL_FORWARD (fflush, int, fflush, (FILE* f), f)
 NIMBRAL_FORWARD (vfprintf, int, vfprintf, (FILE* f, const char* format, va_list arguments), f, format, arguments)
 
-NIMBRAL_REPLACEMENT int fprintf (FILE* f, const char* format, ...)
-{
-    Call call (Counted::fprintf);
-    va_list arguments;
-    va_start (arguments, format);
-    const int result = NIMBRAL_NEXT (int (*) (FILE*, const char*, va_list), "vfprintf") (f, format, arguments);
-    va_end (arguments);
-    return result;
-}
+NIMBRAL_FORWARD (vfprintf_chk, int, __vfprintf_chk, (FILE* f, int flag, const char* format, va_list arguments),
+                 f, flag, format, arguments)
+NIMBRAL_FORWARD (vprintf_chk, int, __vprintf_chk, (int flag, const char* format, va_list arguments), flag, format, arguments)
 
-NIMBRAL_REPLACEMENT int printf (const char* format, ...)
-{
-    Call call (Counted::printf);
-    va_list arguments;
-    va_start (arguments, format);
-    const int result = NIMBRAL_NEXT (int (*) (FILE*, const char*, va_list), "vfprintf") (stdout, format, arguments);
-    va_end (arguments);
-    return result;
-}
+// The variadic printers go to the va_list form of the next definition, with `arguments` the
+// variadic part.
+#define NIMBRAL_FORWARD_PRINTF(counted, name, parameters, last, forwardType, forwardName, forwardArguments) \
+    NIMBRAL_REPLACEMENT int name parameters                                                              \
+    {                                                                                                    \
+        Call call (Counted::counted);                                                                    \
+        va_list arguments;                                                                               \
+        va_start (arguments, last);                                                                      \
+        const int result = NIMBRAL_NEXT (forwardType, forwardName) forwardArguments;                     \
+        va_end (arguments);                                                                              \
+        return result;                                                                                   \
+    }
+
+using VfprintfFunction = int (*) (FILE*, const char*, va_list);
+using VfprintfChkFunction = int (*) (FILE*, int, const char*, va_list);
+
+NIMBRAL_FORWARD_PRINTF (fprintf, fprintf, (FILE* f, const char* format, ...), format,
+                        VfprintfFunction, "vfprintf", (f, format, arguments))
+NIMBRAL_FORWARD_PRINTF (printf, printf, (const char* format, ...), format,
+                        VfprintfFunction, "vfprintf", (stdout, format, arguments))
+NIMBRAL_FORWARD_PRINTF (fprintf_chk, __fprintf_chk, (FILE* f, int flag, const char* format, ...), format,
+                        VfprintfChkFunction, "__vfprintf_chk", (f, flag, format, arguments))
+NIMBRAL_FORWARD_PRINTF (printf_chk, __printf_chk, (int flag, const char* format, ...), format,
+                        VfprintfChkFunction, "__vfprintf_chk", (stdout, flag, format, arguments))
+
+#undef NIMBRAL_FORWARD_PRINTF
+
+//==============================================================================
+// What the file system holds, as the C library and the C++ library's std::filesystem ask it.
+NIMBRAL_FORWARD_NOEXCEPT (stat, int, stat, (const char* path, struct stat* out), path, out)
+NIMBRAL_FORWARD_NOEXCEPT (stat, int, stat64, (const char* path, struct stat64* out), path, out)
+NIMBRAL_FORWARD_NOEXCEPT (lstat, int, lstat, (const char* path, struct stat* out), path, out)
+NIMBRAL_FORWARD_NOEXCEPT (lstat, int, lstat64, (const char* path, struct stat64* out), path, out)
+NIMBRAL_FORWARD_NOEXCEPT (fstat, int, fstat, (int fd, struct stat* out), fd, out)
+NIMBRAL_FORWARD_NOEXCEPT (fstat, int, fstat64, (int fd, struct stat64* out), fd, out)
+NIMBRAL_FORWARD_NOEXCEPT (access, int, access, (const char* path, int mode), path, mode)
+NIMBRAL_FORWARD (opendir, DIR*, opendir, (const char* path), path)
+NIMBRAL_FORWARD (fdopendir, DIR*, fdopendir, (int fd), fd)
+NIMBRAL_FORWARD (readdir, struct dirent*, readdir, (DIR* d), d)
+NIMBRAL_FORWARD (readdir, struct dirent64*, readdir64, (DIR* d), d)
+NIMBRAL_FORWARD (closedir, int, closedir, (DIR* d), d)
+NIMBRAL_FORWARD_NOEXCEPT (unlink, int, unlink, (const char* path), path)
+NIMBRAL_FORWARD_NOEXCEPT (unlinkat, int, unlinkat, (int directory, const char* path, int flags), directory, path, flags)
+NIMBRAL_FORWARD_NOEXCEPT (rename, int, rename, (const char* from, const char* to), from, to)
+NIMBRAL_FORWARD_NOEXCEPT (mkdir, int, mkdir, (const char* path, mode_t mode), path, mode)
+NIMBRAL_FORWARD_NOEXCEPT (rmdir, int, rmdir, (const char* path), path)
+NIMBRAL_FORWARD_NOEXCEPT (remove, int, remove, (const char* path), path)
 
 #undef NIMBRAL_FORWARD
 #undef NIMBRAL_FORWARD_NOEXCEPT
@@ -515,10 +638,9 @@ const int nimbral_test_call_counters = 0;
 //==============================================================================
 namespace nimbral::test
 {
-static_assert (numCounted <= 64, "ScopedAllocationCounter::maxFunctions is too small");
-
 ScopedAllocationCounter::ScopedAllocationCounter()
 {
+    static_assert (numCounted <= maxFunctions, "ScopedAllocationCounter::maxFunctions is too small");
     std::memcpy (start, callsOnThisThread, sizeof (callsOnThisThread));
     ++countersOnThisThread;
 }
@@ -540,6 +662,27 @@ std::size_t ScopedAllocationCounter::total() const noexcept
     for (int f = 0; f < numCounted; ++f)
         n += callsOnThisThread[f] - start[f];
     return n;
+}
+
+ScopedLockAllowance::ScopedLockAllowance (const std::vector<const void*>& sortedMutexes) noexcept
+    : previous (allowedMutexes)
+{
+    allowedMutexes = &sortedMutexes;
+}
+
+ScopedLockAllowance::~ScopedLockAllowance() { allowedMutexes = previous; }
+
+ScopedLockRecorder::ScopedLockRecorder() noexcept : previous (lockRecorder)
+{
+    lockRecorder = this;
+}
+
+ScopedLockRecorder::~ScopedLockRecorder() { lockRecorder = previous; }
+
+void ScopedLockRecorder::note (const void* mutex) noexcept
+{
+    if (std::find (seen, seen + numSeen, mutex) == seen + numSeen && numSeen < maxMutexes)
+        seen[numSeen++] = mutex;
 }
 
 bool ScopedAllocationCounter::namesEachAllocator() noexcept

@@ -2,6 +2,7 @@
 
 #include <cstddef>
 #include <string>
+#include <vector>
 
 namespace nimbral::test
 {
@@ -10,15 +11,21 @@ enum class RealTimeCall
 {
     allocation,   // every form of operator new, malloc, calloc, realloc, posix_memalign, aligned_alloc, memalign, valloc, pvalloc
     release,      // every form of operator delete, free (of a non-null pointer)
-    lock,         // pthread mutex, timed mutex, read-write and spin locks (try-locks are not counted)
-    wait,         // condition variables, semaphores, thread joins
+    lock,         // pthread mutex and read-write locks in their plain, timed and clock forms, spin locks (try-locks are not counted)
+    wait,         // condition variables, semaphores, barriers, thread joins
     sleep,        // nanosleep, clock_nanosleep, usleep, sleep
-    fileAccess,   // opening, reading, writing, flushing and closing files and the console, C and POSIX
+    poll,         // waiting on file descriptors: poll, ppoll, select, pselect, epoll_wait, epoll_pwait
+    yield,        // sched_yield, through which a contended juce::SpinLock spins
+    fileAccess,   // opening, reading, writing, seeking, flushing and closing files and the console, C and
+                  // POSIX, and the fortified forms a _FORTIFY_SOURCE build calls (__open_2, __read_chk, __printf_chk ...)
+    fileSystem,   // asking about, listing, creating, renaming and removing files and folders: the stat family,
+                  // access, opendir and readdir, unlink, rename, mkdir, rmdir, remove
     threadStart   // pthread_create
 };
 
 /** Counts, on the current thread and while it lives, every heap allocation and free and every
-    call that can block (locks, waits, sleeps, file and console I/O, thread starts).
+    call that can block (locks, waits, sleeps, polls, yields, file, file-system and console
+    calls, thread starts).
 
     Test executables get replacements of those functions that report to the counters of the
     calling thread and otherwise forward to the next definition (the C library's, or a
@@ -50,7 +57,51 @@ public:
 
 private:
     struct Snapshot;
-    static constexpr int maxFunctions = 64;
+    static constexpr int maxFunctions = 128;
     std::size_t start[maxFunctions];
+};
+
+/** Locks a test lets pass, told apart by their mutex: while an allowance lives, the counters
+    of its thread do not count a pthread_mutex_lock of one of these mutexes (every other lock
+    still counts). Allowances nest; the innermost one rules. The list must stay alive and
+    unchanged while the allowance lives; checking it never allocates. */
+class ScopedLockAllowance
+{
+public:
+    /** `sortedMutexes`: addresses of pthread_mutex_t objects, in ascending order. */
+    explicit ScopedLockAllowance (const std::vector<const void*>& sortedMutexes) noexcept;
+    ~ScopedLockAllowance();
+
+    ScopedLockAllowance (const ScopedLockAllowance&) = delete;
+    ScopedLockAllowance& operator= (const ScopedLockAllowance&) = delete;
+
+private:
+    const std::vector<const void*>* previous;
+};
+
+/** The mutexes pthread_mutex_lock locks on the current thread while the recorder lives,
+    counted or not: which lock a library call takes, by address, for a ScopedLockAllowance.
+    Keeps the first maxMutexes distinct ones; recorders nest, the innermost one records. */
+class ScopedLockRecorder
+{
+public:
+    ScopedLockRecorder() noexcept;
+    ~ScopedLockRecorder();
+
+    ScopedLockRecorder (const ScopedLockRecorder&) = delete;
+    ScopedLockRecorder& operator= (const ScopedLockRecorder&) = delete;
+
+    /** Distinct, in the order first locked. */
+    std::vector<const void*> mutexes() const { return std::vector<const void*> (seen, seen + numSeen); }
+
+    /** Called by the replacement of pthread_mutex_lock. */
+    void note (const void* mutex) noexcept;
+
+    static constexpr int maxMutexes = 16;
+
+private:
+    const void* seen[maxMutexes] {};
+    int numSeen = 0;
+    ScopedLockRecorder* previous;
 };
 }

@@ -1,11 +1,13 @@
 #include "tests/support/RealTimeChecks.h"
 
+#include "framework/processor/MidiLearnDispatch.h"
 #include "tests/support/AllocationCounter.h"
 #include "tests/support/ProcessorHarness.h"
 #include "tests/support/Signals.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <thread>
 
@@ -13,12 +15,175 @@ namespace nimbral::test
 {
 namespace
 {
+/** Set on the audio thread while it runs processBlock. */
+thread_local bool insideProcessBlock = false;
+
+/** JUCE's own listener locks on the road of a delivered parameter change: each parameter's
+    listener list (locked by sendValueChangedMessageToListeners, beginChangeGesture and
+    endChangeGesture) and, for a parameter of the tree, the tree's list of that parameter's
+    listeners (locked while they hear a change). Each is the one mutex that JUCE's own
+    registration of a listener there locks. Sorted, for a ScopedLockAllowance. */
+std::vector<const void*> juceParameterListenerLocks (juce::AudioProcessor& processor, juce::AudioProcessorValueTreeState* tree)
+{
+    struct Probe final : juce::AudioProcessorParameter::Listener, juce::AudioProcessorValueTreeState::Listener
+    {
+        void parameterValueChanged (int, float) override {}
+        void parameterGestureChanged (int, bool) override {}
+        void parameterChanged (const juce::String&, float) override {}
+    } probe;
+
+    std::vector<const void*> locks;
+    const auto recordOne = [&locks] (const juce::String& list, const std::function<void()>& registration)
+    {
+        std::vector<const void*> taken;
+        {
+            ScopedLockRecorder recorder;
+            registration();
+            taken = recorder.mutexes();
+        }
+        if (taken.size() == 1)
+            locks.push_back (taken.front());
+        else
+            ADD_FAILURE() << "registering a listener of " << list << " locked " << taken.size()
+                          << " mutexes, not JUCE 7.0.5's one listener lock";
+    };
+
+    for (auto* parameter : processor.getParameters())
+    {
+        recordOne (parameter->getName (64), [&] { parameter->addListener (&probe); parameter->removeListener (&probe); });
+
+        if (auto* ranged = dynamic_cast<juce::RangedAudioParameter*> (parameter); tree != nullptr && ranged != nullptr
+                                                                                    && tree->getParameter (ranged->paramID) == ranged)
+            recordOne ("the tree's " + ranged->paramID, [&]
+            {
+                tree->addParameterListener (ranged->paramID, &probe);
+                tree->removeParameterListener (ranged->paramID, &probe);
+            });
+    }
+
+    std::sort (locks.begin(), locks.end());
+    locks.erase (std::unique (locks.begin(), locks.end()), locks.end());
+    return locks;
+}
+
+/** Hears, without locking, the parameter changes and gestures made from inside processBlock,
+    as a learned MIDI controller or program change makes them. Listens while it lives. */
+struct ChangesFromProcessBlock final : juce::AudioProcessorListener
+{
+    explicit ChangesFromProcessBlock (juce::AudioProcessor& p) : processor (p) { processor.addListener (this); }
+    ~ChangesFromProcessBlock() override { processor.removeListener (this); }
+
+    void reset() noexcept { changes = gesturesBegun = gesturesEnded = 0; }
+
+    void audioProcessorParameterChanged (juce::AudioProcessor*, int, float) override
+    {
+        if (insideProcessBlock)
+            ++changes;
+    }
+
+    void audioProcessorChanged (juce::AudioProcessor*, const ChangeDetails&) override {}
+
+    void audioProcessorParameterChangeGestureBegin (juce::AudioProcessor*, int) override
+    {
+        if (insideProcessBlock)
+            ++gesturesBegun;
+    }
+
+    void audioProcessorParameterChangeGestureEnd (juce::AudioProcessor*, int) override
+    {
+        if (insideProcessBlock)
+            ++gesturesEnded;
+    }
+
+    juce::AudioProcessor& processor;
+    // Written on the audio thread only, read once it has been joined.
+    int changes = 0, gesturesBegun = 0, gesturesEnded = 0;
+};
+
+/** Parameters learned in the processor's MIDI map, if it has one: each parameter without a
+    key gets a free controller while they last, except the first switches, which get a program
+    change. On destruction the learned keys are cleared and the map file is put back as it was,
+    so that later tests in the process find the map they would have found. Message thread. */
+class LearnedMidi
+{
+public:
+    explicit LearnedMidi (juce::AudioProcessor& processor)
+    {
+        auto* dispatch = dynamic_cast<MidiLearnDispatch*> (&processor);
+        manager = processor.acceptsMidi() && dispatch != nullptr ? dispatch->getMidiManager() : nullptr;
+        if (manager == nullptr)
+            return;
+
+        mapFile = manager->getMapFile();
+        mapFileExisted = mapFile.existsAsFile() && mapFile.loadFileAsData (mapFileBefore);
+
+        int controller = 0, program = 0;
+        const auto nextFree = [this] (int& n, bool isController)
+        {
+            while (n < 128 && ((isController && (n == 120 || n == 123))
+                               || manager->getTargetForKey (isController ? MidiManager::controllerKey (n) : MidiManager::programKey (n)).isNotEmpty()))
+                ++n;
+            return n < 128;
+        };
+
+        for (auto* parameter : processor.getParameters())
+        {
+            auto* ranged = dynamic_cast<juce::RangedAudioParameter*> (parameter);
+            if (ranged == nullptr || manager->getKeyForTarget (ranged->paramID).isNotEmpty())
+                continue;
+
+            const bool bySwitch = dynamic_cast<juce::AudioParameterBool*> (ranged) != nullptr && programs.size() < 4;
+            if (bySwitch && nextFree (program, false))
+            {
+                manager->learnKey (ranged->paramID, MidiManager::programKey (program));
+                programs.push_back (program++);
+                targets.add (ranged->paramID);
+            }
+            else if (! bySwitch && nextFree (controller, true))
+            {
+                manager->learnKey (ranged->paramID, MidiManager::controllerKey (controller));
+                controllers.push_back (controller++);
+                targets.add (ranged->paramID);
+            }
+        }
+    }
+
+    ~LearnedMidi()
+    {
+        if (manager == nullptr)
+            return;
+
+        for (const auto& target : targets)
+            manager->clearMapping (target);
+
+        if (mapFileExisted)
+            mapFile.replaceWithData (mapFileBefore.getData(), mapFileBefore.getSize());
+        else
+            mapFile.deleteFile();
+    }
+
+    bool learnedAny() const noexcept { return ! targets.isEmpty(); }
+
+    std::vector<int> controllers, programs;
+
+private:
+    MidiManager* manager = nullptr;
+    juce::StringArray targets;
+    juce::File mapFile;
+    juce::MemoryBlock mapFileBefore;
+    bool mapFileExisted = false;
+
+    JUCE_DECLARE_NON_COPYABLE (LearnedMidi)
+};
+
 /** The audio thread's side: fixed buffers, random block lengths, counted blocks. */
 class CountedAudioThread
 {
 public:
-    CountedAudioThread (juce::AudioProcessor& p, const RealTimeCheckOptions& o, double rate)
-        : processor (p), options (o), random (juce::roundToInt (rate)),
+    CountedAudioThread (juce::AudioProcessor& p, const RealTimeCheckOptions& o, double rate,
+                        const std::vector<const void*>& juceListenerLocks, const LearnedMidi& learnedMidi)
+        : processor (p), options (o), listenerLocks (juceListenerLocks), learned (learnedMidi),
+          random (juce::roundToInt (rate)),
           channels (juce::jmax (p.getTotalNumInputChannels(), p.getTotalNumOutputChannels(), 1)),
           source (makePluck (channels, o.maximumBlock * 64, rate, 110.0, 0.4f)),
           work (channels, o.maximumBlock)
@@ -80,9 +245,10 @@ public:
         std::size_t calls = 0;
         std::string described;
         {
+            const ScopedLockAllowance juceListenerLocks (listenerLocks);
             ScopedAllocationCounter counter;
             parameter.setValueNotifyingHost (value);
-            calls = counter.total() - counter.calls (RealTimeCall::lock);
+            calls = counter.total();
             if (calls > 0)
                 described = counter.describe();
         }
@@ -92,7 +258,8 @@ public:
     }
 
     /** Random automation: before every block a few parameters jump, some glide, and MIDI
-        controllers arrive where the product takes them. */
+        controllers (half of them learned ones) and now and then a program change arrive where
+        the product takes them. */
     void automate (double seconds, double rate)
     {
         const auto end = (juce::int64) (seconds * rate);
@@ -114,9 +281,22 @@ public:
             }
 
             if (processor.acceptsMidi())
+            {
+                const auto someLearned = [this] (const std::vector<int>& numbers)
+                {
+                    return numbers.empty() ? random.nextInt (128) : numbers[(size_t) random.nextInt ((int) numbers.size())];
+                };
+                const auto at = [this] { return random.nextInt (juce::jmax (1, options.maximumBlock / 2)); };
+
                 for (int m = 0; m < 4; ++m)
-                    midi.addEvent (juce::MidiMessage::controllerEvent (1 + random.nextInt (16), random.nextInt (128), random.nextInt (128)),
-                                   random.nextInt (juce::jmax (1, options.maximumBlock / 2)));
+                {
+                    const int number = m < 2 ? someLearned (learned.controllers) : random.nextInt (128);
+                    midi.addEvent (juce::MidiMessage::controllerEvent (1 + random.nextInt (16), number, random.nextInt (128)), at());
+                }
+
+                if (random.nextInt (8) == 0)
+                    midi.addEvent (juce::MidiMessage::programChange (1 + random.nextInt (16), someLearned (learned.programs)), at());
+            }
 
             done += processOneBlock (true, false);
             if (random.nextInt (16) == 0)
@@ -138,18 +318,20 @@ private:
         juce::AudioBuffer<float> block (work.getArrayOfWritePointers(), channels, length);
 
         // A learned MIDI controller notifies its parameter's listeners from inside processBlock,
-        // as host automation does: JUCE's listener lists lock there. Blocks with MIDI are held
-        // to everything else.
+        // as host automation does: JUCE's listener lists lock there, and only in blocks with MIDI.
         const bool withMidi = ! midi.isEmpty();
         std::size_t calls = 0;
         std::string described;
         {
+            const ScopedLockAllowance juceListenerLocks (withMidi ? listenerLocks : noLocks);
             ScopedAllocationCounter counter;
+            insideProcessBlock = true;
             if (bypassed)
                 processor.processBlockBypassed (block, midi);
             else
                 processor.processBlock (block, midi);
-            calls = counter.total() - (withMidi ? counter.calls (RealTimeCall::lock) : 0);
+            insideProcessBlock = false;
+            calls = counter.total();
             if (calls > 0 && counted)
                 described = counter.describe();
         }
@@ -169,6 +351,9 @@ private:
 
     juce::AudioProcessor& processor;
     const RealTimeCheckOptions& options;
+    const std::vector<const void*>& listenerLocks;
+    const std::vector<const void*> noLocks;
+    const LearnedMidi& learned;
     juce::Random random;
     const int channels;
     juce::AudioBuffer<float> source, work;
@@ -199,11 +384,16 @@ void expectProcessBlockIsRealTimeSafe (const std::function<std::unique_ptr<juce:
     auto processor = makeProcessor();
     ASSERT_NE (processor, nullptr);
 
+    const auto listenerLocks = juceParameterListenerLocks (*processor, options.parameterTree ? options.parameterTree (*processor) : nullptr);
+    const LearnedMidi learned (*processor);
+    ChangesFromProcessBlock changesFromProcessBlock (*processor);
+
     for (const auto rate : options.rates)
     {
         SCOPED_TRACE (juce::String (rate) + " Hz");
         ASSERT_TRUE (prepareWithLayout (*processor, rate, options.maximumBlock, options.inputChannels, options.outputChannels));
-        CountedAudioThread audio (*processor, options, rate);
+        CountedAudioThread audio (*processor, options, rate, listenerLocks, learned);
+        changesFromProcessBlock.reset();
 
         runOnAudioThread ([&]
         {
@@ -268,6 +458,13 @@ void expectProcessBlockIsRealTimeSafe (const std::function<std::unique_ptr<juce:
 
         EXPECT_EQ (audio.failedBlocks, 0) << audio.failedBlocks << " blocks or changes called what the audio thread must not:\n"
                                           << audio.failures.joinIntoString ("\n");
+
+        if (learned.learnedAny())
+        {
+            EXPECT_GT (changesFromProcessBlock.changes, 0) << "the learned MIDI moved no parameter from inside processBlock";
+            EXPECT_GT (changesFromProcessBlock.gesturesBegun, 0) << "the learned MIDI's changes came without gestures";
+            EXPECT_EQ (changesFromProcessBlock.gesturesBegun, changesFromProcessBlock.gesturesEnded);
+        }
     }
 
     processor->releaseResources();

@@ -137,10 +137,13 @@ private:
     LockFreeMessageQueue<Message, Capacity> queue;
 };
 
-/** True on the message thread. Lock-free and allocation-free, so the audio thread may ask. */
+/** True on the message thread. Lock-free and allocation-free, so the audio thread may ask:
+    JUCE 7.0.5's isThisTheMessageThread locks a mutex for the same comparison, so the message
+    thread's ID is read through getCurrentMessageThread instead (it changes only while a thread
+    makes itself the message thread, as JUCE starts up). */
 inline bool isMessageThread() noexcept
 {
     auto* mm = juce::MessageManager::getInstanceWithoutCreating();
-    return mm != nullptr && mm->isThisTheMessageThread();
+    return mm != nullptr && mm->getCurrentMessageThread() == juce::Thread::getCurrentThreadId();
 }
 }

@@ -17,5 +17,6 @@ TEST (BrontakRealTime, ProcessBlockNeitherAllocatesNorBlocksInAnySettingRateOrBl
         { "MidGrowl", 10.0f }, { "BassGrowl", 10.0f }, { "CabOn", 1.0f }, { "CabCustomIR", 1.0f },
         { "OutputLimiterThreshold", -24.0f }, { "mono", 1.0f }
     };
+    options.parameterTree = [] (juce::AudioProcessor& p) { return &static_cast<brontak::BrontakProcessor&> (p).getParameterTree(); };
     nimbral::test::expectProcessBlockIsRealTimeSafe ([] { return std::make_unique<brontak::BrontakProcessor>(); }, options);
 }

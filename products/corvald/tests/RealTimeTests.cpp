@@ -18,5 +18,6 @@ TEST (CorvaldRealTime, ProcessBlockNeitherAllocatesNorBlocksInAnySettingRateOrBl
         { "fx-delay-on", 1.0f }, { "fx-delay-mix", 100.0f }, { "fx-delay-feedback", 0.9f },
         { "fx-reverb-on", 1.0f }, { "fx-reverb-mix", 100.0f }, { "fx-reverb-size", 10.0f }
     };
+    options.parameterTree = [] (juce::AudioProcessor& p) { return &static_cast<pelmark::PelmarkAudioProcessor&> (p).getParameterTree(); };
     nimbral::test::expectProcessBlockIsRealTimeSafe ([] { return std::make_unique<pelmark::PelmarkAudioProcessor>(); }, options);
 }

@@ -14,5 +14,6 @@ TEST (GlommetRealTime, ProcessBlockNeitherAllocatesNorBlocksInAnySettingRateOrBl
         { "glommetGain", 10.0f }, { "trebleGain", 20.0f }, { "bassGain", 10.0f }, { "bassGrowl", 10.0f },
         { "slam", -24.0f }, { "hQValue", 1.0f }
     };
+    options.parameterTree = [] (juce::AudioProcessor& p) { return &static_cast<glommet::NimbralBassAudioProcessor&> (p).getParameterTree(); };
     nimbral::test::expectProcessBlockIsRealTimeSafe ([] { return std::make_unique<glommet::NimbralBassAudioProcessor>(); }, options);
 }

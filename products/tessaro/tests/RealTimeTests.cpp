@@ -20,5 +20,6 @@ TEST (TessaroRealTime, ProcessBlockNeitherAllocatesNorBlocksInAnySettingRateOrBl
         { "reverbMode", 1.0f }, { "reverbMix", 100.0f }, { "toneMatchingOn", 1.0f },
         { "outputBassCompOn", 1.0f }, { "outputLimiterOn", 1.0f }, { "tessaro", 100.0f }
     };
+    options.parameterTree = [] (juce::AudioProcessor& p) { return &static_cast<tessaro::NimbralGuitarAudioProcessor&> (p).parameters; };
     nimbral::test::expectProcessBlockIsRealTimeSafe ([] { return std::make_unique<tessaro::NimbralGuitarAudioProcessor>(); }, options);
 }

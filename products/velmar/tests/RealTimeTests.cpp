@@ -12,5 +12,6 @@ TEST (VelmarRealTime, ProcessBlockNeitherAllocatesNorBlocksInAnySettingRateOrBlo
     options.everythingUp = {
         { "on", 1.0f }, { "drive", 20.0f }, { "eq-31", 12.0f }, { "eq-1k", 12.0f }, { "eq-16k", 12.0f }
     };
+    options.parameterTree = [] (juce::AudioProcessor& p) { return &static_cast<VelmarAudioProcessor&> (p).parameters; };
     nimbral::test::expectProcessBlockIsRealTimeSafe ([] { return std::make_unique<VelmarAudioProcessor>(); }, options);
 }
