@@ -813,8 +813,15 @@ juce::AudioProcessorEditor* NimbralBassAudioProcessor::createEditor()
     return new NimbralBassAudioProcessorEditor (*this);
 }
 
+void NimbralBassAudioProcessor::setUserPresetNames (juce::StringArray names)
+{
+    const juce::ScopedLock sl (userPresetNamesLock);
+    userPresetNames.swapWith (names);
+}
+
 const juce::String NimbralBassAudioProcessor::getProgramName (int)
 {
+    const juce::ScopedLock sl (userPresetNamesLock);
     const int id = selectedPresetId;
     const int firstNew = presetNames.size() + 1, firstUser = firstNew + newPresetNames.size();
     const auto name = id >= 1 && id < firstNew ? presetNames[id - 1]

@@ -169,7 +169,10 @@ public:
     juce::StringArray presetNames { "Primal", "Godzilla", "Lambskin", "Djent God", "Piri Piri",
                                     "Alligator", "CoreZone", "Lemur", "Red Zeppelin", "Symbiotic" };
     juce::StringArray newPresetNames { juce::String (juce::CharPointer_UTF8 ("D\xc3\xa4ngle")), juce::String ("Grind") };
+    /** The user presets the editor last listed. Written on the message thread only, through
+        setUserPresetNames, since a host may ask getProgramName on a thread of its own. */
     juce::StringArray userPresetNames;
+    void setUserPresetNames (juce::StringArray names);
     std::atomic<int> selectedPresetId { 0 };
 
     /** Message thread only: called after a parameter change first marks the preset
@@ -336,6 +339,8 @@ private:
     /** State loads under way, changed under cabinetLock. While one runs, parameter changes
         mark no preset modified (any thread reads it) and cabinet follow-ups wait. */
     std::atomic<int> stateLoadsRunning { 0 };
+    /** Guards userPresetNames where it is written and where another thread reads it. */
+    juce::CriticalSection userPresetNamesLock;
     /** Under cabinetLock: a follow-up came during a load, which posts it again at its end. */
     bool cabinetFollowUpDeferred = false;
 

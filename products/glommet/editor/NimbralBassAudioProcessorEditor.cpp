@@ -311,8 +311,7 @@ void NimbralBassAudioProcessorEditor::refreshFromProcessor()
 //==============================================================================
 void NimbralBassAudioProcessorEditor::scanUserPresets()
 {
-    auto& names = glommetProcessor.userPresetNames;
-    names.clear();
+    juce::StringArray names;
     userPresetFiles.clear();
 
     const auto folder = getPresetsFolder();
@@ -325,6 +324,7 @@ void NimbralBassAudioProcessorEditor::scanUserPresets()
         userPresetFiles.add (file);
         names.add (name);
     }
+    glommetProcessor.setUserPresetNames (std::move (names));
 }
 
 void NimbralBassAudioProcessorEditor::refreshPresetList (juce::NotificationType selection)
