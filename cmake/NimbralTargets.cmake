@@ -178,6 +178,11 @@ function(nimbral_add_product target)
         COPY_PLUGIN_AFTER_BUILD FALSE
         VST3_CATEGORIES Fx)
 
+    if(NIMBRAL_THREAD_SANITIZER AND TARGET ${target}_VST3)
+        # The sanitizer's runtime lives in the host program: JUCE's --no-undefined must give way.
+        target_link_options(${target}_VST3 PRIVATE "LINKER:-z,undefs")
+    endif()
+
     target_sources(${target} PRIVATE "${CMAKE_CURRENT_SOURCE_DIR}/${A_ENTRY}")
     target_link_libraries(${target} PRIVATE ${target}_code)
     target_compile_definitions(${target} PUBLIC
@@ -195,6 +200,16 @@ function(nimbral_add_product target)
         # The tests open the product's standalone window in the framework's shell.
         if(A_CUSTOM_STANDALONE AND TARGET ${target}_tests)
             target_link_libraries(${target}_tests PRIVATE nimbral_standalone)
+        endif()
+        if(TARGET ${target}_tests)
+            # The products' test executables, built and run together by scripts/sanitize.sh.
+            if(NOT TARGET nimbral_product_tests)
+                add_custom_target(nimbral_product_tests)
+            endif()
+            add_dependencies(nimbral_product_tests ${target}_tests)
+            if(NIMBRAL_SANITIZE)
+                set_property(TEST ${target}_tests_0 ${target}_tests_1 APPEND PROPERTY LABELS product_tests)
+            endif()
         endif()
     endif()
 
@@ -353,9 +368,10 @@ function(nimbral_add_generator name)
     target_link_libraries(${name} PRIVATE nimbral_irgen ${A_LINK})
 endfunction()
 
-# Embedded resources are data only: in the sanitizer build they are compiled plain and
-# unoptimised, which takes a fraction of the time of instrumenting their large arrays.
-function(nimbral_plain_resource_data)
+# Embedded resources are data only, the same bytes in every build tree of this source. A tree
+# given NIMBRAL_RESOURCES_FROM (the sanitizer builds) compiles none of them: each resource library
+# links the one the plain tree built, and its header comes from there too.
+function(nimbral_resources_from_plain_build)
     nimbral_juce_consumers(targets)
     foreach(t IN LISTS targets)
         get_target_property(type ${t} TYPE)
@@ -369,8 +385,21 @@ function(nimbral_plain_resource_data)
                 set(data FALSE)
             endif()
         endforeach()
-        if(data AND srcs)
-            target_compile_options(${t} PRIVATE -fno-sanitize=all -O0 -g0)
+        if(NOT data OR NOT srcs)
+            continue()
         endif()
+
+        get_target_property(dir ${t} BINARY_DIR)
+        file(RELATIVE_PATH rel "${CMAKE_BINARY_DIR}" "${dir}")
+        set(plain_library "${NIMBRAL_RESOURCES_FROM}/${rel}/lib${t}.a")
+        if(NOT EXISTS "${plain_library}")
+            message(FATAL_ERROR "${plain_library} is missing: build ${NIMBRAL_RESOURCES_FROM} first")
+        endif()
+        get_target_property(includes ${t} INTERFACE_INCLUDE_DIRECTORIES)
+        list(TRANSFORM includes REPLACE "^${CMAKE_BINARY_DIR}/" "${NIMBRAL_RESOURCES_FROM}/")
+        set_target_properties(${t} PROPERTIES
+            SOURCES "${NIMBRAL_ROOT}/cmake/empty.cpp"
+            INTERFACE_INCLUDE_DIRECTORIES "${includes}")
+        target_link_libraries(${t} INTERFACE "${plain_library}")
     endforeach()
 endfunction()

@@ -11,7 +11,7 @@ packages=(
     fonts-roboto-unhinted fonts-dejavu-core fonts-manrope fonts-cabin
     fonts-lato fonts-league-spartan fonts-yanone-kaffeesatz fonts-open-sans
     fonts-bebas-neue fonts-allerta
-    clang libclang-rt-14-dev
+    clang-19 libclang-rt-19-dev llvm-19
     xvfb xauth libgl1-mesa-dri jackd2
 )
 

@@ -22,6 +22,9 @@
 #ifndef NIMBRAL_SANITIZED
  #define NIMBRAL_SANITIZED 0
 #endif
+#ifndef NIMBRAL_THREAD_SANITIZED
+ #define NIMBRAL_THREAD_SANITIZED 0
+#endif
 
 #include <algorithm>
 #include <atomic>
@@ -165,7 +168,22 @@ Function next (std::atomic<void*>& slot, const char* symbol) noexcept
     if (f == nullptr)
     {
         resolvingOnThisThread = true;
+       #if NIMBRAL_THREAD_SANITIZED
+        // ThreadSanitizer's interceptors are the executable's own definitions of these
+        // functions, which the replacements take the place of: forwarding to them keeps every
+        // lock, wait and thread start in its sight. Functions it does not intercept go on to
+        // the C library.
+        char interceptor[128] = "__interceptor_";
+        const auto prefix = std::strlen (interceptor);
+        const auto length = std::min (std::strlen (symbol), sizeof (interceptor) - prefix - 1);
+        std::memcpy (interceptor + prefix, symbol, length);
+        interceptor[prefix + length] = 0;
+        f = ::dlsym (RTLD_DEFAULT, interceptor);
+        if (f == nullptr)
+            f = ::dlsym (RTLD_NEXT, symbol);
+       #else
         f = ::dlsym (RTLD_NEXT, symbol);
+       #endif
         resolvingOnThisThread = false;
         if (f == nullptr)
             ::abort();
@@ -507,6 +525,16 @@ NIMBRAL_FORWARD_NOEXCEPT (sched_yield, int, sched_yield, (), )
 NIMBRAL_FORWARD_NOEXCEPT (pthread_create, int, pthread_create,
                           (pthread_t* thread, const pthread_attr_t* attributes, void* (*start) (void*), void* argument),
                           thread, attributes, start, argument)
+
+#if NIMBRAL_THREAD_SANITIZED
+// ThreadSanitizer reports its aligned allocations to no hook: they are counted here, on their
+// way to its own.
+NIMBRAL_FORWARD_NOEXCEPT (posix_memalign, int, posix_memalign, (void** out, std::size_t alignment, std::size_t size), out, alignment, size)
+NIMBRAL_FORWARD_NOEXCEPT (aligned_alloc, void*, aligned_alloc, (std::size_t alignment, std::size_t size), alignment, size)
+NIMBRAL_FORWARD_NOEXCEPT (memalign, void*, memalign, (std::size_t alignment, std::size_t size), alignment, size)
+NIMBRAL_FORWARD_NOEXCEPT (valloc, void*, valloc, (std::size_t size), size)
+NIMBRAL_FORWARD_NOEXCEPT (pvalloc, void*, pvalloc, (std::size_t size), size)
+#endif
 
 //==============================================================================
 // Files and the console, through POSIX and C.
