@@ -127,8 +127,9 @@ void PitchShiftProcessor1<FFTOrder>::foldStretchedFrame (float* frame, const flo
 {
     // Stretched sample i lands at i for i < N and the second half wraps around from 1:
     // sample N + j adds to position j. Sample N itself is dropped: the frame holds N samples.
+    // A factor below 0.5 stretches past 2N: what lies beyond has nowhere to go.
     const int n = frameSize;
-    for (int i = 0; i < numStretched; ++i)
+    for (int i = 0; i < juce::jmin (numStretched, 2 * n); ++i)
         if (i != n)
             frame[i < n ? i : i - n] += stretched[i];
 

@@ -267,3 +267,19 @@ TEST (PitchShifters, ResetStartsFromSilenceAndResetStateKeepsFramesInFlight)
     renderShifter (shifter, afterReset, 512);
     EXPECT_EQ (afterReset.getMagnitude (0, 0, latency), 0.0f);
 }
+
+TEST (PitchShifters, AFactorBelowOneHalfStaysWithinItsChannel)
+{
+    // Two octaves down stretches a frame to 4N samples: what lies past 2N must not spill into
+    // the next channel's frame (or past the last one's).
+    PitchShiftProcessor1<11> shifter (0.25);
+    shifter.prepare ({ 48000.0, 256, 2 });
+    const int length = 4 * shifter.getFrameSize();
+    auto signal = makePluck (2, length, 48000.0, 196.0);
+    signal.clear (1, 0, length);
+    renderShifter (shifter, signal, 256);
+
+    EXPECT_TRUE (allFiniteAndNormal (signal));
+    EXPECT_GT (signal.getMagnitude (0, 0, length), 0.01f);
+    EXPECT_EQ (signal.getMagnitude (1, 0, length), 0.0f);
+}
