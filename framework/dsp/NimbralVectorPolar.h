@@ -67,8 +67,11 @@ NIMBRAL_POLAR_INLINE void atan2 (const Floats& y, const Floats& x, Floats& angle
     denominator = denominator == 0.0f ? denominator + 1.0f : denominator;
     const Floats base = steep ? Floats {} + 1.57079632679489662f : (middle ? Floats {} + 0.785398163397448310f : Floats {});
 
+    // A square too small to matter is taken as zero: its products would be subnormal, which
+    // many processors compute far slower (a pitch shifter meets such values in silence).
     const Floats t = numerator / denominator;
-    const Floats z = t * t;
+    Floats z = t * t;
+    z = z < 1.0e-20f ? Floats {} : z;
     Floats p = z * 0.085204920358813327f - 0.14024142841863977f;
     p = p * z + 0.19991237743030147f;
     p = p * z - 0.33333286563942746f;
@@ -94,7 +97,8 @@ NIMBRAL_POLAR_INLINE void cosSin (const Doubles& low, const Doubles& high, Float
     const Ints quarter = __builtin_shufflevector (__builtin_convertvector (quarterLow, HalfInts),
                                                   __builtin_convertvector (quarterHigh, HalfInts), 0, 1, 2, 3, 4, 5, 6, 7);
 
-    const Floats z = r * r;
+    Floats z = r * r;
+    z = z < 1.0e-20f ? Floats {} : z;   // as in atan2
     Floats s = z * -0.00019587890880412386f + 0.0083327482706297495f;
     s = s * z - 0.16666664662314379f;
     s = r + r * z * s;

@@ -40,9 +40,9 @@ void pitchShiftMeasurePhases (const float* __restrict re, const float* __restric
 
 /** Each bin's advance since the last frame to its principal value, the synthesis phase moved on
     by pitchFactor times it, and the rotation from the bin's phase to its synthesis phase. A bin
-    whose advance lies within 1e-5 rad of +-pi, where the measured phase's error could put it on
-    the other side, keeps its synthesis phase and is listed in nearBoundary for the caller to
-    decide in double; returns how many. */
+    whose advance lies within 1e-5 rad of +-pi (some ten times what the errors of two measured
+    phases add up to), where it could fall on the other side, keeps its synthesis phase and is
+    listed in nearBoundary for the caller to decide in double; returns how many. */
 NIMBRAL_VECTOR_KERNEL
 int pitchShiftAdvancePhases (const float* __restrict phase, float* __restrict lastPhase, double* __restrict synthesisPhase,
                              double* __restrict rotation, const double* __restrict expectedAdvance,
@@ -161,7 +161,8 @@ void pitchShiftOctaveUpFold (float* __restrict frame, const float* __restrict in
 PhaseVocoderPitchShifter::PhaseVocoderPitchShifter (int fftOrder, double factor, int synthesisWindowLength)
     : OverlappingFFTProcessor (fftOrder),
       pitchFactor (factor),
-      synthesisWindow (makeNormalisedHann (synthesisWindowLength))
+      synthesisWindow (makeNormalisedHann (synthesisWindowLength)),
+      expectedAdvancePerBin (twoPi * (double) hopSize / (double) frameSize)
 {
     jassert (factor > 0.0);
 }
@@ -194,7 +195,7 @@ void PhaseVocoderPitchShifter::prepare (const juce::dsp::ProcessSpec& spec)
     shiftedExpectedAdvance.resize ((size_t) numBins);
     for (int k = 0; k < numBins; ++k)
     {
-        const double expected = expectedAdvancePerBin() * (double) k;
+        const double expected = expectedAdvancePerBin * (double) k;
         expectedAdvance[(size_t) k] = wrapPhase (expected);
         shiftedExpectedAdvance[(size_t) k] = wrapPhase (expected * pitchFactor);
     }
@@ -224,11 +225,6 @@ void PhaseVocoderPitchShifter::resetState() noexcept
     std::fill (synthesisPhase.begin(), synthesisPhase.end(), 0.0);
     workFrame.clear();
     stretchedFrame.clear();
-}
-
-double PhaseVocoderPitchShifter::expectedAdvancePerBin() const noexcept
-{
-    return twoPi * (double) hopSize / (double) frameSize;
 }
 
 void PhaseVocoderPitchShifter::shiftPhases (int channel) noexcept
@@ -268,7 +264,7 @@ double PhaseVocoderPitchShifter::advanceInDouble (int channel, int k) noexcept
     const auto index = (size_t) channel * (size_t) numBins + (size_t) k;
     const double phaseNow = std::atan2 ((double) binsIm[(size_t) k], (double) binsRe[(size_t) k]);
     const double last = std::atan2 ((double) lastIm[index], (double) lastRe[index]);
-    const double expected = expectedAdvancePerBin() * (double) k;
+    const double expected = expectedAdvancePerBin * (double) k;
 
     const double advance = wrapPhase (phaseNow - last - expected) + expected;
     return synthesisPhase[index] = wrapPhase (advance * pitchFactor + synthesisPhase[index]);

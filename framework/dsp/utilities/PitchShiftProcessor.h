@@ -68,7 +68,8 @@ private:
     void shiftPhases (int channel) noexcept;
     /** Moves the bin's synthesis phase on as the double-precision vocoder does; returns it. */
     double advanceInDouble (int channel, int bin) noexcept;
-    double expectedAdvancePerBin() const noexcept;
+
+    const double expectedAdvancePerBin;   // of a steady partial at a bin's centre, per bin, in rad
 
     int stateChannels = 0, numBins = 0;
     // Per channel and bin: index = channel * numBins + bin. The last frame's bins (their phase,
