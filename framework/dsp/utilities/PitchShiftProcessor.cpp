@@ -1,4 +1,6 @@
 #include "framework/dsp/utilities/PitchShiftProcessor.h"
+#include "framework/dsp/NimbralVectorKernel.h"
+#include "framework/dsp/NimbralVectorPolar.h"
 
 #include <cmath>
 
@@ -16,12 +18,151 @@ inline double wrapPhase (double x) noexcept
 {
     return x - twoPi * std::floor ((x + pi) / twoPi);
 }
+
+// The phase step runs in three passes over a channel's bins [0, count) (count a multiple of
+// 8), each a short chain of arithmetic, so that the processor overlaps many bins at a time.
+
+/** phase[k] = the argument of re[k] + i im[k]. */
+NIMBRAL_VECTOR_KERNEL
+void pitchShiftMeasurePhases (const float* __restrict re, const float* __restrict im, float* __restrict phase,
+                              int count) noexcept
+{
+    using namespace nimbral::polar;
+    for (int k = 0; k < count; k += 8)
+    {
+        Floats x, y, a;
+        __builtin_memcpy (&x, re + k, sizeof (x));
+        __builtin_memcpy (&y, im + k, sizeof (y));
+        polar::atan2 (y, x, a);
+        __builtin_memcpy (phase + k, &a, sizeof (a));
+    }
+}
+
+/** Each bin's advance since the last frame to its principal value, the synthesis phase moved on
+    by pitchFactor times it, and the rotation from the bin's phase to its synthesis phase. A bin
+    whose advance lies within 1e-5 rad of +-pi (some ten times what the errors of two measured
+    phases add up to), where it could fall on the other side, keeps its synthesis phase and is
+    listed in nearBoundary for the caller to decide in double; returns how many. */
+NIMBRAL_VECTOR_KERNEL
+int pitchShiftAdvancePhases (const float* __restrict phase, float* __restrict lastPhase, double* __restrict synthesisPhase,
+                             double* __restrict rotation, const double* __restrict expectedAdvance,
+                             const double* __restrict shiftedExpectedAdvance, double pitchFactor, int count,
+                             int* __restrict nearBoundary) noexcept
+{
+    using namespace nimbral::polar;
+    const Longs magnitudeBits = Longs {} + 0x7fffffffffffffffLL;
+    const double boundary = pi - 1.0e-5;
+    int numNear = 0;
+
+    for (int k = 0; k < count; k += 8)
+    {
+        Floats now, last;
+        __builtin_memcpy (&now, phase + k, sizeof (now));
+        __builtin_memcpy (&last, lastPhase + k, sizeof (last));
+        __builtin_memcpy (lastPhase + k, &now, sizeof (now));
+        Doubles nows[2], lasts[2];
+        widen (now, nows[0], nows[1]);
+        widen (last, lasts[0], lasts[1]);
+
+        for (int h = 0; h < 2; ++h)
+        {
+            const int b = k + 4 * h;
+            Doubles expected, shifted, synthesis;
+            __builtin_memcpy (&expected, expectedAdvance + b, sizeof (expected));
+            __builtin_memcpy (&shifted, shiftedExpectedAdvance + b, sizeof (shifted));
+            __builtin_memcpy (&synthesis, synthesisPhase + b, sizeof (synthesis));
+
+            Doubles advance = nows[h] - lasts[h] - expected;
+            polar::wrapPhase (advance);
+            const Longs near = (Doubles) ((Longs) advance & magnitudeBits) > boundary;
+
+            Doubles next = synthesis + (advance * pitchFactor + shifted);
+            polar::wrapPhase (next);
+            next = near ? synthesis : next;
+            const Doubles turn = next - nows[h];
+            __builtin_memcpy (synthesisPhase + b, &next, sizeof (next));
+            __builtin_memcpy (rotation + b, &turn, sizeof (turn));
+
+            if ((near[0] | near[1] | near[2] | near[3]) != 0)
+                for (int j = 0; j < 4; ++j)
+                    if (near[j] != 0)
+                        nearBoundary[numNear++] = b + j;
+        }
+    }
+
+    return numNear;
+}
+
+/** Each bin rotated by its rotation, so that its magnitude is kept without being computed; the
+    bins as they came in become the last bins. */
+NIMBRAL_VECTOR_KERNEL
+void pitchShiftRotateBins (float* __restrict re, float* __restrict im, float* __restrict lastRe, float* __restrict lastIm,
+                           const double* __restrict rotation, int count) noexcept
+{
+    using namespace nimbral::polar;
+    for (int k = 0; k < count; k += 8)
+    {
+        Doubles low, high;
+        __builtin_memcpy (&low, rotation + k, sizeof (low));
+        __builtin_memcpy (&high, rotation + k + 4, sizeof (high));
+        Floats c, s, x, y;
+        polar::cosSin (low, high, c, s);
+        __builtin_memcpy (&x, re + k, sizeof (x));
+        __builtin_memcpy (&y, im + k, sizeof (y));
+        __builtin_memcpy (lastRe + k, &x, sizeof (x));
+        __builtin_memcpy (lastIm + k, &y, sizeof (y));
+
+        const Floats outRe = x * c - y * s;
+        const Floats outIm = x * s + y * c;
+        __builtin_memcpy (re + k, &outRe, sizeof (outRe));
+        __builtin_memcpy (im + k, &outIm, sizeof (outIm));
+    }
+}
+
+/** The octave down's resampling and fold. The linear interpolator at half speed from its reset
+    state stretches the N samples to s[2j] = in[j - 1] and s[2j + 1] = in[j] / 2 + in[j - 1] / 2
+    (in[-1] = 0), with the same roundings as here; the fold adds s[N + i] to s[i] (s[N] is left
+    out) under the window. */
+NIMBRAL_VECTOR_KERNEL
+void pitchShiftOctaveDownFold (float* __restrict frame, const float* __restrict in, const float* __restrict window,
+                               int n) noexcept
+{
+    const int half = n / 2;
+    frame[0] = 0.0f * window[0];
+    frame[1] = ((in[0] * 0.5f + 0.0f) + (in[half] * 0.5f + in[half - 1] * 0.5f)) * window[1];
+
+    for (int j = 1; j < half; ++j)
+    {
+        frame[2 * j] = (in[j - 1] + in[half + j - 1]) * window[2 * j];
+        frame[2 * j + 1] = ((in[j] * 0.5f + in[j - 1] * 0.5f) + (in[half + j] * 0.5f + in[half + j - 1] * 0.5f)) * window[2 * j + 1];
+    }
+}
+
+/** The octave up's resampling and fold. The linear interpolator at double speed from its reset
+    state squeezes the N samples to s[0] = 0 and s[i] = in[2i - 1]; the fold lays s down twice
+    under the short window, then the frame's window. */
+NIMBRAL_VECTOR_KERNEL
+void pitchShiftOctaveUpFold (float* __restrict frame, const float* __restrict in, const float* __restrict shortWindow,
+                             const float* __restrict window, int n) noexcept
+{
+    const int half = n / 2;
+    frame[0] = 0.0f * window[0];
+    frame[half] = 0.0f * window[half];
+
+    for (int i = 1; i < half; ++i)
+    {
+        const float s = in[2 * i - 1] * shortWindow[i];
+        frame[i] = s * window[i];
+        frame[half + i] = s * window[half + i];
+    }
+}
 }
 
 PhaseVocoderPitchShifter::PhaseVocoderPitchShifter (int fftOrder, double factor, int synthesisWindowLength)
     : OverlappingFFTProcessor (fftOrder),
       pitchFactor (factor),
-      synthesisWindow (makeNormalisedHann (synthesisWindowLength))
+      synthesisWindow (makeNormalisedHann (synthesisWindowLength)),
+      expectedAdvancePerBin (twoPi * (double) hopSize / (double) frameSize)
 {
     jassert (factor > 0.0);
 }
@@ -40,10 +181,24 @@ void PhaseVocoderPitchShifter::prepare (const juce::dsp::ProcessSpec& spec)
     OverlappingFFTProcessor::prepare ((int) spec.maximumBlockSize, channels, channels);
 
     stateChannels = juce::jmax (1, channels);
-    const auto bins = (size_t) (frameSize / 2 + 1) * (size_t) stateChannels;
-    lastPhase.assign (bins, 0.0);
-    trueAdvance.assign (bins, 0.0);
+    numBins = frameSize / 2 + 1;
+    const auto bins = (size_t) numBins * (size_t) stateChannels;
+    lastPhase.assign (bins, 0.0f);
+    lastRe.assign (bins, 0.0f);
+    lastIm.assign (bins, 0.0f);
     synthesisPhase.assign (bins, 0.0);
+    binsInDouble.assign ((size_t) numBins, 0);
+    phase.assign ((size_t) numBins, 0.0f);
+    rotation.assign ((size_t) numBins, 0.0);
+
+    expectedAdvance.resize ((size_t) numBins);
+    shiftedExpectedAdvance.resize ((size_t) numBins);
+    for (int k = 0; k < numBins; ++k)
+    {
+        const double expected = expectedAdvancePerBin * (double) k;
+        expectedAdvance[(size_t) k] = wrapPhase (expected);
+        shiftedExpectedAdvance[(size_t) k] = wrapPhase (expected * pitchFactor);
+    }
 
     const int stretchedLength = juce::jmax (frameSize, (int) ((double) frameSize / pitchFactor));
     workFrame.setSize (stateChannels, frameSize);
@@ -65,8 +220,8 @@ void PhaseVocoderPitchShifter::reset() noexcept
 
 void PhaseVocoderPitchShifter::resetState() noexcept
 {
-    std::fill (lastPhase.begin(), lastPhase.end(), 0.0);
-    std::fill (trueAdvance.begin(), trueAdvance.end(), 0.0);
+    for (auto* state : { &lastPhase, &lastRe, &lastIm })
+        std::fill (state->begin(), state->end(), 0.0f);
     std::fill (synthesisPhase.begin(), synthesisPhase.end(), 0.0);
     workFrame.clear();
     stretchedFrame.clear();
@@ -75,27 +230,44 @@ void PhaseVocoderPitchShifter::resetState() noexcept
 void PhaseVocoderPitchShifter::shiftPhases (int channel) noexcept
 {
     // A real frame: bins 0 to N/2 carry everything; the inverse transform rebuilds the rest.
+    // The last bin, N/2, is worked out in double on its own.
+    const int half = frameSize / 2;
+    jassert (half % 8 == 0);
+    const auto state = (size_t) channel * (size_t) numBins;
     auto* re = binsRe.data();
     auto* im = binsIm.data();
-    const int numBins = frameSize / 2 + 1;
-    const double expectedPerBin = twoPi * (double) hopSize / (double) frameSize;
 
-    for (int k = 0; k < numBins; ++k)
+    pitchShiftMeasurePhases (re, im, phase.data(), half);
+    const int numNear = pitchShiftAdvancePhases (phase.data(), lastPhase.data() + state, synthesisPhase.data() + state,
+                                                 rotation.data(), expectedAdvance.data(), shiftedExpectedAdvance.data(),
+                                                 pitchFactor, half, binsInDouble.data());
+    for (int i = 0; i < numNear; ++i)
     {
-        const auto index = (size_t) k * (size_t) stateChannels + (size_t) channel;
-        const double x = re[k], y = im[k];
-        const double magnitude = std::sqrt (x * x + y * y);
-        const double phase = std::atan2 (y, x);
-        const double expected = expectedPerBin * (double) k;
-
-        const double advance = wrapPhase (phase - lastPhase[index] - expected) + expected;
-        lastPhase[index] = phase;
-        trueAdvance[index] = advance;
-        synthesisPhase[index] = wrapPhase (advance * pitchFactor + synthesisPhase[index]);
-
-        re[k] = (float) (magnitude * std::cos (synthesisPhase[index]));
-        im[k] = (float) (magnitude * std::sin (synthesisPhase[index]));
+        const int k = binsInDouble[(size_t) i];
+        rotation[(size_t) k] = advanceInDouble (channel, k) - (double) phase[(size_t) k];
     }
+    pitchShiftRotateBins (re, im, lastRe.data() + state, lastIm.data() + state, rotation.data(), half);
+
+    const double x = re[half], y = im[half];
+    const double synthesis = advanceInDouble (channel, half);
+    lastRe[state + (size_t) half] = (float) x;
+    lastIm[state + (size_t) half] = (float) y;
+    const double magnitude = std::sqrt (x * x + y * y);
+    re[half] = (float) (magnitude * std::cos (synthesis));
+    im[half] = (float) (magnitude * std::sin (synthesis));
+}
+
+double PhaseVocoderPitchShifter::advanceInDouble (int channel, int k) noexcept
+{
+    // Both phases measured in double from the bins: which side of +-pi the advance falls on is
+    // decided as precisely as double allows.
+    const auto index = (size_t) channel * (size_t) numBins + (size_t) k;
+    const double phaseNow = std::atan2 ((double) binsIm[(size_t) k], (double) binsRe[(size_t) k]);
+    const double last = std::atan2 ((double) lastIm[index], (double) lastRe[index]);
+    const double expected = expectedAdvancePerBin * (double) k;
+
+    const double advance = wrapPhase (phaseNow - last - expected) + expected;
+    return synthesisPhase[index] = wrapPhase (advance * pitchFactor + synthesisPhase[index]);
 }
 
 void PhaseVocoderPitchShifter::processFrame (int numChannels) noexcept
@@ -107,16 +279,18 @@ void PhaseVocoderPitchShifter::processFrame (int numChannels) noexcept
     {
         auto* frame = frameBuffer.getWritePointer (ch);
         auto* work = workFrame.getWritePointer (ch);
-        auto* stretched = stretchedFrame.getWritePointer (ch);
 
         fft.forward (frame, binsRe.data(), binsIm.data());
         shiftPhases (ch);
         fft.inverse (binsRe.data(), binsIm.data(), work);
         juce::FloatVectorOperations::multiply (work, 1.0f / (float) frameSize, frameSize);   // the inverse is unscaled
 
+        if (resampleAndFold (frame, work))
+            continue;
+
+        auto* stretched = stretchedFrame.getWritePointer (ch);
         interpolator.reset();
         interpolator.process (pitchFactor, work, stretched, numStretched, frameSize, 0);
-
         juce::FloatVectorOperations::clear (frame, frameSize);
         foldStretchedFrame (frame, stretched, numStretched);
     }
@@ -127,12 +301,23 @@ void PitchShiftProcessor1<FFTOrder>::foldStretchedFrame (float* frame, const flo
 {
     // Stretched sample i lands at i for i < N and the second half wraps around from 1:
     // sample N + j adds to position j. Sample N itself is dropped: the frame holds N samples.
+    // A factor below 0.5 stretches past 2N: what lies beyond has nowhere to go.
     const int n = frameSize;
-    for (int i = 0; i < numStretched; ++i)
+    for (int i = 0; i < juce::jmin (numStretched, 2 * n); ++i)
         if (i != n)
             frame[i < n ? i : i - n] += stretched[i];
 
     juce::FloatVectorOperations::multiply (frame, synthesisWindow.data(), juce::jmin (n, (int) synthesisWindow.size()));
+}
+
+template <int FFTOrder>
+bool PitchShiftProcessor1<FFTOrder>::resampleAndFold (float* frame, const float* work) noexcept
+{
+    if (pitchFactor != 0.5)
+        return false;
+
+    pitchShiftOctaveDownFold (frame, work, synthesisWindow.data(), frameSize);
+    return true;
 }
 
 template class PitchShiftProcessor1<11>;
@@ -154,5 +339,14 @@ void PitchShiftProcessor2::foldStretchedFrame (float* frame, const float* stretc
             frame[copy * r + i] += stretched[i] * shortWindow[(size_t) i];
 
     juce::FloatVectorOperations::multiply (frame, synthesisWindow.data(), juce::jmin (n, (int) synthesisWindow.size()));
+}
+
+bool PitchShiftProcessor2::resampleAndFold (float* frame, const float* work) noexcept
+{
+    if (pitchFactor != 2.0)
+        return false;
+
+    pitchShiftOctaveUpFold (frame, work, shortWindow.data(), synthesisWindow.data(), frameSize);
+    return true;
 }
 }

@@ -14,6 +14,16 @@ namespace nimbral
     The folding differs by direction, hence two classes: PitchShiftProcessor1 (an octave
     down, frames of 2^11 or 2^12) and PitchShiftProcessor2 (an octave up, frames of 2^9).
 
+    Cost: a frame runs whole in the block where its hop completes (its output is due at once).
+    The bins' phases and their rotation to the new phases are worked out eight bins at a time
+    in single precision (within 4e-7 rad), so the output is that of the same vocoder in double
+    to within rounding (below -130 dB); the phase bookkeeping stays in double, so that nothing
+    drifts over a long run. A bin whose measured advance lies within 1e-5 rad of +-pi, where
+    the octave down's halving depends on the side it falls, has its advance decided in double
+    from the bins: rare in music, but one bin in eight or four in digital silence or a
+    constant input. For the exact octaves the resampler and fold are closed forms of the linear
+    interpolator's output, to the bit.
+
     Thread: audio thread after prepare; process allocates nothing.
 */
 class PhaseVocoderPitchShifter : public OverlappingFFTProcessor
@@ -45,16 +55,34 @@ protected:
 
     static std::vector<float> makeNormalisedHann (int length);
 
+    /** For the subclass's exact octave (pitchFactor 0.5 or 2): writes the frame's N samples from
+        the N samples of the inverse transform as the linear interpolator and foldStretchedFrame
+        would, without the stretched copy. Returns false, doing nothing, for other factors. */
+    virtual bool resampleAndFold (float* frame, const float* work) noexcept = 0;
+
     const double pitchFactor;
     const std::vector<float> synthesisWindow;
 
 private:
     void processFrame (int numChannels) noexcept override;
     void shiftPhases (int channel) noexcept;
+    /** Moves the bin's synthesis phase on as the double-precision vocoder does; returns it. */
+    double advanceInDouble (int channel, int bin) noexcept;
 
-    int stateChannels = 0;
-    // Per bin, channels interleaved: index = bin * stateChannels + channel.
-    std::vector<double> lastPhase, trueAdvance, synthesisPhase;
+    const double expectedAdvancePerBin;   // of a steady partial at a bin's centre, per bin, in rad
+
+    int stateChannels = 0, numBins = 0;
+    // Per channel and bin: index = channel * numBins + bin. The last frame's bins (their phase,
+    // and the bins themselves for the bins decided in double) and the synthesis phase.
+    std::vector<float> lastPhase, lastRe, lastIm;
+    std::vector<double> synthesisPhase;
+    // Per bin: the advance of a steady partial at the bin's centre, and that times pitchFactor,
+    // each as a principal value.
+    std::vector<double> expectedAdvance, shiftedExpectedAdvance;
+    // One channel's work: the bins' phases, rotations and the bins to decide in double.
+    std::vector<float> phase;
+    std::vector<double> rotation;
+    std::vector<int> binsInDouble;
     juce::AudioBuffer<float> workFrame, stretchedFrame;
     juce::Interpolators::Linear interpolator;
 };
@@ -71,6 +99,7 @@ public:
 
 private:
     void foldStretchedFrame (float* frame, const float* stretched, int numStretched) noexcept override;
+    bool resampleAndFold (float* frame, const float* work) noexcept override;
 };
 
 /** An octave up (pitchFactor 2): the frame squeezed to N / 2 samples is windowed and laid
@@ -82,6 +111,7 @@ public:
 
 private:
     void foldStretchedFrame (float* frame, const float* stretched, int numStretched) noexcept override;
+    bool resampleAndFold (float* frame, const float* work) noexcept override;
 
     const std::vector<float> shortWindow;
 };

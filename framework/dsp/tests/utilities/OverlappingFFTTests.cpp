@@ -76,6 +76,84 @@ const AnyShifter shifters[] = {
     { "octave down, 2^12", [] { return std::make_unique<PitchShiftProcessor1<12>> (0.5); } },
     { "octave up, 2^9", [] { return std::make_unique<PitchShiftProcessor2> (2.0); } },
 };
+
+std::vector<float> normalisedHann (int length)
+{
+    std::vector<float> w ((size_t) length);
+    juce::dsp::WindowingFunction<float>::fillWindowingTables (w.data(), w.size(), juce::dsp::WindowingFunction<float>::hann, true);
+    return w;
+}
+
+/** The phase vocoder written plainly, per bin in double with the standard library's functions,
+    resampled by JUCE's linear interpolator and folded as each direction folds: what the
+    shifters must compute, to rounding. */
+class ReferenceShifter final : public OverlappingFFTProcessor
+{
+public:
+    ReferenceShifter (int order, double factor, bool foldTwiceUnderShortWindow)
+        : OverlappingFFTProcessor (order), factor (factor), foldTwice (foldTwiceUnderShortWindow),
+          synthesisWindow (normalisedHann (frameSize)), shortWindow (normalisedHann ((int) (frameSize / factor)))
+    {
+    }
+
+    void prepare (int blockSize, int channels)
+    {
+        OverlappingFFTProcessor::prepare (blockSize, channels, channels);
+        lastPhase.assign ((size_t) channels * (size_t) (frameSize / 2 + 1), 0.0);
+        synthesisPhase = lastPhase;
+        work.resize ((size_t) frameSize);
+        stretched.resize ((size_t) juce::jmax (frameSize, (int) (frameSize / factor)));
+    }
+
+private:
+    static double principal (double x) { return x - juce::MathConstants<double>::twoPi * std::floor ((x + juce::MathConstants<double>::pi) / juce::MathConstants<double>::twoPi); }
+
+    void processFrame (int numChannels) noexcept override
+    {
+        const int n = frameSize, numBins = n / 2 + 1;
+        const int numStretched = (int) (n / factor);
+        for (int ch = 0; ch < numChannels; ++ch)
+        {
+            auto* frame = frameBuffer.getWritePointer (ch);
+            fft.forward (frame, binsRe.data(), binsIm.data());
+            for (int k = 0; k < numBins; ++k)
+            {
+                const auto index = (size_t) (ch * numBins + k);
+                const double x = binsRe[(size_t) k], y = binsIm[(size_t) k];
+                const double phase = std::atan2 (y, x), expected = juce::MathConstants<double>::twoPi * k / 8.0;
+                const double advance = principal (phase - lastPhase[index] - expected) + expected;
+                lastPhase[index] = phase;
+                synthesisPhase[index] = principal (advance * factor + synthesisPhase[index]);
+                binsRe[(size_t) k] = (float) (std::hypot (x, y) * std::cos (synthesisPhase[index]));
+                binsIm[(size_t) k] = (float) (std::hypot (x, y) * std::sin (synthesisPhase[index]));
+            }
+            fft.inverse (binsRe.data(), binsIm.data(), work.data());
+            for (auto& v : work)
+                v /= (float) n;
+
+            juce::Interpolators::Linear interpolator;
+            interpolator.process (factor, work.data(), stretched.data(), numStretched, n, 0);
+            std::fill (frame, frame + n, 0.0f);
+            for (int i = 0; i < numStretched; ++i)
+            {
+                if (foldTwice)
+                    for (int copy = 0; copy < 2; ++copy)
+                        if (i < (int) shortWindow.size() && copy * numStretched + i < n)
+                            frame[copy * numStretched + i] += stretched[(size_t) i] * shortWindow[(size_t) i];
+                if (! foldTwice && i != n)
+                    frame[i % n] += stretched[(size_t) i];
+            }
+            for (int i = 0; i < n; ++i)
+                frame[i] *= synthesisWindow[(size_t) i];
+        }
+    }
+
+    const double factor;
+    const bool foldTwice;
+    const std::vector<float> synthesisWindow, shortWindow;
+    std::vector<double> lastPhase, synthesisPhase;
+    std::vector<float> work, stretched;
+};
 }
 
 TEST (OverlappingFFTProcessor, EmptyFrameStepDelaysInputByFrameLessOneAtAnyBlockSize)
@@ -266,4 +344,79 @@ TEST (PitchShifters, ResetStartsFromSilenceAndResetStateKeepsFramesInFlight)
     auto afterReset = makeSine (1, latency, 48000.0, 110.0);
     renderShifter (shifter, afterReset, 512);
     EXPECT_EQ (afterReset.getMagnitude (0, 0, latency), 0.0f);
+}
+
+TEST (PitchShifters, MatchThePhaseVocoderInDouble)
+{
+    // Plucked notes with noise, digital silence (every bin's advance then lies on +-pi or a
+    // multiple of pi / 4) and a constant (the same, with non-zero bins), then notes again:
+    // the single-precision phases must decide every advance as double does, or a bin's
+    // synthesis phase would be off by pi / 2 or pi from then on. Rounding alone stays below
+    // -130 dB; a bin decided otherwise gives some -30 dB.
+    struct Case { const char* name; std::function<std::unique_ptr<PhaseVocoderPitchShifter>()> make; int order; double factor; bool up; };
+    const Case cases[] = {
+        { "octave down, 2^11", [] { return std::make_unique<PitchShiftProcessor1<11>> (0.5); }, 11, 0.5, false },
+        { "octave down, 2^12", [] { return std::make_unique<PitchShiftProcessor1<12>> (0.5); }, 12, 0.5, false },
+        { "octave up, 2^9", [] { return std::make_unique<PitchShiftProcessor2> (2.0); }, 9, 2.0, true },
+        { "a fifth down, 2^11", [] { return std::make_unique<PitchShiftProcessor1<11>> (0.75); }, 11, 0.75, false },
+    };
+
+    constexpr double rate = 48000.0;
+    constexpr int part = 12000;
+    auto input = makePluck (2, 4 * part, rate, 98.0);
+    const auto noise = makeNoise (2, 4 * part, 0.05f, 11);
+    for (int ch = 0; ch < 2; ++ch)
+    {
+        input.addFrom (ch, 0, noise, ch, 0, 4 * part);
+        input.clear (ch, part, part);
+        juce::FloatVectorOperations::fill (input.getWritePointer (ch, 2 * part), ch == 0 ? 0.25f : -0.125f, part);
+    }
+    input.applyGain (1, 3 * part, part, 0.5f);   // the channels differ throughout
+
+    for (const auto& c : cases)
+        for (const int channels : { 1, 2 })
+        {
+            auto shifter = c.make();
+            shifter->prepare ({ rate, 256, (juce::uint32) channels });
+            ReferenceShifter reference (c.order, c.factor, c.up);
+            reference.prepare (256, channels);
+
+            juce::AudioBuffer<float> shifted (channels, input.getNumSamples()), expected (channels, input.getNumSamples());
+            for (int ch = 0; ch < channels; ++ch)
+            {
+                shifted.copyFrom (ch, 0, input, ch, 0, input.getNumSamples());
+                expected.copyFrom (ch, 0, input, ch, 0, input.getNumSamples());
+            }
+            renderShifter (*shifter, shifted, 256);
+            renderEngine (reference, expected, 256);
+
+            double difference = 0.0, level = 0.0;
+            for (int ch = 0; ch < channels; ++ch)
+                for (int i = 0; i < input.getNumSamples(); ++i)
+                {
+                    const double e = expected.getSample (ch, i);
+                    difference += (shifted.getSample (ch, i) - e) * (shifted.getSample (ch, i) - e);
+                    level += e * e;
+                }
+
+            SCOPED_TRACE (testing::Message() << c.name << ", " << channels << " channel(s)");
+            ASSERT_GT (level, 1.0);
+            EXPECT_LT (10.0 * std::log10 (difference / level + 1.0e-30), -100.0);
+        }
+}
+
+TEST (PitchShifters, AFactorBelowOneHalfStaysWithinItsChannel)
+{
+    // Two octaves down stretches a frame to 4N samples: what lies past 2N must not spill into
+    // the next channel's frame (or past the last one's).
+    PitchShiftProcessor1<11> shifter (0.25);
+    shifter.prepare ({ 48000.0, 256, 2 });
+    const int length = 4 * shifter.getFrameSize();
+    auto signal = makePluck (2, length, 48000.0, 196.0);
+    signal.clear (1, 0, length);
+    renderShifter (shifter, signal, 256);
+
+    EXPECT_TRUE (allFiniteAndNormal (signal));
+    EXPECT_GT (signal.getMagnitude (0, 0, length), 0.01f);
+    EXPECT_EQ (signal.getMagnitude (1, 0, length), 0.0f);
 }
