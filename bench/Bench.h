@@ -24,12 +24,14 @@ struct Subject
 
 using SubjectFactory = std::function<std::unique_ptr<Subject>()>;
 
+constexpr int defaultBlockSize = 256;
+
 /** Registers a case at static-initialisation time; the program renders the fixed test signal
-    (60 s at 48 kHz, in blocks of `blockSize`) through it in mono and in stereo and prints its
-    real-time factor: audio seconds per CPU second. */
+    (60 s at 48 kHz, in blocks of `blockSize` or of the size given with --block) through it in
+    mono and in stereo and prints its real-time factor: audio seconds per CPU second. */
 struct Registration
 {
-    Registration (std::string name, SubjectFactory factory, bool mono = true, bool stereo = true, int blockSize = 256);
+    Registration (std::string name, SubjectFactory factory, bool mono = true, bool stereo = true, int blockSize = defaultBlockSize);
 };
 
 /** A Subject from two lambdas. */

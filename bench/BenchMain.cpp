@@ -1,5 +1,6 @@
 // Renders a fixed test signal through every registered case and prints real-time factors.
-// Usage: nimbral_bench [substring-filter] [--seconds N]   (a filter ending in "$" names one case)
+// Usage: nimbral_bench [substring-filter] [--seconds N] [--block N] [--stereo]
+// (a filter ending in "$" names one case)
 
 #include "bench/Bench.h"
 
@@ -66,10 +67,9 @@ double cpuSeconds()
     return (double) std::clock() / CLOCKS_PER_SEC;
 }
 
-double run (const Case& c, int channels, double seconds)
+double run (const Case& c, int channels, double seconds, int block)
 {
     constexpr double rate = 48000.0;
-    const int block = c.blockSize;
     const int total = (int) (rate * seconds);
     auto signal = makeTestSignal (channels, total, rate);
     auto subject = c.factory();
@@ -85,6 +85,15 @@ double run (const Case& c, int channels, double seconds)
     }
     const double used = juce::jmax (1.0e-9, cpuSeconds() - start);
     return seconds / used;
+}
+
+bool matches (const std::string& name, const std::string& filter)
+{
+    if (filter.empty())
+        return true;
+    if (filter.back() == '$')
+        return name == filter.substr (0, filter.size() - 1);
+    return name.find (filter) != std::string::npos;
 }
 }
 
@@ -129,24 +138,33 @@ int main (int argc, char** argv)
 
     std::string filter;
     double seconds = 60.0;
+    int block = 0;
+    bool stereoOnly = false;
     for (int i = 1; i < argc; ++i)
     {
         const std::string arg = argv[i];
         if (arg == "--seconds" && i + 1 < argc)
             seconds = std::atof (argv[++i]);
+        else if (arg == "--block" && i + 1 < argc)
+            block = std::atoi (argv[++i]);
+        else if (arg == "--stereo")
+            stereoOnly = true;
         else
             filter = arg;
     }
 
-    std::printf ("%-48s %12s %12s\n", "case (48 kHz, block 256 unless named)", "mono RTF", "stereo RTF");
+    // With --block every case runs at that size; those registered at a size of their own are
+    // the same subjects again and are left out.
+    std::printf ("%-48s %12s %12s\n", block > 0 ? ("case (48 kHz, block " + std::to_string (block) + ")").c_str()
+                                                 : "case (48 kHz, block 256 unless named)",
+                 "mono RTF", "stereo RTF");
     for (const auto& c : registry())
     {
-        const bool exact = ! filter.empty() && filter.back() == '$';
-        if (exact ? c.name != filter.substr (0, filter.size() - 1)
-                  : ! filter.empty() && c.name.find (filter) == std::string::npos)
+        if (! matches (c.name, filter) || (block > 0 && c.blockSize != defaultBlockSize))
             continue;
-        const double mono = c.mono ? run (c, 1, seconds) : 0.0;
-        const double stereo = c.stereo ? run (c, 2, seconds) : 0.0;
+        const int caseBlock = block > 0 ? block : c.blockSize;
+        const double mono = c.mono && ! stereoOnly ? run (c, 1, seconds, caseBlock) : 0.0;
+        const double stereo = c.stereo ? run (c, 2, seconds, caseBlock) : 0.0;
         std::printf ("%-48s %12.1f %12.1f\n", c.name.c_str(), mono, stereo);
         std::fflush (stdout);
     }
