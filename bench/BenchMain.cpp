@@ -1,7 +1,7 @@
 // Renders a fixed test signal through every registered case and prints real-time factors, or,
 // with --blocks, times every block of the worst-block rows.
 // Usage: nimbral_bench [substring-filter] [--seconds N] [--block N] [--stereo]
-//        nimbral_bench --blocks [substring-filter] [--seconds N] [--block N]
+//        nimbral_bench --blocks [substring-filter] [--seconds N] [--block N] [--repeat N]
 // (a filter ending in "$" names one case)
 
 #include "bench/Bench.h"
@@ -147,15 +147,13 @@ struct BlockSetting
     int block;
 };
 
-/** One row at one setting: prints the block times of `seconds` of audio after the untimed
-    first second, and the output's RMS over them (a response that never loaded shows there). */
-void timeBlocks (const WorstBlockCase& c, BlockSetting setting, double seconds)
+/** One render of a row at one setting: the thread CPU time of each block's process call in the
+    `seconds` after the untimed first second; adds the output's sum of squares over them. */
+std::vector<double> renderTimed (const WorstBlockCase& c, BlockSetting setting, const juce::AudioBuffer<float>& signal,
+                                 double& sumOfSquares)
 {
-    constexpr int channels = 2;
-    const int block = setting.block;
-    const int untimed = (int) setting.rate;
-    const int total = untimed + (int) (setting.rate * seconds);
-    const auto signal = makePinkNoise (channels, total);
+    const int channels = signal.getNumChannels(), block = setting.block;
+    const int untimed = (int) setting.rate, total = signal.getNumSamples();
 
     auto subject = c.factory();
     subject->prepare (setting.rate, channels, block);
@@ -164,7 +162,6 @@ void timeBlocks (const WorstBlockCase& c, BlockSetting setting, double seconds)
     juce::AudioBuffer<float> buffer (channels, block);
     std::vector<double> times;
     times.reserve ((size_t) (total / block));
-    double sumOfSquares = 0.0;
     const double startMs = juce::Time::getMillisecondCounterHiRes();
     // While timing, the message loop takes its messages every 10 ms of audio, as a host's message
     // thread would between blocks; the block times leave that out.
@@ -194,15 +191,36 @@ void timeBlocks (const WorstBlockCase& c, BlockSetting setting, double seconds)
         if ((pos + block) / dispatchInterval != pos / dispatchInterval)
             messages.runDispatchLoopUntil (0);
     }
+    return times;
+}
 
-    const double budget = 1.0e6 * block / setting.rate;
+/** Prints one row at one setting: the block times of `repeats` renders of the same signal, each
+    block's time the least of its renders (what the machine adds to a block at random, such as
+    an interrupt or a preempted virtual processor, seldom hits the same block twice), and the
+    output's RMS (a response that never loaded shows there). */
+void timeBlocks (const WorstBlockCase& c, BlockSetting setting, double seconds, int repeats)
+{
+    constexpr int channels = 2;
+    const auto signal = makePinkNoise (channels, (int) (setting.rate * (1.0 + seconds)));
+
+    double sumOfSquares = 0.0;
+    auto times = renderTimed (c, setting, signal, sumOfSquares);
+    const double outputDb = juce::Decibels::gainToDecibels (std::sqrt (sumOfSquares / (double) (channels * times.size() * (size_t) setting.block)), -200.0);
+    for (int r = 1; r < repeats; ++r)
+    {
+        double sameOutput = 0.0;
+        const auto again = renderTimed (c, setting, signal, sameOutput);
+        for (size_t i = 0; i < times.size(); ++i)
+            times[i] = juce::jmin (times[i], again[i]);
+    }
+
+    const double budget = 1.0e6 * setting.block / setting.rate;
     const auto over = std::count_if (times.begin(), times.end(), [budget] (double t) { return t > budget; });
     std::sort (times.begin(), times.end());
     const auto percentile = [&times] (double p) { return times[(size_t) std::ceil (p * (double) times.size()) - 1]; };
-    const double outputDb = juce::Decibels::gainToDecibels (std::sqrt (sumOfSquares / (double) (channels * times.size() * (size_t) block)), -200.0);
 
-    std::printf ("%-52s %3d kHz / %-4d %8.1f %8.1f %8.1f %8.1f %6d %8.1f\n", c.name.c_str(), (int) (setting.rate / 1000.0), block,
-                 percentile (0.5), percentile (0.999), times.back(), budget, (int) over, outputDb);
+    std::printf ("%-52s %3d kHz / %-4d %8.1f %8.1f %8.1f %8.1f %6d %8.1f\n", c.name.c_str(), (int) (setting.rate / 1000.0),
+                 setting.block, percentile (0.5), percentile (0.999), times.back(), budget, (int) over, outputDb);
     std::fflush (stdout);
 }
 
@@ -287,7 +305,7 @@ int main (int argc, char** argv)
 
     std::string filter;
     double seconds = 0.0;
-    int block = 0;
+    int block = 0, repeats = 1;
     bool blocks = false, stereoOnly = false;
     for (int i = 1; i < argc; ++i)
     {
@@ -298,6 +316,8 @@ int main (int argc, char** argv)
             block = std::atoi (argv[++i]);
         else if (arg == "--blocks")
             blocks = true;
+        else if (arg == "--repeat" && i + 1 < argc)
+            repeats = juce::jmax (1, std::atoi (argv[++i]));
         else if (arg == "--stereo")
             stereoOnly = true;
         else
@@ -309,13 +329,15 @@ int main (int argc, char** argv)
         std::vector<BlockSetting> settings { { 48000.0, 32 }, { 96000.0, 64 }, { 48000.0, 256 } };
         if (block > 0)
             settings = { { 48000.0, block } };
+        if (repeats > 1)
+            std::printf ("each block's time is the least of %d renders\n", repeats);
         std::printf ("%-52s %-14s %8s %8s %8s %8s %6s %8s\n", "row (stereo pink noise, -20 dBFS RMS)", "setting",
                      "median", "99.9th", "worst", "budget", "over", "out dB");
         std::printf ("%-52s %-14s %8s %8s %8s %8s %6s\n", "", "", "us", "us", "us", "us", "blocks");
         for (const auto& row : worstBlockRegistry())
             if (matches (row.name, filter))
                 for (const auto& setting : settings)
-                    timeBlocks (row, setting, seconds > 0.0 ? seconds : 10.0);
+                    timeBlocks (row, setting, seconds > 0.0 ? seconds : 10.0, repeats);
         return 0;
     }
 
