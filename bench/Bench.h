@@ -10,6 +10,8 @@ class AudioProcessor;
 #include <functional>
 #include <memory>
 #include <string>
+#include <utility>
+#include <vector>
 
 namespace nimbral::bench
 {
@@ -24,13 +26,30 @@ struct Subject
 
 using SubjectFactory = std::function<std::unique_ptr<Subject>()>;
 
+constexpr int defaultBlockSize = 256;
+
 /** Registers a case at static-initialisation time; the program renders the fixed test signal
-    (60 s at 48 kHz, in blocks of `blockSize`) through it in mono and in stereo and prints its
-    real-time factor: audio seconds per CPU second. */
+    (60 s at 48 kHz, in blocks of `blockSize` or of the size given with --block) through it in
+    mono and in stereo and prints its real-time factor: audio seconds per CPU second. */
 struct Registration
 {
-    Registration (std::string name, SubjectFactory factory, bool mono = true, bool stereo = true, int blockSize = 256);
+    Registration (std::string name, SubjectFactory factory, bool mono = true, bool stereo = true, int blockSize = defaultBlockSize);
 };
+
+/** Registers a row of the worst-block mode (--blocks): the program renders stereo pink noise
+    through it at 48 kHz in blocks of 32, at 96 kHz in blocks of 64 and at 48 kHz in blocks of
+    256. The first second is not timed and plays at real time with the message loop running,
+    so that whatever the subject hands to its message thread or loader threads as it starts
+    has landed; then each block's process call of the next 10 s is timed in the thread's CPU
+    time, and the median, 99.9th percentile and worst block are printed beside the block's
+    budget (its length in time). */
+struct WorstBlockRegistration
+{
+    WorstBlockRegistration (std::string name, SubjectFactory factory);
+};
+
+/** Plain parameter values by parameter ID. */
+using PlainValues = std::vector<std::pair<juce::String, float>>;
 
 /** A Subject from two lambdas. */
 std::unique_ptr<Subject> makeSubject (std::function<void (double, int, int)> prepare,
@@ -38,11 +57,24 @@ std::unique_ptr<Subject> makeSubject (std::function<void (double, int, int)> pre
 
 /** A Subject that runs a whole plug-in processor: prepare sets a layout of `channels` in
     and out, the rate and the block size, then calls prepareToPlay; process calls
-    processBlock with no MIDI. */
-std::unique_ptr<Subject> makeProcessorSubject (std::shared_ptr<juce::AudioProcessor> processor);
+    processBlock with no MIDI. The settings are set at once, as a host sets them before it plays;
+    an ID the processor does not have stops the program, so that a row cannot silently lose a
+    setting. */
+std::unique_ptr<Subject> makeProcessorSubject (std::shared_ptr<juce::AudioProcessor> processor,
+                                               const PlainValues& settings = {});
+
+/** Subjects of a new Processor each, with the settings. */
+template <typename Processor>
+SubjectFactory processorFactory (PlainValues settings = {})
+{
+    return [settings] { return makeProcessorSubject (std::make_shared<Processor>(), settings); };
+}
 }
 
 #define NIMBRAL_BENCH_CONCAT2(a, b) a##b
 #define NIMBRAL_BENCH_CONCAT(a, b) NIMBRAL_BENCH_CONCAT2 (a, b)
 /** NIMBRAL_BENCH ("name", factory [, mono, stereo [, blockSize]]) */
 #define NIMBRAL_BENCH(...) static ::nimbral::bench::Registration NIMBRAL_BENCH_CONCAT (benchRegistration, __COUNTER__) (__VA_ARGS__)
+/** NIMBRAL_WORST_BLOCK_BENCH ("name", factory) */
+#define NIMBRAL_WORST_BLOCK_BENCH(...) \
+    static ::nimbral::bench::WorstBlockRegistration NIMBRAL_BENCH_CONCAT (worstBlockRegistration, __COUNTER__) (__VA_ARGS__)

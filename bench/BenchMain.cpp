@@ -1,12 +1,17 @@
-// Renders a fixed test signal through every registered case and prints real-time factors.
-// Usage: nimbral_bench [substring-filter] [--seconds N]   (a filter ending in "$" names one case)
+// Renders a fixed test signal through every registered case and prints real-time factors, or,
+// with --blocks, times every block of the worst-block rows.
+// Usage: nimbral_bench [substring-filter] [--seconds N] [--block N] [--stereo]
+//        nimbral_bench --blocks [substring-filter] [--seconds N] [--block N] [--repeat N]
+// (a filter ending in "$" names one case)
 
 #include "bench/Bench.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
 #include <juce_events/juce_events.h>
 
+#include <algorithm>
 #include <chrono>
+#include <cmath>
 #include <cstdio>
 #include <ctime>
 #include <vector>
@@ -27,6 +32,18 @@ std::vector<Case>& registry()
 {
     static std::vector<Case> cases;
     return cases;
+}
+
+struct WorstBlockCase
+{
+    std::string name;
+    SubjectFactory factory;
+};
+
+std::vector<WorstBlockCase>& worstBlockRegistry()
+{
+    static std::vector<WorstBlockCase> rows;
+    return rows;
 }
 
 struct LambdaSubject final : Subject
@@ -66,10 +83,9 @@ double cpuSeconds()
     return (double) std::clock() / CLOCKS_PER_SEC;
 }
 
-double run (const Case& c, int channels, double seconds)
+double run (const Case& c, int channels, double seconds, int block)
 {
     constexpr double rate = 48000.0;
-    const int block = c.blockSize;
     const int total = (int) (rate * seconds);
     auto signal = makeTestSignal (channels, total, rate);
     auto subject = c.factory();
@@ -86,11 +102,146 @@ double run (const Case& c, int channels, double seconds)
     const double used = juce::jmax (1.0e-9, cpuSeconds() - start);
     return seconds / used;
 }
+
+//==============================================================================
+// Pink noise (Paul Kellet's filter over white noise), each channel its own and scaled to an RMS
+// of 0.1 (-20 dBFS), deterministic.
+juce::AudioBuffer<float> makePinkNoise (int channels, int samples)
+{
+    juce::AudioBuffer<float> b (channels, samples);
+    juce::Random random (17);
+
+    for (int ch = 0; ch < channels; ++ch)
+    {
+        double b0 = 0, b1 = 0, b2 = 0, b3 = 0, b4 = 0, b5 = 0, b6 = 0, sumOfSquares = 0;
+        auto* x = b.getWritePointer (ch);
+        for (int i = 0; i < samples; ++i)
+        {
+            const double white = random.nextDouble() * 2.0 - 1.0;
+            b0 = 0.99886 * b0 + white * 0.0555179;
+            b1 = 0.99332 * b1 + white * 0.0750759;
+            b2 = 0.96900 * b2 + white * 0.1538520;
+            b3 = 0.86650 * b3 + white * 0.3104856;
+            b4 = 0.55000 * b4 + white * 0.5329522;
+            b5 = -0.7616 * b5 - white * 0.0168980;
+            const double pink = b0 + b1 + b2 + b3 + b4 + b5 + b6 + white * 0.5362;
+            b6 = white * 0.115926;
+            x[i] = (float) pink;
+            sumOfSquares += pink * pink;
+        }
+        b.applyGain (ch, 0, samples, (float) (0.1 / std::sqrt (sumOfSquares / samples)));
+    }
+    return b;
+}
+
+double threadCpuMicroseconds()
+{
+    timespec t {};
+    clock_gettime (CLOCK_THREAD_CPUTIME_ID, &t);
+    return (double) t.tv_sec * 1.0e6 + (double) t.tv_nsec * 1.0e-3;
+}
+
+struct BlockSetting
+{
+    double rate;
+    int block;
+};
+
+/** One render of a row at one setting: the thread CPU time of each block's process call in the
+    `seconds` after the untimed first second; adds the output's sum of squares over them. */
+std::vector<double> renderTimed (const WorstBlockCase& c, BlockSetting setting, const juce::AudioBuffer<float>& signal,
+                                 double& sumOfSquares)
+{
+    const int channels = signal.getNumChannels(), block = setting.block;
+    const int untimed = (int) setting.rate, total = signal.getNumSamples();
+
+    auto subject = c.factory();
+    subject->prepare (setting.rate, channels, block);
+
+    auto& messages = *juce::MessageManager::getInstance();
+    juce::AudioBuffer<float> buffer (channels, block);
+    std::vector<double> times;
+    times.reserve ((size_t) (total / block));
+    const double startMs = juce::Time::getMillisecondCounterHiRes();
+    // While timing, the message loop takes its messages every 10 ms of audio, as a host's message
+    // thread would between blocks; the block times leave that out.
+    const int dispatchInterval = (int) (setting.rate / 100.0);
+
+    for (int pos = 0; pos + block <= total; pos += block)
+    {
+        for (int ch = 0; ch < channels; ++ch)
+            buffer.copyFrom (ch, 0, signal, ch, pos, block);
+
+        if (pos < untimed)
+        {
+            subject->process (buffer);
+            const double dueMs = startMs + 1000.0 * (pos + block) / setting.rate;
+            if (const double aheadMs = dueMs - juce::Time::getMillisecondCounterHiRes(); aheadMs > 0.0)
+                messages.runDispatchLoopUntil ((int) std::ceil (aheadMs));
+            continue;
+        }
+
+        const double before = threadCpuMicroseconds();
+        subject->process (buffer);
+        times.push_back (threadCpuMicroseconds() - before);
+
+        for (int ch = 0; ch < channels; ++ch)
+            for (int i = 0; i < block; ++i)
+                sumOfSquares += (double) buffer.getSample (ch, i) * buffer.getSample (ch, i);
+        if ((pos + block) / dispatchInterval != pos / dispatchInterval)
+            messages.runDispatchLoopUntil (0);
+    }
+    return times;
+}
+
+/** Prints one row at one setting: the block times of `repeats` renders of the same signal, each
+    block's time the least of its renders (what the machine adds to a block at random, such as
+    an interrupt or a preempted virtual processor, seldom hits the same block twice), and the
+    output's RMS (a response that never loaded shows there). */
+void timeBlocks (const WorstBlockCase& c, BlockSetting setting, double seconds, int repeats)
+{
+    constexpr int channels = 2;
+    const auto signal = makePinkNoise (channels, (int) (setting.rate * (1.0 + seconds)));
+
+    double sumOfSquares = 0.0;
+    auto times = renderTimed (c, setting, signal, sumOfSquares);
+    const double outputDb = juce::Decibels::gainToDecibels (std::sqrt (sumOfSquares / (double) (channels * times.size() * (size_t) setting.block)), -200.0);
+    for (int r = 1; r < repeats; ++r)
+    {
+        double sameOutput = 0.0;
+        const auto again = renderTimed (c, setting, signal, sameOutput);
+        for (size_t i = 0; i < times.size(); ++i)
+            times[i] = juce::jmin (times[i], again[i]);
+    }
+
+    const double budget = 1.0e6 * setting.block / setting.rate;
+    const auto over = std::count_if (times.begin(), times.end(), [budget] (double t) { return t > budget; });
+    std::sort (times.begin(), times.end());
+    const auto percentile = [&times] (double p) { return times[(size_t) std::ceil (p * (double) times.size()) - 1]; };
+
+    std::printf ("%-52s %3d kHz / %-4d %8.1f %8.1f %8.1f %8.1f %6d %8.1f\n", c.name.c_str(), (int) (setting.rate / 1000.0),
+                 setting.block, percentile (0.5), percentile (0.999), times.back(), budget, (int) over, outputDb);
+    std::fflush (stdout);
+}
+
+bool matches (const std::string& name, const std::string& filter)
+{
+    if (filter.empty())
+        return true;
+    if (filter.back() == '$')
+        return name == filter.substr (0, filter.size() - 1);
+    return name.find (filter) != std::string::npos;
+}
 }
 
 Registration::Registration (std::string name, SubjectFactory factory, bool mono, bool stereo, int blockSize)
 {
     registry().push_back ({ std::move (name), std::move (factory), mono, stereo, blockSize });
+}
+
+WorstBlockRegistration::WorstBlockRegistration (std::string name, SubjectFactory factory)
+{
+    worstBlockRegistry().push_back ({ std::move (name), std::move (factory) });
 }
 
 std::unique_ptr<Subject> makeSubject (std::function<void (double, int, int)> prepare,
@@ -103,8 +254,33 @@ std::unique_ptr<Subject> makeSubject (std::function<void (double, int, int)> pre
 }
 }
 
-std::unique_ptr<nimbral::bench::Subject> nimbral::bench::makeProcessorSubject (std::shared_ptr<juce::AudioProcessor> processor)
+// The measurement's own floor: what the machine adds to a block that does no work (the clock
+// reads, interrupts charged to the thread, another thread's cache traffic).
+NIMBRAL_WORST_BLOCK_BENCH ("Nothing: an empty process call", []
 {
+    return nimbral::bench::makeSubject ([] (double, int, int) {}, [] (juce::AudioBuffer<float>&) {});
+});
+
+std::unique_ptr<nimbral::bench::Subject> nimbral::bench::makeProcessorSubject (std::shared_ptr<juce::AudioProcessor> processor,
+                                                                              const PlainValues& settings)
+{
+    for (const auto& [id, plain] : settings)
+    {
+        auto& parameters = processor->getParameters();
+        const auto found = std::find_if (parameters.begin(), parameters.end(), [&id = id] (auto* p)
+        {
+            auto* ranged = dynamic_cast<juce::RangedAudioParameter*> (p);
+            return ranged != nullptr && ranged->getParameterID() == id;
+        });
+        if (found == parameters.end())
+        {
+            std::fprintf (stderr, "%s has no parameter %s\n", processor->getName().toRawUTF8(), id.toRawUTF8());
+            std::exit (1);
+        }
+        auto& parameter = *static_cast<juce::RangedAudioParameter*> (*found);
+        parameter.setValueNotifyingHost (parameter.convertTo0to1 (plain));
+    }
+
     return makeSubject (
         [processor] (double rate, int channels, int block)
         {
@@ -128,25 +304,56 @@ int main (int argc, char** argv)
     using namespace nimbral::bench;
 
     std::string filter;
-    double seconds = 60.0;
+    double seconds = 0.0;
+    int block = 0, repeats = 1;
+    bool blocks = false, stereoOnly = false;
     for (int i = 1; i < argc; ++i)
     {
         const std::string arg = argv[i];
         if (arg == "--seconds" && i + 1 < argc)
             seconds = std::atof (argv[++i]);
+        else if (arg == "--block" && i + 1 < argc)
+            block = std::atoi (argv[++i]);
+        else if (arg == "--blocks")
+            blocks = true;
+        else if (arg == "--repeat" && i + 1 < argc)
+            repeats = juce::jmax (1, std::atoi (argv[++i]));
+        else if (arg == "--stereo")
+            stereoOnly = true;
         else
             filter = arg;
     }
 
-    std::printf ("%-48s %12s %12s\n", "case (48 kHz, block 256 unless named)", "mono RTF", "stereo RTF");
+    if (blocks)
+    {
+        std::vector<BlockSetting> settings { { 48000.0, 32 }, { 96000.0, 64 }, { 48000.0, 256 } };
+        if (block > 0)
+            settings = { { 48000.0, block } };
+        if (repeats > 1)
+            std::printf ("each block's time is the least of %d renders\n", repeats);
+        std::printf ("%-52s %-14s %8s %8s %8s %8s %6s %8s\n", "row (stereo pink noise, -20 dBFS RMS)", "setting",
+                     "median", "99.9th", "worst", "budget", "over", "out dB");
+        std::printf ("%-52s %-14s %8s %8s %8s %8s %6s\n", "", "", "us", "us", "us", "us", "blocks");
+        for (const auto& row : worstBlockRegistry())
+            if (matches (row.name, filter))
+                for (const auto& setting : settings)
+                    timeBlocks (row, setting, seconds > 0.0 ? seconds : 10.0, repeats);
+        return 0;
+    }
+
+    // With --block every case runs at that size; those registered at a size of their own are
+    // the same subjects again and are left out.
+    std::printf ("%-48s %12s %12s\n", block > 0 ? ("case (48 kHz, block " + std::to_string (block) + ")").c_str()
+                                                 : "case (48 kHz, block 256 unless named)",
+                 "mono RTF", "stereo RTF");
     for (const auto& c : registry())
     {
-        const bool exact = ! filter.empty() && filter.back() == '$';
-        if (exact ? c.name != filter.substr (0, filter.size() - 1)
-                  : ! filter.empty() && c.name.find (filter) == std::string::npos)
+        if (! matches (c.name, filter) || (block > 0 && c.blockSize != defaultBlockSize))
             continue;
-        const double mono = c.mono ? run (c, 1, seconds) : 0.0;
-        const double stereo = c.stereo ? run (c, 2, seconds) : 0.0;
+        const double rtfSeconds = seconds > 0.0 ? seconds : 60.0;
+        const int caseBlock = block > 0 ? block : c.blockSize;
+        const double mono = c.mono && ! stereoOnly ? run (c, 1, rtfSeconds, caseBlock) : 0.0;
+        const double stereo = c.stereo ? run (c, 2, rtfSeconds, caseBlock) : 0.0;
         std::printf ("%-48s %12.1f %12.1f\n", c.name.c_str(), mono, stereo);
         std::fflush (stdout);
     }

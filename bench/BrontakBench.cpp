@@ -5,6 +5,7 @@
 #include "bench/Bench.h"
 
 #include "products/brontak/BrontakProcessor.h"
+#include "products/brontak/tests/EverySectionOn.h"
 #include "products/brontak/tests/StageFixture.h"
 
 #include <memory>
@@ -85,3 +86,10 @@ NIMBRAL_BENCH ("Brontak: default, block 64", brontakCase (false), false, true, 6
 NIMBRAL_BENCH ("Brontak: heaviest settings", brontakCase (true), false, true);
 NIMBRAL_BENCH ("Brontak: bass band stage (growl 5, maximizer 5)", stageCase (false), false, true);
 NIMBRAL_BENCH ("Brontak: band splitter", stageCase (true), false, true);
+
+NIMBRAL_WORST_BLOCK_BENCH ("Brontak: default", nimbral::bench::processorFactory<brontak::BrontakProcessor>());
+NIMBRAL_WORST_BLOCK_BENCH ("Brontak: every section on", nimbral::bench::processorFactory<brontak::BrontakProcessor> (brontak::test::everySectionOn));
+NIMBRAL_WORST_BLOCK_BENCH ("Brontak: both octaver amounts 100, hot drive",
+                           nimbral::bench::processorFactory<brontak::BrontakProcessor> ({ { brontak::ParameterIDs::octaverLowAmount, 100.0f },
+                                                                                         { brontak::ParameterIDs::octaverHighAmount, 100.0f },
+                                                                                         { brontak::ParameterIDs::preampHotDrive, 1.0f } }));

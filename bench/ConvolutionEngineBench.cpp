@@ -1,6 +1,6 @@
-// The framework's convolution engine alone, with a response the length of an amplifier's
+// The framework's convolution engine alone: with a response the length of an amplifier's
 // cabinet or power-amp response (2400 samples at 48 kHz), at the block sizes the products'
-// own rows use.
+// own rows use, and, for its worst blocks, with a reverb's 14 s stereo response.
 
 #include "bench/Bench.h"
 
@@ -8,21 +8,29 @@
 
 namespace
 {
-std::unique_ptr<nimbral::bench::Subject> engineCase (int responseLength)
+std::unique_ptr<nimbral::bench::Subject> engineCase (int responseChannels, std::function<int (double rate)> responseLength)
 {
     auto engine = std::make_shared<std::unique_ptr<PartitionedConvolutionEngine>>();
     return nimbral::bench::makeSubject (
-        [engine, responseLength] (double, int channels, int block)
+        [engine, responseChannels, responseLength] (double rate, int channels, int block)
         {
-            juce::AudioBuffer<float> response (1, responseLength);
+            const int length = responseLength (rate);
+            juce::AudioBuffer<float> response (responseChannels, length);
             juce::Random random (5);
-            for (int i = 0; i < responseLength; ++i)
-                response.setSample (0, i, (random.nextFloat() * 2.0f - 1.0f) * std::exp (-5.0f * (float) i / (float) responseLength));
+            for (int ch = 0; ch < responseChannels; ++ch)
+                for (int i = 0; i < length; ++i)
+                    response.setSample (ch, i, (random.nextFloat() * 2.0f - 1.0f) * std::exp (-5.0f * (float) i / (float) length));
             *engine = std::make_unique<PartitionedConvolutionEngine> (response, channels, block, 1.0f);
         },
         [engine] (juce::AudioBuffer<float>& b) { (*engine)->process (juce::dsp::AudioBlock<float> (b)); });
 }
+
+int cabinetLength (double) { return 2400; }
 }
 
-NIMBRAL_BENCH ("Convolution engine: 2400-sample response", [] { return engineCase (2400); });
-NIMBRAL_BENCH ("Convolution engine: 2400-sample response, block 64", [] { return engineCase (2400); }, true, true, 64);
+NIMBRAL_BENCH ("Convolution engine: 2400-sample response", [] { return engineCase (1, cabinetLength); });
+NIMBRAL_BENCH ("Convolution engine: 2400-sample response, block 64", [] { return engineCase (1, cabinetLength); }, true, true, 64);
+NIMBRAL_WORST_BLOCK_BENCH ("Convolution engine: 14 s stereo response", []
+{
+    return engineCase (2, [] (double rate) { return (int) (14.0 * rate); });
+});

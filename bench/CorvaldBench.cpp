@@ -11,6 +11,7 @@
 #include "products/corvald/dsp/PelmarkToneShaper.h"
 #include "products/corvald/dsp/PelmarkToneStack.h"
 #include "products/corvald/processor/PelmarkAudioProcessor.h"
+#include "products/corvald/tests/EverySectionOn.h"
 
 #include <memory>
 
@@ -126,3 +127,6 @@ NIMBRAL_BENCH ("Mr Corvald: tone stack",
                    b.setMidSwitch (true);
                }),
                false, true);
+
+NIMBRAL_WORST_BLOCK_BENCH ("Mr Corvald: default", nimbral::bench::processorFactory<PelmarkAudioProcessor>());
+NIMBRAL_WORST_BLOCK_BENCH ("Mr Corvald: every section on", nimbral::bench::processorFactory<PelmarkAudioProcessor> (corvaldtest::everySectionOn));

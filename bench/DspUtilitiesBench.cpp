@@ -62,3 +62,6 @@ NIMBRAL_BENCH ("dsputil: tone stack, every band retuned per block", toneStackCas
 NIMBRAL_BENCH ("dsputil: octave down, FFT 2^11", shifterCase<nimbral::PitchShiftProcessor1<11>>());
 NIMBRAL_BENCH ("dsputil: octave down, FFT 2^12", shifterCase<nimbral::PitchShiftProcessor1<12>>());
 NIMBRAL_BENCH ("dsputil: octave up, FFT 2^9", shifterCase<nimbral::PitchShiftProcessor2>());
+NIMBRAL_WORST_BLOCK_BENCH ("Pitch shifter: octave down, FFT 2^11", shifterCase<nimbral::PitchShiftProcessor1<11>>());
+NIMBRAL_WORST_BLOCK_BENCH ("Pitch shifter: octave down, FFT 2^12", shifterCase<nimbral::PitchShiftProcessor1<12>>());
+NIMBRAL_WORST_BLOCK_BENCH ("Pitch shifter: octave up, FFT 2^9", shifterCase<nimbral::PitchShiftProcessor2>());

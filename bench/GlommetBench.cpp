@@ -6,6 +6,7 @@
 #include "bench/Bench.h"
 
 #include "products/glommet/NimbralBassAudioProcessor.h"
+#include "products/glommet/tests/EverySectionOn.h"
 
 #include <memory>
 #include <utility>
@@ -43,3 +44,6 @@ NIMBRAL_BENCH ("Glommet: HQ five-band drive",
                glommetCase ({ { id::hQValue, 1.0f }, { id::driveModel, 2.0f }, { id::trebleGain, 8.0f },
                               { id::bruteDrive, 1.0f } }), false, true);
 NIMBRAL_BENCH ("Glommet: long preset cabinet (Dangle)", glommetCase ({ { id::iRValue, 4.0f } }, "Dangle"), false, true);
+
+NIMBRAL_WORST_BLOCK_BENCH ("Glommet: default", nimbral::bench::processorFactory<glommet::NimbralBassAudioProcessor>());
+NIMBRAL_WORST_BLOCK_BENCH ("Glommet: every section on", nimbral::bench::processorFactory<glommet::NimbralBassAudioProcessor> (glommet::test::everySectionOn));

@@ -9,6 +9,7 @@
 #include "bench/Bench.h"
 
 #include "products/murkvane/BrackwellProcessor.h"
+#include "products/murkvane/tests/EverySectionOn.h"
 
 #include <memory>
 
@@ -91,3 +92,7 @@ NIMBRAL_BENCH ("Murkvane peer: juce Convolution non-uniform head 4096, same 14 s
         });
 }, false, true);
 
+NIMBRAL_WORST_BLOCK_BENCH ("Murkvane: default", nimbral::bench::processorFactory<murkvane::BrackwellProcessor>());
+NIMBRAL_WORST_BLOCK_BENCH ("Murkvane: every section on", nimbral::bench::processorFactory<murkvane::BrackwellProcessor> (murkvane::test::everySectionOn));
+NIMBRAL_WORST_BLOCK_BENCH ("Murkvane: Meat at its maximum (10)",
+                           nimbral::bench::processorFactory<murkvane::BrackwellProcessor> ({ { murkvane::ParameterIDs::meat, 10.0f } }));

@@ -9,6 +9,7 @@
 
 #include "framework/dsp/NimbralOversampler.h"
 #include "products/tessaro/processor/NimbralGuitarAudioProcessor.h"
+#include "products/tessaro/tests/EverySectionOn.h"
 
 
 namespace
@@ -108,3 +109,7 @@ NIMBRAL_BENCH ("juce Oversampling 16x polyphase IIR, maximum quality", []
     return oversampling<OS> ([] { return std::make_unique<OS> (2, 4, OS::filterHalfBandPolyphaseIIR, true, false); });
 }, false, true);
 }
+
+NIMBRAL_WORST_BLOCK_BENCH ("Tessaro: default", nimbral::bench::processorFactory<tessaro::NimbralGuitarAudioProcessor>());
+NIMBRAL_WORST_BLOCK_BENCH ("Tessaro: every section on",
+                           nimbral::bench::processorFactory<tessaro::NimbralGuitarAudioProcessor> (tessaro::test::everySectionOn));

@@ -4,6 +4,7 @@
 #include "bench/Bench.h"
 
 #include "products/velmar/VelmarAudioProcessor.h"
+#include "products/velmar/tests/EverySectionOn.h"
 
 namespace
 {
@@ -64,3 +65,6 @@ NIMBRAL_BENCH ("Velmar: default, block 64", [] { return std::make_unique<VelmarS
 NIMBRAL_BENCH ("velmar full drive", [] { return std::make_unique<VelmarSubject> (20.0f); });
 NIMBRAL_BENCH ("velmar preamp default", [] { return std::make_unique<PreampSubject> (2.0f); });
 NIMBRAL_BENCH ("velmar preamp full drive", [] { return std::make_unique<PreampSubject> (20.0f); });
+
+NIMBRAL_WORST_BLOCK_BENCH ("Velmar: default", nimbral::bench::processorFactory<VelmarAudioProcessor>());
+NIMBRAL_WORST_BLOCK_BENCH ("Velmar: every section on", nimbral::bench::processorFactory<VelmarAudioProcessor> (velmar::test::everySectionOn));

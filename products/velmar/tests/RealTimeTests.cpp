@@ -3,15 +3,13 @@
 #include <gtest/gtest.h>
 
 #include "products/velmar/VelmarAudioProcessor.h"
+#include "products/velmar/tests/EverySectionOn.h"
 #include "tests/support/RealTimeChecks.h"
 
 TEST (VelmarRealTime, ProcessBlockNeitherAllocatesNorBlocksInAnySettingRateOrBlockLength)
 {
     nimbral::test::RealTimeCheckOptions options;
-    // Every switch on and every effect amount up.
-    options.everythingUp = {
-        { "on", 1.0f }, { "drive", 20.0f }, { "eq-31", 12.0f }, { "eq-1k", 12.0f }, { "eq-16k", 12.0f }
-    };
+    options.everythingUp = velmar::test::everySectionOn;
     options.parameterTree = [] (juce::AudioProcessor& p) { return &static_cast<VelmarAudioProcessor&> (p).parameters; };
     nimbral::test::expectProcessBlockIsRealTimeSafe ([] { return std::make_unique<VelmarAudioProcessor>(); }, options);
 }
