@@ -67,7 +67,8 @@ OpenGLRenderer probeDisplay()
     if (display == nullptr)
         return renderer;
 
-    juce::XWindowSystemUtilities::ScopedXLock lock;
+    // No ScopedXLock around the probe: the GLX calls lock the display themselves, inside a lock
+    // of their own, and holding the display around them would take the two in the other order.
     auto* x11 = juce::X11Symbols::getInstance();
 
     int errorBase = 0, eventBase = 0;
