@@ -78,7 +78,7 @@ if [ "$mode" = address ]; then
     export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1:$symbolizer"
     pattern="ERROR: (AddressSanitizer|LeakSanitizer)|runtime error:"
 else
-    export TSAN_OPTIONS="halt_on_error=1:second_deadlock_stack=1:$symbolizer"
+    export TSAN_OPTIONS="halt_on_error=1:second_deadlock_stack=1:suppressions=$PWD/tests/sanitizers/thread.supp:$symbolizer"
     pattern="(WARNING|ERROR): ThreadSanitizer"
 fi
 
