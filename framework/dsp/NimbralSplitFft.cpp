@@ -301,8 +301,20 @@ SplitRealFft::Work::Work (const SplitRealFft& fft)
         v->assign ((size_t) std::max (0, fft.half), 0.0f);
 }
 
-SplitRealFft::SplitRealFft (int n)
-    : size (n), half (n / 2), slices (std::max (1, n / 2 / valuesPerPiece))
+namespace
+{
+int splitFftPieceValues (int requested) noexcept
+{
+    int values = 1024;
+    while (values < requested && values < (1 << 30))
+        values *= 2;
+    return values;
+}
+}
+
+SplitRealFft::SplitRealFft (int n, int valuesPerPiece)
+    : size (n), half (n / 2), slices (std::max (1, n / 2 / splitFftPieceValues (valuesPerPiece))),
+      stepsPerPiece (std::max (1, splitFftPieceValues (valuesPerPiece) / std::max (1, n / 2)))
 {
     if (n < 16 || n > 65536 || (n & (n - 1)) != 0)
         throw std::invalid_argument ("SplitRealFft: the size must be a power of two from 16 to 65536");
@@ -341,7 +353,7 @@ SplitRealFft::SplitRealFft (int n)
 
 int SplitRealFft::getNumPieces() const noexcept
 {
-    return numSteps() * slices;
+    return (numSteps() + stepsPerPiece - 1) / stepsPerPiece * slices;
 }
 
 void SplitRealFft::pass (int index, int slice, bool inverse, Work& w) const noexcept
@@ -366,8 +378,8 @@ void SplitRealFft::pass (int index, int slice, bool inverse, Work& w) const noex
         table += 6 * (length / 4);
 
     // A part of a pass is a range of its butterflies p, or of its strides q when there are
-    // fewer butterflies than parts; with valuesPerPiece values in a part, either range stays
-    // a multiple of the vector width the pass takes.
+    // fewer butterflies than parts; with 1024 values or more in a part, either range stays a
+    // multiple of the vector width the pass takes.
     const int m = length / 4;
     if (m >= slices)
     {
@@ -431,8 +443,19 @@ void SplitRealFft::inverse (const float* re, const float* im, float* time) noexc
 void SplitRealFft::forwardPiece (int piece, const float* older, const float* newer, float* re, float* im,
                                  Work& w) const noexcept
 {
-    const int step = piece / slices, slice = piece % slices;
+    for (int step = piece / slices * stepsPerPiece, end = std::min (numSteps(), step + stepsPerPiece); step < end; ++step)
+        forwardPart (step, piece % slices, older, newer, re, im, w);
+}
 
+void SplitRealFft::inversePiece (int piece, const float* re, const float* im, float* secondHalf, Work& w) const noexcept
+{
+    for (int step = piece / slices * stepsPerPiece, end = std::min (numSteps(), step + stepsPerPiece); step < end; ++step)
+        inversePart (step, piece % slices, re, im, secondHalf, w);
+}
+
+void SplitRealFft::forwardPart (int step, int slice, const float* older, const float* newer, float* re, float* im,
+                                Work& w) const noexcept
+{
     if (step == 0)
     {
         // z[n] for n in [n0, n1): the first M / 2 values come from `older`, the rest from `newer`.
@@ -458,10 +481,9 @@ void SplitRealFft::forwardPiece (int piece, const float* older, const float* new
     }
 }
 
-void SplitRealFft::inversePiece (int piece, const float* re, const float* im, float* secondHalf, Work& w) const noexcept
+void SplitRealFft::inversePart (int step, int slice, const float* re, const float* im, float* secondHalf,
+                                Work& w) const noexcept
 {
-    const int step = piece / slices, slice = piece % slices;
-
     if (step == 0)
     {
         const int quarter = half / 2;

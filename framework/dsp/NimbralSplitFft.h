@@ -15,9 +15,9 @@
     in the same order, none of them fused. A chain that amplifies rounding by a lot (a
     high-gain amplifier after a convolution) so sounds to the bit the same on every machine.
 
-    A transform can also run in pieces of about the same work (parts of its passes of at most
-    valuesPerPiece values), so that a large one can be spread over many audio blocks; the
-    pieces give the bits of the whole transform.
+    A transform can also run in pieces of about the same work (parts of its passes, or whole
+    passes, a number of values each), so that a large one can be spread over many audio
+    blocks; the pieces give the bits of the whole transform.
 
     Construction allocates; the transforms allocate nothing. The whole transforms use the
     object's own work buffers, so they serve one thread at a time; the pieces use the caller's
@@ -26,7 +26,9 @@
 class SplitRealFft
 {
 public:
-    explicit SplitRealFft (int size);
+    /** valuesPerPiece: about the most complex values that one piece of a transform in pieces
+        passes over (rounded up to a power of two of at least 1024). */
+    explicit SplitRealFft (int size, int valuesPerPiece = 4096);
 
     int getSize() const noexcept { return size; }
 
@@ -44,12 +46,12 @@ public:
         std::vector<float> aRe, aIm, bRe, bIm;
     };
 
-    /** The most complex values one piece passes over. */
-    static constexpr int valuesPerPiece = 1024;
-
     /** The pieces of one transform in either direction. Running pieces 0 .. n - 1 in order,
         each once, with one Work, computes the whole transform. */
     int getNumPieces() const noexcept;
+
+    /** The complex values that all passes of one transform together pass over: its work. */
+    int getValuesPassedOver() const noexcept { return numSteps() * half; }
 
     /** Piece `piece` of the forward transform of the N samples made of `older` (the first M)
         and `newer` (the last M). From the first piece to the last the inputs must not change,
@@ -65,7 +67,8 @@ private:
     // A transform in pieces: step 0 reorders (the forward's deinterleave, the inverse's
     // combine of the bins), steps 1 .. numPasses() are the passes of the complex transform of
     // M values, the last step separates the bins (forward) or interleaves the samples
-    // (inverse). Each step is cut into `slices` parts of equal work.
+    // (inverse). A piece is a part of one step, each step cut into `slices` parts of equal
+    // work, or (small transforms) `stepsPerPiece` whole steps.
     int numPasses() const noexcept { return radix4Passes + (closingRadix2 ? 1 : 0); }
     int numSteps() const noexcept  { return numPasses() + 2; }
 
@@ -74,10 +77,13 @@ private:
     std::pair<float*, float*> transformHalf (bool inverse) noexcept;
     /** Part `slice` of pass `index` (from 0) of a transform in pieces. */
     void pass (int index, int slice, bool inverse, Work&) const noexcept;
+    void forwardPart (int step, int slice, const float* older, const float* newer, float* re, float* im,
+                      Work&) const noexcept;
+    void inversePart (int step, int slice, const float* re, const float* im, float* secondHalf, Work&) const noexcept;
     /** Where the passes of a transform in pieces leave their result. */
     std::pair<const float*, const float*> passesResult (const Work&) const noexcept;
 
-    int size, half, slices;
+    int size, half, slices, stepsPerPiece;
     int radix4Passes = 0;
     bool closingRadix2 = false;
     std::vector<float> twiddles, inverseTwiddles;                // per radix-4 pass, see the constructor
