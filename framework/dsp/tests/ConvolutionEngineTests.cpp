@@ -108,8 +108,9 @@ TEST (ConvolutionEngine, EngineIsTheExactConvolutionWithNoDelayOrTheFixedLatency
         const auto tolerance = 2.0e-5f * nimbral::test::peak (expected);
 
         struct Case { int maximumBlock, fixedLatency, latency; };
-        for (const auto& c : { Case { 1, 0, 0 }, Case { 100, 0, 0 }, Case { 256, 0, 0 }, Case { 4096, 0, 0 },
-                               Case { 256, 32, 256 }, Case { 100, 300, 512 }, Case { 2048, 64, 2048 } })
+        for (const auto& c : { Case { 1, 0, 0 }, Case { 32, 0, 0 }, Case { 100, 0, 0 }, Case { 256, 0, 0 },
+                               Case { 4096, 0, 0 }, Case { 33, 32, 64 }, Case { 256, 32, 256 }, Case { 100, 300, 512 },
+                               Case { 2048, 64, 2048 } })
         {
             SCOPED_TRACE (testing::Message() << length << ": " << c.maximumBlock << " / " << c.fixedLatency);
             PartitionedConvolutionEngine engine (response, 2, c.maximumBlock, 0.5f, 0, c.fixedLatency);
