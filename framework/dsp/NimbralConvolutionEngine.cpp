@@ -142,11 +142,13 @@ void multiplyAddInto (float* yRe, float* yIm, const float* __restrict sRe, const
 constexpr int stageGrowth = 4;   // each stage's block is 4 times the one before
 constexpr int uniformPartitions = 40;   // the most blocks of B0 that one stage holds
 
-// Stages of this block size and more are spread. A smaller stage does its two transforms (of
-// at most 8192 points) in the host block where its block completes, some 15 microseconds a
-// channel: spreading it costs more on average than that, since the stage before it then holds
-// four more partitions.
-constexpr int spreadBlockSize = 8192;
+// A stage is spread when its block is this many first blocks or more: its two transforms
+// (of 256 first blocks or more), whole in the host block where its block completes, would
+// cost that block many times the work of the blocks around it (at a first block of 128, a
+// 65536-point pair is some 150 microseconds a channel). A smaller stage's transforms cost a
+// few times that work at most; spreading them would cost more on average, since the stage
+// before would then hold four more partitions, and every piece finds less in the cache.
+constexpr int spreadFirstBlocks = 128;
 
 // The work of a spread stage's block, in units of one complex value through one step of a
 // transform. One bin of one partition's multiply-add reads 16 bytes that large stages keep
@@ -350,7 +352,8 @@ PartitionedConvolutionEngine::PartitionedConvolutionEngine (const juce::AudioBuf
     // stage k from Bk, or from 2 Bk when it is spread; each to where the next begins, the
     // last one to the end. A response that fits in `uniformPartitions` blocks of B0 stays in
     // stage 0: its further multiply-adds cost less than the transforms of a larger stage.
-    const auto offsetOf = [] (int block) { return block >= spreadBlockSize ? 2 * block : block; };
+    const auto spreads = [this] (int block) { return block >= spreadFirstBlocks * firstBlockSize; };
+    const auto offsetOf = [spreads] (int block) { return spreads (block) ? 2 * block : block; };
     const int coveredLength = responseLength + latency;
     const int firstLength = coveredLength <= uniformPartitions * firstBlockSize
                                 ? coveredLength
@@ -362,7 +365,7 @@ PartitionedConvolutionEngine::PartitionedConvolutionEngine (const juce::AudioBuf
         const int offset = offsetOf (block), end = offsetOf (stageGrowth * block);
         const bool last = block >= largestBlockSize || coveredLength <= end;
         const int partitions = last ? (coveredLength - offset + block - 1) / block : (end - offset) / block;
-        layouts.push_back ({ offset, block, partitions, block >= spreadBlockSize });
+        layouts.push_back ({ offset, block, partitions, spreads (block) });
         if (last)
             break;
     }

@@ -14,17 +14,17 @@
 //    transforms the partial block, and the older partitions are summed once per block;
 //  - stage k (block Bk = 4^k x B0) convolves the samples from Bk on (from 2 Bk on when it is
 //    spread, below) up to where the next begins, the last one to the end, in blocks of Bk.
-//    Its output for one input block is due from Bk (or 2 Bk) after the block began.
-//    A stage of blocks below 8192 begins at Bk: its output is due the moment the block is
+//    A stage of blocks below 128 B0 begins at Bk: its output is due the moment the block is
 //    complete, so it is computed then, in full: a completing block costs its two transforms
-//    (at most 8192 points) and one multiply-add, the multiply-adds of the older partitions
+//    (at most 128 B0 points) and one multiply-add, the multiply-adds of the older partitions
 //    being spread over the B0 steps of the block before.
-//    A stage of 8192 and more is spread: it begins at 2 Bk (the stage before holds the part
-//    between), so its output for an input block is due one whole block after the block is
-//    complete, and all its work for that block (the forward transform, every partition's
-//    multiply-add, the inverse transform) runs over that next block, in pieces due as its
-//    samples pass (SplitRealFft's transforms in pieces). Every host block so does its share
-//    of the large stages, in proportion to its length, and none does a large transform whole.
+//    A stage of 128 B0 and more (with a B0 of 128 the one of 32768; the blocks of hosts with
+//    larger blocks afford every stage's transforms) is spread: it begins at 2 Bk (the stage before holds the part between), so its output for
+//    an input block is due one whole block after the block is complete, and all its work for
+//    that block (the forward transform, every partition's multiply-add, the inverse
+//    transform) runs over that next block, in pieces due as its samples pass (SplitRealFft's
+//    transforms in pieces), about one a host block. Every host block so does its share of
+//    the large stage, in proportion to its length, and none does a large transform whole.
 // With a fixed latency L the output comes B0 = nextPowerOfTwo (max (maximum block, L)) samples
 // late instead: the response is convolved as if B0 zeros preceded it, so stage 0 too runs
 // once per completed block (the cheapest timing).

@@ -215,6 +215,33 @@ TEST (ConvolutionEngine, ResetForgetsAllEarlierInput)
     EXPECT_LT (largestDifference (impulse, expected), 1.0e-5f);
 }
 
+TEST (ConvolutionEngine, ResetMidwayThroughASpreadStagesWorkLeavesNoTraceOfIt)
+{
+    // With small host blocks the last stage (of 32768 from 65536 on, or of 16384 from 32768 on
+    // with the fixed latency) works on each input block over the next one: a reset in the
+    // middle of that work must drop it, its half-made output and the output it plays.
+    const auto response = decayingNoise (70000, 6);
+    for (const int fixedLatency : { 0, 32 })
+    {
+        SCOPED_TRACE (fixedLatency);
+        PartitionedConvolutionEngine engine (response, 2, 32, 1.0f, 0, fixedLatency);
+        auto noise = nimbral::test::makeNoise (2, 90000, 0.5f, 4);
+        processInRandomBlocks (engine, noise, 64);
+        engine.reset();
+
+        auto out = sparseInput (120000);
+        const auto expected = directConvolution (out, response, 1.0f);
+        processInRandomBlocks (engine, out, 64);
+
+        const int latency = engine.getLatency();
+        float worst = 0.0f;
+        for (int ch = 0; ch < 2; ++ch)
+            for (int i = latency; i < out.getNumSamples(); ++i)
+                worst = juce::jmax (worst, std::abs (out.getSample (ch, i) - expected.getSample (ch, i - latency)));
+        EXPECT_LT (worst, 2.0e-5f * nimbral::test::peak (expected));
+    }
+}
+
 TEST (ConvolutionEngine, ConvolvesLikeJucesNormalisedConvolutionWithTheRateCompensation)
 {
     // JUCE's convolution, told the response is at the processing rate, is the reference: the
