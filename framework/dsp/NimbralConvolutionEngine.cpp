@@ -158,7 +158,7 @@ constexpr int multiplyAddCost = 3;
 // The fewest bins of a partition that one multiply-add piece of a large stage takes: the
 // memory is read in runs of 64 KB per array, which cost little more per bin than one run
 // through the whole partition. Runs of an eighth of that, each started anew after the other
-// work of a host block, cost nearly twice as much.
+// work of a host block, cost half as much again.
 constexpr int multiplyAddRun = 16384;
 }
 
@@ -170,7 +170,7 @@ struct PartitionedConvolutionEngine::Layout
 };
 
 /** A stage's transform of size 2B, shared by the channels. `time` (2B samples) and the B + 1
-    bins in split form (`re`, im`) are the whole transforms' buffers. Unscaled in both
+    bins in split form (`re`, `im`) are the whole transforms' buffers. Unscaled in both
     directions.
 
     For a spread stage it also holds the plan of the work for one input block, spread over
