@@ -14,11 +14,13 @@ namespace
 /** acc_c += x_cp * h_p over n complex bins in split form, for the partitions p in
     [first, last) in turn, for channel 0 and, with twoChannels, channel 1 sharing the
     response: x_cp from channel c's circular delay line, h_p the response's partitions, read
-    once for both. Most of a long convolution's work is here. The bins are taken sixteen
-    at a time with their sums kept in registers across the partitions; each bin still adds
-    its products in partition order, so the sums are those of one pass per partition and
-    channel. No multiply and add are fused, so every clone of the callers below (the loader
-    picks one for the widest vector unit the processor has) gives the same bits. */
+    once for both; successive slots and partitions lie `stride` floats apart (n of them or
+    more, for a range of a stage's bins). Most of a long convolution's work is here. The bins
+    are taken sixteen at a time with their sums kept in registers across the partitions; each
+    bin still adds its products in partition order, so the sums are those of one pass per
+    partition and channel, whatever range of bins a call takes. No multiply and add are
+    fused, so every clone of the callers below (the loader picks one for the widest vector
+    unit the processor has) gives the same bits. */
 template <bool twoChannels>
 inline __attribute__ ((always_inline)) void engineMultiplyAdd (float* __restrict accRe0, float* __restrict accIm0,
                                                               float* __restrict accRe1, float* __restrict accIm1,
@@ -26,7 +28,8 @@ inline __attribute__ ((always_inline)) void engineMultiplyAdd (float* __restrict
                                                               const float* __restrict delayRe1, const float* __restrict delayIm1,
                                                               const float* __restrict responseRe,
                                                               const float* __restrict responseIm,
-                                                              int n, int numPartitions, int newest, int first, int last) noexcept
+                                                              int n, int stride, int numPartitions, int newest, int first,
+                                                              int last) noexcept
 {
     constexpr int width = 16;
     int k0 = 0;
@@ -52,10 +55,10 @@ inline __attribute__ ((always_inline)) void engineMultiplyAdd (float* __restrict
 
         for (int p = first, slot = firstSlot; p < last; ++p, slot = previous (slot))
         {
-            const float* xr0 = delayRe0 + slot * n + k0;
-            const float* xi0 = delayIm0 + slot * n + k0;
-            const float* hr = responseRe + p * n + k0;
-            const float* hi = responseIm + p * n + k0;
+            const float* xr0 = delayRe0 + slot * stride + k0;
+            const float* xi0 = delayIm0 + slot * stride + k0;
+            const float* hr = responseRe + p * stride + k0;
+            const float* hi = responseIm + p * stride + k0;
 
             for (int j = 0; j < width; ++j)
             {
@@ -65,8 +68,8 @@ inline __attribute__ ((always_inline)) void engineMultiplyAdd (float* __restrict
 
             if constexpr (twoChannels)
             {
-                const float* xr1 = delayRe1 + slot * n + k0;
-                const float* xi1 = delayIm1 + slot * n + k0;
+                const float* xr1 = delayRe1 + slot * stride + k0;
+                const float* xi1 = delayIm1 + slot * stride + k0;
                 for (int j = 0; j < width; ++j)
                 {
                     re1[j] += xr1[j] * hr[j] - xi1[j] * hi[j];
@@ -90,13 +93,13 @@ inline __attribute__ ((always_inline)) void engineMultiplyAdd (float* __restrict
     for (int p = first, slot = firstSlot; p < last && k0 < n; ++p, slot = previous (slot))
         for (int k = k0; k < n; ++k)
         {
-            const float hr = responseRe[p * n + k], hi = responseIm[p * n + k];
-            accRe0[k] += delayRe0[slot * n + k] * hr - delayIm0[slot * n + k] * hi;
-            accIm0[k] += delayRe0[slot * n + k] * hi + delayIm0[slot * n + k] * hr;
+            const float hr = responseRe[p * stride + k], hi = responseIm[p * stride + k];
+            accRe0[k] += delayRe0[slot * stride + k] * hr - delayIm0[slot * stride + k] * hi;
+            accIm0[k] += delayRe0[slot * stride + k] * hi + delayIm0[slot * stride + k] * hr;
             if constexpr (twoChannels)
             {
-                accRe1[k] += delayRe1[slot * n + k] * hr - delayIm1[slot * n + k] * hi;
-                accIm1[k] += delayRe1[slot * n + k] * hi + delayIm1[slot * n + k] * hr;
+                accRe1[k] += delayRe1[slot * stride + k] * hr - delayIm1[slot * stride + k] * hi;
+                accIm1[k] += delayRe1[slot * stride + k] * hi + delayIm1[slot * stride + k] * hr;
             }
         }
 }
@@ -104,10 +107,10 @@ inline __attribute__ ((always_inline)) void engineMultiplyAdd (float* __restrict
 NIMBRAL_VECTOR_KERNEL
 void multiplyAddPartitions (float* accRe, float* accIm, const float* delayRe, const float* delayIm,
                             const float* responseRe, const float* responseIm,
-                            int n, int numPartitions, int newest, int first, int last) noexcept
+                            int n, int stride, int numPartitions, int newest, int first, int last) noexcept
 {
     engineMultiplyAdd<false> (accRe, accIm, nullptr, nullptr, delayRe, delayIm, nullptr, nullptr, responseRe, responseIm,
-                              n, numPartitions, newest, first, last);
+                              n, stride, numPartitions, newest, first, last);
 }
 
 /** Two channels that share the response: the response is read once for both. */
@@ -119,7 +122,7 @@ void multiplyAddPartitionsTwice (float* accRe0, float* accIm0, float* accRe1, fl
                                  int n, int numPartitions, int newest, int first, int last) noexcept
 {
     engineMultiplyAdd<true> (accRe0, accIm0, accRe1, accIm1, delayRe0, delayIm0, delayRe1, delayIm1, responseRe, responseIm,
-                             n, numPartitions, newest, first, last);
+                             n, n, numPartitions, newest, first, last);
 }
 
 /** y = s + x * h over n bins; y may be x. */
@@ -138,17 +141,87 @@ void multiplyAddInto (float* yRe, float* yIm, const float* __restrict sRe, const
 
 constexpr int stageGrowth = 4;   // each stage's block is 4 times the one before
 constexpr int uniformPartitions = 40;   // the most blocks of B0 that one stage holds
+
+// A stage is spread when its block is this many first blocks or more: its two transforms
+// (of 256 first blocks or more), whole in the host block where its block completes, would
+// cost that block many times the work of the blocks around it (at a first block of 128, a
+// 65536-point pair is some 150 microseconds a channel). A smaller stage's transforms cost a
+// few times that work at most; spreading them would cost more on average, since the stage
+// before would then hold four more partitions, and every piece finds less in the cache.
+constexpr int spreadFirstBlocks = 128;
+
+// The work of a spread stage's block, in units of one complex value through one step of a
+// transform. One bin of one partition's multiply-add reads 16 bytes that large stages keep
+// out of the cache: it costs about three of those units.
+constexpr int multiplyAddCost = 3;
+
+// The fewest bins of a partition that one multiply-add piece of a large stage takes: the
+// memory is read in runs of 64 KB per array, which cost little more per bin than one run
+// through the whole partition. Runs of an eighth of that, each started anew after the other
+// work of a host block, cost half as much again.
+constexpr int multiplyAddRun = 16384;
 }
 
 //==============================================================================
-/** A real transform of size 2B between its own buffers: `time` (2B samples) and the B + 1
-    bins in split form (`re`, `im`). Unscaled in both directions. */
+struct PartitionedConvolutionEngine::Layout
+{
+    int offset, blockSize, numPartitions;
+    bool spread;   // computed over the block after each input block (see the header)
+};
+
+/** A stage's transform of size 2B, shared by the channels. `time` (2B samples) and the B + 1
+    bins in split form (`re`, `im`) are the whole transforms' buffers. Unscaled in both
+    directions.
+
+    For a spread stage it also holds the plan of the work for one input block, spread over
+    the next block: the pieces of the forward transform, then the multiply-adds (pieces of a
+    few partitions over a range of bins each), then the pieces of the inverse, each piece due
+    once its share of the block's samples has passed. */
 struct PartitionedConvolutionEngine::Transform
 {
-    explicit Transform (int blockSize)
-        : size (2 * blockSize), bins (blockSize + 1),
-          time ((size_t) size), re ((size_t) bins), im ((size_t) bins), fft (size)
+    Transform (const Layout& l, int hostBlock)
+        : size (2 * l.blockSize), bins (l.blockSize + 1),
+          time ((size_t) size), re ((size_t) bins), im ((size_t) bins),
+          fft (size, l.spread ? pieceValuesFor (l, hostBlock) : 4096)
     {
+        if (! l.spread)
+            return;
+
+        // A multiply-add piece takes a few partitions (in order) over a range of bins (in
+        // sixteens, the kernel's width) that costs about what a transform piece costs: in a
+        // large stage one partition over part of its bins, in runs of at least
+        // multiplyAddRun bins, in a small one as many partitions over all bins as make that.
+        transformPieces = fft.getNumPieces();
+        const int pieceCost = fft.getValuesPassedOver() / transformPieces;
+        const int run = juce::jmax (multiplyAddRun, pieceCost / multiplyAddCost);
+        const int ranges = juce::jmax (1, (bins + run / 2) / run);
+        binsPerMultiplyAdd = ((bins + ranges - 1) / ranges + 15) / 16 * 16;
+        multiplyAddRanges = (bins + binsPerMultiplyAdd - 1) / binsPerMultiplyAdd;
+        partitionsPerMultiplyAdd = juce::jlimit (1, l.numPartitions, run / bins);
+        multiplyAddPieces = (l.numPartitions + partitionsPerMultiplyAdd - 1) / partitionsPerMultiplyAdd * multiplyAddRanges;
+
+        juce::int64 cost = 0;
+        for (int i = 0; i < transformPieces; ++i)
+            costAfter.push_back (cost += pieceCost);
+        for (int i = 0; i < multiplyAddPieces; ++i)
+        {
+            const auto m = multiplyAddPiece (i, l.numPartitions);
+            costAfter.push_back (cost += (juce::int64) (m.p1 - m.p0) * m.n * multiplyAddCost);
+        }
+        for (int i = 0; i < transformPieces; ++i)
+            costAfter.push_back (cost += pieceCost);
+    }
+
+    /** The values a transform piece of a spread stage passes over: about the stage's work
+        in one host block (two transforms of some log4 B + 3 steps over B values, and the
+        multiply-adds), so that a host block does about one piece. Finer pieces would make no
+        evener blocks but cost more on average: each finds less of its data in the cache. */
+    static int pieceValuesFor (const Layout& l, int hostBlock) noexcept
+    {
+        const int hostBlocks = l.blockSize / juce::jlimit (1, l.blockSize, hostBlock);
+        const double steps = std::log2 ((double) l.blockSize) / 2.0 + 3.0;
+        const double work = 2.0 * steps * l.blockSize + (double) l.numPartitions * (l.blockSize + 1) * multiplyAddCost;
+        return (int) juce::jmin (work / hostBlocks, 1.0e9);
     }
 
     void forward() noexcept                      { fft.forward (time.data(), re.data(), im.data()); }
@@ -161,12 +234,23 @@ struct PartitionedConvolutionEngine::Transform
     std::vector<float> time, re, im;
     SplitRealFft fft;
 
-    JUCE_DECLARE_NON_COPYABLE (Transform)
-};
+    /** Multiply-add piece i: partitions [p0, p1) over the n bins from k0. */
+    struct MultiplyAdd { int p0, p1, k0, n; };
+    MultiplyAdd multiplyAddPiece (int i, int numPartitions) const noexcept
+    {
+        const int p0 = i / multiplyAddRanges * partitionsPerMultiplyAdd, k0 = i % multiplyAddRanges * binsPerMultiplyAdd;
+        return { p0, juce::jmin (numPartitions, p0 + partitionsPerMultiplyAdd), k0, juce::jmin (binsPerMultiplyAdd, bins - k0) };
+    }
 
-struct PartitionedConvolutionEngine::Layout
-{
-    int offset, blockSize, numPartitions;
+    // Spread stages: transformPieces forward, multiplyAddPieces (groups of
+    // partitionsPerMultiplyAdd partitions, each over multiplyAddRanges ranges of
+    // binsPerMultiplyAdd bins, the last range fewer), transformPieces inverse; costAfter[i]
+    // is the work up to piece i.
+    int transformPieces = 0, multiplyAddPieces = 0, multiplyAddRanges = 0, binsPerMultiplyAdd = 0,
+        partitionsPerMultiplyAdd = 0;
+    std::vector<juce::int64> costAfter;
+
+    JUCE_DECLARE_NON_COPYABLE (Transform)
 };
 
 /** One channel's share of one stage. Partition p of the stage holds response samples
@@ -174,20 +258,27 @@ struct PartitionedConvolutionEngine::Layout
     numPartitions input blocks, `newest` being the latest complete one. */
 struct PartitionedConvolutionEngine::Stage
 {
-    explicit Stage (const Layout& l)
+    Stage (const Layout& l, const Transform& t)
         : blockSize (l.blockSize), numPartitions (l.numPartitions), bins (l.blockSize + 1),
           responseRe ((size_t) (numPartitions * bins)), responseIm ((size_t) (numPartitions * bins)),
           delayRe ((size_t) (numPartitions * bins)), delayIm ((size_t) (numPartitions * bins)),
-          window ((size_t) (2 * blockSize)), sumRe ((size_t) bins), sumIm ((size_t) bins),
-          output ((size_t) blockSize)
+          window (l.spread ? 0 : (size_t) (2 * blockSize)), input (l.spread ? (size_t) (3 * blockSize) : 0),
+          sumRe ((size_t) bins), sumIm ((size_t) bins), output ((size_t) ((l.spread ? 2 : 1) * blockSize))
     {
+        if (l.spread)
+            work = std::make_unique<SplitRealFft::Work> (t.fft);
+        clear (t);
     }
 
-    void clear() noexcept
+    void clear (const Transform& t) noexcept
     {
-        for (auto* v : { &delayRe, &delayIm, &window, &sumRe, &sumIm, &output })
+        for (auto* v : { &delayRe, &delayIm, &window, &input, &sumRe, &sumIm, &output })
             std::fill (v->begin(), v->end(), 0.0f);
-        newest = 0;
+        newest = newestInput = playing = 0;
+
+        // The first period after a reset computes the output of blocks of silence: silence,
+        // which the buffers hold already.
+        piece = (int) t.costAfter.size();
     }
 
     float* spectrumRe (int slot) noexcept           { return delayRe.data() + slot * bins; }
@@ -204,16 +295,27 @@ struct PartitionedConvolutionEngine::Stage
     {
         if (first < last)
             multiplyAddPartitions (sumRe.data(), sumIm.data(), delayRe.data(), delayIm.data(),
-                                   responseRe.data(), responseIm.data(), bins, numPartitions, newest, first, last);
+                                   responseRe.data(), responseIm.data(), bins, bins, numPartitions, newest, first, last);
     }
+
+    /** Spread stages: where the block being received goes. */
+    float* receiving (int position) noexcept        { return input.data() + ((newestInput + 1) % 3) * blockSize + position; }
+    /** Stages after the first: the output being played. */
+    const float* played (int position) const noexcept { return output.data() + playing * blockSize + position; }
 
     const int blockSize, numPartitions, bins;
     std::vector<float> responseRe, responseIm;   // numPartitions x bins, fixed after construction
     std::vector<float> delayRe, delayIm;         // numPartitions x bins, circular
-    std::vector<float> window;                   // previous block | current block
-    std::vector<float> sumRe, sumIm;             // older partitions' products for the current block
+    std::vector<float> window;                   // stages not spread: previous block | current block
+    std::vector<float> input;                    // spread stages: three blocks, circular
+    std::vector<float> sumRe, sumIm;             // the older partitions' products, or all of them
     std::vector<float> output;                   // stages after the first: the block being played
+                                                 // (spread stages: and the next)
+    std::unique_ptr<SplitRealFft::Work> work;    // spread stages: the transform in progress
     int newest = 0;
+    int newestInput = 0;   // spread stages: the input slot of the latest complete block
+    int playing = 0;       // spread stages: which half of `output` is played
+    int piece = 0;         // spread stages: the next piece of the period's work
 };
 
 /** A channel's stages and where its current blocks stand (0 .. block size - 1 each). */
@@ -244,26 +346,33 @@ PartitionedConvolutionEngine::PartitionedConvolutionEngine (const juce::AudioBuf
       responseLength (juce::jmax (1, response.getNumSamples())),
       latency (latencyFor (maximumBlockSize, fixedLatency)),
       firstBlockSize (latency > 0 ? latency : firstBlockSizeFor (maximumBlockSize)),
-      firstLateStage (latency > 0 ? 0 : 1)
+      firstStageDelayed (latency > 0)
 {
-    // The partitions cover the response preceded by `latency` zeros. Stage 0 from 0 to 4 B0;
-    // stage k from Bk to 4 Bk; the last one to the end. A response that fits in
-    // `uniformPartitions` blocks of B0 stays in stage 0: its further multiply-adds cost less
-    // than the transforms of a larger stage.
+    // The partitions cover the response preceded by `latency` zeros. Stage 0 from 0 on;
+    // stage k from Bk, or from 2 Bk when it is spread; each to where the next begins, the
+    // last one to the end. A response that fits in `uniformPartitions` blocks of B0 stays in
+    // stage 0: its further multiply-adds cost less than the transforms of a larger stage.
+    const auto spreads = [this] (int block) { return block >= spreadFirstBlocks * firstBlockSize; };
+    const auto offsetOf = [spreads] (int block) { return spreads (block) ? 2 * block : block; };
     const int coveredLength = responseLength + latency;
     const int firstLength = coveredLength <= uniformPartitions * firstBlockSize
                                 ? coveredLength
-                                : juce::jmin (coveredLength, stageGrowth * firstBlockSize);
-    layouts.push_back ({ 0, firstBlockSize, (firstLength + firstBlockSize - 1) / firstBlockSize });
+                                : juce::jmin (coveredLength, offsetOf (stageGrowth * firstBlockSize));
+    layouts.push_back ({ 0, firstBlockSize, (firstLength + firstBlockSize - 1) / firstBlockSize, false });
 
-    for (int block = stageGrowth * firstBlockSize; block < coveredLength && firstLength < coveredLength; block *= stageGrowth)
+    for (int block = stageGrowth * firstBlockSize; firstLength < coveredLength; block *= stageGrowth)
     {
-        const bool last = block >= largestBlockSize || coveredLength <= stageGrowth * block;
-        const int partitions = last ? (coveredLength - block + block - 1) / block : stageGrowth - 1;
-        layouts.push_back ({ block, block, partitions });
+        const int offset = offsetOf (block), end = offsetOf (stageGrowth * block);
+        const bool last = block >= largestBlockSize || coveredLength <= end;
+        const int partitions = last ? (coveredLength - offset + block - 1) / block : (end - offset) / block;
+        layouts.push_back ({ offset, block, partitions, spreads (block) });
         if (last)
             break;
     }
+
+    firstSpreadStage = layouts.size();
+    while (firstSpreadStage > 1 && layouts[firstSpreadStage - 1].spread)
+        --firstSpreadStage;
 
     // With a fixed latency stage 0 too plays each block one block after it completes, which
     // delays its partitions by B0 already: it drops the leading zero partition.
@@ -271,7 +380,7 @@ PartitionedConvolutionEngine::PartitionedConvolutionEngine (const juce::AudioBuf
         layouts.front().numPartitions = juce::jmax (1, layouts.front().numPartitions - 1);
 
     for (const auto& l : layouts)
-        transforms.push_back (std::make_unique<Transform> (l.blockSize));
+        transforms.push_back (std::make_unique<Transform> (l, maximumBlockSize));
 
     const bool silent = response.getNumChannels() == 0 || response.getNumSamples() == 0 || response.hasBeenCleared();
 
@@ -281,10 +390,10 @@ PartitionedConvolutionEngine::PartitionedConvolutionEngine (const juce::AudioBuf
         auto& channel = channels[(size_t) c];
         const float* samples = silent ? nullptr : response.getReadPointer (juce::jmin (c, response.getNumChannels() - 1));
 
-        // Where each stage's blocks start does not change the result, only when the work is
-        // done: stage s of channel c completes at step (s + c x steps / 2 + stagger) of its
-        // steps, so the costly completions of the large stages of the two channels (and of
-        // engines with another stagger) fall in different host blocks.
+        // Where each stage's blocks start does not change the result, only when its work is
+        // done: stage s of channel c begins its blocks at step (s + c x steps / 2 + stagger)
+        // of its steps, so the periods of the two channels' stages (and of engines with
+        // another stagger) do not line up.
         for (size_t s = 0; s < layouts.size(); ++s)
         {
             const int steps = layouts[s].blockSize / firstBlockSize;
@@ -294,8 +403,8 @@ PartitionedConvolutionEngine::PartitionedConvolutionEngine (const juce::AudioBuf
 
         for (size_t s = 0; s < layouts.size(); ++s)
         {
-            auto& stage = channel.stages.emplace_back (layouts[s]);
             auto& t = *transforms[s];
+            auto& stage = channel.stages.emplace_back (layouts[s], t);
             const int b = stage.blockSize;
 
             // The transforms are unscaled: 1 / (2B) goes into the partitions.
@@ -334,8 +443,8 @@ void PartitionedConvolutionEngine::reset() noexcept
 {
     for (auto& c : channels)
     {
-        for (auto& s : c.stages)
-            s.clear();
+        for (size_t s = 0; s < c.stages.size(); ++s)
+            c.stages[s].clear (*transforms[s]);
         c.positions = c.startPositions;
     }
 }
@@ -347,10 +456,11 @@ void PartitionedConvolutionEngine::processChunk (Channel& channel, float* sample
     for (size_t s = 0; s < channel.stages.size(); ++s)
     {
         auto& stage = channel.stages[s];
-        std::copy (samples, samples + count, stage.window.begin() + stage.blockSize + positions[s]);
+        std::copy (samples, samples + count, s < firstSpreadStage ? stage.window.data() + stage.blockSize + positions[s]
+                                                                  : stage.receiving (positions[s]));
     }
 
-    if (firstLateStage == 0)
+    if (firstStageDelayed)
     {
         juce::FloatVectorOperations::clear (samples, count);
         addLateStages (channel, samples, count);
@@ -387,8 +497,8 @@ void PartitionedConvolutionEngine::processChunk (Channel& channel, float* sample
 void PartitionedConvolutionEngine::addLateStages (Channel& channel, float* samples, int count) noexcept
 {
     // The stages play the blocks they computed one block ago.
-    for (size_t s = (size_t) firstLateStage; s < channel.stages.size(); ++s)
-        juce::FloatVectorOperations::add (samples, channel.stages[s].output.data() + channel.positions[s], count);
+    for (size_t s = firstStageDelayed ? 0 : 1; s < channel.stages.size(); ++s)
+        juce::FloatVectorOperations::add (samples, channel.stages[s].played (channel.positions[s]), count);
 }
 
 /** Stage 0 on time: the block is complete and its spectrum stored; its samples become the
@@ -406,7 +516,7 @@ void PartitionedConvolutionEngine::beginFirstStageBlock (Channel& channel) noexc
 
 void PartitionedConvolutionEngine::finishStep (Channel& channel) noexcept
 {
-    if (firstLateStage == 1)
+    if (! firstStageDelayed)
     {
         beginFirstStageBlock (channel);
         channel.stages.front().accumulate (1, channel.stages.front().numPartitions);
@@ -433,11 +543,13 @@ void PartitionedConvolutionEngine::finishStepOfBoth() noexcept
     finishLateStages (channels[1]);
 }
 
+/** The stages that are late but not spread (stage 0 too with the fixed latency), at the end
+    of a step of B0. */
 void PartitionedConvolutionEngine::finishLateStages (Channel& channel) noexcept
 {
     const auto& positions = channel.positions;
 
-    for (size_t s = (size_t) firstLateStage; s < channel.stages.size(); ++s)
+    for (size_t s = firstStageDelayed ? 0 : 1; s < firstSpreadStage; ++s)
     {
         auto& stage = channel.stages[s];
         const int steps = stage.blockSize / firstBlockSize;
@@ -469,6 +581,89 @@ void PartitionedConvolutionEngine::finishLateStages (Channel& channel) noexcept
     }
 }
 
+/** A spread stage's output for one input block is due one block after the block is
+    complete: over that block its work runs in pieces, each once its share of the block's
+    samples has passed, so that every host block does its share, whatever its length. */
+void PartitionedConvolutionEngine::advanceSpreadStages (Channel& channel, int count) noexcept
+{
+    for (size_t s = firstSpreadStage; s < channel.stages.size(); ++s)
+    {
+        auto& stage = channel.stages[s];
+        const auto& t = *transforms[s];
+        auto& position = channel.positions[s];
+        position += count;
+
+        const int numPieces = (int) t.costAfter.size();
+        const auto due = t.costAfter.back() * position / stage.blockSize;
+        while (stage.piece < numPieces && t.costAfter[(size_t) stage.piece] <= due)
+            runPiece (stage, t, stage.piece++);
+
+        if (position < stage.blockSize)
+            continue;
+
+        // The block is complete: the output computed over it is played from now on, and the
+        // work for the block just received begins.
+        position = 0;
+        stage.newestInput = (stage.newestInput + 1) % 3;
+        stage.newest = (stage.newest + 1) % stage.numPartitions;
+        stage.playing = 1 - stage.playing;
+        stage.piece = 0;
+    }
+}
+
+/** Piece i of a spread stage's work for the latest complete block: its spectrum (from it and
+    the block before) into the delay line, then every partition's product with the spectrum
+    it meets summed a range of bins at a time, then the inverse of the sum, whose second half
+    is the output of the next block. */
+void PartitionedConvolutionEngine::runPiece (Stage& stage, const Transform& t, int piece) noexcept
+{
+    const int b = stage.blockSize;
+
+    if (piece < t.transformPieces)
+    {
+        const float* newer = stage.input.data() + stage.newestInput * b;
+        const float* older = stage.input.data() + ((stage.newestInput + 2) % 3) * b;
+        t.fft.forwardPiece (piece, older, newer, stage.spectrumRe (stage.newest), stage.spectrumIm (stage.newest),
+                            *stage.work);
+        return;
+    }
+
+    piece -= t.transformPieces;
+    if (piece < t.multiplyAddPieces)
+    {
+        // Partition p meets the spectrum p blocks older than the newest (the kernel counts
+        // from the block after the one it is given); the first starts the sums.
+        const auto [p0, p1, k0, n] = t.multiplyAddPiece (piece, stage.numPartitions);
+        if (p0 == 0)
+        {
+            std::fill (stage.sumRe.begin() + k0, stage.sumRe.begin() + k0 + n, 0.0f);
+            std::fill (stage.sumIm.begin() + k0, stage.sumIm.begin() + k0 + n, 0.0f);
+        }
+        multiplyAddPartitions (stage.sumRe.data() + k0, stage.sumIm.data() + k0, stage.delayRe.data() + k0,
+                               stage.delayIm.data() + k0, stage.responseRe.data() + k0, stage.responseIm.data() + k0,
+                               n, stage.bins, stage.numPartitions, (stage.newest + stage.numPartitions - 1) % stage.numPartitions,
+                               p0, p1);
+        return;
+    }
+
+    piece -= t.multiplyAddPieces;
+    t.fft.inversePiece (piece, stage.sumRe.data(), stage.sumIm.data(), stage.output.data() + (1 - stage.playing) * b,
+                        *stage.work);
+}
+
+void PartitionedConvolutionEngine::advanceUnspreadStages (Channel& channel, int count) noexcept
+{
+    for (size_t s = 0; s < firstSpreadStage; ++s)
+        channel.positions[s] += count;
+}
+
+void PartitionedConvolutionEngine::wrapUnspreadStages (Channel& channel) noexcept
+{
+    for (size_t s = 0; s < firstSpreadStage; ++s)
+        if (channel.positions[s] == layouts[s].blockSize)
+            channel.positions[s] = 0;
+}
+
 void PartitionedConvolutionEngine::process (const juce::dsp::AudioBlock<float>& block) noexcept
 {
     const auto used = juce::jmin ((int) block.getNumChannels(), numChannels);
@@ -476,7 +671,7 @@ void PartitionedConvolutionEngine::process (const juce::dsp::AudioBlock<float>& 
 
     // Two channels of one response whose first stages stand at the same sample go through
     // the block together (the usual case: they only part when a block leaves one out).
-    if (used == 2 && sharedResponse && firstLateStage == 1
+    if (used == 2 && sharedResponse && ! firstStageDelayed
         && channels[0].positions.front() == channels[1].positions.front())
     {
         auto* left = block.getChannelPointer (0);
@@ -491,17 +686,17 @@ void PartitionedConvolutionEngine::process (const juce::dsp::AudioBlock<float>& 
             processChunk (channels[1], right + done, count, completes);
 
             for (auto& channel : channels)
-                for (auto& p : channel.positions)
-                    p += count;
+                advanceUnspreadStages (channel, count);
 
             if (completes)
             {
                 finishStepOfBoth();
                 for (auto& channel : channels)
-                    for (size_t s = 0; s < layouts.size(); ++s)
-                        if (channel.positions[s] == layouts[s].blockSize)
-                            channel.positions[s] = 0;
+                    wrapUnspreadStages (channel);
             }
+
+            for (auto& channel : channels)
+                advanceSpreadStages (channel, count);
 
             done += count;
         }
@@ -520,19 +715,15 @@ void PartitionedConvolutionEngine::process (const juce::dsp::AudioBlock<float>& 
             const bool completes = positions.front() + count == firstBlockSize;
 
             processChunk (channel, samples + done, count, completes);
-
-            for (auto& p : positions)
-                p += count;
+            advanceUnspreadStages (channel, count);
 
             if (completes)
             {
                 finishStep (channel);
-
-                for (size_t s = 0; s < layouts.size(); ++s)
-                    if (positions[s] == layouts[s].blockSize)
-                        positions[s] = 0;
+                wrapUnspreadStages (channel);
             }
 
+            advanceSpreadStages (channel, count);
             done += count;
         }
     }

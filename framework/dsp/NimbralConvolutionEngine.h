@@ -8,15 +8,23 @@
 // host's maximum block; hosts with smaller blocks get 128, because halving B0 doubles the
 // multiply-adds per sample of a response held in stage 0, and they cost more than the larger
 // transform of each partial block):
-//  - stage 0 convolves the first 4 x B0 response samples (the whole response when it is no
-//    longer than 40 x B0, where the multiply-adds of more partitions cost less than the
-//    transforms of larger stages) in blocks of B0 with no delay: every call transforms the
-//    partial block, and the older partitions are summed once per block;
-//  - stage k (block Bk = 4^k x B0 up to 16384) convolves the samples from Bk on, in blocks of
-//    Bk. A stage's output for one input block is due exactly one block later, so it is
-//    computed once per block, when the block is complete; the multiply-adds of its older
-//    partitions are spread over the B0 steps of the block before, so a completing block costs
-//    two transforms and one multiply-add per stage instead of the whole stage.
+//  - stage 0 convolves the response samples up to where stage 1 begins (the whole response
+//    when it is no longer than 40 x B0, where the multiply-adds of more partitions cost less
+//    than the transforms of larger stages) in blocks of B0 with no delay: every call
+//    transforms the partial block, and the older partitions are summed once per block;
+//  - stage k (block Bk = 4^k x B0) convolves the samples from Bk on (from 2 Bk on when it is
+//    spread, below) up to where the next begins, the last one to the end, in blocks of Bk.
+//    A stage of blocks below 128 B0 begins at Bk: its output is due the moment the block is
+//    complete, so it is computed then, in full: a completing block costs its two transforms
+//    (at most 128 B0 points) and one multiply-add, the multiply-adds of the older partitions
+//    being spread over the B0 steps of the block before.
+//    A stage of 128 B0 and more (with a B0 of 128 the one of 32768; the blocks of hosts with
+//    larger blocks afford every stage's transforms) is spread: it begins at 2 Bk (the stage before holds the part between), so its output for
+//    an input block is due one whole block after the block is complete, and all its work for
+//    that block (the forward transform, every partition's multiply-add, the inverse
+//    transform) runs over that next block, in pieces due as its samples pass (SplitRealFft's
+//    transforms in pieces), about one a host block. Every host block so does its share of
+//    the large stage, in proportion to its length, and none does a large transform whole.
 // With a fixed latency L the output comes B0 = nextPowerOfTwo (max (maximum block, L)) samples
 // late instead: the response is convolved as if B0 zeros preceded it, so stage 0 too runs
 // once per completed block (the cheapest timing).
@@ -39,8 +47,9 @@ class PartitionedConvolutionEngine
 public:
     /** Channel c convolves with response channel min (c, channels of response - 1), scaled by
         `gain`. maximumBlockSize sets the first block size; any block length is accepted.
-        Engines that run side by side take different staggers, so that their large stages
-        do their costly block ends in different host blocks (the result is the same).
+        Engines that run side by side take different staggers, so that the blocks of their
+        stages begin and end in different host blocks: the completions of the stages that
+        are not spread, and the pieces of those that are, fall apart (the result is the same).
         fixedLatency 0 gives no delay; more gives the fixed-latency timing (see above). */
     PartitionedConvolutionEngine (const juce::AudioBuffer<float>& response, int numChannels,
                                   int maximumBlockSize, float gain, int stagger = 0, int fixedLatency = 0);
@@ -51,7 +60,8 @@ public:
     /** The latency of the fixed-latency timing: nextPowerOfTwo (max (maximum block, L)),
         limited to 64..16384; 0 when L is 0. */
     static int latencyFor (int maximumBlockSize, int fixedLatency) noexcept;
-    /** The largest partition, in samples. */
+    /** The stages grow until their block is this long or longer (16384, or 32768 when B0 is
+        an odd power of two); the longest fixed latency. */
     static constexpr int largestBlockSize = 16384;
 
     /** Replaces the first min (block channels, numChannels) channels by their convolution.
@@ -84,10 +94,15 @@ private:
     void beginFirstStageBlock (Channel&) noexcept;
     void finishLateStages (Channel&) noexcept;
     void finishStepOfBoth() noexcept;
+    void advanceUnspreadStages (Channel&, int count) noexcept;
+    void wrapUnspreadStages (Channel&) noexcept;
+    void advanceSpreadStages (Channel&, int count) noexcept;
+    void runPiece (Stage&, const Transform&, int piece) noexcept;
 
     const int numChannels, responseLength, latency, firstBlockSize;
-    const int firstLateStage;   // 0 with a fixed latency, 1 when stage 0 runs on time
+    const bool firstStageDelayed;   // with a fixed latency stage 0 plays each block one block late
     std::vector<Layout> layouts;
+    size_t firstSpreadStage = 0;   // the stages from here on are spread
     std::vector<std::unique_ptr<Transform>> transforms;   // one per stage, shared by the channels
     std::vector<Channel> channels;
     bool sharedResponse = false;   // two channels convolved with one response channel

@@ -1,8 +1,10 @@
 #include "framework/dsp/NimbralSplitFft.h"
 #include "framework/dsp/NimbralVectorKernel.h"
 
+#include <algorithm>
 #include <cmath>
 #include <stdexcept>
+#include <utility>
 
 // Every function that does arithmetic on the signal is cloned for the vector units (the loader
 // picks the widest the processor has) and forbids fused multiply-adds, so all clones give the
@@ -35,15 +37,18 @@ inline __attribute__ ((always_inline)) void splitFftStoreAs (float* a, const V& 
     transform of the a's, times w^(k p) (w = e^(-2 pi i / 4m), conjugated for the inverse),
     for p < m and q < s. The result comes out in natural order after the last pass.
     V is float for the scalar form or a vector of floats, taken along q (s a multiple of its
-    width). */
+    width). pCount = m and qCount = s give the whole pass; a part of it, p in
+    [p0, p0 + pCount) and q in [q0, q0 + qCount), comes with the same arithmetic from x moved
+    on by s p0 + q0, y by 4 s p0 + q0 and w by p0. */
 template <typename V, bool inverse>
 inline __attribute__ ((always_inline)) void splitFftRadix4 (const float* __restrict xr, const float* __restrict xi,
                                                             float* __restrict yr, float* __restrict yi,
-                                                            const float* __restrict w, int m, int s) noexcept
+                                                            const float* __restrict w, int m, int s,
+                                                            int pCount, int qCount) noexcept
 {
     constexpr int width = (int) (sizeof (V) / sizeof (float));
 
-    for (int p = 0; p < m; ++p)
+    for (int p = 0; p < pCount; ++p)
     {
         const float c1r = w[p], c1i = w[m + p], c2r = w[2 * m + p], c2i = w[3 * m + p], c3r = w[4 * m + p],
                     c3i = w[5 * m + p];
@@ -58,7 +63,7 @@ inline __attribute__ ((always_inline)) void splitFftRadix4 (const float* __restr
         float* y0r = yr + 4 * s * p;
         float* y0i = yi + 4 * s * p;
 
-        for (int q = 0; q < s; q += width)
+        for (int q = 0; q < qCount; q += width)
         {
             const V a0r = splitFftLoadAs<V> (x0r + q), a0i = splitFftLoadAs<V> (x0i + q), a1r = splitFftLoadAs<V> (x1r + q), a1i = splitFftLoadAs<V> (x1i + q);
             const V a2r = splitFftLoadAs<V> (x2r + q), a2i = splitFftLoadAs<V> (x2i + q), a3r = splitFftLoadAs<V> (x3r + q), a3i = splitFftLoadAs<V> (x3i + q);
@@ -115,13 +120,14 @@ inline __attribute__ ((always_inline)) void splitFftStoreTransposed (float* out,
 }
 
 /** The first radix-4 pass (stride 1), four butterflies at a time: the same arithmetic as
-    splitFftRadix4, with the four outputs of each butterfly transposed into place. */
+    splitFftRadix4, with the four outputs of each butterfly transposed into place; pCount (a
+    multiple of 4) butterflies, moved on as there. */
 template <bool inverse>
 inline __attribute__ ((always_inline)) void splitFftFirstRadix4 (const float* __restrict xr, const float* __restrict xi,
                                                                  float* __restrict yr, float* __restrict yi,
-                                                                 const float* __restrict w, int m) noexcept
+                                                                 const float* __restrict w, int m, int pCount) noexcept
 {
-    for (int p = 0; p < m; p += 4)
+    for (int p = 0; p < pCount; p += 4)
     {
         const auto x0r = splitFftLoad (xr + p), x0i = splitFftLoad (xi + p);
         const auto x1r = splitFftLoad (xr + p + m), x1i = splitFftLoad (xi + p + m);
@@ -147,37 +153,39 @@ inline __attribute__ ((always_inline)) void splitFftFirstRadix4 (const float* __
     }
 }
 
+/** The vector width follows the whole pass (m and s), so any part of it takes the same path. */
 template <bool inverse>
 inline __attribute__ ((always_inline)) void splitFftRadix4Pass (const float* xr, const float* xi, float* yr, float* yi,
-                                                                const float* w, int m, int s) noexcept
+                                                                const float* w, int m, int s,
+                                                                int pCount, int qCount) noexcept
 {
     if (s == 1 && m % 4 == 0)
-        splitFftFirstRadix4<inverse> (xr, xi, yr, yi, w, m);
+        splitFftFirstRadix4<inverse> (xr, xi, yr, yi, w, m, pCount);
     else if (s % 8 == 0)
-        splitFftRadix4<SplitFftWideVector, inverse> (xr, xi, yr, yi, w, m, s);
+        splitFftRadix4<SplitFftWideVector, inverse> (xr, xi, yr, yi, w, m, s, pCount, qCount);
     else if (s % 4 == 0)
-        splitFftRadix4<SplitFftVector, inverse> (xr, xi, yr, yi, w, m, s);
+        splitFftRadix4<SplitFftVector, inverse> (xr, xi, yr, yi, w, m, s, pCount, qCount);
     else
-        splitFftRadix4<float, inverse> (xr, xi, yr, yi, w, m, s);
+        splitFftRadix4<float, inverse> (xr, xi, yr, yi, w, m, s, pCount, qCount);
 }
 
 NIMBRAL_SPLIT_FFT_KERNEL
 void splitFftPass (const float* __restrict xr, const float* __restrict xi, float* __restrict yr, float* __restrict yi,
-                   const float* __restrict w, int m, int s, bool inverse) noexcept
+                   const float* __restrict w, int m, int s, int pCount, int qCount, bool inverse) noexcept
 {
     if (inverse)
-        splitFftRadix4Pass<true> (xr, xi, yr, yi, w, m, s);
+        splitFftRadix4Pass<true> (xr, xi, yr, yi, w, m, s, pCount, qCount);
     else
-        splitFftRadix4Pass<false> (xr, xi, yr, yi, w, m, s);
+        splitFftRadix4Pass<false> (xr, xi, yr, yi, w, m, s, pCount, qCount);
 }
 
 /** The last pass of a transform whose length is not a power of four: two-point transforms
-    of x[q] and x[q + s], for q < s. */
+    of x[q] and x[q + s], for q in [q0, q1) (the whole pass: q < s). */
 NIMBRAL_SPLIT_FFT_KERNEL
 void splitFftLastRadix2 (const float* __restrict xr, const float* __restrict xi, float* __restrict yr,
-                         float* __restrict yi, int s) noexcept
+                         float* __restrict yi, int q0, int q1, int s) noexcept
 {
-    for (int q = 0; q < s; ++q)
+    for (int q = q0; q < q1; ++q)
     {
         yr[q] = xr[q] + xr[q + s];
         yi[q] = xi[q] + xi[q + s];
@@ -209,18 +217,23 @@ void splitFftInterleave (const float* __restrict zr, const float* __restrict zi,
 
 /** From Z, the transform of z (M values), to the bins X[0 .. M] of the real signal:
     X[k] = E + W^k O and X[M - k] = conj (E - W^k O), with E = (Z[k] + conj Z[M - k]) / 2,
-    O = (Z[k] - conj Z[M - k]) / 2i and W = e^(-2 pi i / N). */
+    O = (Z[k] - conj Z[M - k]) / 2i and W = e^(-2 pi i / N). For k in [k0, k1) of [0, M / 2]
+    (k = 0 gives bins 0 and M, k = M / 2 the middle bin, any other k the bins k and M - k). */
 NIMBRAL_SPLIT_FFT_KERNEL
 void splitFftSeparate (const float* __restrict zr, const float* __restrict zi, const float* __restrict wr,
-                       const float* __restrict wi, float* __restrict re, float* __restrict im, int half) noexcept
+                       const float* __restrict wi, float* __restrict re, float* __restrict im, int half,
+                       int k0, int k1) noexcept
 {
-    re[0] = zr[0] + zi[0];
-    im[0] = 0.0f;
-    re[half] = zr[0] - zi[0];
-    im[half] = 0.0f;
-
     const int quarter = half / 2;
-    for (int k = 1; k < quarter; ++k)
+    if (k0 == 0)
+    {
+        re[0] = zr[0] + zi[0];
+        im[0] = 0.0f;
+        re[half] = zr[0] - zi[0];
+        im[half] = 0.0f;
+    }
+
+    for (int k = std::max (1, k0), end = std::min (k1, quarter); k < end; ++k)
     {
         const int j = half - k;
         const float ar = zr[k], ai = zi[k];
@@ -235,21 +248,29 @@ void splitFftSeparate (const float* __restrict zr, const float* __restrict zi, c
         im[j] = ti - ei;
     }
 
-    re[quarter] = zr[quarter];
-    im[quarter] = -zi[quarter];
+    if (k1 > quarter)
+    {
+        re[quarter] = zr[quarter];
+        im[quarter] = -zi[quarter];
+    }
 }
 
 /** The inverse of splitFftSeparate, times 2: Z[k] = S + T and Z[M - k] = conj (S - T), with
-    S = X[k] + conj X[M - k] and T = i conj (W^k) (X[k] - conj X[M - k]). */
+    S = X[k] + conj X[M - k] and T = i conj (W^k) (X[k] - conj X[M - k]); k in [k0, k1) as
+    there. */
 NIMBRAL_SPLIT_FFT_KERNEL
 void splitFftCombine (const float* __restrict re, const float* __restrict im, const float* __restrict wr,
-                      const float* __restrict wi, float* __restrict zr, float* __restrict zi, int half) noexcept
+                      const float* __restrict wi, float* __restrict zr, float* __restrict zi, int half,
+                      int k0, int k1) noexcept
 {
-    zr[0] = re[0] + re[half];
-    zi[0] = re[0] - re[half];
-
     const int quarter = half / 2;
-    for (int k = 1; k < quarter; ++k)
+    if (k0 == 0)
+    {
+        zr[0] = re[0] + re[half];
+        zi[0] = re[0] - re[half];
+    }
+
+    for (int k = std::max (1, k0), end = std::min (k1, quarter); k < end; ++k)
     {
         const int j = half - k;
         const float xr = re[k], xi = im[k];
@@ -264,15 +285,36 @@ void splitFftCombine (const float* __restrict re, const float* __restrict im, co
         zi[j] = ti - si;
     }
 
-    zr[quarter] = 2.0f * re[quarter];
-    zi[quarter] = -2.0f * im[quarter];
+    if (k1 > quarter)
+    {
+        zr[quarter] = 2.0f * re[quarter];
+        zi[quarter] = -2.0f * im[quarter];
+    }
 }
 }
 
 #pragma GCC diagnostic pop
 
-SplitRealFft::SplitRealFft (int n)
-    : size (n), half (n / 2)
+SplitRealFft::Work::Work (const SplitRealFft& fft)
+{
+    for (auto* v : { &aRe, &aIm, &bRe, &bIm })
+        v->assign ((size_t) std::max (0, fft.half), 0.0f);
+}
+
+namespace
+{
+int splitFftPieceValues (int requested) noexcept
+{
+    int values = 1024;
+    while (values < requested && values < (1 << 30))
+        values *= 2;
+    return values;
+}
+}
+
+SplitRealFft::SplitRealFft (int n, int valuesPerPiece)
+    : size (n), half (n / 2), slices (std::max (1, n / 2 / splitFftPieceValues (valuesPerPiece))),
+      stepsPerPiece (std::max (1, splitFftPieceValues (valuesPerPiece) / std::max (1, n / 2)))
 {
     if (n < 16 || n > 65536 || (n & (n - 1)) != 0)
         throw std::invalid_argument ("SplitRealFft: the size must be a power of two from 16 to 65536");
@@ -283,6 +325,7 @@ SplitRealFft::SplitRealFft (int n)
     for (int length = half; length >= 4; length /= 4)
     {
         const int m = length / 4;
+        ++radix4Passes;
         for (int direction = 0; direction < 2; ++direction)
         {
             auto& table = direction == 0 ? twiddles : inverseTwiddles;
@@ -297,30 +340,77 @@ SplitRealFft::SplitRealFft (int n)
         }
     }
 
+    // A length of 2 after the radix-4 passes leaves a radix-2 pass.
+    closingRadix2 = (half >> (2 * radix4Passes)) == 2;
+
     for (int k = 0; k <= half / 2; ++k)
     {
         const double angle = -2.0 * M_PI * (double) k / (double) size;
         rotationRe.push_back ((float) std::cos (angle));
         rotationIm.push_back ((float) std::sin (angle));
     }
+}
 
-    for (auto* v : { &aRe, &aIm, &bRe, &bIm })
-        v->assign ((size_t) half, 0.0f);
+int SplitRealFft::getNumPieces() const noexcept
+{
+    return (numSteps() + stepsPerPiece - 1) / stepsPerPiece * slices;
+}
+
+void SplitRealFft::pass (int index, int slice, bool inverse, Work& w) const noexcept
+{
+    const bool fromA = index % 2 == 0;
+    const float* xr = fromA ? w.aRe.data() : w.bRe.data();
+    const float* xi = fromA ? w.aIm.data() : w.bIm.data();
+    float* yr = fromA ? w.bRe.data() : w.aRe.data();
+    float* yi = fromA ? w.bIm.data() : w.aIm.data();
+
+    if (index == radix4Passes)
+    {
+        const int s = half / 2;
+        splitFftLastRadix2 (xr, xi, yr, yi, slice * s / slices, (slice + 1) * s / slices, s);
+        return;
+    }
+
+    // Pass i has length M / 4^i; its twiddles follow those of the passes before it.
+    const float* table = inverse ? inverseTwiddles.data() : twiddles.data();
+    int length = half, s = 1;
+    for (int i = 0; i < index; ++i, length /= 4, s *= 4)
+        table += 6 * (length / 4);
+
+    // A part of a pass is a range of its butterflies p, or of its strides q when there are
+    // fewer butterflies than parts; with 1024 values or more in a part, either range stays a
+    // multiple of the vector width the pass takes.
+    const int m = length / 4;
+    if (m >= slices)
+    {
+        const int p0 = slice * m / slices;
+        splitFftPass (xr + s * p0, xi + s * p0, yr + 4 * s * p0, yi + 4 * s * p0, table + p0, m, s, m / slices, s, inverse);
+    }
+    else
+    {
+        const int q0 = slice * s / slices;
+        splitFftPass (xr + q0, xi + q0, yr + q0, yi + q0, table, m, s, m, s / slices, inverse);
+    }
+}
+
+std::pair<const float*, const float*> SplitRealFft::passesResult (const Work& w) const noexcept
+{
+    return numPasses() % 2 == 0 ? std::pair { w.aRe.data(), w.aIm.data() } : std::pair { w.bRe.data(), w.bIm.data() };
 }
 
 std::pair<float*, float*> SplitRealFft::transformHalf (bool inverse) noexcept
 {
-    float* xr = aRe.data();
-    float* xi = aIm.data();
-    float* yr = bRe.data();
-    float* yi = bIm.data();
+    float* xr = work.aRe.data();
+    float* xi = work.aIm.data();
+    float* yr = work.bRe.data();
+    float* yi = work.bIm.data();
     const float* w = inverse ? inverseTwiddles.data() : twiddles.data();
 
     int length = half, s = 1;
     for (; length >= 4; length /= 4, s *= 4)
     {
         const int m = length / 4;
-        splitFftPass (xr, xi, yr, yi, w, m, s, inverse);
+        splitFftPass (xr, xi, yr, yi, w, m, s, m, s, inverse);
         w += 6 * m;
         std::swap (xr, yr);
         std::swap (xi, yi);
@@ -328,7 +418,7 @@ std::pair<float*, float*> SplitRealFft::transformHalf (bool inverse) noexcept
 
     if (length == 2)
     {
-        splitFftLastRadix2 (xr, xi, yr, yi, s);
+        splitFftLastRadix2 (xr, xi, yr, yi, 0, s, s);
         std::swap (xr, yr);
         std::swap (xi, yi);
     }
@@ -338,16 +428,80 @@ std::pair<float*, float*> SplitRealFft::transformHalf (bool inverse) noexcept
 
 void SplitRealFft::forward (const float* time, float* re, float* im) noexcept
 {
-    splitFftDeinterleave (time, aRe.data(), aIm.data(), half);
+    splitFftDeinterleave (time, work.aRe.data(), work.aIm.data(), half);
     const auto [zr, zi] = transformHalf (false);
-    splitFftSeparate (zr, zi, rotationRe.data(), rotationIm.data(), re, im, half);
+    splitFftSeparate (zr, zi, rotationRe.data(), rotationIm.data(), re, im, half, 0, half / 2 + 1);
 }
 
 void SplitRealFft::inverse (const float* re, const float* im, float* time) noexcept
 {
-    splitFftCombine (re, im, rotationRe.data(), rotationIm.data(), aRe.data(), aIm.data(), half);
+    splitFftCombine (re, im, rotationRe.data(), rotationIm.data(), work.aRe.data(), work.aIm.data(), half, 0, half / 2 + 1);
     const auto [zr, zi] = transformHalf (true);
     splitFftInterleave (zr, zi, time, half);
+}
+
+void SplitRealFft::forwardPiece (int piece, const float* older, const float* newer, float* re, float* im,
+                                 Work& w) const noexcept
+{
+    for (int step = piece / slices * stepsPerPiece, end = std::min (numSteps(), step + stepsPerPiece); step < end; ++step)
+        forwardPart (step, piece % slices, older, newer, re, im, w);
+}
+
+void SplitRealFft::inversePiece (int piece, const float* re, const float* im, float* secondHalf, Work& w) const noexcept
+{
+    for (int step = piece / slices * stepsPerPiece, end = std::min (numSteps(), step + stepsPerPiece); step < end; ++step)
+        inversePart (step, piece % slices, re, im, secondHalf, w);
+}
+
+void SplitRealFft::forwardPart (int step, int slice, const float* older, const float* newer, float* re, float* im,
+                                Work& w) const noexcept
+{
+    if (step == 0)
+    {
+        // z[n] for n in [n0, n1): the first M / 2 values come from `older`, the rest from `newer`.
+        const int n0 = slice * half / slices, n1 = (slice + 1) * half / slices, middle = half / 2;
+        if (n0 < middle)
+            splitFftDeinterleave (older + 2 * n0, w.aRe.data() + n0, w.aIm.data() + n0, std::min (n1, middle) - n0);
+        if (n1 > middle)
+        {
+            const int from = std::max (n0, middle);
+            splitFftDeinterleave (newer + 2 * (from - middle), w.aRe.data() + from, w.aIm.data() + from, n1 - from);
+        }
+    }
+    else if (step <= numPasses())
+    {
+        pass (step - 1, slice, false, w);
+    }
+    else
+    {
+        const auto [zr, zi] = passesResult (w);
+        const int quarter = half / 2;
+        splitFftSeparate (zr, zi, rotationRe.data(), rotationIm.data(), re, im, half, slice * quarter / slices,
+                          slice + 1 == slices ? quarter + 1 : (slice + 1) * quarter / slices);
+    }
+}
+
+void SplitRealFft::inversePart (int step, int slice, const float* re, const float* im, float* secondHalf,
+                                Work& w) const noexcept
+{
+    if (step == 0)
+    {
+        const int quarter = half / 2;
+        splitFftCombine (re, im, rotationRe.data(), rotationIm.data(), w.aRe.data(), w.aIm.data(), half,
+                         slice * quarter / slices, slice + 1 == slices ? quarter + 1 : (slice + 1) * quarter / slices);
+    }
+    else if (step <= numPasses())
+    {
+        pass (step - 1, slice, true, w);
+    }
+    else
+    {
+        // Samples M + 2n and M + 2n + 1 come from value M / 2 + n.
+        const auto [zr, zi] = passesResult (w);
+        const int quarter = half / 2;
+        const int n0 = slice * quarter / slices, n1 = (slice + 1) * quarter / slices;
+        splitFftInterleave (zr + quarter + n0, zi + quarter + n0, secondHalf + 2 * n0, n1 - n0);
+    }
 }
 
 #undef NIMBRAL_SPLIT_FFT_KERNEL

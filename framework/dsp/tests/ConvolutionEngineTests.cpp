@@ -108,8 +108,9 @@ TEST (ConvolutionEngine, EngineIsTheExactConvolutionWithNoDelayOrTheFixedLatency
         const auto tolerance = 2.0e-5f * nimbral::test::peak (expected);
 
         struct Case { int maximumBlock, fixedLatency, latency; };
-        for (const auto& c : { Case { 1, 0, 0 }, Case { 100, 0, 0 }, Case { 256, 0, 0 }, Case { 4096, 0, 0 },
-                               Case { 256, 32, 256 }, Case { 100, 300, 512 }, Case { 2048, 64, 2048 } })
+        for (const auto& c : { Case { 1, 0, 0 }, Case { 32, 0, 0 }, Case { 100, 0, 0 }, Case { 256, 0, 0 },
+                               Case { 4096, 0, 0 }, Case { 33, 32, 64 }, Case { 256, 32, 256 }, Case { 100, 300, 512 },
+                               Case { 2048, 64, 2048 } })
         {
             SCOPED_TRACE (testing::Message() << length << ": " << c.maximumBlock << " / " << c.fixedLatency);
             PartitionedConvolutionEngine engine (response, 2, c.maximumBlock, 0.5f, 0, c.fixedLatency);
@@ -212,6 +213,33 @@ TEST (ConvolutionEngine, ResetForgetsAllEarlierInput)
     const auto expected = directConvolution (impulse, response, 1.0f);
     processInRandomBlocks (engine, impulse, 256);
     EXPECT_LT (largestDifference (impulse, expected), 1.0e-5f);
+}
+
+TEST (ConvolutionEngine, ResetMidwayThroughASpreadStagesWorkLeavesNoTraceOfIt)
+{
+    // With small host blocks the last stage (of 32768 from 65536 on, or of 16384 from 32768 on
+    // with the fixed latency) works on each input block over the next one: a reset in the
+    // middle of that work must drop it, its half-made output and the output it plays.
+    const auto response = decayingNoise (70000, 6);
+    for (const int fixedLatency : { 0, 32 })
+    {
+        SCOPED_TRACE (fixedLatency);
+        PartitionedConvolutionEngine engine (response, 2, 32, 1.0f, 0, fixedLatency);
+        auto noise = nimbral::test::makeNoise (2, 90000, 0.5f, 4);
+        processInRandomBlocks (engine, noise, 64);
+        engine.reset();
+
+        auto out = sparseInput (120000);
+        const auto expected = directConvolution (out, response, 1.0f);
+        processInRandomBlocks (engine, out, 64);
+
+        const int latency = engine.getLatency();
+        float worst = 0.0f;
+        for (int ch = 0; ch < 2; ++ch)
+            for (int i = latency; i < out.getNumSamples(); ++i)
+                worst = juce::jmax (worst, std::abs (out.getSample (ch, i) - expected.getSample (ch, i - latency)));
+        EXPECT_LT (worst, 2.0e-5f * nimbral::test::peak (expected));
+    }
 }
 
 TEST (ConvolutionEngine, ConvolvesLikeJucesNormalisedConvolutionWithTheRateCompensation)

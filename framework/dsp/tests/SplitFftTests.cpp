@@ -2,6 +2,7 @@
 
 #include "framework/dsp/NimbralSplitFft.h"
 
+#include <algorithm>
 #include <cmath>
 #include <random>
 #include <stdexcept>
@@ -73,6 +74,38 @@ TEST (SplitRealFft, InverseOfForwardIsTheInputTimesTheSizeAndIgnoresTheRealBinsI
             worst = std::max (worst, std::abs (back[(size_t) i] / (float) n - x[(size_t) i]));
         EXPECT_LT (worst, 2.0e-6f);
     }
+}
+
+// A transform in pieces must be the whole transform to the bit at every size (several passes
+// in a piece, one, passes cut by butterflies, passes cut by strides), its inputs given as two
+// halves and only the second half of the inverse's output written.
+TEST (SplitRealFft, TransformsInPiecesGiveTheBitsOfTheWholeTransforms)
+{
+    for (int n = 16; n <= 65536; n *= 2)
+        for (int valuesPerPiece : { 1024, 4096, 65536 })
+        {
+            SCOPED_TRACE (testing::Message() << n << ", " << valuesPerPiece);
+            const int half = n / 2;
+            const auto x = noise (n, 3u);
+            SplitRealFft fft (n, valuesPerPiece);
+            std::vector<float> re ((size_t) half + 1), im ((size_t) half + 1), back ((size_t) n);
+            fft.forward (x.data(), re.data(), im.data());
+            fft.inverse (re.data(), im.data(), back.data());
+
+            const std::vector<float> older (x.begin(), x.begin() + half), newer (x.begin() + half, x.end());
+            std::vector<float> pieceRe ((size_t) half + 1, 99.0f), pieceIm ((size_t) half + 1, 99.0f);
+            std::vector<float> secondHalf ((size_t) half + 1, 99.0f);
+            SplitRealFft::Work work (fft);
+            for (int piece = 0; piece < fft.getNumPieces(); ++piece)
+                fft.forwardPiece (piece, older.data(), newer.data(), pieceRe.data(), pieceIm.data(), work);
+            for (int piece = 0; piece < fft.getNumPieces(); ++piece)
+                fft.inversePiece (piece, re.data(), im.data(), secondHalf.data(), work);
+
+            EXPECT_EQ (pieceRe, re);
+            EXPECT_EQ (pieceIm, im);
+            EXPECT_TRUE (std::equal (back.begin() + half, back.end(), secondHalf.begin()));
+            EXPECT_EQ (secondHalf[(size_t) half], 99.0f) << "nothing is written past the second half";
+        }
 }
 
 TEST (SplitRealFft, RefusesSizesItCannotTransform)
