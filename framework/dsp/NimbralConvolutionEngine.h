@@ -19,12 +19,13 @@
 //    (at most 128 B0 points) and one multiply-add, the multiply-adds of the older partitions
 //    being spread over the B0 steps of the block before.
 //    A stage of 128 B0 and more (with a B0 of 128 the one of 32768; the blocks of hosts with
-//    larger blocks afford every stage's transforms) is spread: it begins at 2 Bk (the stage before holds the part between), so its output for
-//    an input block is due one whole block after the block is complete, and all its work for
-//    that block (the forward transform, every partition's multiply-add, the inverse
-//    transform) runs over that next block, in pieces due as its samples pass (SplitRealFft's
-//    transforms in pieces), about one a host block. Every host block so does its share of
-//    the large stage, in proportion to its length, and none does a large transform whole.
+//    larger blocks afford every stage's transforms) is spread: it begins at 2 Bk (the stage
+//    before holds the part between), so its output for an input block is due one whole block
+//    after the block is complete, and all its work for that block (the forward transform,
+//    every partition's multiply-add, the inverse transform) runs over that next block, in
+//    pieces due as its samples pass (SplitRealFft's transforms in pieces), about one a host
+//    block. Every host block so does its share of the large stage, in proportion to its
+//    length, and none does a large transform whole.
 // With a fixed latency L the output comes B0 = nextPowerOfTwo (max (maximum block, L)) samples
 // late instead: the response is convolved as if B0 zeros preceded it, so stage 0 too runs
 // once per completed block (the cheapest timing).
