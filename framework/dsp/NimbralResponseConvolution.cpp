@@ -90,9 +90,9 @@ class Engine
 {
 public:
     Engine (const juce::AudioBuffer<float>& response, bool isLoadedResponse, int channels, int maximumBlock,
-            int storedLatency)
+            int storedLatency, int stagger)
         : irSize (isLoadedResponse ? response.getNumSamples() : 0),
-          engine (response, channels, juce::jmax (1, maximumBlock), 1.0f, 0, storedLatency)
+          engine (response, channels, juce::jmax (1, maximumBlock), 1.0f, stagger, storedLatency)
     {
         ++enginesBuilt;
     }
@@ -198,7 +198,7 @@ BufferWithSampleRate loadStreamToBuffer (std::unique_ptr<juce::InputStream> stre
 class EngineFactory
 {
 public:
-    explicit EngineFactory (int storedLatency) : latency (storedLatency)
+    EngineFactory (int storedLatency, int engineStagger) : latency (storedLatency), stagger (engineStagger)
     {
         impulseResponse.setSize (1, 1);
         impulseResponse.setSample (0, 0, 1.0f);
@@ -253,7 +253,7 @@ private:
 
         const int channels = juce::jlimit (1, 2, (int) processSpec.numChannels);
         return std::make_unique<Engine> (resampled, hasLoadedResponse, channels, (int) processSpec.maximumBlockSize,
-                                         latency);
+                                         latency, stagger);
     }
 
     juce::dsp::ProcessSpec processSpec { 44100.0, 128, 2 };
@@ -261,7 +261,7 @@ private:
     bool hasLoadedResponse = false;
     double originalSampleRate = 44100.0;
     juce::dsp::Convolution::Normalise wantsNormalise = juce::dsp::Convolution::Normalise::no;
-    const int latency;
+    const int latency, stagger;
 
     juce::SpinLock engineLock;
     std::unique_ptr<Engine> engine;
@@ -276,8 +276,8 @@ class ResponseConvolutionEngineQueue
     : public std::enable_shared_from_this<ResponseConvolutionEngineQueue>
 {
 public:
-    ResponseConvolutionEngineQueue (rc_detail::BackgroundMessageQueue& q, int latency)
-        : queue (q), factory (latency) {}
+    ResponseConvolutionEngineQueue (rc_detail::BackgroundMessageQueue& q, int latency, int stagger)
+        : queue (q), factory (latency, stagger) {}
 
     template <typename Fn>
     void callLater (Fn&& fn)
@@ -336,7 +336,8 @@ int ResponseConvolution::getEnginesBuilt() noexcept  { return rc_detail::engines
 ResponseConvolution::ResponseConvolution (int latencyInSamples, int headSizeInSamples)
     : ownQueue (std::make_unique<ResponseConvolutionQueue> (1000)),
       messageQueue (*ownQueue),
-      engineQueue (std::make_shared<ResponseConvolutionEngineQueue> (messageQueue.getQueue(), storedSize (latencyInSamples)))
+      engineQueue (std::make_shared<ResponseConvolutionEngineQueue> (messageQueue.getQueue(), storedSize (latencyInSamples),
+                                                                     messageQueue.takeStagger()))
 {
     juce::ignoreUnused (headSizeInSamples);
     crossfade.setCurrentAndTargetValue (1.0f);
@@ -344,7 +345,8 @@ ResponseConvolution::ResponseConvolution (int latencyInSamples, int headSizeInSa
 
 ResponseConvolution::ResponseConvolution (int latencyInSamples, int headSizeInSamples, ResponseConvolutionQueue& shared)
     : messageQueue (shared),
-      engineQueue (std::make_shared<ResponseConvolutionEngineQueue> (messageQueue.getQueue(), storedSize (latencyInSamples)))
+      engineQueue (std::make_shared<ResponseConvolutionEngineQueue> (messageQueue.getQueue(), storedSize (latencyInSamples),
+                                                                     messageQueue.takeStagger()))
 {
     juce::ignoreUnused (headSizeInSamples);
     crossfade.setCurrentAndTargetValue (1.0f);

@@ -38,8 +38,13 @@ public:
 
     response_convolution_detail::BackgroundMessageQueue& getQueue() noexcept { return *queue; }
 
+    /** A stagger for the next instance that shares this queue (0, 1, 2 ...): convolutions that
+        run side by side then do their engines' costly block ends in different host blocks. */
+    int takeStagger() noexcept { return staggers++; }
+
 private:
     std::unique_ptr<response_convolution_detail::BackgroundMessageQueue> queue;
+    std::atomic<int> staggers { 0 };
 };
 
 /** What the processor and its queued load commands share; a command that outlives the
