@@ -147,7 +147,7 @@ constexpr int uniformPartitions = 40;   // the most blocks of B0 that one stage 
 // cost that block many times the work of the blocks around it (at a first block of 128, a
 // 65536-point pair is some 150 microseconds a channel). A smaller stage's transforms cost a
 // few times that work at most; spreading them would cost more on average, since the stage
-// before would then hold four more partitions, and every piece finds less in the cache.
+// before would then hold one more partition, and every piece finds less in the cache.
 constexpr int spreadFirstBlocks = 128;
 
 // The work of a spread stage's block, in units of one complex value through one step of a
@@ -166,7 +166,11 @@ constexpr int multiplyAddRun = 16384;
 struct PartitionedConvolutionEngine::Layout
 {
     int offset, blockSize, numPartitions;
-    bool spread;   // computed over the block after each input block (see the header)
+    bool spread;   // computed over the start of the block after each input block (see the header)
+
+    /** A spread stage begins this far beyond its block in the response (the block of the stage
+        before), and its work for an input block is done within as many samples after it. */
+    int lead() const noexcept { return spread ? blockSize / stageGrowth : 0; }
 };
 
 /** A stage's transform of size 2B, shared by the channels. `time` (2B samples) and the B + 1
@@ -174,9 +178,9 @@ struct PartitionedConvolutionEngine::Layout
     directions.
 
     For a spread stage it also holds the plan of the work for one input block, spread over
-    the next block: the pieces of the forward transform, then the multiply-adds (pieces of a
-    few partitions over a range of bins each), then the pieces of the inverse, each piece due
-    once its share of the block's samples has passed. */
+    the lead at the start of the next block: the pieces of the forward transform, then the
+    multiply-adds (pieces of a few partitions over a range of bins each), then the pieces of
+    the inverse, each piece due once its share of the lead's samples has passed. */
 struct PartitionedConvolutionEngine::Transform
 {
     Transform (const Layout& l, int hostBlock)
@@ -213,12 +217,13 @@ struct PartitionedConvolutionEngine::Transform
     }
 
     /** The values a transform piece of a spread stage passes over: about the stage's work
-        in one host block (two transforms of some log4 B + 3 steps over B values, and the
-        multiply-adds), so that a host block does about one piece. Finer pieces would make no
-        evener blocks but cost more on average: each finds less of its data in the cache. */
+        in one host block of its lead (two transforms of some log4 B + 3 steps over B values,
+        and the multiply-adds), so that a host block does about one piece. Finer pieces would
+        make no evener blocks but cost more on average: each finds less of its data in the
+        cache. */
     static int pieceValuesFor (const Layout& l, int hostBlock) noexcept
     {
-        const int hostBlocks = l.blockSize / juce::jlimit (1, l.blockSize, hostBlock);
+        const int hostBlocks = juce::jmax (1, l.lead() / juce::jlimit (1, l.blockSize, hostBlock));
         const double steps = std::log2 ((double) l.blockSize) / 2.0 + 3.0;
         const double work = 2.0 * steps * l.blockSize + (double) l.numPartitions * (l.blockSize + 1) * multiplyAddCost;
         return (int) juce::jmin (work / hostBlocks, 1.0e9);
@@ -259,7 +264,7 @@ struct PartitionedConvolutionEngine::Transform
 struct PartitionedConvolutionEngine::Stage
 {
     Stage (const Layout& l, const Transform& t)
-        : blockSize (l.blockSize), numPartitions (l.numPartitions), bins (l.blockSize + 1),
+        : blockSize (l.blockSize), numPartitions (l.numPartitions), bins (l.blockSize + 1), lead (l.lead()),
           responseRe ((size_t) (numPartitions * bins)), responseIm ((size_t) (numPartitions * bins)),
           delayRe ((size_t) (numPartitions * bins)), delayIm ((size_t) (numPartitions * bins)),
           window (l.spread ? 0 : (size_t) (2 * blockSize)), input (l.spread ? (size_t) (3 * blockSize) : 0),
@@ -300,10 +305,15 @@ struct PartitionedConvolutionEngine::Stage
 
     /** Spread stages: where the block being received goes. */
     float* receiving (int position) noexcept        { return input.data() + ((newestInput + 1) % 3) * blockSize + position; }
-    /** Stages after the first: the output being played. */
-    const float* played (int position) const noexcept { return output.data() + playing * blockSize + position; }
+    /** Stages after the first: the output being played. A spread stage plays a block's output
+        from `lead` samples into the next block on. */
+    const float* played (int position) const noexcept
+    {
+        return output.data() + playing * blockSize + (position >= lead ? position - lead : position + blockSize - lead);
+    }
 
     const int blockSize, numPartitions, bins;
+    const int lead;   // spread stages: see Layout; 0 for the others
     std::vector<float> responseRe, responseIm;   // numPartitions x bins, fixed after construction
     std::vector<float> delayRe, delayIm;         // numPartitions x bins, circular
     std::vector<float> window;                   // stages not spread: previous block | current block
@@ -314,7 +324,7 @@ struct PartitionedConvolutionEngine::Stage
     std::unique_ptr<SplitRealFft::Work> work;    // spread stages: the transform in progress
     int newest = 0;
     int newestInput = 0;   // spread stages: the input slot of the latest complete block
-    int playing = 0;       // spread stages: which half of `output` is played
+    int playing = 0;       // spread stages: which half of `output` is played (from `lead` on, the newest)
     int piece = 0;         // spread stages: the next piece of the period's work
 };
 
@@ -341,7 +351,7 @@ int PartitionedConvolutionEngine::latencyFor (int maximumBlockSize, int fixedLat
 
 PartitionedConvolutionEngine::PartitionedConvolutionEngine (const juce::AudioBuffer<float>& response, int channelCount,
                                                             int maximumBlockSize, float gain, int stagger,
-                                                            int fixedLatency)
+                                                            int fixedLatency, double sampleRate)
     : numChannels (juce::jlimit (1, 2, channelCount)),
       responseLength (juce::jmax (1, response.getNumSamples())),
       latency (latencyFor (maximumBlockSize, fixedLatency)),
@@ -349,11 +359,15 @@ PartitionedConvolutionEngine::PartitionedConvolutionEngine (const juce::AudioBuf
       firstStageDelayed (latency > 0)
 {
     // The partitions cover the response preceded by `latency` zeros. Stage 0 from 0 on;
-    // stage k from Bk, or from 2 Bk when it is spread; each to where the next begins, the
+    // stage k from Bk, or from Bk + Bk-1 when it is spread; each to where the next begins, the
     // last one to the end. A response that fits in `uniformPartitions` blocks of B0 stays in
     // stage 0: its further multiply-adds cost less than the transforms of a larger stage.
-    const auto spreads = [this] (int block) { return block >= spreadFirstBlocks * firstBlockSize; };
-    const auto offsetOf = [spreads] (int block) { return spreads (block) ? 2 * block : block; };
+    const bool shortHostBlocks = sampleRate <= 0.0 || maximumBlockSize < 0.001 * sampleRate;
+    const auto spreads = [this, shortHostBlocks] (int block)
+    {
+        return shortHostBlocks && block >= spreadFirstBlocks * firstBlockSize;
+    };
+    const auto offsetOf = [spreads] (int block) { return spreads (block) ? block + block / stageGrowth : block; };
     const int coveredLength = responseLength + latency;
     const int firstLength = coveredLength <= uniformPartitions * firstBlockSize
                                 ? coveredLength
@@ -581,9 +595,10 @@ void PartitionedConvolutionEngine::finishLateStages (Channel& channel) noexcept
     }
 }
 
-/** A spread stage's output for one input block is due one block after the block is
-    complete: over that block its work runs in pieces, each once its share of the block's
-    samples has passed, so that every host block does its share, whatever its length. */
+/** A spread stage's output for one input block is due its lead after the block is complete:
+    over the lead its work runs in pieces, each once its share of the lead's samples has
+    passed, so that every host block there does its share, whatever its length. The lead is a
+    whole number of first blocks, so a chunk never reaches across its end. */
 void PartitionedConvolutionEngine::advanceSpreadStages (Channel& channel, int count) noexcept
 {
     for (size_t s = firstSpreadStage; s < channel.stages.size(); ++s)
@@ -591,22 +606,26 @@ void PartitionedConvolutionEngine::advanceSpreadStages (Channel& channel, int co
         auto& stage = channel.stages[s];
         const auto& t = *transforms[s];
         auto& position = channel.positions[s];
+        const int before = position;
         position += count;
+        jassert (before >= stage.lead || position <= stage.lead);
 
         const int numPieces = (int) t.costAfter.size();
-        const auto due = t.costAfter.back() * position / stage.blockSize;
+        const auto due = t.costAfter.back() * juce::jmin (position, stage.lead) / stage.lead;
         while (stage.piece < numPieces && t.costAfter[(size_t) stage.piece] <= due)
             runPiece (stage, t, stage.piece++);
+
+        // The output of the latest complete block is whole now: it is played from here on.
+        if (before < stage.lead && position >= stage.lead)
+            stage.playing = 1 - stage.playing;
 
         if (position < stage.blockSize)
             continue;
 
-        // The block is complete: the output computed over it is played from now on, and the
-        // work for the block just received begins.
+        // The block is complete: the work for it begins.
         position = 0;
         stage.newestInput = (stage.newestInput + 1) % 3;
         stage.newest = (stage.newest + 1) % stage.numPartitions;
-        stage.playing = 1 - stage.playing;
         stage.piece = 0;
     }
 }
@@ -779,7 +798,7 @@ std::unique_ptr<CrossfadingConvolution::Engine> CrossfadingConvolution::makeEngi
     if (spec.sampleRate != 44100.0)
         gain *= juce::Decibels::decibelsToGain (ConvolutionStage::rateCompensationFor (spec.sampleRate), -1000.0f);
 
-    auto engine = std::make_unique<Engine> (response, channels, (int) spec.maximumBlockSize, gain, stagger);
+    auto engine = std::make_unique<Engine> (response, channels, (int) spec.maximumBlockSize, gain, stagger, 0, spec.sampleRate);
     engine->responseTag = responseTag;
     return engine;
 }

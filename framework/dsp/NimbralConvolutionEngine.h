@@ -12,20 +12,21 @@
 //    when it is no longer than 40 x B0, where the multiply-adds of more partitions cost less
 //    than the transforms of larger stages) in blocks of B0 with no delay: every call
 //    transforms the partial block, and the older partitions are summed once per block;
-//  - stage k (block Bk = 4^k x B0) convolves the samples from Bk on (from 2 Bk on when it is
-//    spread, below) up to where the next begins, the last one to the end, in blocks of Bk.
-//    A stage of blocks below 128 B0 begins at Bk: its output is due the moment the block is
-//    complete, so it is computed then, in full: a completing block costs its two transforms
-//    (at most 128 B0 points) and one multiply-add, the multiply-adds of the older partitions
-//    being spread over the B0 steps of the block before.
-//    A stage of 128 B0 and more (with a B0 of 128 the one of 32768; the blocks of hosts with
-//    larger blocks afford every stage's transforms) is spread: it begins at 2 Bk (the stage
-//    before holds the part between), so its output for an input block is due one whole block
-//    after the block is complete, and all its work for that block (the forward transform,
-//    every partition's multiply-add, the inverse transform) runs over that next block, in
-//    pieces due as its samples pass (SplitRealFft's transforms in pieces), about one a host
-//    block. Every host block so does its share of the large stage, in proportion to its
-//    length, and none does a large transform whole.
+//  - stage k (block Bk = 4^k x B0) convolves the samples from Bk on (from Bk + Bk-1 on when
+//    it is spread, below) up to where the next begins, the last one to the end, in blocks of
+//    Bk. A stage of blocks below 128 B0 begins at Bk: its output is due the moment the block
+//    is complete, so it is computed then, in full: a completing block costs its two
+//    transforms (at most 128 B0 points) and one multiply-add, the multiply-adds of the older
+//    partitions being spread over the B0 steps of the block before.
+//    A stage of 128 B0 and more (with a B0 of 128 the one of 32768, for host blocks shorter
+//    than a millisecond; longer blocks afford every stage's transforms) is spread: it begins a lead of Bk-1 (the
+//    block of the stage before, which holds the part between) beyond Bk, so its output for an
+//    input block is due Bk-1 samples after the block is complete, and all its work for that
+//    block (the forward transform, every partition's multiply-add, the inverse transform)
+//    runs over those samples, in pieces due as they pass (SplitRealFft's transforms in
+//    pieces), about one a host block. Every host block so does its share of the large stage,
+//    in proportion to its length, and none does a large transform whole; the stage before
+//    holds one partition more.
 // With a fixed latency L the output comes B0 = nextPowerOfTwo (max (maximum block, L)) samples
 // late instead: the response is convolved as if B0 zeros preceded it, so stage 0 too runs
 // once per completed block (the cheapest timing).
@@ -51,9 +52,13 @@ public:
         Engines that run side by side take different staggers, so that the blocks of their
         stages begin and end in different host blocks: the completions of the stages that
         are not spread, and the pieces of those that are, fall apart (the result is the same).
-        fixedLatency 0 gives no delay; more gives the fixed-latency timing (see above). */
+        fixedLatency 0 gives no delay; more gives the fixed-latency timing (see above).
+        sampleRate, where known, tells how long a host block lasts: blocks of a millisecond
+        and more afford even the largest stages' transforms whole, so the engine spreads no
+        stage for them (spreading costs some more on average); unknown (0), it spreads. */
     PartitionedConvolutionEngine (const juce::AudioBuffer<float>& response, int numChannels,
-                                  int maximumBlockSize, float gain, int stagger = 0, int fixedLatency = 0);
+                                  int maximumBlockSize, float gain, int stagger = 0, int fixedLatency = 0,
+                                  double sampleRate = 0.0);
     ~PartitionedConvolutionEngine();
 
     /** The first block size for a host's maximum block: nextPowerOfTwo, limited to 128..1024. */

@@ -49,7 +49,7 @@ struct ConvolutionStage::Core
             response.applyGain ((float) (last.sampleRate / spec.sampleRate));
 
         return std::make_unique<PartitionedConvolutionEngine> (response, (int) spec.numChannels,
-                                                               (int) spec.maximumBlockSize, 1.0f, -1);
+                                                               (int) spec.maximumBlockSize, 1.0f, -1, 0, spec.sampleRate);
     }
 
     /** Under `lock`: the newest request becomes the last response; true when there was one.

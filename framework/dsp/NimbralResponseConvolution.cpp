@@ -90,9 +90,9 @@ class Engine
 {
 public:
     Engine (const juce::AudioBuffer<float>& response, bool isLoadedResponse, int channels, int maximumBlock,
-            int storedLatency, int stagger)
+            int storedLatency, int stagger, double sampleRate)
         : irSize (isLoadedResponse ? response.getNumSamples() : 0),
-          engine (response, channels, juce::jmax (1, maximumBlock), 1.0f, stagger, storedLatency)
+          engine (response, channels, juce::jmax (1, maximumBlock), 1.0f, stagger, storedLatency, sampleRate)
     {
         ++enginesBuilt;
     }
@@ -253,7 +253,7 @@ private:
 
         const int channels = juce::jlimit (1, 2, (int) processSpec.numChannels);
         return std::make_unique<Engine> (resampled, hasLoadedResponse, channels, (int) processSpec.maximumBlockSize,
-                                         latency, stagger);
+                                         latency, stagger, processSpec.sampleRate);
     }
 
     juce::dsp::ProcessSpec processSpec { 44100.0, 128, 2 };
