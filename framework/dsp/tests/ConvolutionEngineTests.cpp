@@ -107,13 +107,15 @@ TEST (ConvolutionEngine, EngineIsTheExactConvolutionWithNoDelayOrTheFixedLatency
         const auto expected = directConvolution (input, response, 0.5f);
         const auto tolerance = 2.0e-5f * nimbral::test::peak (expected);
 
-        struct Case { int maximumBlock, fixedLatency, latency; };
+        // A rate tells the engine how long the host's blocks last: those of 64 samples at
+        // 48 kHz keep the largest stage whole, at 96 kHz it is spread, as without a rate.
+        struct Case { int maximumBlock, fixedLatency, latency; double rate = 0.0; };
         for (const auto& c : { Case { 1, 0, 0 }, Case { 32, 0, 0 }, Case { 100, 0, 0 }, Case { 256, 0, 0 },
                                Case { 4096, 0, 0 }, Case { 33, 32, 64 }, Case { 256, 32, 256 }, Case { 100, 300, 512 },
-                               Case { 2048, 64, 2048 } })
+                               Case { 2048, 64, 2048 }, Case { 64, 0, 0, 48000.0 }, Case { 64, 0, 0, 96000.0 } })
         {
-            SCOPED_TRACE (testing::Message() << length << ": " << c.maximumBlock << " / " << c.fixedLatency);
-            PartitionedConvolutionEngine engine (response, 2, c.maximumBlock, 0.5f, 0, c.fixedLatency);
+            SCOPED_TRACE (testing::Message() << length << ": " << c.maximumBlock << " / " << c.fixedLatency << " / " << c.rate);
+            PartitionedConvolutionEngine engine (response, 2, c.maximumBlock, 0.5f, 0, c.fixedLatency, c.rate);
             ASSERT_EQ (engine.getLatency(), c.latency);
             auto out = input;
             processInRandomBlocks (engine, out, juce::jmax (c.maximumBlock, 3000));
