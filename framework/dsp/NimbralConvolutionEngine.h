@@ -18,15 +18,15 @@
 //    is complete, so it is computed then, in full: a completing block costs its two
 //    transforms (at most 128 B0 points) and one multiply-add, the multiply-adds of the older
 //    partitions being spread over the B0 steps of the block before.
-//    A stage of 128 B0 and more (with a B0 of 128 the one of 32768, for host blocks shorter
-//    than a millisecond; longer blocks afford every stage's transforms) is spread: it begins a lead of Bk-1 (the
-//    block of the stage before, which holds the part between) beyond Bk, so its output for an
-//    input block is due Bk-1 samples after the block is complete, and all its work for that
-//    block (the forward transform, every partition's multiply-add, the inverse transform)
-//    runs over those samples, in pieces due as they pass (SplitRealFft's transforms in
-//    pieces), about one a host block. Every host block so does its share of the large stage,
-//    in proportion to its length, and none does a large transform whole; the stage before
-//    holds one partition more.
+//    A stage of 128 B0 and more (with a B0 of 128 the one of 32768) is spread, for host
+//    blocks shorter than a millisecond (longer blocks afford every stage's transforms whole):
+//    it begins a lead of Bk-1 (the block of the stage before, which holds the part between)
+//    beyond Bk, so its output for an input block is due Bk-1 samples after the block is
+//    complete, and all its work for that block (the forward transform, every partition's
+//    multiply-add, the inverse transform) runs over those samples, in pieces due as they
+//    pass (SplitRealFft's transforms in pieces), about one a host block. Every host block so
+//    does its share of the large stage, in proportion to its length, and none does a large
+//    transform whole; the stage before holds one partition more.
 // With a fixed latency L the output comes B0 = nextPowerOfTwo (max (maximum block, L)) samples
 // late instead: the response is convolved as if B0 zeros preceded it, so stage 0 too runs
 // once per completed block (the cheapest timing).
