@@ -142,13 +142,24 @@ void multiplyAddInto (float* yRe, float* yIm, const float* __restrict sRe, const
 constexpr int stageGrowth = 4;   // each stage's block is 4 times the one before
 constexpr int uniformPartitions = 40;   // the most blocks of B0 that one stage holds
 
-// A stage is spread when its block is this many first blocks or more: its two transforms
-// (of 256 first blocks or more), whole in the host block where its block completes, would
-// cost that block many times the work of the blocks around it (at a first block of 128, a
+// A stage can be spread when its block is this many first blocks or more: its two transforms
+// (of 256 first blocks or more), whole in the host block where its block completes, cost
+// that block many times the work of the blocks around it (at a first block of 128, a
 // 65536-point pair is some 150 microseconds a channel). A smaller stage's transforms cost a
 // few times that work at most; spreading them would cost more on average, since the stage
 // before would then hold one more partition, and every piece finds less in the cache.
 constexpr int spreadFirstBlocks = 128;
+
+// What one value through one step of a transform costs a core of today's desktops, for the
+// choice of the stages to spread: a pair of transforms of 2B points takes about
+// 2 x 2B x log2 (2B) of these.
+constexpr double secondsPerTransformStep = 7.0e-11;
+
+// A stage is spread when its transforms whole would take more than this share of a host
+// block's time. A host that plays many instances in turn then meets at most one such
+// completion among its instances' steady work in a block (their phases set them apart),
+// and one instance keeps its worst block near its usual one.
+constexpr double wholeTransformsShare = 1.0 / 16.0;
 
 // The work of a spread stage's block, in units of one complex value through one step of a
 // transform. One bin of one partition's multiply-add reads 16 bytes that large stages keep
@@ -341,6 +352,18 @@ int PartitionedConvolutionEngine::firstBlockSizeFor (int maximumBlockSize) noexc
     return juce::jlimit (128, 1024, juce::nextPowerOfTwo (juce::jmax (1, maximumBlockSize)));
 }
 
+bool PartitionedConvolutionEngine::spreadsStage (int stageBlockSize, int maximumBlockSize, double sampleRate) noexcept
+{
+    if (stageBlockSize < spreadFirstBlocks * firstBlockSizeFor (maximumBlockSize))
+        return false;
+    if (sampleRate <= 0.0)
+        return true;
+
+    const double points = 2.0 * stageBlockSize;
+    const double wholeSeconds = 2.0 * points * std::log2 (points) * secondsPerTransformStep;
+    return wholeSeconds > wholeTransformsShare * juce::jmax (1, maximumBlockSize) / sampleRate;
+}
+
 int PartitionedConvolutionEngine::latencyFor (int maximumBlockSize, int fixedLatency) noexcept
 {
     if (fixedLatency <= 0)
@@ -350,22 +373,22 @@ int PartitionedConvolutionEngine::latencyFor (int maximumBlockSize, int fixedLat
 }
 
 PartitionedConvolutionEngine::PartitionedConvolutionEngine (const juce::AudioBuffer<float>& response, int channelCount,
-                                                            int maximumBlockSize, float gain, int stagger,
-                                                            int fixedLatency, double sampleRate)
+                                                            int maximumBlockSize, float gain, WorkPhase workPhase,
+                                                            int fixedLatency, double sampleRate, bool channelsApart)
     : numChannels (juce::jlimit (1, 2, channelCount)),
       responseLength (juce::jmax (1, response.getNumSamples())),
       latency (latencyFor (maximumBlockSize, fixedLatency)),
       firstBlockSize (latency > 0 ? latency : firstBlockSizeFor (maximumBlockSize)),
+      phase (workPhase),
       firstStageDelayed (latency > 0)
 {
     // The partitions cover the response preceded by `latency` zeros. Stage 0 from 0 on;
     // stage k from Bk, or from Bk + Bk-1 when it is spread; each to where the next begins, the
     // last one to the end. A response that fits in `uniformPartitions` blocks of B0 stays in
     // stage 0: its further multiply-adds cost less than the transforms of a larger stage.
-    const bool shortHostBlocks = sampleRate <= 0.0 || maximumBlockSize < 0.001 * sampleRate;
-    const auto spreads = [this, shortHostBlocks] (int block)
+    const auto spreads = [this, maximumBlockSize, sampleRate] (int block)
     {
-        return shortHostBlocks && block >= spreadFirstBlocks * firstBlockSize;
+        return block >= spreadFirstBlocks * firstBlockSize && spreadsStage (block, maximumBlockSize, sampleRate);
     };
     const auto offsetOf = [spreads] (int block) { return spreads (block) ? block + block / stageGrowth : block; };
     const int coveredLength = responseLength + latency;
@@ -405,14 +428,19 @@ PartitionedConvolutionEngine::PartitionedConvolutionEngine (const juce::AudioBuf
         const float* samples = silent ? nullptr : response.getReadPointer (juce::jmin (c, response.getNumChannels() - 1));
 
         // Where each stage's blocks start does not change the result, only when its work is
-        // done: stage s of channel c begins its blocks at step (s + c x steps / 2 + stagger)
-        // of its steps, so the periods of the two channels' stages (and of engines with
-        // another stagger) do not line up.
+        // done. Every stage's blocks begin `lag` samples into the first block (the phase's
+        // share of B0, the same for both channels, which so stay in step through stage 0),
+        // and stage s of channel c completes its first block at step (its channel's phase
+        // of its steps + s + stagger): the stages of one engine, the two channels, the
+        // engines of one instance and those of other instances so complete their blocks in
+        // other host blocks.
+        const int lag = phase.stepOf (firstBlockSize);
+        const auto channelPhase = channelsApart ? phase.ofVoice (c, numChannels) : phase;
         for (size_t s = 0; s < layouts.size(); ++s)
         {
             const int steps = layouts[s].blockSize / firstBlockSize;
-            const int due = s == 0 ? 0 : ((int) s + (stagger >= 0 ? c * (steps / 2) : 0) + juce::jmax (0, stagger)) % steps;
-            channel.startPositions.push_back (((steps - due) % steps) * firstBlockSize);
+            const int due = s == 0 ? 0 : (channelPhase.stepOf (steps) + (int) s + juce::jmax (0, phase.stagger)) % steps;
+            channel.startPositions.push_back (((steps - due) % steps) * firstBlockSize + lag);
         }
 
         for (size_t s = 0; s < layouts.size(); ++s)
@@ -451,6 +479,31 @@ std::vector<int> PartitionedConvolutionEngine::getStageBlockSizes() const
     for (const auto& l : layouts)
         sizes.push_back (l.blockSize);
     return sizes;
+}
+
+std::vector<int> PartitionedConvolutionEngine::getStageStartPositions (int channel) const
+{
+    return channels[(size_t) juce::jlimit (0, numChannels - 1, channel)].startPositions;
+}
+
+std::vector<int> PartitionedConvolutionEngine::getSpreadStageBlockSizes() const
+{
+    std::vector<int> sizes;
+    for (const auto& l : layouts)
+        if (l.spread)
+            sizes.push_back (l.blockSize);
+    return sizes;
+}
+
+bool PartitionedConvolutionEngine::hasLayoutFor (int maximumBlockSize, double sampleRate) const noexcept
+{
+    if (latency > 0 || firstBlockSize != firstBlockSizeFor (maximumBlockSize))
+        return false;
+
+    return std::all_of (layouts.begin(), layouts.end(), [&] (const Layout& l)
+    {
+        return l.spread == spreadsStage (l.blockSize, maximumBlockSize, sampleRate);
+    });
 }
 
 void PartitionedConvolutionEngine::reset() noexcept
@@ -798,7 +851,7 @@ std::unique_ptr<CrossfadingConvolution::Engine> CrossfadingConvolution::makeEngi
     if (spec.sampleRate != 44100.0)
         gain *= juce::Decibels::decibelsToGain (ConvolutionStage::rateCompensationFor (spec.sampleRate), -1000.0f);
 
-    auto engine = std::make_unique<Engine> (response, channels, (int) spec.maximumBlockSize, gain, stagger, 0, spec.sampleRate);
+    auto engine = std::make_unique<Engine> (response, channels, (int) spec.maximumBlockSize, gain, phase, 0, spec.sampleRate);
     engine->responseTag = responseTag;
     return engine;
 }
@@ -814,7 +867,8 @@ bool CrossfadingConvolution::reuseCurrentEngine (juce::uint64 responseTag)
 {
     if (current == nullptr || responseTag == 0 || current->responseTag != responseTag
         || current->getNumChannels() != (int) spec.numChannels
-        || current->getFirstBlockSize() != Engine::firstBlockSizeFor ((int) spec.maximumBlockSize))
+        || current->getWorkPhase() != phase
+        || ! current->hasLayoutFor ((int) spec.maximumBlockSize, spec.sampleRate))
         return false;
 
     current->reset();

@@ -18,9 +18,8 @@
 //    is complete, so it is computed then, in full: a completing block costs its two
 //    transforms (at most 128 B0 points) and one multiply-add, the multiply-adds of the older
 //    partitions being spread over the B0 steps of the block before.
-//    A stage of 128 B0 and more (with a B0 of 128 the one of 32768) is spread, for host
-//    blocks shorter than a millisecond (longer blocks afford every stage's transforms whole):
-//    it begins a lead of Bk-1 (the block of the stage before, which holds the part between)
+//    A stage of 128 B0 and more (with a B0 of 128 the one of 32768) is spread where the
+//    host's blocks cannot afford its transforms whole (see spreadsStage): it begins a lead of Bk-1 (the block of the stage before, which holds the part between)
 //    beyond Bk, so its output for an input block is due Bk-1 samples after the block is
 //    complete, and all its work for that block (the forward transform, every partition's
 //    multiply-add, the inverse transform) runs over those samples, in pieces due as they
@@ -30,12 +29,16 @@
 // With a fixed latency L the output comes B0 = nextPowerOfTwo (max (maximum block, L)) samples
 // late instead: the response is convolved as if B0 zeros preceded it, so stage 0 too runs
 // once per completed block (the cheapest timing).
+// Where each stage's blocks begin follows the engine's WorkPhase (the first stage's too, within
+// B0), so that engines of instances a host prepared together complete their blocks in other
+// host blocks; the output does not depend on it.
 // The engine does not resample: the response must be at the processing rate.
 // Transforms are the framework's own (SplitRealFft), with spectra in split form so the
 // multiply-adds vectorise. Like the multiply-adds they give the same bits on every processor,
 // so a product's sound does not depend on the machine it runs on.
 
 #include "framework/dsp/NimbralBufferHandOver.h"
+#include "framework/dsp/NimbralWorkPhase.h"
 
 #include <juce_dsp/juce_dsp.h>
 
@@ -49,16 +52,16 @@ class PartitionedConvolutionEngine
 public:
     /** Channel c convolves with response channel min (c, channels of response - 1), scaled by
         `gain`. maximumBlockSize sets the first block size; any block length is accepted.
-        Engines that run side by side take different staggers, so that the blocks of their
-        stages begin and end in different host blocks: the completions of the stages that
-        are not spread, and the pieces of those that are, fall apart (the result is the same).
-        fixedLatency 0 gives no delay; more gives the fixed-latency timing (see above).
-        sampleRate, where known, tells how long a host block lasts: blocks of a millisecond
-        and more afford even the largest stages' transforms whole, so the engine spreads no
-        stage for them (spreading costs some more on average); unknown (0), it spreads. */
+        `phase` says where in their periods the stages' blocks begin and end (see WorkPhase):
+        engines of other instances, and the engines of one instance with their staggers, so
+        do their stages' completions and the pieces of their spread stages in other host
+        blocks (the result is the same). The two channels take halves of the period, unless
+        `channelsApart` is false. fixedLatency 0 gives no delay; more gives the fixed-latency
+        timing (see above). sampleRate, where known, tells how long a host block lasts, and
+        so which stages are spread (see spreadsStage); unknown (0), the large ones are. */
     PartitionedConvolutionEngine (const juce::AudioBuffer<float>& response, int numChannels,
-                                  int maximumBlockSize, float gain, int stagger = 0, int fixedLatency = 0,
-                                  double sampleRate = 0.0);
+                                  int maximumBlockSize, float gain, WorkPhase phase = {}, int fixedLatency = 0,
+                                  double sampleRate = 0.0, bool channelsApart = true);
     ~PartitionedConvolutionEngine();
 
     /** The first block size for a host's maximum block: nextPowerOfTwo, limited to 128..1024. */
@@ -66,6 +69,13 @@ public:
     /** The latency of the fixed-latency timing: nextPowerOfTwo (max (maximum block, L)),
         limited to 64..16384; 0 when L is 0. */
     static int latencyFor (int maximumBlockSize, int fixedLatency) noexcept;
+    /** Whether a stage of this block size is spread for a host of this maximum block at
+        this rate: when it holds 128 first blocks or more and its two transforms, whole in
+        the host block where its block completes, would cost that block more than a
+        sixteenth of its time (on a core of today's desktops: the rule is fixed, so that the
+        layout, and with it the output's roundings, is the same on every machine). An
+        unknown rate (0) spreads every such stage. */
+    static bool spreadsStage (int stageBlockSize, int maximumBlockSize, double sampleRate) noexcept;
     /** The stages grow until their block is this long or longer (16384, or 32768 when B0 is
         an odd power of two); the longest fixed latency. */
     static constexpr int largestBlockSize = 16384;
@@ -87,6 +97,16 @@ public:
     int getLatency() const noexcept             { return latency; }
     /** Block sizes of the stages, first to last. */
     std::vector<int> getStageBlockSizes() const;
+    /** Where each stage of a channel stands in its block after a reset (0 .. block size - 1):
+        a stage completes its first block, and does the work of a completed block, that many
+        samples short of its block size into the input. */
+    std::vector<int> getStageStartPositions (int channel) const;
+    /** Block sizes of the stages that are spread (the last ones), first to last. */
+    std::vector<int> getSpreadStageBlockSizes() const;
+    /** Whether an engine made now for this host would have the layout of this one (the same
+        stages, spread the same way), so that it can stand in for a new one. */
+    bool hasLayoutFor (int maximumBlockSize, double sampleRate) const noexcept;
+    const WorkPhase& getWorkPhase() const noexcept   { return phase; }
 
 private:
     struct Transform;
@@ -106,6 +126,7 @@ private:
     void runPiece (Stage&, const Transform&, int piece) noexcept;
 
     const int numChannels, responseLength, latency, firstBlockSize;
+    const WorkPhase phase;
     const bool firstStageDelayed;   // with a fixed latency stage 0 plays each block one block late
     std::vector<Layout> layouts;
     size_t firstSpreadStage = 0;   // the stages from here on are spread
@@ -151,7 +172,8 @@ public:
 
     /** Preparing thread, after prepare: when the engine in use was made for this rate, block
         size and channel count from the response with this tag, it is cleared (as a new one
-        would be) and kept; true then. Saves rebuilding a long response at every prepare. */
+        would be) and kept; true then (an engine of another layout, or made with another phase,
+        is not). Saves rebuilding a long response at every prepare. */
     bool reuseCurrentEngine (juce::uint64 responseTag);
 
     /** Background thread: queues the engine for the audio thread, which crossfades to it at its
@@ -168,8 +190,8 @@ public:
     /** Audio thread: clears the engine in use and ends a crossfade at once. */
     void reset() noexcept;
 
-    /** The stagger of the engines this stage makes (see PartitionedConvolutionEngine). */
-    int stagger = 0;
+    /** The phase of the engines this stage makes (see PartitionedConvolutionEngine). */
+    WorkPhase phase;
 
     /** The engine in use (for tests and the preparing thread). */
     const Engine* getCurrentEngine() const noexcept   { return current.get(); }

@@ -48,8 +48,10 @@ struct ConvolutionStage::Core
         else
             response.applyGain ((float) (last.sampleRate / spec.sampleRate));
 
+        // The channels stay in step: a mono response on two channels gives both the same bits.
         return std::make_unique<PartitionedConvolutionEngine> (response, (int) spec.numChannels,
-                                                               (int) spec.maximumBlockSize, 1.0f, -1, 0, spec.sampleRate);
+                                                               (int) spec.maximumBlockSize, 1.0f, phase, 0,
+                                                               spec.sampleRate, false);
     }
 
     /** Under `lock`: the newest request becomes the last response; true when there was one.
@@ -96,10 +98,11 @@ struct ConvolutionStage::Core
 
     /** Preparing thread, no block running: the engine of the last (or just requested)
         response for the spec, in use from the next block. */
-    void rebuild (const juce::dsp::ProcessSpec& newSpec)
+    void rebuild (const juce::dsp::ProcessSpec& newSpec, WorkPhase newPhase)
     {
         const std::lock_guard<std::mutex> sl (lock);
         spec = newSpec;
+        phase = newPhase;
         spec.numChannels = (juce::uint32) juce::jlimit (1, 2, (int) newSpec.numChannels);
         spec.maximumBlockSize = (juce::uint32) juce::jmax (1, (int) newSpec.maximumBlockSize);
         convolution.prepare (spec);
@@ -112,6 +115,7 @@ struct ConvolutionStage::Core
 
     std::mutex lock;
     juce::dsp::ProcessSpec spec { 44100.0, 128, 2 };
+    WorkPhase phase;
     Request last { usedChannels ({}, false), 44100.0, false, false };   // until a response comes
     std::unique_ptr<PartitionedConvolutionEngine> waiting;
     bool prepared = false;
@@ -224,7 +228,7 @@ void ConvolutionStage::storeSpec (const juce::dsp::ProcessSpec& spec)
 void ConvolutionStage::prepare (const juce::dsp::ProcessSpec& spec)
 {
     storeSpec (spec);
-    core->rebuild (spec);
+    core->rebuild (spec, workPhase);
     irPending = true;
 }
 
@@ -241,7 +245,7 @@ void ConvolutionStage::prepareAndLoad (const juce::dsp::ProcessSpec& spec)
     incomingWaiting = false;
 
     loadImpulseResponse();
-    core->rebuild (spec);
+    core->rebuild (spec, workPhase);
 }
 
 void ConvolutionStage::loadImpulseResponse()

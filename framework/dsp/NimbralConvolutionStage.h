@@ -99,6 +99,10 @@ public:
     double irSampleRate = 44100.0;       // the rate of the samples in impulseResponse
     juce::AudioBuffer<float> impulseResponse { 1, 1024 };
 
+    /** Where the engine's periodic work falls (see WorkPhase): the owner's, with a stagger
+        of its own when the owner has several stages. Read by the prepare operations. */
+    WorkPhase workPhase;
+
     /** Option: apply the rate compensation. Mr Corvald's unified preamp and mid switch
         leave it off. */
     bool rateCompensationOn = true;

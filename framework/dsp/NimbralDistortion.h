@@ -95,6 +95,14 @@ public:
     /** Volume shelf of `volumeFilterOn`: b = value / volumeDivisor. */
     void setVolume (float value);
 
+    /** The stages' phase (see WorkPhase): the pre stage takes it, the post stage the next
+        stagger. Read by configure. */
+    void setWorkPhase (WorkPhase phase) noexcept
+    {
+        preStage.workPhase = phase;
+        postStage.workPhase = phase.withStagger (phase.stagger + 1);
+    }
+
     /** The oversampler's latency in host samples. */
     float getLatencyInSamples() const noexcept;
 

@@ -56,6 +56,15 @@ public:
         their prepare with the responses loaded (the first block plays them). */
     void configure (const juce::dsp::ProcessSpec& spec);
 
+    /** The stages' phase (see WorkPhase): stage 1 takes it, stages 2 and 3 the next
+        staggers. Read by configure. */
+    void setWorkPhase (WorkPhase phase) noexcept
+    {
+        stage1.workPhase = phase;
+        stage2.workPhase = phase.withStagger (phase.stagger + 1);
+        stage3.workPhase = phase.withStagger (phase.stagger + 2);
+    }
+
     /** drive = d; `updateMakeUpGain`; mix = clamp(d / maxDrive, 0.01, 0.99) on every
         enabled stage, which re-mixes. */
     void setDrive (float newDrive);

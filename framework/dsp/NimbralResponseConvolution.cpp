@@ -90,9 +90,9 @@ class Engine
 {
 public:
     Engine (const juce::AudioBuffer<float>& response, bool isLoadedResponse, int channels, int maximumBlock,
-            int storedLatency, int stagger, double sampleRate)
+            int storedLatency, WorkPhase phase, double sampleRate)
         : irSize (isLoadedResponse ? response.getNumSamples() : 0),
-          engine (response, channels, juce::jmax (1, maximumBlock), 1.0f, stagger, storedLatency, sampleRate)
+          engine (response, channels, juce::jmax (1, maximumBlock), 1.0f, phase, storedLatency, sampleRate)
     {
         ++enginesBuilt;
     }
@@ -198,7 +198,7 @@ BufferWithSampleRate loadStreamToBuffer (std::unique_ptr<juce::InputStream> stre
 class EngineFactory
 {
 public:
-    EngineFactory (int storedLatency, int engineStagger) : latency (storedLatency), stagger (engineStagger)
+    EngineFactory (int storedLatency, WorkPhase enginePhase) : latency (storedLatency), phase (enginePhase)
     {
         impulseResponse.setSize (1, 1);
         impulseResponse.setSample (0, 0, 1.0f);
@@ -253,7 +253,7 @@ private:
 
         const int channels = juce::jlimit (1, 2, (int) processSpec.numChannels);
         return std::make_unique<Engine> (resampled, hasLoadedResponse, channels, (int) processSpec.maximumBlockSize,
-                                         latency, stagger, processSpec.sampleRate);
+                                         latency, phase, processSpec.sampleRate);
     }
 
     juce::dsp::ProcessSpec processSpec { 44100.0, 128, 2 };
@@ -261,7 +261,8 @@ private:
     bool hasLoadedResponse = false;
     double originalSampleRate = 44100.0;
     juce::dsp::Convolution::Normalise wantsNormalise = juce::dsp::Convolution::Normalise::no;
-    const int latency, stagger;
+    const int latency;
+    const WorkPhase phase;
 
     juce::SpinLock engineLock;
     std::unique_ptr<Engine> engine;
@@ -276,8 +277,8 @@ class ResponseConvolutionEngineQueue
     : public std::enable_shared_from_this<ResponseConvolutionEngineQueue>
 {
 public:
-    ResponseConvolutionEngineQueue (rc_detail::BackgroundMessageQueue& q, int latency, int stagger)
-        : queue (q), factory (latency, stagger) {}
+    ResponseConvolutionEngineQueue (rc_detail::BackgroundMessageQueue& q, int latency, WorkPhase phase)
+        : queue (q), factory (latency, phase) {}
 
     template <typename Fn>
     void callLater (Fn&& fn)
@@ -309,8 +310,9 @@ private:
 };
 
 //==============================================================================
-ResponseConvolutionQueue::ResponseConvolutionQueue (int entries)
-    : queue (std::make_unique<rc_detail::BackgroundMessageQueue> (entries))
+ResponseConvolutionQueue::ResponseConvolutionQueue (WorkPhase ownerPhase, int entries)
+    : queue (std::make_unique<rc_detail::BackgroundMessageQueue> (entries)),
+      phase (ownerPhase)
 {
     queue->startThread();
 }
@@ -334,10 +336,10 @@ int ResponseConvolution::latencyFor (int latencyInSamples, int maximumBlockSize)
 int ResponseConvolution::getEnginesBuilt() noexcept  { return rc_detail::enginesBuilt.load(); }
 
 ResponseConvolution::ResponseConvolution (int latencyInSamples, int headSizeInSamples)
-    : ownQueue (std::make_unique<ResponseConvolutionQueue> (1000)),
+    : ownQueue (std::make_unique<ResponseConvolutionQueue>()),
       messageQueue (*ownQueue),
       engineQueue (std::make_shared<ResponseConvolutionEngineQueue> (messageQueue.getQueue(), storedSize (latencyInSamples),
-                                                                     messageQueue.takeStagger()))
+                                                                     messageQueue.takePhase()))
 {
     juce::ignoreUnused (headSizeInSamples);
     crossfade.setCurrentAndTargetValue (1.0f);
@@ -346,7 +348,7 @@ ResponseConvolution::ResponseConvolution (int latencyInSamples, int headSizeInSa
 ResponseConvolution::ResponseConvolution (int latencyInSamples, int headSizeInSamples, ResponseConvolutionQueue& shared)
     : messageQueue (shared),
       engineQueue (std::make_shared<ResponseConvolutionEngineQueue> (messageQueue.getQueue(), storedSize (latencyInSamples),
-                                                                     messageQueue.takeStagger()))
+                                                                     messageQueue.takePhase()))
 {
     juce::ignoreUnused (headSizeInSamples);
     crossfade.setCurrentAndTargetValue (1.0f);

@@ -14,6 +14,8 @@
 // wait-free; call them from one thread at a time (the audio thread, or a single other
 // thread such as the message thread), across all instances sharing a queue.
 
+#include "framework/dsp/NimbralWorkPhase.h"
+
 #include <juce_dsp/juce_dsp.h>
 
 #include <array>
@@ -33,17 +35,20 @@ class BackgroundMessageQueue;
 class ResponseConvolutionQueue
 {
 public:
-    explicit ResponseConvolutionQueue (int entries = 1000);
+    /** The convolutions that share it take the owner's phase (see WorkPhase). */
+    explicit ResponseConvolutionQueue (WorkPhase ownerPhase = {}, int entries = 1000);
     ~ResponseConvolutionQueue();
 
     response_convolution_detail::BackgroundMessageQueue& getQueue() noexcept { return *queue; }
 
-    /** A stagger for the next instance that shares this queue (0, 1, 2 ...): convolutions that
-        run side by side then do their engines' costly block ends in different host blocks. */
-    int takeStagger() noexcept { return staggers++; }
+    /** The phase for the next convolution that shares this queue, with a stagger of its own
+        (0, 1, 2 ...): convolutions that run side by side then do their engines' costly block
+        ends in different host blocks, and those of other owners elsewhere again. */
+    WorkPhase takePhase() noexcept { return phase.withStagger (staggers++); }
 
 private:
     std::unique_ptr<response_convolution_detail::BackgroundMessageQueue> queue;
+    const WorkPhase phase;
     std::atomic<int> staggers { 0 };
 };
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "framework/dsp/NimbralWorkPhase.h"
 #include "framework/processor/MidiLearnDispatch.h"
 #include "framework/processor/ParameterBuilders.h"
 #include "framework/processor/TunerFeed.h"
@@ -40,6 +41,18 @@ struct NimbralProcessorForm
         processBlock while it is on, so the product's processBlock must pass the input
         through then. Empty: the wrappers add their own bypass. */
     juce::String bypassParameterID;
+
+    /** The product's place in the family (0 to 5): instances of different products do their
+        periodic work (convolution blocks, vocoder frames) at phases of their own. */
+    int familyIndex = 0;
+
+    /** This form with the family index set. */
+    NimbralProcessorForm inFamilyAt (int index) const
+    {
+        auto copy = *this;
+        copy.familyIndex = index;
+        return copy;
+    }
 
     /** The MIDI map and MIDI learn (Murkvane has none). */
     bool withMidiMap = true;
@@ -165,6 +178,10 @@ public:
 
     const Form& getForm() const noexcept                            { return form; }
 
+    /** This instance's phase, which its engines take (see WorkPhase): the instances alive in
+        the process hold distinct ones, and each product of the family its own. */
+    const WorkPhase& getWorkPhase() const noexcept                  { return workPhase.get(); }
+
     //==============================================================================
     juce::UndoManager undoManager;
     juce::dsp::ProcessSpec processSpec { 44100.0, 128, 2 };
@@ -177,6 +194,7 @@ public:
 
 private:
     const Form form;
+    const InstanceWorkPhase workPhase { form.familyIndex };
     std::unique_ptr<juce::AudioProcessorValueTreeState> parameterTree;
     std::unique_ptr<StateAndPresetManager> stateAndPresetManager;
     juce::AudioProcessorParameter* bypassParameter = nullptr;

@@ -41,6 +41,8 @@ public:
         asks the next tick for a full rebuild. */
     void prepareProcessor (const juce::dsp::ProcessSpec& spec) override;
     void reset() override;
+    /** The convolution's phase (see WorkPhase); read by prepare. */
+    void setWorkPhase (WorkPhase phase) noexcept   { convolution.workPhase = phase; }
     void initialiseFromParameters() override;
     void updateFromParameters() override;
 

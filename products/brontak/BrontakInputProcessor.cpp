@@ -10,6 +10,13 @@ BrontakInputProcessor::BrontakInputProcessor (juce::AudioProcessorValueTreeState
     connectParameters();
 }
 
+void BrontakInputProcessor::setWorkPhase (WorkPhase phase) noexcept
+{
+    octaveDownShifter.setWorkPhase (phase);
+    octaveDownShifterHighRate.setWorkPhase (phase);
+    octaveUpShifter.setWorkPhase (phase);
+}
+
 void BrontakInputProcessor::prepareProcessor (const juce::dsp::ProcessSpec& spec)
 {
     sampleRate = spec.sampleRate;

@@ -24,6 +24,8 @@ public:
 
     void prepareProcessor (const juce::dsp::ProcessSpec& spec) override;
     void reset() override;
+    /** The octavers' phase (see WorkPhase); read by prepare and reset. */
+    void setWorkPhase (WorkPhase phase) noexcept;
     void connectParameters() override;
     void initialiseFromParameters() override;
     void updateFromParameters() override;

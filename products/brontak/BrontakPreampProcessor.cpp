@@ -90,6 +90,12 @@ BrontakPreampProcessor::BrontakPreampProcessor (juce::AudioProcessorValueTreeSta
     connectParameters();
 }
 
+void BrontakPreampProcessor::setWorkPhase (WorkPhase phase) noexcept
+{
+    for (size_t i = 0; i < models.size(); ++i)
+        models[i]->setWorkPhase (phase.withStagger (phase.stagger + 3 * (int) i));
+}
+
 void BrontakPreampProcessor::prepareProcessor (const juce::dsp::ProcessSpec& spec)
 {
     // The drive first, so that each model's configure builds the responses for it.

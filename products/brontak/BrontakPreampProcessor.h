@@ -56,6 +56,8 @@ public:
     explicit BrontakPreampProcessor (juce::AudioProcessorValueTreeState& tree);
 
     void prepareProcessor (const juce::dsp::ProcessSpec& spec) override;
+    /** The models' phase (see WorkPhase), three staggers each. */
+    void setWorkPhase (WorkPhase phase) noexcept;
     void connectParameters() override;
     void initialiseFromParameters() override;
     void updateFromParameters() override;

@@ -17,7 +17,8 @@ juce::dsp::AudioBlock<float> blockOf (juce::AudioBuffer<float>& buffer)
 
 BrontakProcessor::BrontakProcessor()
     : NimbralLegacyUpdatedProcessor (Form::newerProduct ("Brontak", &createParameterLayout, &getAllParameterIDs,
-                                                        Form::store<PluginStateAndPresetManager>())),
+                                                        Form::store<PluginStateAndPresetManager>())
+                                          .inFamilyAt (2)),
       inputStage (getParameterTree()),
       preampStage (getParameterTree()),
       sagSlewStage (getParameterTree()),
@@ -30,6 +31,9 @@ BrontakProcessor::BrontakProcessor()
       cabStage (getParameterTree(), 9.0f),
       outputStage (getParameterTree())
 {
+    inputStage.setWorkPhase (getWorkPhase());
+    preampStage.setWorkPhase (getWorkPhase().withStagger (1));
+    cabStage.setWorkPhase (getWorkPhase());
     externalIRStore.buffers.add (&userImpulseResponseBuffer);
 
     // The user's response reaches the cabinet whenever the store takes one (file load, state

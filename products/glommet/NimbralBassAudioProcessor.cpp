@@ -61,7 +61,7 @@ const juce::Identifier* const all[] { &uiWidth, &uiHeight, &customIRPath, &picke
 }
 
 NimbralBassAudioProcessor::NimbralBassAudioProcessor()
-    : NimbralLegacyUpdatedProcessor (NimbralProcessorForm::busesOnly ("Glommet")),
+    : NimbralLegacyUpdatedProcessor (NimbralProcessorForm::busesOnly ("Glommet").inFamilyAt (3)),
       parameters (*this, nullptr, juce::Identifier ("PARAMETERS"), createParameterLayout()),
       parameterChangeNotices ([this] (ParameterNotice notice)
                               {
@@ -71,6 +71,7 @@ NimbralBassAudioProcessor::NimbralBassAudioProcessor()
                                       followCabinetParameter();
                               })
 {
+    preamp.setWorkPhase (getWorkPhase().withStagger (1));
     auto rawValue = [this] (const char* id)
     {
         auto* value = parameters.getRawParameterValue (id);
@@ -189,6 +190,7 @@ void NimbralBassAudioProcessor::prepareToPlay (double newSampleRate, int maximum
         if (convolution == nullptr || headSize != convolutionHeadSize)
         {
             convolution = std::make_unique<ConvolutionStage> (juce::dsp::Convolution::NonUniform { headSize });
+            convolution->workPhase = getWorkPhase();
             convolutionHeadSize = headSize;
         }
 

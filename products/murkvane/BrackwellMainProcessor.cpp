@@ -29,9 +29,11 @@ constexpr float cutFilterQ = 0.7f;
 constexpr double highCutCeiling = 0.499;
 }
 
-BrackwellMainProcessor::BrackwellMainProcessor (juce::AudioProcessorValueTreeState& parameterTree)
-    : parameters (parameterTree)
+BrackwellMainProcessor::BrackwellMainProcessor (juce::AudioProcessorValueTreeState& parameterTree, WorkPhase phase)
+    : parameters (parameterTree),
+      reverb (phase)
 {
+    dsScreamer.setWorkPhase (phase.withStagger (2));
     connectParameters();
 }
 

@@ -31,7 +31,8 @@ class BrackwellMainProcessor : public ParameterConnectedProcessor
 {
 public:
     /** Binds the chain to the tree at once. */
-    explicit BrackwellMainProcessor (juce::AudioProcessorValueTreeState& parameterTree);
+    /** The reverb takes `phase` (see WorkPhase). */
+    BrackwellMainProcessor (juce::AudioProcessorValueTreeState& parameterTree, WorkPhase phase = {});
     ~BrackwellMainProcessor() override;
 
     /** Rebuilds everything that depends on the rate, block size or channel count:

@@ -12,13 +12,13 @@ NimbralProcessorForm murkvaneForm()
                                                    NimbralProcessorForm::store<PluginStateAndPresetManager>());
     // The logo's switch is the host's bypass button too: one switch, one parameter.
     form.bypassParameterID = ParameterIDs::bypass;
-    return form;
+    return form.inFamilyAt (4);
 }
 }
 
 BrackwellProcessor::BrackwellProcessor()
     : NimbralLegacyUpdatedProcessor (murkvaneForm()),
-      mainProcessor (getParameterTree()),
+      mainProcessor (getParameterTree(), getWorkPhase()),
       bypass (getParameterTree().getRawParameterValue (ParameterIDs::bypass))
 {
 }

@@ -75,11 +75,12 @@ private:
 };
 
 //==============================================================================
-SulmereReverb::SulmereReverb()
+SulmereReverb::SulmereReverb (WorkPhase phase)
     : builder (std::make_unique<Builder> (*this))
 {
     // The two paths run side by side: their large partitions finish in different blocks.
-    meatConvolution.stagger = 5;
+    mainConvolution.phase = phase;
+    meatConvolution.phase = phase.withStagger (5);
 
     builder->startThread (juce::Thread::Priority::low);
     startTimer (timerIntervalMs);

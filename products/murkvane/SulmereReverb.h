@@ -37,7 +37,8 @@ class SulmereReverb : public juce::dsp::ProcessorBase,
                       private juce::Timer
 {
 public:
-    SulmereReverb();
+    /** Its two convolutions take `phase`, a step apart (see WorkPhase). */
+    explicit SulmereReverb (WorkPhase phase = {});
     ~SulmereReverb() override;
 
     /** Rate and response length (14 s at the rate), buffer sizes, the convolutions' spec,

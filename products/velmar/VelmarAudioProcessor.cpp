@@ -19,9 +19,10 @@ constexpr float driveShelfDecibels (float drive) noexcept  { return -drive / 4.0
 }
 
 VelmarAudioProcessor::VelmarAudioProcessor()
-    : NimbralLegacyUpdatedProcessor (Form::busesOnly ("Velmar")),
+    : NimbralLegacyUpdatedProcessor (Form::busesOnly ("Velmar").inFamilyAt (5)),
       parameters (*this, nullptr, "PARAMETERS", velmar::createParameterLayout())
 {
+    preamp.setWorkPhase (getWorkPhase());
     onValue = parameters.getRawParameterValue (velmar::onParameterID);
     driveValue = parameters.getRawParameterValue (velmar::driveParameterID);
     outputLevelValue = parameters.getRawParameterValue (velmar::outLevelParameterID);

@@ -109,13 +109,19 @@ TEST (ConvolutionEngine, EngineIsTheExactConvolutionWithNoDelayOrTheFixedLatency
 
         // A rate tells the engine how long the host's blocks last: those of 64 samples at
         // 48 kHz keep the largest stage whole, at 96 kHz it is spread, as without a rate.
-        struct Case { int maximumBlock, fixedLatency, latency; double rate = 0.0; };
+        // The phase moves where the stages' blocks begin, the first stage's within its block
+        // too: the output stays the same.
+        struct Case { int maximumBlock, fixedLatency, latency; double rate = 0.0; WorkPhase phase {}; };
         for (const auto& c : { Case { 1, 0, 0 }, Case { 32, 0, 0 }, Case { 100, 0, 0 }, Case { 256, 0, 0 },
                                Case { 4096, 0, 0 }, Case { 33, 32, 64 }, Case { 256, 32, 256 }, Case { 100, 300, 512 },
-                               Case { 2048, 64, 2048 }, Case { 64, 0, 0, 48000.0 }, Case { 64, 0, 0, 96000.0 } })
+                               Case { 2048, 64, 2048 }, Case { 64, 0, 0, 48000.0 }, Case { 64, 0, 0, 96000.0 },
+                               Case { 32, 0, 0, 48000.0, { 0.3, 0 } }, Case { 100, 0, 0, 0.0, { 0.77, 3 } },
+                               Case { 33, 32, 64, 0.0, { 0.6, 1 } }, Case { 256, 32, 256, 0.0, { 0.1, 2 } },
+                               Case { 64, 0, 0, 48000.0, { 1.0 / 6.0, 2 } }, Case { 256, 0, 0, 48000.0, { 1.0 / 6.0, 0 } } })
         {
-            SCOPED_TRACE (testing::Message() << length << ": " << c.maximumBlock << " / " << c.fixedLatency << " / " << c.rate);
-            PartitionedConvolutionEngine engine (response, 2, c.maximumBlock, 0.5f, 0, c.fixedLatency, c.rate);
+            SCOPED_TRACE (testing::Message() << length << ": " << c.maximumBlock << " / " << c.fixedLatency << " / " << c.rate
+                                             << " / " << c.phase.fraction);
+            PartitionedConvolutionEngine engine (response, 2, c.maximumBlock, 0.5f, c.phase, c.fixedLatency, c.rate);
             ASSERT_EQ (engine.getLatency(), c.latency);
             auto out = input;
             processInRandomBlocks (engine, out, juce::jmax (c.maximumBlock, 3000));
@@ -155,6 +161,32 @@ TEST (ConvolutionEngine, StagesGrowFromTheHostBlockToTheLargestPartition)
         PartitionedConvolutionEngine engine (juce::AudioBuffer<float> (1, length), 1, 256, 1.0f);
         EXPECT_EQ (engine.getStageBlockSizes(), stages) << length;
     }
+}
+
+TEST (ConvolutionEngine, TheLargestStageIsSpreadWhereAHostBlockCannotAffordItsTransformsWhole)
+{
+    // A 14 s response at the rates and block sizes players use: wherever a host block lasts
+    // too short a time for a 65536-point pair of transforms among the rest of its work, the
+    // stage of 32768 runs in pieces over its lead; from some 2.5 ms on it runs whole.
+    const juce::AudioBuffer<float> fourteenSeconds (2, 14 * 48000);
+    struct Case { double rate; int maximumBlock; std::vector<int> spread; };
+    const Case cases[] {
+        { 48000.0, 32, { 32768 } },  { 48000.0, 64, { 32768 } },  { 96000.0, 64, { 32768 } },
+        { 44100.0, 64, { 32768 } },  { 96000.0, 128, { 32768 } }, { 192000.0, 128, { 32768 } },
+        { 44100.0, 128, {} },        { 48000.0, 256, {} },        { 96000.0, 512, {} },
+        { 0.0, 128, { 32768 } },     { 0.0, 256, {} },
+    };
+
+    for (const auto& c : cases)
+    {
+        PartitionedConvolutionEngine engine (fourteenSeconds, 2, c.maximumBlock, 1.0f, {}, 0, c.rate);
+        EXPECT_EQ (engine.getSpreadStageBlockSizes(), c.spread) << c.rate << " / " << c.maximumBlock;
+        EXPECT_TRUE (engine.hasLayoutFor (c.maximumBlock, c.rate));
+    }
+
+    // An engine spread for small blocks does not stand in for one made for long ones.
+    PartitionedConvolutionEngine small (fourteenSeconds, 2, 64, 1.0f, {}, 0, 48000.0);
+    EXPECT_FALSE (small.hasLayoutFor (128, 44100.0));
 }
 
 TEST (ConvolutionEngine, TwoChannelsOfOneResponseGiveTheBitsOfEachChannelAlone)
@@ -226,7 +258,7 @@ TEST (ConvolutionEngine, ResetMidwayThroughASpreadStagesWorkLeavesNoTraceOfIt)
     for (const int fixedLatency : { 0, 32 })
     {
         SCOPED_TRACE (fixedLatency);
-        PartitionedConvolutionEngine engine (response, 2, 32, 1.0f, 0, fixedLatency);
+        PartitionedConvolutionEngine engine (response, 2, 32, 1.0f, {}, fixedLatency);
         auto noise = nimbral::test::makeNoise (2, 90000, 0.5f, 4);
         processInRandomBlocks (engine, noise, 64);
         engine.reset();

@@ -43,8 +43,12 @@ void OverlappingFFTProcessor::resetFrames() noexcept
     frameBuffer.clear();
     inputFifo.clear();
     outputBuffer.clear();
-    outputPosition = frameSize - 1;
-    fifoCount = 0;
+
+    // The first frame takes `lead` samples of silence from the cleared fifo; its output, like
+    // every frame's, lands N - 1 samples after its first input sample.
+    const int lead = workPhase.stepOf (hopSize);
+    outputPosition = frameSize - 1 - lead;
+    fifoCount = lead;
     accumulatorEnd = 0;
 }
 

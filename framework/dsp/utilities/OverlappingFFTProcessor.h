@@ -1,6 +1,7 @@
 #pragma once
 
 #include "framework/dsp/NimbralSplitFft.h"
+#include "framework/dsp/NimbralWorkPhase.h"
 
 #include <juce_dsp/juce_dsp.h>
 
@@ -9,8 +10,8 @@
 namespace nimbral
 {
 /** Short-time Fourier frame engine: cuts the input into Hann-windowed frames of N samples
-    every N / 8 samples, lets a subclass transform each frame in place (processFrame), and
-    overlap-adds the frames into the output. The output lags the input by N - 1 samples;
+    every N / 8 samples (from a point its WorkPhase sets), lets a subclass transform each
+    frame in place (processFrame), and overlap-adds the frames into the output. The output lags the input by N - 1 samples;
     with an empty processFrame it is the input, delayed, times the sum of eight overlapping
     windows (close to 1).
 
@@ -33,6 +34,12 @@ public:
 
     /** Forgets the waiting input and the pending output: as just after prepare. */
     void resetFrames() noexcept;
+
+    /** Where the frames fall (see WorkPhase): from the next prepare or reset on, the first
+        frame begins the phase's share of a hop before the first sample (as if silence
+        preceded it), so that instances with other phases run their frames in other host
+        blocks. The latency stays N - 1. */
+    void setWorkPhase (WorkPhase phase) noexcept   { workPhase = phase; }
 
     int getFrameSize() const noexcept      { return frameSize; }
     int getHopSize() const noexcept        { return hopSize; }
@@ -59,6 +66,7 @@ private:
     void transformAndAccumulate (int numIn, int numOut) noexcept;
     void emitOutput (const juce::dsp::AudioBlock<float>& output, int numOut, int numSamples) noexcept;
 
+    WorkPhase workPhase;
     juce::AudioBuffer<float> inputFifo, outputBuffer;
     int maximumBlockSize = 0;
     int outputPosition = 0;    // accumulator index where the next frame starts

@@ -67,6 +67,9 @@ public:
     void process (const juce::dsp::ProcessContextReplacing<float>& context) override;
     void reset() override { mixingStage.reset(); }
 
+    /** The convolution's phase (see WorkPhase); read by prepare. */
+    void setWorkPhase (WorkPhase phase) noexcept   { mixingStage.workPhase = phase; }
+
     /** "cab-1-x" / "cab-2-x", "cab-1-z" / "cab-2-z": limited to 0..0.99; stock reload pending. */
     void setPosition (int slot, float x) noexcept;
     void setDistance (int slot, float z) noexcept;

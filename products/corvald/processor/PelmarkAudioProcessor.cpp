@@ -47,6 +47,14 @@ PelmarkAudioProcessor::PelmarkAudioProcessor()
                              loadStockImpulseResponses (slot);
                          })
 {
+    // The instance's convolutions, a stagger (or two, or three) apart.
+    const auto phase = getWorkPhase();
+    cab.setWorkPhase (phase);
+    midSwitchConvolution.workPhase = phase.withStagger (1);
+    leadPreamp.setWorkPhase (phase.withStagger (2));
+    cleanPreamp.setWorkPhase (phase.withStagger (4));
+    unifiedPreamp.distortion.setWorkPhase (phase.withStagger (6));
+
     midSwitchConvolution.enabled = false;
     midSwitchConvolution.extraGainOn = true;
     midSwitchConvolution.extraGainDb = midSwitchGainDecibels;

@@ -289,9 +289,11 @@ TEST (MurkvaneBundle, OpensItsOwnEditorAndTheSoundIsTheSameWithItOpen)
     auto withoutEditor = makeNoise (2, 8192, 0.3f, 4);
     plain.render (withoutEditor, 256);
 
+    // Two instances alive together do their convolutions' periodic work at different phases,
+    // which round differently, far below anything an editor could change.
     for (int ch = 0; ch < 2; ++ch)
         for (int i = 0; i < withEditor.getNumSamples(); i += 7)
-            ASSERT_EQ (withEditor.getSample (ch, i), withoutEditor.getSample (ch, i)) << "channel " << ch << " sample " << i;
+            ASSERT_NEAR (withEditor.getSample (ch, i), withoutEditor.getSample (ch, i), 1.0e-6f) << "channel " << ch << " sample " << i;
 
     // Opened and closed again and again while the host plays.
     for (int round = 0; round < 4; ++round)

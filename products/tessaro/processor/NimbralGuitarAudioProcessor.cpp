@@ -59,7 +59,7 @@ constexpr juce::uint32 effectBits (int effect) { return (juce::uint32) effect <<
 
 //==============================================================================
 NimbralGuitarAudioProcessor::NimbralGuitarAudioProcessor()
-    : NimbralLegacyUpdatedProcessor (NimbralProcessorForm::busesOnly ("Tessaro")),
+    : NimbralLegacyUpdatedProcessor (NimbralProcessorForm::busesOnly ("Tessaro").inFamilyAt (0)),
       parameters (*this, nullptr, "PARAMETERS", createParameterLayout (wrapperType)),
       editorNotifications ([this] (const EditorNotification& n)
                            {
@@ -73,6 +73,8 @@ NimbralGuitarAudioProcessor::NimbralGuitarAudioProcessor()
                            }),
       latencyChanges ([this] (const int& latency) { setLatencySamples (latency); })
 {
+    // The preamp's stages after the convolutions' staggers (see CabSimPair).
+    preamp5.setWorkPhase (convolutionQueue.takePhase());
     blockParameterPointers = std::make_unique<BlockParameterPointers> (parameters);
 
     const auto raw = [this] (const char* id) { return parameters.getRawParameterValue (id); };
@@ -243,6 +245,7 @@ void NimbralGuitarAudioProcessor::prepareToPlay (double sampleRate, int maximumB
     for (nimbral::PhaseVocoderPitchShifter* shifter : { (nimbral::PhaseVocoderPitchShifter*) &octaveShifter,
                                                        (nimbral::PhaseVocoderPitchShifter*) &octaveShifterHighRate })
     {
+        shifter->setWorkPhase (getWorkPhase());
         shifter->prepare (shifterSpec);
         shifter->reset();
     }

@@ -445,7 +445,7 @@ private:
 
     // Every convolution below shares this loader queue; it is declared first so that it
     // outlives them.
-    ResponseConvolutionQueue convolutionQueue;
+    ResponseConvolutionQueue convolutionQueue { getWorkPhase() };
 
     NimbralOversampler bruteOversampler { 2, 2 }, screamOversampler { 2, 2 }, fuzzOversampler { 2, 2 };
     Biquad brutePre;

@@ -6,6 +6,7 @@
 #include "tests/support/ProcessorHarness.h"
 #include "tests/support/Signals.h"
 
+#include <array>
 #include <cmath>
 #include <cstring>
 #include <memory>
@@ -171,22 +172,29 @@ TEST (OverlappingFFTProcessor, EmptyFrameStepDelaysInputByFrameLessOneAtAnyBlock
         ASSERT_NEAR (windowSum[(size_t) r], 1.0, 0.01);
     }
 
-    for (const int block : { 1, 7, 64, 256, 1024, 2048 })
+    // A phase moves the frames (the first begins its share of a hop early), not the output's
+    // timing.
+    struct Case { int block; double phase; };
+    for (const auto [block, phase] : { Case { 1, 0.0 }, Case { 7, 0.0 }, Case { 64, 0.0 }, Case { 256, 0.0 },
+                                       Case { 1024, 0.0 }, Case { 2048, 0.0 }, Case { 7, 0.3 }, Case { 64, 0.5 },
+                                       Case { 1024, 0.9 } })
     {
         CountingFFTProcessor engine (order);
+        engine.setWorkPhase ({ phase, 0 });
         engine.prepare (block, 2, 2);
         auto signal = input;
         renderEngine (engine, signal, block);
 
-        SCOPED_TRACE (testing::Message() << "block " << block);
+        SCOPED_TRACE (testing::Message() << "block " << block << ", phase " << phase);
         EXPECT_EQ (engine.getLatencyInSamples(), n - 1);
         EXPECT_EQ (signal.getMagnitude (0, 0, n - 1), 0.0f) << "the first N - 1 samples are silent";
 
+        const int lead = WorkPhase { phase, 0 }.stepOf (hop);
         for (int ch = 0; ch < 2; ++ch)
             for (int i = 2 * n; i < signal.getNumSamples(); ++i)
             {
                 const int source = i - (n - 1);
-                const auto expected = input.getSample (ch, source) * windowSum[(size_t) (source % hop)];
+                const auto expected = input.getSample (ch, source) * windowSum[(size_t) ((source + lead) % hop)];
                 ASSERT_NEAR (signal.getSample (ch, i), expected, 1.0e-5) << "sample " << i;
             }
     }
@@ -197,11 +205,17 @@ TEST (OverlappingFFTProcessor, RunsAFrameOnceNSamplesArrivedThenEveryHop)
     constexpr int order = 11, n = 1 << order, hop = n / 8;
 
     // Blocks shorter than a hop, exactly a hop, longer than a frame, and longer than the
-    // prepared maximum (cut into pieces).
-    for (const int block : { 1, 100, hop, hop + 1, n, 5000 })
+    // prepared maximum (cut into pieces); a phase brings the first frame its share of a hop
+    // sooner.
+    struct Case { int block; double phase; };
+    for (const auto [block, phase] : { Case { 1, 0.0 }, Case { 100, 0.0 }, Case { hop, 0.0 }, Case { hop + 1, 0.0 },
+                                       Case { n, 0.0 }, Case { 5000, 0.0 }, Case { 1, 0.75 }, Case { 100, 0.4 },
+                                       Case { 5000, 0.99 } })
     {
         CountingFFTProcessor engine (order);
+        engine.setWorkPhase ({ phase, 0 });
         engine.prepare (juce::jmin (block, 4096), 1, 1);
+        const int first = n - WorkPhase { phase, 0 }.stepOf (hop);
         juce::AudioBuffer<float> buffer (1, block);
         int seen = 0;
 
@@ -211,7 +225,7 @@ TEST (OverlappingFFTProcessor, RunsAFrameOnceNSamplesArrivedThenEveryHop)
             juce::dsp::AudioBlock<float> b (buffer);
             engine.process (b, b);
             seen += block;
-            const int expectedFrames = seen < n ? 0 : (seen - n) / hop + 1;
+            const int expectedFrames = seen < first ? 0 : (seen - first) / hop + 1;
             ASSERT_EQ (engine.frames, expectedFrames) << "block " << block << ", after " << seen << " samples";
         }
     }
@@ -419,4 +433,43 @@ TEST (PitchShifters, AFactorBelowOneHalfStaysWithinItsChannel)
     EXPECT_TRUE (allFiniteAndNormal (signal));
     EXPECT_GT (signal.getMagnitude (0, 0, length), 0.01f);
     EXPECT_EQ (signal.getMagnitude (1, 0, length), 0.0f);
+}
+
+TEST (PitchShifters, AFrameGridMovedByAPhaseKeepsPitchLevelAndLatency)
+{
+    // Instances of other phases run their frames elsewhere in the input, as if each note
+    // came a little earlier: a tone comes out an octave away, noise as loud, and the latency
+    // stays N - 1 (the frame engine's own test shows the output's timing). A steady tone's
+    // own level is not compared: how an octave down's bins add up for a pure tone depends on
+    // where the tone falls in the frame grid, by several dB, at any phase.
+    constexpr double rate = 48000.0;
+    for (const auto& any : shifters)
+    {
+        const double factor = any.make()->getPitchFactor();
+        const double frequency = factor < 1.0 ? 110.0 : 440.0;
+        float noiseLevels[3] {};
+
+        for (int i = 0; i < 3; ++i)
+        {
+            const double phase = std::array { 0.0, 0.37, 0.81 }[(size_t) i];
+            SCOPED_TRACE (testing::Message() << any.name << ", phase " << phase);
+            auto shifter = any.make();
+            shifter->setWorkPhase ({ phase, 0 });
+            shifter->prepare ({ rate, 64, 1 });
+            EXPECT_EQ (shifter->getLatencyInSamples(), shifter->getFrameSize() - 1);
+
+            const int start = 2 * shifter->getFrameSize();
+            auto tone = makeSine (1, start + (1 << 14), rate, frequency);
+            renderShifter (*shifter, tone, 64);
+            EXPECT_GT (energyShareNear (tone, start, rate, frequency * factor), 0.9);
+
+            shifter->reset();
+            auto noise = makeNoise (1, start + 4 * (int) rate, 0.3f, 5);
+            renderShifter (*shifter, noise, 64);
+            noiseLevels[i] = noise.getRMSLevel (0, start, 4 * (int) rate);
+        }
+
+        for (int i = 1; i < 3; ++i)
+            EXPECT_NEAR (juce::Decibels::gainToDecibels (noiseLevels[i] / noiseLevels[0]), 0.0f, 0.2f) << any.name;
+    }
 }

@@ -1,0 +1,126 @@
+#include <gtest/gtest.h>
+
+#include "framework/dsp/NimbralConvolutionEngine.h"
+#include "framework/dsp/NimbralWorkPhase.h"
+#include "framework/dsp/utilities/OverlappingFFTProcessor.h"
+
+#include <memory>
+#include <set>
+#include <vector>
+
+namespace
+{
+/** The host block (of `hostBlock` samples, counted from a reset) in which each stage of the
+    engine's channel completes its first block: its periodic work of every later period falls
+    in the same host block of that period. */
+std::vector<int> completionBlocks (const PartitionedConvolutionEngine& engine, int channel, int hostBlock)
+{
+    std::vector<int> blocks;
+    const auto sizes = engine.getStageBlockSizes();
+    const auto starts = engine.getStageStartPositions (channel);
+    for (size_t s = 0; s < sizes.size(); ++s)
+        blocks.push_back ((sizes[s] - starts[s] - 1) / hostBlock);
+    return blocks;
+}
+
+/** The frame engine with its empty frame step, noting the host blocks in which frames run. */
+struct FrameRecorder final : nimbral::OverlappingFFTProcessor
+{
+    FrameRecorder() : OverlappingFFTProcessor (11) {}
+    void processFrame (int) noexcept override { framesInBlock = true; }
+
+    std::set<int> blocksWithFrames (int hostBlock, int blocks)
+    {
+        prepare (hostBlock, 1, 1);
+        std::set<int> found;
+        juce::AudioBuffer<float> buffer (1, hostBlock);
+        for (int b = 0; b < blocks; ++b)
+        {
+            framesInBlock = false;
+            buffer.clear();
+            juce::dsp::AudioBlock<float> block (buffer);
+            process (block, block);
+            if (framesInBlock)
+                found.insert (b % (getHopSize() / hostBlock));
+        }
+        return found;
+    }
+
+    bool framesInBlock = false;
+};
+
+const juce::AudioBuffer<float> fourteenSeconds (2, 14 * 48000);
+}
+
+TEST (WorkPhase, InstancesAliveTogetherTakeDistinctPhasesSpreadOverEveryPowerOfTwoPeriod)
+{
+    // However many instances are alive, the first 2^k of them fall on 2^k different steps of
+    // a period of 2^k steps (up to 16 here); a slot given back is taken by the next instance.
+    std::vector<std::unique_ptr<InstanceWorkPhase>> instances;
+    for (int i = 0; i < 16; ++i)
+        instances.push_back (std::make_unique<InstanceWorkPhase> (2));
+
+    for (int steps = 2; steps <= 16; steps *= 2)
+    {
+        std::set<int> taken;
+        for (int i = 0; i < steps; ++i)
+            taken.insert (instances[(size_t) i]->get().stepOf (steps));
+        EXPECT_EQ ((int) taken.size(), steps);
+    }
+
+    const auto freed = instances[5]->get();
+    instances[5].reset();
+    InstanceWorkPhase next (2);
+    EXPECT_EQ (next.get(), freed);
+
+    // Another product's instance in the same slot stands a sixth of the period away.
+    for (int family = 0; family < 6; ++family)
+        EXPECT_NEAR (WorkPhase::forSlot (3, family).fraction,
+                     std::fmod (WorkPhase::forSlot (3, 0).fraction + family / 6.0, 1.0), 1.0e-12);
+}
+
+TEST (WorkPhase, EnginesOfInstancesMadeOneAfterTheOtherDoTheirPeriodicWorkInOtherHostBlocks)
+{
+    constexpr int hostBlock = 32;
+    InstanceWorkPhase first (0), second (0);
+    ASSERT_NE (first.get(), second.get());
+
+    // Every stage's completion, and the first stage's block end, fall in other host blocks
+    // for the two instances; so do the two channels' completions within one engine.
+    const PartitionedConvolutionEngine a (fourteenSeconds, 2, hostBlock, 1.0f, first.get(), 0, 48000.0);
+    const PartitionedConvolutionEngine b (fourteenSeconds, 2, hostBlock, 1.0f, second.get(), 0, 48000.0);
+    const auto blocksA = completionBlocks (a, 0, hostBlock), blocksB = completionBlocks (b, 0, hostBlock);
+    const auto channel1 = completionBlocks (a, 1, hostBlock);
+    for (size_t s = 0; s < blocksA.size(); ++s)
+    {
+        EXPECT_NE (blocksA[s], blocksB[s]) << "stage " << s;
+        if (s > 0)
+            EXPECT_NE (blocksA[s], channel1[s]) << "stage " << s;
+    }
+
+    // Two pitch shifters: their frames run in other host blocks of the hop.
+    FrameRecorder shifterA, shifterB;
+    shifterA.setWorkPhase (first.get());
+    shifterB.setWorkPhase (second.get());
+    const auto framesA = shifterA.blocksWithFrames (hostBlock, 400), framesB = shifterB.blocksWithFrames (hostBlock, 400);
+    ASSERT_EQ (framesA.size(), 1u);
+    ASSERT_EQ (framesB.size(), 1u);
+    EXPECT_NE (*framesA.begin(), *framesB.begin());
+}
+
+TEST (WorkPhase, SixteenInstancesCompleteTheLargestStageInThirtyTwoHostBlocks)
+{
+    // Sixteen instances prepared together, two channels each: no two completions of the
+    // largest stage (whose transforms are the costliest work there is) share a host block.
+    constexpr int hostBlock = 32;
+    std::vector<std::unique_ptr<InstanceWorkPhase>> instances;
+    std::set<int> completions;
+    for (int i = 0; i < 16; ++i)
+    {
+        instances.push_back (std::make_unique<InstanceWorkPhase> (4));
+        const PartitionedConvolutionEngine engine (fourteenSeconds, 2, hostBlock, 1.0f, instances.back()->get(), 0, 48000.0);
+        for (int channel = 0; channel < 2; ++channel)
+            completions.insert (completionBlocks (engine, channel, hostBlock).back());
+    }
+    EXPECT_EQ (completions.size(), 32u);
+}
