@@ -282,14 +282,14 @@ constexpr int instancesAuto = 0;
 void timeRow (const WorstBlockCase& row, BlockSetting setting, double seconds, int repeats, int instances)
 {
     int k = row.rowsInSeries.empty() ? instances : 1;
-    char single[32] = "";
+    char single[40] = "";
     if (instances == instancesAuto)
-        std::snprintf (single, sizeof (single), " %8s %8s", "-", "-");
+        std::snprintf (single, sizeof (single), " %8s %8s %8s", "-", "-", "-");
     if (k == instancesAuto)
     {
         const auto one = timeBlocks (chainOf (row, 1), setting, seconds, repeats);
         k = autoInstances (one);
-        std::snprintf (single, sizeof (single), " %8.1f %8.1f", one.median, one.worst);
+        std::snprintf (single, sizeof (single), " %8.1f %8.1f %8.1f", one.median, one.percentile999, one.worst);
     }
 
     const auto f = timeBlocks (chainOf (row, k), setting, seconds, repeats);
@@ -417,8 +417,8 @@ int main (int argc, char** argv)
             std::printf ("each block's time is the least of %d renders\n", repeats);
         const bool autoK = instances == instancesAuto;
         std::printf ("%-52s %-16s %3s%s %8s %8s %8s %8s %6s %8s\n", "row (stereo pink noise, -20 dBFS RMS)", "setting", "K",
-                     autoK ? "   1x med 1x worst" : "", "median", "99.9th", "worst", "budget", "over", "out dB");
-        std::printf ("%-52s %-16s %3s%s %8s %8s %8s %8s %6s\n", "", "", "", autoK ? "       us       us" : "", "us", "us", "us",
+                     autoK ? "   1x med  1x 99.9 1x worst" : "", "median", "99.9th", "worst", "budget", "over", "out dB");
+        std::printf ("%-52s %-16s %3s%s %8s %8s %8s %8s %6s\n", "", "", "", autoK ? "       us       us       us" : "", "us", "us", "us",
                      "us", "blocks");
         for (const auto& row : worstBlockRegistry())
             if (matches (row.name, filter))
