@@ -37,15 +37,25 @@ struct Registration
 };
 
 /** Registers a row of the worst-block mode (--blocks): the program renders stereo pink noise
-    through it at 48 kHz in blocks of 32, at 96 kHz in blocks of 64 and at 48 kHz in blocks of
-    256. The first second is not timed and plays at real time with the message loop running,
-    so that whatever the subject hands to its message thread or loader threads as it starts
-    has landed; then each block's process call of the next 10 s is timed in the thread's CPU
-    time, and the median, 99.9th percentile and worst block are printed beside the block's
-    budget (its length in time). */
+    through it at 48 kHz in blocks of 32 and of 64, at 96 kHz in blocks of 64, at 44.1 kHz in
+    blocks of 64 and at 96 kHz in blocks of 128. With --instances K it makes K subjects (K calls
+    of the factory), prepares them all, then plays them in series on one thread, each on the
+    same input, as a host plays K instances of a plug-in. The first second is not timed and
+    plays at real time with the message loop running, so that whatever the subjects hand to
+    their message thread or loader threads as they start has landed; then each host block's
+    process calls of the next 10 s are timed together in the thread's CPU time, and the median,
+    99.9th percentile and worst block are printed beside the block's budget (its length in
+    time). */
 struct WorstBlockRegistration
 {
     WorstBlockRegistration (std::string name, SubjectFactory factory);
+};
+
+/** Registers a worst-block row that plays one subject of each of the rows named, in series as
+    above; --instances leaves it one chain. A name no single row has stops the program. */
+struct WorstBlockChainRegistration
+{
+    WorstBlockChainRegistration (std::string name, std::vector<std::string> rowsInSeries);
 };
 
 /** Plain parameter values by parameter ID. */
@@ -78,3 +88,6 @@ SubjectFactory processorFactory (PlainValues settings = {})
 /** NIMBRAL_WORST_BLOCK_BENCH ("name", factory) */
 #define NIMBRAL_WORST_BLOCK_BENCH(...) \
     static ::nimbral::bench::WorstBlockRegistration NIMBRAL_BENCH_CONCAT (worstBlockRegistration, __COUNTER__) (__VA_ARGS__)
+/** NIMBRAL_WORST_BLOCK_CHAIN_BENCH ("name", { "row", "row", ... }) */
+#define NIMBRAL_WORST_BLOCK_CHAIN_BENCH(...) \
+    static ::nimbral::bench::WorstBlockChainRegistration NIMBRAL_BENCH_CONCAT (worstBlockChainRegistration, __COUNTER__) (__VA_ARGS__)

@@ -1,7 +1,7 @@
 // Renders a fixed test signal through every registered case and prints real-time factors, or,
 // with --blocks, times every block of the worst-block rows.
 // Usage: nimbral_bench [substring-filter] [--seconds N] [--block N] [--stereo]
-//        nimbral_bench --blocks [substring-filter] [--seconds N] [--block N] [--repeat N]
+//        nimbral_bench --blocks [substring-filter] [--seconds N] [--block N] [--repeat N] [--instances K|auto]
 // (a filter ending in "$" names one case)
 
 #include "bench/Bench.h"
@@ -34,10 +34,13 @@ std::vector<Case>& registry()
     return cases;
 }
 
+/** A row of the worst-block mode: one subject, which --instances repeats, or the rows named in
+    `rowsInSeries`, one instance of each. */
 struct WorstBlockCase
 {
     std::string name;
     SubjectFactory factory;
+    std::vector<std::string> rowsInSeries;
 };
 
 std::vector<WorstBlockCase>& worstBlockRegistry()
@@ -147,19 +150,26 @@ struct BlockSetting
     int block;
 };
 
-/** One render of a row at one setting: the thread CPU time of each block's process call in the
-    `seconds` after the untimed first second; adds the output's sum of squares over them. */
-std::vector<double> renderTimed (const WorstBlockCase& c, BlockSetting setting, const juce::AudioBuffer<float>& signal,
-                                 double& sumOfSquares)
+/** One render of a chain at one setting: every subject is made and prepared before any block
+    plays, as a host prepares its plug-ins together; then in each host block each subject
+    processes the same input block in a buffer of its own, one after the other on this thread.
+    Returns the thread CPU time of each host block's process calls together in the `seconds`
+    after the untimed first second (the input copies are left out) and adds the sum of squares
+    of every subject's output over them. */
+std::vector<double> renderChain (const std::vector<SubjectFactory>& chain, BlockSetting setting,
+                                 const juce::AudioBuffer<float>& signal, double& sumOfSquares)
 {
     const int channels = signal.getNumChannels(), block = setting.block;
     const int untimed = (int) setting.rate, total = signal.getNumSamples();
 
-    auto subject = c.factory();
-    subject->prepare (setting.rate, channels, block);
+    std::vector<std::unique_ptr<Subject>> subjects;
+    for (const auto& make : chain)
+        subjects.push_back (make());
+    for (auto& subject : subjects)
+        subject->prepare (setting.rate, channels, block);
 
     auto& messages = *juce::MessageManager::getInstance();
-    juce::AudioBuffer<float> buffer (channels, block);
+    std::vector<juce::AudioBuffer<float>> buffers (subjects.size(), juce::AudioBuffer<float> (channels, block));
     std::vector<double> times;
     times.reserve ((size_t) (total / block));
     const double startMs = juce::Time::getMillisecondCounterHiRes();
@@ -167,14 +177,21 @@ std::vector<double> renderTimed (const WorstBlockCase& c, BlockSetting setting, 
     // thread would between blocks; the block times leave that out.
     const int dispatchInterval = (int) (setting.rate / 100.0);
 
+    const auto processAll = [&subjects, &buffers]
+    {
+        for (size_t i = 0; i < subjects.size(); ++i)
+            subjects[i]->process (buffers[i]);
+    };
+
     for (int pos = 0; pos + block <= total; pos += block)
     {
-        for (int ch = 0; ch < channels; ++ch)
-            buffer.copyFrom (ch, 0, signal, ch, pos, block);
+        for (auto& buffer : buffers)
+            for (int ch = 0; ch < channels; ++ch)
+                buffer.copyFrom (ch, 0, signal, ch, pos, block);
 
         if (pos < untimed)
         {
-            subject->process (buffer);
+            processAll();
             const double dueMs = startMs + 1000.0 * (pos + block) / setting.rate;
             if (const double aheadMs = dueMs - juce::Time::getMillisecondCounterHiRes(); aheadMs > 0.0)
                 messages.runDispatchLoopUntil ((int) std::ceil (aheadMs));
@@ -182,34 +199,43 @@ std::vector<double> renderTimed (const WorstBlockCase& c, BlockSetting setting, 
         }
 
         const double before = threadCpuMicroseconds();
-        subject->process (buffer);
+        processAll();
         times.push_back (threadCpuMicroseconds() - before);
 
-        for (int ch = 0; ch < channels; ++ch)
-            for (int i = 0; i < block; ++i)
-                sumOfSquares += (double) buffer.getSample (ch, i) * buffer.getSample (ch, i);
+        for (const auto& buffer : buffers)
+            for (int ch = 0; ch < channels; ++ch)
+                for (int i = 0; i < block; ++i)
+                    sumOfSquares += (double) buffer.getSample (ch, i) * buffer.getSample (ch, i);
         if ((pos + block) / dispatchInterval != pos / dispatchInterval)
             messages.runDispatchLoopUntil (0);
     }
     return times;
 }
 
-/** Prints one row at one setting: the block times of `repeats` renders of the same signal, each
-    block's time the least of its renders (what the machine adds to a block at random, such as
-    an interrupt or a preempted virtual processor, seldom hits the same block twice), and the
-    output's RMS (a response that never loaded shows there). */
-void timeBlocks (const WorstBlockCase& c, BlockSetting setting, double seconds, int repeats)
+struct BlockFigures
+{
+    double median, percentile999, worst, budget;
+    int over;
+    double outputDb;
+};
+
+/** One chain at one setting: the block times of `repeats` renders of the same signal, each of
+    fresh subjects, each block's time the least of its renders (what the machine adds to a block
+    at random, such as an interrupt or a preempted virtual processor, seldom hits the same block
+    twice), and the output's RMS over every subject (a response that never loaded shows there). */
+BlockFigures timeBlocks (const std::vector<SubjectFactory>& chain, BlockSetting setting, double seconds, int repeats)
 {
     constexpr int channels = 2;
     const auto signal = makePinkNoise (channels, (int) (setting.rate * (1.0 + seconds)));
 
     double sumOfSquares = 0.0;
-    auto times = renderTimed (c, setting, signal, sumOfSquares);
-    const double outputDb = juce::Decibels::gainToDecibels (std::sqrt (sumOfSquares / (double) (channels * times.size() * (size_t) setting.block)), -200.0);
+    auto times = renderChain (chain, setting, signal, sumOfSquares);
+    const double samples = (double) (channels * chain.size() * times.size() * (size_t) setting.block);
+    const double outputDb = juce::Decibels::gainToDecibels (std::sqrt (sumOfSquares / samples), -200.0);
     for (int r = 1; r < repeats; ++r)
     {
         double sameOutput = 0.0;
-        const auto again = renderTimed (c, setting, signal, sameOutput);
+        const auto again = renderChain (chain, setting, signal, sameOutput);
         for (size_t i = 0; i < times.size(); ++i)
             times[i] = juce::jmin (times[i], again[i]);
     }
@@ -218,9 +244,57 @@ void timeBlocks (const WorstBlockCase& c, BlockSetting setting, double seconds, 
     const auto over = std::count_if (times.begin(), times.end(), [budget] (double t) { return t > budget; });
     std::sort (times.begin(), times.end());
     const auto percentile = [&times] (double p) { return times[(size_t) std::ceil (p * (double) times.size()) - 1]; };
+    return { percentile (0.5), percentile (0.999), times.back(), budget, (int) over, outputDb };
+}
 
-    std::printf ("%-52s %3d kHz / %-4d %8.1f %8.1f %8.1f %8.1f %6d %8.1f\n", c.name.c_str(), (int) (setting.rate / 1000.0),
-                 setting.block, percentile (0.5), percentile (0.999), times.back(), budget, (int) over, outputDb);
+/** The subjects a row plays in series: `instances` of its own subject, or one of each row it
+    names (a chain of several is never multiplied). */
+std::vector<SubjectFactory> chainOf (const WorstBlockCase& row, int instances)
+{
+    if (row.rowsInSeries.empty())
+        return std::vector<SubjectFactory> ((size_t) instances, row.factory);
+
+    std::vector<SubjectFactory> chain;
+    for (const auto& name : row.rowsInSeries)
+    {
+        const auto& rows = worstBlockRegistry();
+        const auto found = std::find_if (rows.begin(), rows.end(), [&name] (const auto& r) { return r.name == name; });
+        if (found == rows.end() || ! found->rowsInSeries.empty())
+        {
+            std::fprintf (stderr, "%s: no single row named %s\n", row.name.c_str(), name.c_str());
+            std::exit (1);
+        }
+        chain.push_back (found->factory);
+    }
+    return chain;
+}
+
+/** The instances that auto gives a row: 40% of what one instance's median block allows in the
+    budget, from 2 to 12. */
+int autoInstances (const BlockFigures& single)
+{
+    return (int) juce::jlimit (2.0, 12.0, std::floor (0.4 * single.budget / single.median));
+}
+
+constexpr int instancesAuto = 0;
+
+/** Measures one row at one setting with `instances` (or instancesAuto) and prints its line. */
+void timeRow (const WorstBlockCase& row, BlockSetting setting, double seconds, int repeats, int instances)
+{
+    int k = row.rowsInSeries.empty() ? instances : 1;
+    char single[40] = "";
+    if (instances == instancesAuto)
+        std::snprintf (single, sizeof (single), " %8s %8s %8s", "-", "-", "-");
+    if (k == instancesAuto)
+    {
+        const auto one = timeBlocks (chainOf (row, 1), setting, seconds, repeats);
+        k = autoInstances (one);
+        std::snprintf (single, sizeof (single), " %8.1f %8.1f %8.1f", one.median, one.percentile999, one.worst);
+    }
+
+    const auto f = timeBlocks (chainOf (row, k), setting, seconds, repeats);
+    std::printf ("%-52s %5g kHz / %-4d %3d%s %8.1f %8.1f %8.1f %8.1f %6d %8.1f\n", row.name.c_str(), setting.rate / 1000.0,
+                 setting.block, k, single, f.median, f.percentile999, f.worst, f.budget, f.over, f.outputDb);
     std::fflush (stdout);
 }
 
@@ -241,7 +315,12 @@ Registration::Registration (std::string name, SubjectFactory factory, bool mono,
 
 WorstBlockRegistration::WorstBlockRegistration (std::string name, SubjectFactory factory)
 {
-    worstBlockRegistry().push_back ({ std::move (name), std::move (factory) });
+    worstBlockRegistry().push_back ({ std::move (name), std::move (factory), {} });
+}
+
+WorstBlockChainRegistration::WorstBlockChainRegistration (std::string name, std::vector<std::string> rowsInSeries)
+{
+    worstBlockRegistry().push_back ({ std::move (name), {}, std::move (rowsInSeries) });
 }
 
 std::unique_ptr<Subject> makeSubject (std::function<void (double, int, int)> prepare,
@@ -305,7 +384,7 @@ int main (int argc, char** argv)
 
     std::string filter;
     double seconds = 0.0;
-    int block = 0, repeats = 1;
+    int block = 0, repeats = 1, instances = 1;
     bool blocks = false, stereoOnly = false;
     for (int i = 1; i < argc; ++i)
     {
@@ -318,6 +397,11 @@ int main (int argc, char** argv)
             blocks = true;
         else if (arg == "--repeat" && i + 1 < argc)
             repeats = juce::jmax (1, std::atoi (argv[++i]));
+        else if (arg == "--instances" && i + 1 < argc)
+        {
+            const std::string k = argv[++i];
+            instances = k == "auto" ? instancesAuto : juce::jmax (1, std::atoi (k.c_str()));
+        }
         else if (arg == "--stereo")
             stereoOnly = true;
         else
@@ -326,18 +410,20 @@ int main (int argc, char** argv)
 
     if (blocks)
     {
-        std::vector<BlockSetting> settings { { 48000.0, 32 }, { 96000.0, 64 }, { 48000.0, 256 } };
+        std::vector<BlockSetting> settings { { 48000.0, 32 }, { 48000.0, 64 }, { 96000.0, 64 }, { 44100.0, 64 }, { 96000.0, 128 } };
         if (block > 0)
             settings = { { 48000.0, block } };
         if (repeats > 1)
             std::printf ("each block's time is the least of %d renders\n", repeats);
-        std::printf ("%-52s %-14s %8s %8s %8s %8s %6s %8s\n", "row (stereo pink noise, -20 dBFS RMS)", "setting",
-                     "median", "99.9th", "worst", "budget", "over", "out dB");
-        std::printf ("%-52s %-14s %8s %8s %8s %8s %6s\n", "", "", "us", "us", "us", "us", "blocks");
+        const bool autoK = instances == instancesAuto;
+        std::printf ("%-52s %-16s %3s%s %8s %8s %8s %8s %6s %8s\n", "row (stereo pink noise, -20 dBFS RMS)", "setting", "K",
+                     autoK ? "   1x med  1x 99.9 1x worst" : "", "median", "99.9th", "worst", "budget", "over", "out dB");
+        std::printf ("%-52s %-16s %3s%s %8s %8s %8s %8s %6s\n", "", "", "", autoK ? "       us       us       us" : "", "us", "us", "us",
+                     "us", "blocks");
         for (const auto& row : worstBlockRegistry())
             if (matches (row.name, filter))
                 for (const auto& setting : settings)
-                    timeBlocks (row, setting, seconds > 0.0 ? seconds : 10.0, repeats);
+                    timeRow (row, setting, seconds > 0.0 ? seconds : 10.0, repeats, instances);
         return 0;
     }
 
