@@ -5,14 +5,18 @@
 #include "bench/Bench.h"
 
 #include "framework/dsp/NimbralConvolutionEngine.h"
+#include "framework/dsp/NimbralWorkPhase.h"
 
 namespace
 {
 std::unique_ptr<nimbral::bench::Subject> engineCase (int responseChannels, std::function<int (double rate)> responseLength)
 {
+    // Each subject holds an instance's phase, as a product's processor does, so that the
+    // engines of --instances take phases of their own.
     auto engine = std::make_shared<std::unique_ptr<PartitionedConvolutionEngine>>();
+    auto phase = std::make_shared<InstanceWorkPhase> (0);
     return nimbral::bench::makeSubject (
-        [engine, responseChannels, responseLength] (double rate, int channels, int block)
+        [engine, phase, responseChannels, responseLength] (double rate, int channels, int block)
         {
             const int length = responseLength (rate);
             juce::AudioBuffer<float> response (responseChannels, length);
@@ -20,7 +24,7 @@ std::unique_ptr<nimbral::bench::Subject> engineCase (int responseChannels, std::
             for (int ch = 0; ch < responseChannels; ++ch)
                 for (int i = 0; i < length; ++i)
                     response.setSample (ch, i, (random.nextFloat() * 2.0f - 1.0f) * std::exp (-5.0f * (float) i / (float) length));
-            *engine = std::make_unique<PartitionedConvolutionEngine> (response, channels, block, 1.0f);
+            *engine = std::make_unique<PartitionedConvolutionEngine> (response, channels, block, 1.0f, phase->get(), 0, rate);
         },
         [engine] (juce::AudioBuffer<float>& b) { (*engine)->process (juce::dsp::AudioBlock<float> (b)); });
 }

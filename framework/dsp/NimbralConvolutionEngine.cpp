@@ -374,7 +374,7 @@ int PartitionedConvolutionEngine::latencyFor (int maximumBlockSize, int fixedLat
 
 PartitionedConvolutionEngine::PartitionedConvolutionEngine (const juce::AudioBuffer<float>& response, int channelCount,
                                                             int maximumBlockSize, float gain, WorkPhase workPhase,
-                                                            int fixedLatency, double sampleRate, bool channelsApart)
+                                                            int fixedLatency, double sampleRate)
     : numChannels (juce::jlimit (1, 2, channelCount)),
       responseLength (juce::jmax (1, response.getNumSamples())),
       latency (latencyFor (maximumBlockSize, fixedLatency)),
@@ -435,7 +435,7 @@ PartitionedConvolutionEngine::PartitionedConvolutionEngine (const juce::AudioBuf
         // engines of one instance and those of other instances so complete their blocks in
         // other host blocks.
         const int lag = phase.stepOf (firstBlockSize);
-        const auto channelPhase = channelsApart ? phase.ofVoice (c, numChannels) : phase;
+        const auto channelPhase = phase.ofVoice (c, numChannels);
         for (size_t s = 0; s < layouts.size(); ++s)
         {
             const int steps = layouts[s].blockSize / firstBlockSize;

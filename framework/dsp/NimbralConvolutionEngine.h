@@ -55,13 +55,13 @@ public:
         `phase` says where in their periods the stages' blocks begin and end (see WorkPhase):
         engines of other instances, and the engines of one instance with their staggers, so
         do their stages' completions and the pieces of their spread stages in other host
-        blocks (the result is the same). The two channels take halves of the period, unless
-        `channelsApart` is false. fixedLatency 0 gives no delay; more gives the fixed-latency
-        timing (see above). sampleRate, where known, tells how long a host block lasts, and
-        so which stages are spread (see spreadsStage); unknown (0), the large ones are. */
+        blocks (the result is the same); the two channels take halves of the period.
+        fixedLatency 0 gives no delay; more gives the fixed-latency timing (see above).
+        sampleRate, where known, tells how long a host block lasts, and so which stages are
+        spread (see spreadsStage); unknown (0), the large ones are. */
     PartitionedConvolutionEngine (const juce::AudioBuffer<float>& response, int numChannels,
                                   int maximumBlockSize, float gain, WorkPhase phase = {}, int fixedLatency = 0,
-                                  double sampleRate = 0.0, bool channelsApart = true);
+                                  double sampleRate = 0.0);
     ~PartitionedConvolutionEngine();
 
     /** The first block size for a host's maximum block: nextPowerOfTwo, limited to 128..1024. */

@@ -48,10 +48,9 @@ struct ConvolutionStage::Core
         else
             response.applyGain ((float) (last.sampleRate / spec.sampleRate));
 
-        // The channels stay in step: a mono response on two channels gives both the same bits.
         return std::make_unique<PartitionedConvolutionEngine> (response, (int) spec.numChannels,
                                                                (int) spec.maximumBlockSize, 1.0f, phase, 0,
-                                                               spec.sampleRate, false);
+                                                               spec.sampleRate);
     }
 
     /** Under `lock`: the newest request becomes the last response; true when there was one.

@@ -346,9 +346,15 @@ ResponseConvolution::ResponseConvolution (int latencyInSamples, int headSizeInSa
 }
 
 ResponseConvolution::ResponseConvolution (int latencyInSamples, int headSizeInSamples, ResponseConvolutionQueue& shared)
+    : ResponseConvolution (latencyInSamples, headSizeInSamples, shared, shared.takePhase())
+{
+}
+
+ResponseConvolution::ResponseConvolution (int latencyInSamples, int headSizeInSamples, ResponseConvolutionQueue& shared,
+                                          WorkPhase phase)
     : messageQueue (shared),
       engineQueue (std::make_shared<ResponseConvolutionEngineQueue> (messageQueue.getQueue(), storedSize (latencyInSamples),
-                                                                     messageQueue.takePhase()))
+                                                                     phase))
 {
     juce::ignoreUnused (headSizeInSamples);
     crossfade.setCurrentAndTargetValue (1.0f);

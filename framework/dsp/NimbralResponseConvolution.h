@@ -69,8 +69,13 @@ public:
 
     /** With a loader thread of its own. */
     ResponseConvolution (int latencyInSamples, int headSizeInSamples);
-    /** With a shared loader, which must outlive this convolution. */
+    /** With a shared loader, which must outlive this convolution, and the loader's next
+        phase. */
     ResponseConvolution (int latencyInSamples, int headSizeInSamples, ResponseConvolutionQueue& sharedQueue);
+    /** With a shared loader and a phase of the owner's choosing: convolutions of which only
+        one ever runs can share one. */
+    ResponseConvolution (int latencyInSamples, int headSizeInSamples, ResponseConvolutionQueue& sharedQueue,
+                         WorkPhase phase);
     ~ResponseConvolution();
 
     /** L as stored (see the header comment). */

@@ -48,12 +48,14 @@ namespace tessaro
 {
 /** The two convolutions of one stage: zero latency (every host but FL Studio) and a fixed
     latency (FL Studio, whose latency the processor reports). Only the host's member is
-    prepared and run. */
+    prepared and run, so the two share one phase. */
 struct CabSimPair
 {
-    explicit CabSimPair (ResponseConvolutionQueue& queue)
-        : normal (0, 0, queue),
-          fl (32, 0, queue) {}
+    explicit CabSimPair (ResponseConvolutionQueue& queue) : CabSimPair (queue, queue.takePhase()) {}
+
+    CabSimPair (ResponseConvolutionQueue& queue, WorkPhase phase)
+        : normal (0, 0, queue, phase),
+          fl (32, 0, queue, phase) {}
 
     ResponseConvolution& member (bool flStudio) noexcept { return flStudio ? fl : normal; }
 
@@ -468,9 +470,11 @@ private:
     GlidingBiquads<5> preampFilters;
 
     TimeAndModulationEffects effects;
-    // The reverb: without latency, and the FL Studio form with its fixed latency.
-    ResponseConvolution reverbConvolution { 0, 4096, convolutionQueue };
-    ResponseConvolution reverbConvolutionFL { 32, 4096, convolutionQueue };
+    // The reverb: without latency, and the FL Studio form with its fixed latency; one runs,
+    // so the two share a phase.
+    const WorkPhase reverbPhase { convolutionQueue.takePhase() };
+    ResponseConvolution reverbConvolution { 0, 4096, convolutionQueue, reverbPhase };
+    ResponseConvolution reverbConvolutionFL { 32, 4096, convolutionQueue, reverbPhase };
 
     CabSimPair powerAmpStudio { convolutionQueue }, powerAmpLive { convolutionQueue }, cabinet { convolutionQueue };
     /** The power-amp filters in their order: resonance, hot, presence. */
