@@ -351,8 +351,10 @@ TEST (PitchShifters, MatchThePhaseVocoderInDouble)
     // Plucked notes with noise, digital silence (every bin's advance then lies on +-pi or a
     // multiple of pi / 4) and a constant (the same, with non-zero bins), then notes again:
     // the single-precision phases must decide every advance as double does, or a bin's
-    // synthesis phase would be off by pi / 2 or pi from then on. Rounding alone stays below
-    // -130 dB; a bin decided otherwise gives some -30 dB.
+    // synthesis phase would be off by pi / 2 or pi from then on (some -30 dB). Rounding alone
+    // stays below -130 dB, as the shifters promise: -139 dB for the octave up, whose short
+    // frames feel a phase error most, and -141 to -145 dB for the others. A phase kernel five
+    // times less accurate than its 4e-7 rad takes the octave up past -130 dB.
     struct Case { const char* name; std::function<std::unique_ptr<PhaseVocoderPitchShifter>()> make; int order; double factor; bool up; };
     const Case cases[] = {
         { "octave down, 2^11", [] { return std::make_unique<PitchShiftProcessor1<11>> (0.5); }, 11, 0.5, false },
@@ -401,7 +403,7 @@ TEST (PitchShifters, MatchThePhaseVocoderInDouble)
 
             SCOPED_TRACE (testing::Message() << c.name << ", " << channels << " channel(s)");
             ASSERT_GT (level, 1.0);
-            EXPECT_LT (10.0 * std::log10 (difference / level + 1.0e-30), -100.0);
+            EXPECT_LT (10.0 * std::log10 (difference / level + 1.0e-30), -130.0);
         }
 }
 
