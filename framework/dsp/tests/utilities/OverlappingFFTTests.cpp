@@ -8,6 +8,7 @@
 
 #include <cmath>
 #include <cstring>
+#include <limits>
 #include <memory>
 
 using namespace nimbral;
@@ -344,6 +345,64 @@ TEST (PitchShifters, ResetStartsFromSilenceAndResetStateKeepsFramesInFlight)
     auto afterReset = makeSine (1, latency, 48000.0, 110.0);
     renderShifter (shifter, afterReset, 512);
     EXPECT_EQ (afterReset.getMagnitude (0, 0, latency), 0.0f);
+}
+
+TEST (PitchShifters, ComeBackWithinAFrameOfNonFiniteInputAndStayFiniteMeanwhile)
+{
+    // A steady tone in both channels of a stereo shifter; channel 0 meets non-finite samples
+    // at 0.2 s. The output stays finite throughout. The first frame after the last bad sample
+    // (processed once its last sample has come in, within a hop and a frame of it) is shifted
+    // anew: from the moment its frames alone make the output, that is the output of the same
+    // shifter whose phases were cleared (resetState) just before that frame, to the bit.
+    // Channel 1 never knows.
+    constexpr double rate = 48000.0;
+    constexpr int burstStart = 9600, block = 256;
+    struct Tone { const AnyShifter& shifter; double frequency; };
+    struct Fault { const char* name; float value; int length; };
+    const float nan = std::numeric_limits<float>::quiet_NaN(), inf = std::numeric_limits<float>::infinity();
+
+    for (const auto& tone : { Tone { shifters[0], 110.0 }, Tone { shifters[1], 110.0 }, Tone { shifters[2], 440.0 } })
+        for (const auto& fault : { Fault { "NaN", nan, 4 }, Fault { "+Inf", inf, 4 }, Fault { "-Inf", -inf, 1 },
+                                   Fault { "NaN for 0.1 s", nan, 4800 } })
+        {
+            SCOPED_TRACE (testing::Message() << tone.shifter.name << ", " << fault.name);
+            auto shifter = tone.shifter.make();
+            shifter->prepare ({ rate, block, 2 });
+            const int n = shifter->getFrameSize(), burstEnd = burstStart + fault.length;
+            const int recovered = burstEnd + shifter->getHopSize() + 2 * n - 1;
+            const auto input = makeSine (2, recovered + 2 * n, rate, tone.frequency);
+
+            auto faulty = input;
+            for (int i = burstStart; i < burstEnd; ++i)
+                faulty.setSample (0, i, fault.value);
+            renderShifter (*shifter, faulty, block);
+
+            auto clean = input;
+            auto cleared = input;
+            for (auto* signal : { &clean, &cleared })
+            {
+                auto other = tone.shifter.make();
+                other->prepare ({ rate, block, 2 });
+
+                // The frames that hold a bad sample end before sample burstEnd + n - 1.
+                const int split = signal == &cleared ? burstEnd + n - 1 : signal->getNumSamples();
+                juce::AudioBuffer<float> before (signal->getArrayOfWritePointers(), 2, 0, split);
+                renderShifter (*other, before, block);
+                other->resetState();
+                juce::AudioBuffer<float> after (signal->getArrayOfWritePointers(), 2, split, signal->getNumSamples() - split);
+                renderShifter (*other, after, block);
+            }
+
+            int nonFinite = 0;
+            for (int i = 0; i < faulty.getNumSamples(); ++i)
+                nonFinite += std::isfinite (faulty.getSample (0, i)) ? 0 : 1;
+            EXPECT_EQ (nonFinite, 0);
+
+            const int tail = faulty.getNumSamples() - recovered;
+            ASSERT_GT (cleared.getRMSLevel (0, recovered, tail), 0.01f);
+            EXPECT_EQ (std::memcmp (faulty.getReadPointer (0, recovered), cleared.getReadPointer (0, recovered), sizeof (float) * (size_t) tail), 0);
+            EXPECT_EQ (std::memcmp (faulty.getReadPointer (1), clean.getReadPointer (1), sizeof (float) * (size_t) faulty.getNumSamples()), 0);
+        }
 }
 
 TEST (PitchShifters, MatchThePhaseVocoderInDouble)
