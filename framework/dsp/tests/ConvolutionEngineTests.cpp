@@ -5,6 +5,8 @@
 #include "tests/support/AllocationCounter.h"
 #include "tests/support/Signals.h"
 
+#include <array>
+
 
 namespace
 {
@@ -348,6 +350,33 @@ TEST (ConvolutionEngine, ASubmittedEngineFadesInOverFiftyMillisecondsWithoutAllo
     // The old engine went back to be freed off the audio thread; the next one may come.
     convolution.freeRetiredEngines();
     EXPECT_TRUE (convolution.submit (another));
+}
+
+TEST (ConvolutionEngine, ACrossfadeInABlockLongerThanPreparedSoundsAsInPreparedBlocks)
+{
+    // The crossfade's buffers hold the prepared maximum: a longer block (here one that holds
+    // the whole 2400-sample fade) is faded in pieces of that size, to the bit as the host
+    // sending those pieces would.
+    constexpr int prepared = 256, length = 3000;
+    const auto signal = nimbral::test::makeNoise (2, length, 0.5f, 5);
+    std::array<juce::AudioBuffer<float>, 2> outputs { signal, signal };
+
+    for (const int piece : { length, prepared })
+    {
+        CrossfadingConvolution convolution;
+        convolution.prepare ({ 48000.0, (juce::uint32) prepared, 2 });
+        convolution.install (convolution.makeEngine (decayingNoise (3000, 1)));
+        auto fresh = convolution.makeEngine (decayingNoise (2000, 2));
+        ASSERT_TRUE (convolution.submit (fresh));
+
+        auto& out = outputs[piece == length ? 0 : 1];
+        for (int start = 0; start < length; start += piece)
+            convolution.process (juce::dsp::AudioBlock<float> (out).getSubBlock ((size_t) start,
+                                                                              (size_t) juce::jmin (piece, length - start)));
+    }
+
+    EXPECT_GT (nimbral::test::peak (outputs[1]), 0.1f);
+    EXPECT_TRUE (nimbral::test::sameBits (outputs[0], outputs[1]));
 }
 
 TEST (ConvolutionEngine, ResetEndsACrossfadeAndClearsTheEngineInUse)
