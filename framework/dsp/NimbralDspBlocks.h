@@ -109,6 +109,27 @@ void forEachSubBlock (const juce::dsp::AudioBlock<float>& block, size_t maximumS
         fn (block.getSubBlock (start, juce::jmin (maximumSamples, total - start)));
 }
 
+/** The same over an input and an output block (which may be the same memory), cut alike:
+    `fn (input piece, output piece)` over the length of the shorter. */
+template <typename Fn>
+void forEachSubBlock (const juce::dsp::AudioBlock<const float>& input, const juce::dsp::AudioBlock<float>& output,
+                      size_t maximumSamples, Fn&& fn)
+{
+    const auto total = juce::jmin (input.getNumSamples(), output.getNumSamples());
+
+    if (total <= maximumSamples || maximumSamples == 0)
+    {
+        fn (input, output);
+        return;
+    }
+
+    for (size_t start = 0; start < total; start += maximumSamples)
+    {
+        const auto count = juce::jmin (maximumSamples, total - start);
+        fn (input.getSubBlock (start, count), output.getSubBlock (start, count));
+    }
+}
+
 //==============================================================================
 /** JUCE's envelope dynamics, sample for sample the same, for one or two channels, with the
     law chosen at construction:

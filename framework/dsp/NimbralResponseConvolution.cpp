@@ -1,6 +1,7 @@
 #include "framework/dsp/NimbralResponseConvolution.h"
 
 #include "framework/dsp/NimbralConvolutionEngine.h"
+#include "framework/dsp/NimbralDspBlocks.h"
 
 #include <juce_audio_formats/juce_audio_formats.h>
 
@@ -370,6 +371,7 @@ ResponseConvolution::~ResponseConvolution()
 void ResponseConvolution::prepare (const juce::dsp::ProcessSpec& spec)
 {
     sampleRate = spec.sampleRate;
+    maximumBlockSize = (size_t) juce::jmax (1, (int) spec.maximumBlockSize);
     const auto channels = (int) juce::jmin (spec.numChannels, 2u);
     for (auto* gains : { &dryGain, &wetGain })
         for (auto& g : *gains)
@@ -467,6 +469,16 @@ void ResponseConvolution::processSamples (const juce::dsp::AudioBlock<const floa
     if (! isActive)
         return;
 
+    // The crossfade and the bypass ramp work in buffers of the prepared size: a longer block
+    // runs in pieces of that size, as if the host had sent them.
+    forEachSubBlock (input, output, maximumBlockSize,
+                     [this, isBypassed] (const juce::dsp::AudioBlock<const float>& in, juce::dsp::AudioBlock<float> out)
+                     { processPiece (in, out, isBypassed); });
+}
+
+void ResponseConvolution::processPiece (const juce::dsp::AudioBlock<const float>& input,
+                                        juce::dsp::AudioBlock<float>& output, bool isBypassed) noexcept
+{
     jassert (input.getNumChannels() == output.getNumChannels());
     const auto channels = juce::jmin (input.getNumChannels(), (size_t) dryBuffer.getNumChannels());
     const auto n = juce::jmin (input.getNumSamples(), output.getNumSamples());

@@ -5,8 +5,10 @@
 // click-free bypass) over the framework's partitioned engine, with a latency of its own
 // choosing: L = 0 runs with no delay; otherwise the output comes exactly
 // nextPowerOfTwo (max (maximum block, L)) samples late (L stored as a power of two of at
-// least 64), whatever block sizes the host uses up to the prepared maximum. The head size of
-// juce::dsp::Convolution is accepted for compatibility; the engine chooses its partitions.
+// least 64), whatever block sizes the host uses up to the prepared maximum. A longer block is
+// processed in pieces of that maximum, with the output those pieces give as blocks of their
+// own. The head size of juce::dsp::Convolution is accepted for compatibility; the engine
+// chooses its partitions.
 //
 // Threads: process, reset and the hand-over of a finished engine run on the audio thread and
 // never block or allocate; engines are built and destroyed on the loader thread (the
@@ -113,6 +115,9 @@ public:
 private:
     void processSamples (const juce::dsp::AudioBlock<const float>& input, juce::dsp::AudioBlock<float>& output,
                          bool isBypassed) noexcept;
+    /** At most the prepared maximum block size. */
+    void processPiece (const juce::dsp::AudioBlock<const float>& input, juce::dsp::AudioBlock<float>& output,
+                       bool isBypassed) noexcept;
     void processWet (const juce::dsp::AudioBlock<const float>& input, juce::dsp::AudioBlock<float>& output) noexcept;
     void installPendingEngine() noexcept;
     void disposeOf (std::unique_ptr<response_convolution_detail::Engine>) noexcept;
@@ -133,6 +138,7 @@ private:
     juce::AudioBuffer<float> dryBuffer;
     bool currentIsBypassed = false;
     double sampleRate = 44100.0;
+    size_t maximumBlockSize = 1;
     bool isActive = false;
 
     JUCE_DECLARE_NON_COPYABLE (ResponseConvolution)

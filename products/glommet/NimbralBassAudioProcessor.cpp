@@ -877,10 +877,35 @@ void NimbralBassAudioProcessor::setStateInformation (const void* data, int sizeI
         return;
     }
 
+    // The load counts as running from here until it ends, however it ends: a count left
+    // above zero (by an exception from the decoding or from a listener of the parameters)
+    // would defer every cabinet follow-up and stop the preset-modified mark for good. Both
+    // changes of the count are made under the cabinet lock.
+    struct RunningLoad
+    {
+        explicit RunningLoad (NimbralBassAudioProcessor& p) : processor (p)
+        {
+            const juce::ScopedLock sl (processor.cabinetLock);
+            ++processor.stateLoadsRunning;
+        }
+
+        ~RunningLoad()
+        {
+            const juce::ScopedLock sl (processor.cabinetLock);
+            if (finished)
+                processor.stateRestored = true;
+            if (--processor.stateLoadsRunning == 0 && std::exchange (processor.cabinetFollowUpDeferred, false))
+                processor.postCabinetNotice();
+        }
+
+        NimbralBassAudioProcessor& processor;
+        bool finished = false;
+    };
+    RunningLoad running (*this);
+
     namespace a = StateAttributes;
     {
         const juce::ScopedLock sl (cabinetLock);
-        ++stateLoadsRunning;
 
         uiWidth = xml->getIntAttribute (a::uiWidth, uiWidth);
         uiHeight = xml->getIntAttribute (a::uiHeight, uiHeight);
@@ -911,9 +936,6 @@ void NimbralBassAudioProcessor::setStateInformation (const void* data, int sizeI
         parameters.replaceState (juce::ValueTree::fromXml (*xml));
     }
 
-    const juce::ScopedLock sl (cabinetLock);
-    stateRestored = true;
-    if (--stateLoadsRunning == 0 && std::exchange (cabinetFollowUpDeferred, false))
-        postCabinetNotice();
+    running.finished = true;
 }
 }

@@ -5,6 +5,8 @@
 #include "tests/support/AllocationCounter.h"
 #include "tests/support/Signals.h"
 
+#include <array>
+
 
 namespace
 {
@@ -251,28 +253,50 @@ TEST (ConvolutionEngine, ResetForgetsAllEarlierInput)
 
 TEST (ConvolutionEngine, ResetMidwayThroughASpreadStagesWorkLeavesNoTraceOfIt)
 {
-    // With small host blocks the last stage (of 32768 from 65536 on, or of 16384 from 32768 on
-    // with the fixed latency) works on each input block over the next one: a reset in the
-    // middle of that work must drop it, its half-made output and the output it plays.
-    const auto response = decayingNoise (70000, 6);
+    // With small host blocks the largest stage (of 32768, or of 16384 with the fixed latency)
+    // works on each input block over the lead at the start of the next one: its forward
+    // transform, multiply-adds and inverse run in pieces. A reset at any point of that work
+    // must drop it, its half-made spectrum and output and the output it plays. Where each
+    // channel's period stands is the engine's own choice, so resets are tried an eighth of a
+    // lead apart over a whole period of the stage, after a period of noise that leaves it
+    // work in flight at each: some fall inside every phase of each channel's work. The
+    // response gives that stage several partitions, so that a spectrum spoilt by stale work
+    // stays in its delay line and is heard whenever the reset fell.
+    const auto response = decayingNoise (80000, 6);
     for (const int fixedLatency : { 0, 32 })
     {
-        SCOPED_TRACE (fixedLatency);
-        PartitionedConvolutionEngine engine (response, 2, 32, 1.0f, {}, fixedLatency);
-        auto noise = nimbral::test::makeNoise (2, 90000, 0.5f, 4);
-        processInRandomBlocks (engine, noise, 64);
-        engine.reset();
+        PartitionedConvolutionEngine probe (response, 2, 32, 1.0f, {}, fixedLatency);
+        const int period = probe.getStageBlockSizes().back();
+        const int lead = period / 4;   // the block of the stage before
+        const int latency = probe.getLatency();
 
-        auto out = sparseInput (120000);
-        const auto expected = directConvolution (out, response, 1.0f);
-        processInRandomBlocks (engine, out, 64);
+        // Stale work shows within a period and a lead of the reset; two periods also take in
+        // the first output of every stage for the input that follows it.
+        const int afterReset = 2 * period + latency;
+        const auto input = sparseInput (afterReset);
+        const auto expected = directConvolution (input, response, 1.0f);
+        const auto tolerance = 2.0e-5f * nimbral::test::peak (expected);
 
-        const int latency = engine.getLatency();
-        float worst = 0.0f;
-        for (int ch = 0; ch < 2; ++ch)
-            for (int i = latency; i < out.getNumSamples(); ++i)
-                worst = juce::jmax (worst, std::abs (out.getSample (ch, i) - expected.getSample (ch, i - latency)));
-        EXPECT_LT (worst, 2.0e-5f * nimbral::test::peak (expected));
+        for (int resetAt = period; resetAt < 2 * period; resetAt += lead / 8)
+        {
+            SCOPED_TRACE (testing::Message() << "fixed latency " << fixedLatency << ", reset at " << resetAt);
+            PartitionedConvolutionEngine engine (response, 2, 32, 1.0f, {}, fixedLatency);
+            auto noise = nimbral::test::makeNoise (2, resetAt, 0.5f, resetAt);
+            processInRandomBlocks (engine, noise, 64);
+            engine.reset();
+
+            auto out = input;
+            processInRandomBlocks (engine, out, 64);
+
+            float worst = 0.0f;
+            for (int ch = 0; ch < 2; ++ch)
+                for (int i = 0; i < out.getNumSamples(); ++i)
+                {
+                    const float due = i < latency ? 0.0f : expected.getSample (ch, i - latency);
+                    worst = juce::jmax (worst, std::abs (out.getSample (ch, i) - due));
+                }
+            EXPECT_LT (worst, tolerance);
+        }
     }
 }
 
@@ -358,6 +382,33 @@ TEST (ConvolutionEngine, ASubmittedEngineFadesInOverFiftyMillisecondsWithoutAllo
     // The old engine went back to be freed off the audio thread; the next one may come.
     convolution.freeRetiredEngines();
     EXPECT_TRUE (convolution.submit (another));
+}
+
+TEST (ConvolutionEngine, ACrossfadeInABlockLongerThanPreparedSoundsAsInPreparedBlocks)
+{
+    // The crossfade's buffers hold the prepared maximum: a longer block (here one that holds
+    // the whole 2400-sample fade) is faded in pieces of that size, to the bit as the host
+    // sending those pieces would.
+    constexpr int prepared = 256, length = 3000;
+    const auto signal = nimbral::test::makeNoise (2, length, 0.5f, 5);
+    std::array<juce::AudioBuffer<float>, 2> outputs { signal, signal };
+
+    for (const int piece : { length, prepared })
+    {
+        CrossfadingConvolution convolution;
+        convolution.prepare ({ 48000.0, (juce::uint32) prepared, 2 });
+        convolution.install (convolution.makeEngine (decayingNoise (3000, 1)));
+        auto fresh = convolution.makeEngine (decayingNoise (2000, 2));
+        ASSERT_TRUE (convolution.submit (fresh));
+
+        auto& out = outputs[piece == length ? 0 : 1];
+        for (int start = 0; start < length; start += piece)
+            convolution.process (juce::dsp::AudioBlock<float> (out).getSubBlock ((size_t) start,
+                                                                              (size_t) juce::jmin (piece, length - start)));
+    }
+
+    EXPECT_GT (nimbral::test::peak (outputs[1]), 0.1f);
+    EXPECT_TRUE (nimbral::test::sameBits (outputs[0], outputs[1]));
 }
 
 TEST (ConvolutionEngine, ResetEndsACrossfadeAndClearsTheEngineInUse)

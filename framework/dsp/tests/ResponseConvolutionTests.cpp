@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <chrono>
 #include <thread>
 
@@ -240,6 +241,59 @@ TEST (ResponseConvolution, NewResponseIsCrossfadedInWithoutAllocating)
     renderInHostBlocks (conv, tone, { 256 });
     const float tailPeak = [&] { float p = 0; for (int i = 24000; i < 48000; ++i) p = std::max (p, std::abs (tone.getSample (0, i))); return p; }();
     EXPECT_NEAR (tailPeak, 0.25f, 0.005f);
+}
+
+// The crossfade and the bypass ramp keep buffers of the prepared size: a longer block runs in
+// pieces of that size, to the bit as the host sending those pieces as blocks would.
+TEST (ResponseConvolution, BlocksLongerThanPreparedCrossfadeAndRampAsPreparedBlocksDo)
+{
+    constexpr double rate = 48000.0;
+    constexpr int prepared = 256;
+    const std::vector<int> hostBlocks { 1000, 3000, 100, 5000, 2000 };
+
+    // A new response arrives just before the first block; bypass switches on with the first
+    // (the ramp overlapping the crossfade) or the third (after the crossfade) block.
+    for (const int bypassFrom : { -1, 0, 2 })
+    {
+        SCOPED_TRACE (bypassFrom);
+        Conv longBlocks (0, 4096), preparedBlocks (0, 4096);
+        const auto signal = nimbral::test::makeNoise (2, 11100, 0.5f, 9);
+        std::array<juce::AudioBuffer<float>, 2> outputs { signal, signal };
+
+        for (auto* conv : { &longBlocks, &preparedBlocks })
+        {
+            loadPlain (*conv, randomResponse (3000, 1), rate);
+            conv->prepare ({ rate, (juce::uint32) prepared, 2 });
+            loadPlain (*conv, randomResponse (2000, 2), rate);
+
+            // Empty blocks take the new engine in without moving the crossfade on.
+            juce::AudioBuffer<float> none (2, 0);
+            ASSERT_TRUE (nimbral::test::waitUntil ([&]
+            {
+                juce::dsp::AudioBlock<float> empty (none);
+                conv->process (juce::dsp::ProcessContextReplacing<float> (empty));
+                return conv->getCurrentIRSize() == 2000;
+            }));
+
+            auto& out = outputs[conv == &longBlocks ? 0 : 1];
+            for (int k = 0, start = 0; start < out.getNumSamples(); start += hostBlocks[(size_t) k++])
+            {
+                const int length = juce::jmin (hostBlocks[(size_t) k], out.getNumSamples() - start);
+                const int piece = conv == &longBlocks ? length : prepared;
+                for (int done = 0; done < length; done += piece)
+                {
+                    juce::dsp::AudioBlock<float> block (out.getArrayOfWritePointers(), 2, (size_t) (start + done),
+                                                        (size_t) juce::jmin (piece, length - done));
+                    juce::dsp::ProcessContextReplacing<float> context (block);
+                    context.isBypassed = bypassFrom >= 0 && k >= bypassFrom;
+                    conv->process (context);
+                }
+            }
+        }
+
+        EXPECT_GT (nimbral::test::peak (outputs[1]), 0.1f);
+        EXPECT_TRUE (nimbral::test::sameBits (outputs[0], outputs[1]));
+    }
 }
 
 TEST (ResponseConvolution, DestroyingWithLoadsQueuedBuildsNothingFurther)

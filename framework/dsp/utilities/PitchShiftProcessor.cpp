@@ -220,11 +220,18 @@ void PhaseVocoderPitchShifter::reset() noexcept
 
 void PhaseVocoderPitchShifter::resetState() noexcept
 {
-    for (auto* state : { &lastPhase, &lastRe, &lastIm })
-        std::fill (state->begin(), state->end(), 0.0f);
-    std::fill (synthesisPhase.begin(), synthesisPhase.end(), 0.0);
+    for (int ch = 0; ch < stateChannels; ++ch)
+        clearPhaseHistory (ch);
     workFrame.clear();
     stretchedFrame.clear();
+}
+
+void PhaseVocoderPitchShifter::clearPhaseHistory (int channel) noexcept
+{
+    const auto first = (std::ptrdiff_t) channel * numBins;
+    for (auto* state : { &lastPhase, &lastRe, &lastIm })
+        std::fill (state->begin() + first, state->begin() + first + numBins, 0.0f);
+    std::fill (synthesisPhase.begin() + first, synthesisPhase.begin() + first + numBins, 0.0);
 }
 
 void PhaseVocoderPitchShifter::shiftPhases (int channel) noexcept
@@ -281,6 +288,17 @@ void PhaseVocoderPitchShifter::processFrame (int numChannels) noexcept
         auto* work = workFrame.getWritePointer (ch);
 
         fft.forward (frame, binsRe.data(), binsIm.data());
+
+        // The DC bin is the windowed sum of the frame, non-finite when any sample is. Such a
+        // frame would make every phase it meets NaN for good: it plays as silence, and the
+        // channel's phases start again from the next finite frame.
+        if (! std::isfinite (binsRe[0]))
+        {
+            juce::FloatVectorOperations::clear (frame, frameSize);
+            clearPhaseHistory (ch);
+            continue;
+        }
+
         shiftPhases (ch);
         fft.inverse (binsRe.data(), binsIm.data(), work);
         juce::FloatVectorOperations::multiply (work, 1.0f / (float) frameSize, frameSize);   // the inverse is unscaled

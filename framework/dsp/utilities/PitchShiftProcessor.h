@@ -24,6 +24,9 @@ namespace nimbral
     constant input. For the exact octaves the resampler and fold are closed forms of the linear
     interpolator's output, to the bit.
 
+    A frame that holds a non-finite sample plays as silence and clears its channel's phases,
+    so the output stays finite and the first frame of finite input after it is shifted anew.
+
     Thread: audio thread after prepare; process allocates nothing.
 */
 class PhaseVocoderPitchShifter : public OverlappingFFTProcessor
@@ -66,6 +69,8 @@ protected:
 private:
     void processFrame (int numChannels) noexcept override;
     void shiftPhases (int channel) noexcept;
+    /** The channel's last frame and synthesis phases back to their state after prepare. */
+    void clearPhaseHistory (int channel) noexcept;
     /** Moves the bin's synthesis phase on as the double-precision vocoder does; returns it. */
     double advanceInDouble (int channel, int bin) noexcept;
 

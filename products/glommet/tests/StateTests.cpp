@@ -4,6 +4,7 @@
 #include "tests/support/TestHome.h"
 
 #include <limits>
+#include <stdexcept>
 
 using namespace glommet;
 using namespace nimbral::test;
@@ -278,4 +279,38 @@ TEST (GlommetState, ARestoredStateDoesNotMarkThePresetModifiedUntilTheEditorSays
     test::setParameter (p, "toneLow", 3.0f);
     EXPECT_TRUE (p.isPresetChanged);
     EXPECT_EQ (calls, 1);
+}
+
+TEST (GlommetState, ALoadEndedByAnExceptionLeavesCabinetFollowUpsAndTheModifiedMarkWorking)
+{
+    // A listener of the parameters throws while a state replaces them: the load ends there.
+    // Afterwards no load runs: a change marks the preset modified (the load did not finish,
+    // so it is no restored state) and a new response number reloads the cabinet.
+    juce::MemoryBlock state;
+    {
+        NimbralBassAudioProcessor source;
+        test::setParameter (source, "toneLow", 3.0f);
+        source.isPresetChanged = false;
+        source.getStateInformation (state);
+    }
+
+    test::PreparedProcessor prepared (44100.0, 256);
+    auto& p = prepared.processor;
+    ASSERT_EQ (p.chosenIR.load(), 1);
+
+    struct Throwing final : juce::AudioProcessorValueTreeState::Listener
+    {
+        void parameterChanged (const juce::String&, float) override { throw std::runtime_error ("listener"); }
+    } throwing;
+    p.parameters.addParameterListener ("toneLow", &throwing);
+    EXPECT_THROW (p.setStateInformation (state.getData(), (int) state.getSize()), std::runtime_error);
+    p.parameters.removeParameterListener ("toneLow", &throwing);
+
+    EXPECT_FALSE (p.stateRestored);
+    ASSERT_FALSE (p.isPresetChanged);
+    test::setParameter (p, "toneMid", 3.0f);
+    EXPECT_TRUE (p.isPresetChanged);
+
+    test::setParameter (p, "iRValue", 3.0f);
+    EXPECT_TRUE (pumpMessagesUntil ([&] { return p.chosenIR.load() == 3; }));
 }

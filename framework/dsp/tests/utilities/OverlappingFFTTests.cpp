@@ -9,6 +9,7 @@
 #include <array>
 #include <cmath>
 #include <cstring>
+#include <limits>
 #include <memory>
 
 using namespace nimbral;
@@ -360,13 +361,73 @@ TEST (PitchShifters, ResetStartsFromSilenceAndResetStateKeepsFramesInFlight)
     EXPECT_EQ (afterReset.getMagnitude (0, 0, latency), 0.0f);
 }
 
+TEST (PitchShifters, ComeBackWithinAFrameOfNonFiniteInputAndStayFiniteMeanwhile)
+{
+    // A steady tone in both channels of a stereo shifter; channel 0 meets non-finite samples
+    // at 0.2 s. The output stays finite throughout. The first frame after the last bad sample
+    // (processed once its last sample has come in, within a hop and a frame of it) is shifted
+    // anew: from the moment its frames alone make the output, that is the output of the same
+    // shifter whose phases were cleared (resetState) just before that frame, to the bit.
+    // Channel 1 never knows.
+    constexpr double rate = 48000.0;
+    constexpr int burstStart = 9600, block = 256;
+    struct Tone { const AnyShifter& shifter; double frequency; };
+    struct Fault { const char* name; float value; int length; };
+    const float nan = std::numeric_limits<float>::quiet_NaN(), inf = std::numeric_limits<float>::infinity();
+
+    for (const auto& tone : { Tone { shifters[0], 110.0 }, Tone { shifters[1], 110.0 }, Tone { shifters[2], 440.0 } })
+        for (const auto& fault : { Fault { "NaN", nan, 4 }, Fault { "+Inf", inf, 4 }, Fault { "-Inf", -inf, 1 },
+                                   Fault { "NaN for 0.1 s", nan, 4800 } })
+        {
+            SCOPED_TRACE (testing::Message() << tone.shifter.name << ", " << fault.name);
+            auto shifter = tone.shifter.make();
+            shifter->prepare ({ rate, block, 2 });
+            const int n = shifter->getFrameSize(), burstEnd = burstStart + fault.length;
+            const int recovered = burstEnd + shifter->getHopSize() + 2 * n - 1;
+            const auto input = makeSine (2, recovered + 2 * n, rate, tone.frequency);
+
+            auto faulty = input;
+            for (int i = burstStart; i < burstEnd; ++i)
+                faulty.setSample (0, i, fault.value);
+            renderShifter (*shifter, faulty, block);
+
+            auto clean = input;
+            auto cleared = input;
+            for (auto* signal : { &clean, &cleared })
+            {
+                auto other = tone.shifter.make();
+                other->prepare ({ rate, block, 2 });
+
+                // The frames that hold a bad sample end before sample burstEnd + n - 1.
+                const int split = signal == &cleared ? burstEnd + n - 1 : signal->getNumSamples();
+                juce::AudioBuffer<float> before (signal->getArrayOfWritePointers(), 2, 0, split);
+                renderShifter (*other, before, block);
+                other->resetState();
+                juce::AudioBuffer<float> after (signal->getArrayOfWritePointers(), 2, split, signal->getNumSamples() - split);
+                renderShifter (*other, after, block);
+            }
+
+            int nonFinite = 0;
+            for (int i = 0; i < faulty.getNumSamples(); ++i)
+                nonFinite += std::isfinite (faulty.getSample (0, i)) ? 0 : 1;
+            EXPECT_EQ (nonFinite, 0);
+
+            const int tail = faulty.getNumSamples() - recovered;
+            ASSERT_GT (cleared.getRMSLevel (0, recovered, tail), 0.01f);
+            EXPECT_EQ (std::memcmp (faulty.getReadPointer (0, recovered), cleared.getReadPointer (0, recovered), sizeof (float) * (size_t) tail), 0);
+            EXPECT_EQ (std::memcmp (faulty.getReadPointer (1), clean.getReadPointer (1), sizeof (float) * (size_t) faulty.getNumSamples()), 0);
+        }
+}
+
 TEST (PitchShifters, MatchThePhaseVocoderInDouble)
 {
     // Plucked notes with noise, digital silence (every bin's advance then lies on +-pi or a
     // multiple of pi / 4) and a constant (the same, with non-zero bins), then notes again:
     // the single-precision phases must decide every advance as double does, or a bin's
-    // synthesis phase would be off by pi / 2 or pi from then on. Rounding alone stays below
-    // -130 dB; a bin decided otherwise gives some -30 dB.
+    // synthesis phase would be off by pi / 2 or pi from then on (some -30 dB). Rounding alone
+    // stays below -130 dB, as the shifters promise: -139 dB for the octave up, whose short
+    // frames feel a phase error most, and -141 to -145 dB for the others. A phase kernel five
+    // times less accurate than its 4e-7 rad takes the octave up past -130 dB.
     struct Case { const char* name; std::function<std::unique_ptr<PhaseVocoderPitchShifter>()> make; int order; double factor; bool up; };
     const Case cases[] = {
         { "octave down, 2^11", [] { return std::make_unique<PitchShiftProcessor1<11>> (0.5); }, 11, 0.5, false },
@@ -415,7 +476,7 @@ TEST (PitchShifters, MatchThePhaseVocoderInDouble)
 
             SCOPED_TRACE (testing::Message() << c.name << ", " << channels << " channel(s)");
             ASSERT_GT (level, 1.0);
-            EXPECT_LT (10.0 * std::log10 (difference / level + 1.0e-30), -100.0);
+            EXPECT_LT (10.0 * std::log10 (difference / level + 1.0e-30), -130.0);
         }
 }
 
