@@ -428,13 +428,16 @@ PartitionedConvolutionEngine::PartitionedConvolutionEngine (const juce::AudioBuf
         const float* samples = silent ? nullptr : response.getReadPointer (juce::jmin (c, response.getNumChannels() - 1));
 
         // Where each stage's blocks start does not change the result, only when its work is
-        // done. Every stage's blocks begin `lag` samples into the first block (the phase's
-        // share of B0, the same for both channels, which so stay in step through stage 0),
-        // and stage s of channel c completes its first block at step (its channel's phase
-        // of its steps + s + stagger): the stages of one engine, the two channels, the
-        // engines of one instance and those of other instances so complete their blocks in
-        // other host blocks.
-        const int lag = phase.stepOf (firstBlockSize);
+        // done. Every stage's blocks begin `lag` samples into the first block: the phase's
+        // share of B0 in whole host blocks (so that a host block of the maximum size still
+        // meets at most one end of a first block, whose transforms every part of a block
+        // costs), the same for both channels, which so stay in step through stage 0. Stage
+        // s of channel c completes its first block at step (its channel's phase of its
+        // steps + s + stagger): the stages of one engine, the two channels, the engines of
+        // one instance and those of other instances so complete their blocks in other host
+        // blocks.
+        const int hostBlock = juce::jlimit (1, firstBlockSize, maximumBlockSize);
+        const int lag = phase.stepOf (firstBlockSize / hostBlock) * hostBlock;
         const auto channelPhase = phase.ofVoice (c, numChannels);
         for (size_t s = 0; s < layouts.size(); ++s)
         {
