@@ -145,15 +145,15 @@ constexpr int uniformPartitions = 40;   // the most blocks of B0 that one stage 
 // A stage can be spread when its block is this many first blocks or more: its two transforms
 // (of 256 first blocks or more), whole in the host block where its block completes, cost
 // that block many times the work of the blocks around it (at a first block of 128, a
-// 65536-point pair is some 150 microseconds a channel). A smaller stage's transforms cost a
+// 65536-point pair is some 370 microseconds a channel). A smaller stage's transforms cost a
 // few times that work at most; spreading them would cost more on average, since the stage
 // before would then hold one more partition, and every piece finds less in the cache.
 constexpr int spreadFirstBlocks = 128;
 
-// What one value through one step of a transform costs a core of today's desktops, for the
-// choice of the stages to spread: a pair of transforms of 2B points takes about
-// 2 x 2B x log2 (2B) of these.
-constexpr double secondsPerTransformStep = 7.0e-11;
+// What one value through one step of a transform costs a core of today's desktops (measured on
+// a 2020s server core), for the choice of the stages to spread: a pair of transforms of 2B
+// points takes about 2 x 2B x log2 (2B) of these.
+constexpr double secondsPerTransformStep = 1.75e-10;
 
 // A stage is spread when its transforms whole would take more than this share of a host
 // block's time. A host that plays many instances in turn then meets at most one such

@@ -109,14 +109,16 @@ TEST (ConvolutionEngine, EngineIsTheExactConvolutionWithNoDelayOrTheFixedLatency
         const auto expected = directConvolution (input, response, 0.5f);
         const auto tolerance = 2.0e-5f * nimbral::test::peak (expected);
 
-        // A rate tells the engine how long the host's blocks last: those of 64 samples at
-        // 48 kHz keep the largest stage whole, at 96 kHz it is spread, as without a rate.
+        // A rate tells the engine how long the host's blocks last: those of 128 samples at
+        // 8 kHz afford the largest stage whole, at 48 kHz and 96 kHz it is spread, as without
+        // a rate.
         // The phase moves where the stages' blocks begin, the first stage's within its block
         // too: the output stays the same.
         struct Case { int maximumBlock, fixedLatency, latency; double rate = 0.0; WorkPhase phase {}; };
         for (const auto& c : { Case { 1, 0, 0 }, Case { 32, 0, 0 }, Case { 100, 0, 0 }, Case { 256, 0, 0 },
                                Case { 4096, 0, 0 }, Case { 33, 32, 64 }, Case { 256, 32, 256 }, Case { 100, 300, 512 },
                                Case { 2048, 64, 2048 }, Case { 64, 0, 0, 48000.0 }, Case { 64, 0, 0, 96000.0 },
+                               Case { 128, 0, 0, 8000.0 },
                                Case { 32, 0, 0, 48000.0, { 0.3, 0 } }, Case { 100, 0, 0, 0.0, { 0.77, 3 } },
                                Case { 33, 32, 64, 0.0, { 0.6, 1 } }, Case { 256, 32, 256, 0.0, { 0.1, 2 } },
                                Case { 64, 0, 0, 48000.0, { 1.0 / 6.0, 2 } }, Case { 256, 0, 0, 48000.0, { 1.0 / 6.0, 0 } } })
@@ -168,15 +170,17 @@ TEST (ConvolutionEngine, StagesGrowFromTheHostBlockToTheLargestPartition)
 TEST (ConvolutionEngine, TheLargestStageIsSpreadWhereAHostBlockCannotAffordItsTransformsWhole)
 {
     // A 14 s response at the rates and block sizes players use: wherever a host block lasts
-    // too short a time for a 65536-point pair of transforms among the rest of its work, the
-    // stage of 32768 runs in pieces over its lead; from some 2.5 ms on it runs whole.
+    // too short a time for a 65536-point pair of transforms among the rest of its work (at
+    // blocks of up to 128, whose first block is 128), the stage of 32768 runs in pieces over
+    // its lead. Longer blocks have a first block of 256 and stages up to 16384, whose
+    // transforms they afford whole.
     const juce::AudioBuffer<float> fourteenSeconds (2, 14 * 48000);
     struct Case { double rate; int maximumBlock; std::vector<int> spread; };
     const Case cases[] {
         { 48000.0, 32, { 32768 } },  { 48000.0, 64, { 32768 } },  { 96000.0, 64, { 32768 } },
         { 44100.0, 64, { 32768 } },  { 96000.0, 128, { 32768 } }, { 192000.0, 128, { 32768 } },
-        { 44100.0, 128, {} },        { 48000.0, 256, {} },        { 96000.0, 512, {} },
-        { 0.0, 128, { 32768 } },     { 0.0, 256, {} },
+        { 44100.0, 128, { 32768 } }, { 48000.0, 256, {} },        { 96000.0, 512, {} },
+        { 8000.0, 128, {} },         { 0.0, 128, { 32768 } },     { 0.0, 256, {} },
     };
 
     for (const auto& c : cases)
@@ -188,7 +192,8 @@ TEST (ConvolutionEngine, TheLargestStageIsSpreadWhereAHostBlockCannotAffordItsTr
 
     // An engine spread for small blocks does not stand in for one made for long ones.
     PartitionedConvolutionEngine small (fourteenSeconds, 2, 64, 1.0f, {}, 0, 48000.0);
-    EXPECT_FALSE (small.hasLayoutFor (128, 44100.0));
+    EXPECT_TRUE (small.hasLayoutFor (128, 44100.0));
+    EXPECT_FALSE (small.hasLayoutFor (128, 8000.0));
 }
 
 TEST (ConvolutionEngine, TwoChannelsOfOneResponseGiveTheBitsOfEachChannelAlone)
