@@ -8,10 +8,12 @@
 # address (the default): AddressSanitizer, LeakSanitizer and UndefinedBehaviorSanitizer over the
 # whole suite, in ./build-sanitize. thread: ThreadSanitizer, in ./build-tsan, over the tests that
 # run a plug-in's processor on threads of a host beside its message thread: the hosted bundle
-# tests, the real-time checks and the call counter's own tests (NIMBRAL_TSAN_FILTER, a GoogleTest
-# filter, chooses others; "*" runs the whole suite). NIMBRAL_SANITIZER_CANARIES=1 runs only the
-# canaries instead, programs with a real fault of each kind the sanitizers report: the run must
-# then fail with their reports.
+# tests (suites <Product>Bundle or <Product>Host, and every product's hosted state-load test by
+# the name they share, whatever its suite), the real-time checks and the call counter's own tests
+# (NIMBRAL_TSAN_FILTER, a GoogleTest filter, chooses others; "*" runs the whole suite). With that
+# default selection the run fails when a product's test executable has no state-load test of
+# that name in it. NIMBRAL_SANITIZER_CANARIES=1 runs only the canaries instead, programs with a
+# real fault of each kind the sanitizers report: the run must then fail with their reports.
 #
 # Clang 19 builds it (NIMBRAL_SANITIZER_CLANG names another release). GCC takes several times as
 # long over JUCE's large files with these sanitizers; the runtimes of clang 16 and earlier take a
@@ -56,8 +58,12 @@ canaries="${NIMBRAL_SANITIZER_CANARIES:-0}"
 selection=(-LE canary)
 [ "$canaries" = 1 ] && selection=(-L canary)
 targets=()
+# The test each product has that loads states through its bundle from a thread of its own while
+# the message thread runs timers and an audio thread plays.
+stateLoadTest=StatesLoadedBesideItsMessageThreadWhileParametersMoveRestoreAndPlayFinite
+defaultThreadFilter="*.$stateLoadTest:*Bundle.*:*Host.*:*RealTime.*:TestSupport.*"
 if [ "$mode" = thread ]; then
-    filter="${NIMBRAL_TSAN_FILTER:-*Bundle.*:*RealTime.*:TestSupport.*}"
+    filter="${NIMBRAL_TSAN_FILTER:-$defaultThreadFilter}"
     if [ "$canaries" = 1 ]; then
         targets=(nimbral_sanitizer_canary)
     elif [ "$filter" != "*" ]; then
@@ -83,6 +89,20 @@ else
 fi
 
 status=0
+
+if [ "$mode" = thread ] && [ "$canaries" != 1 ] && [ "$filter" = "$defaultThreadFilter" ]; then
+    # Every product's state-load test must be in the selection, whatever its suite is called.
+    products=("$tree"/products/*/*_tests)
+    [ -x "${products[0]}" ] || { echo "sanitize.sh: no product test executables in $tree/products" >&2; exit 1; }
+    for executable in "${products[@]}"; do
+        listed=$("$executable" --gtest_list_tests --gtest_filter="$filter" 2>/dev/null) || listed=""
+        if ! grep -qx "  $stateLoadTest" <<< "$listed"; then
+            echo "sanitize.sh: ${executable#"$tree"/} selects no $stateLoadTest test" >&2
+            status=1
+        fi
+    done
+fi
+
 ctest --test-dir "$tree" --output-on-failure -j "$(nproc)" "${selection[@]}" "$@" || status=$?
 
 log="$tree/Testing/Temporary/LastTest.log"
