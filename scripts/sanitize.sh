@@ -61,7 +61,10 @@ targets=()
 # The test each product has that loads states through its bundle from a thread of its own while
 # the message thread runs timers and an audio thread plays.
 stateLoadTest=StatesLoadedBesideItsMessageThreadWhileParametersMoveRestoreAndPlayFinite
+# Left out: Tessaro's test of every parameter jumping before every block, one thread's work,
+# which takes some 16 minutes under the sanitizer (the rest of the selection some 7 on two cores).
 defaultThreadFilter="*.$stateLoadTest:*Bundle.*:*Host.*:*RealTime.*:TestSupport.*"
+defaultThreadFilter+="-TessaroHost.EveryParameterJumpingBeforeEveryBlockStaysFiniteAndBounded"
 if [ "$mode" = thread ]; then
     filter="${NIMBRAL_TSAN_FILTER:-$defaultThreadFilter}"
     if [ "$canaries" = 1 ]; then
