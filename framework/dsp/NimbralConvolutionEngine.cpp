@@ -143,16 +143,20 @@ constexpr int stageGrowth = 4;   // each stage's block is 4 times the one before
 constexpr int uniformPartitions = 40;   // the most blocks of B0 that one stage holds
 
 // A stage can be spread when its block is this many first blocks or more: its two transforms
-// (of 256 first blocks or more), whole in the host block where its block completes, cost
+// (of 128 first blocks or more), whole in the host block where its block completes, cost
 // that block many times the work of the blocks around it (at a first block of 128, a
-// 65536-point pair is some 370 microseconds a channel). A smaller stage's transforms cost a
-// few times that work at most; spreading them would cost more on average, since the stage
-// before would then hold one more partition, and every piece finds less in the cache.
-constexpr int spreadFirstBlocks = 128;
+// 16384-point pair is some 90 microseconds a channel, a 65536-point pair some 370). A smaller
+// stage's transforms cost a few times that work at most; spreading them would cost more on
+// average, since the stage before would then hold one more partition, and every piece finds
+// less in the cache.
+constexpr int spreadFirstBlocks = 64;
 
-// What one value through one step of a transform costs a core of today's desktops (measured on
-// a 2020s server core), for the choice of the stages to spread: a pair of transforms of 2B
-// points takes about 2 x 2B x log2 (2B) of these.
+// Where the rate is unknown, the stages of this many first blocks and more are spread.
+constexpr int spreadFirstBlocksAtAnyRate = 128;
+
+// About what one value through one step of a transform costs a current core (measured), for
+// the choice of the stages to spread: a pair of transforms of 2B points takes some
+// 2 x 2B x log2 (2B) of these.
 constexpr double secondsPerTransformStep = 1.75e-10;
 
 // A stage is spread when its transforms whole would take more than this share of a host
@@ -177,11 +181,15 @@ constexpr int multiplyAddRun = 16384;
 struct PartitionedConvolutionEngine::Layout
 {
     int offset, blockSize, numPartitions;
-    bool spread;   // computed over the start of the block after each input block (see the header)
 
-    /** A spread stage begins this far beyond its block in the response (the block of the stage
-        before), and its work for an input block is done within as many samples after it. */
-    int lead() const noexcept { return spread ? blockSize / stageGrowth : 0; }
+    /** A spread stage (computed over the start of the block after each input block, see the
+        header) begins this far beyond its block in the response: the block of the stage
+        before, and that stage's lead where it is spread too, so that the stage before holds
+        whole partitions. Its work for an input block is done within as many samples after
+        it. 0 for the stages that are not spread. */
+    int lead;
+
+    bool spread() const noexcept { return lead > 0; }
 };
 
 /** A stage's transform of size 2B, shared by the channels. `time` (2B samples) and the B + 1
@@ -197,9 +205,9 @@ struct PartitionedConvolutionEngine::Transform
     Transform (const Layout& l, int hostBlock)
         : size (2 * l.blockSize), bins (l.blockSize + 1),
           time ((size_t) size), re ((size_t) bins), im ((size_t) bins),
-          fft (size, l.spread ? pieceValuesFor (l, hostBlock) : 4096)
+          fft (size, l.spread() ? pieceValuesFor (l, hostBlock) : 4096)
     {
-        if (! l.spread)
+        if (! l.spread())
             return;
 
         // A multiply-add piece takes a few partitions (in order) over a range of bins (in
@@ -234,7 +242,7 @@ struct PartitionedConvolutionEngine::Transform
         cache. */
     static int pieceValuesFor (const Layout& l, int hostBlock) noexcept
     {
-        const int hostBlocks = juce::jmax (1, l.lead() / juce::jlimit (1, l.blockSize, hostBlock));
+        const int hostBlocks = juce::jmax (1, l.lead / juce::jlimit (1, l.blockSize, hostBlock));
         const double steps = std::log2 ((double) l.blockSize) / 2.0 + 3.0;
         const double work = 2.0 * steps * l.blockSize + (double) l.numPartitions * (l.blockSize + 1) * multiplyAddCost;
         return (int) juce::jmin (work / hostBlocks, 1.0e9);
@@ -275,13 +283,13 @@ struct PartitionedConvolutionEngine::Transform
 struct PartitionedConvolutionEngine::Stage
 {
     Stage (const Layout& l, const Transform& t)
-        : blockSize (l.blockSize), numPartitions (l.numPartitions), bins (l.blockSize + 1), lead (l.lead()),
+        : blockSize (l.blockSize), numPartitions (l.numPartitions), bins (l.blockSize + 1), lead (l.lead),
           responseRe ((size_t) (numPartitions * bins)), responseIm ((size_t) (numPartitions * bins)),
           delayRe ((size_t) (numPartitions * bins)), delayIm ((size_t) (numPartitions * bins)),
-          window (l.spread ? 0 : (size_t) (2 * blockSize)), input (l.spread ? (size_t) (3 * blockSize) : 0),
-          sumRe ((size_t) bins), sumIm ((size_t) bins), output ((size_t) ((l.spread ? 2 : 1) * blockSize))
+          window (l.spread() ? 0 : (size_t) (2 * blockSize)), input (l.spread() ? (size_t) (3 * blockSize) : 0),
+          sumRe ((size_t) bins), sumIm ((size_t) bins), output ((size_t) ((l.spread() ? 2 : 1) * blockSize))
     {
-        if (l.spread)
+        if (l.spread())
             work = std::make_unique<SplitRealFft::Work> (t.fft);
         clear (t);
     }
@@ -354,10 +362,11 @@ int PartitionedConvolutionEngine::firstBlockSizeFor (int maximumBlockSize) noexc
 
 bool PartitionedConvolutionEngine::spreadsStage (int stageBlockSize, int maximumBlockSize, double sampleRate) noexcept
 {
-    if (stageBlockSize < spreadFirstBlocks * firstBlockSizeFor (maximumBlockSize))
-        return false;
+    const int firstBlock = firstBlockSizeFor (maximumBlockSize);
     if (sampleRate <= 0.0)
-        return true;
+        return stageBlockSize >= spreadFirstBlocksAtAnyRate * firstBlock;
+    if (stageBlockSize < spreadFirstBlocks * firstBlock)
+        return false;
 
     const double points = 2.0 * stageBlockSize;
     const double wholeSeconds = 2.0 * points * std::log2 (points) * secondsPerTransformStep;
@@ -383,32 +392,41 @@ PartitionedConvolutionEngine::PartitionedConvolutionEngine (const juce::AudioBuf
       firstStageDelayed (latency > 0)
 {
     // The partitions cover the response preceded by `latency` zeros. Stage 0 from 0 on;
-    // stage k from Bk, or from Bk + Bk-1 when it is spread; each to where the next begins, the
-    // last one to the end. A response that fits in `uniformPartitions` blocks of B0 stays in
-    // stage 0: its further multiply-adds cost less than the transforms of a larger stage.
-    const auto spreads = [this, maximumBlockSize, sampleRate] (int block)
+    // stage k from Bk, or from Bk plus its lead when it is spread; each to where the next
+    // begins, the last one to the end. A response that fits in `uniformPartitions` blocks of
+    // B0 stays in stage 0: its further multiply-adds cost less than the transforms of a
+    // larger stage.
+    const auto leadOf = [this, maximumBlockSize, sampleRate] (int block, int leadBefore)
     {
-        return block >= spreadFirstBlocks * firstBlockSize && spreadsStage (block, maximumBlockSize, sampleRate);
+        const bool spreads = block >= spreadFirstBlocks * firstBlockSize
+                          && spreadsStage (block, maximumBlockSize, sampleRate);
+        return spreads ? block / stageGrowth + leadBefore : 0;
     };
-    const auto offsetOf = [spreads] (int block) { return spreads (block) ? block + block / stageGrowth : block; };
     const int coveredLength = responseLength + latency;
-    const int firstLength = coveredLength <= uniformPartitions * firstBlockSize
-                                ? coveredLength
-                                : juce::jmin (coveredLength, offsetOf (stageGrowth * firstBlockSize));
-    layouts.push_back ({ 0, firstBlockSize, (firstLength + firstBlockSize - 1) / firstBlockSize, false });
+    int block = stageGrowth * firstBlockSize;
+    int lead = leadOf (block, 0);
+    int offset = block + lead;
+    const int firstLength = coveredLength <= uniformPartitions * firstBlockSize ? coveredLength
+                                                                                : juce::jmin (coveredLength, offset);
+    layouts.push_back ({ 0, firstBlockSize, (firstLength + firstBlockSize - 1) / firstBlockSize, 0 });
 
-    for (int block = stageGrowth * firstBlockSize; firstLength < coveredLength; block *= stageGrowth)
+    while (firstLength < coveredLength)
     {
-        const int offset = offsetOf (block), end = offsetOf (stageGrowth * block);
+        const int nextLead = leadOf (stageGrowth * block, lead);
+        const int end = stageGrowth * block + nextLead;
         const bool last = block >= largestBlockSize || coveredLength <= end;
         const int partitions = last ? (coveredLength - offset + block - 1) / block : (end - offset) / block;
-        layouts.push_back ({ offset, block, partitions, spreads (block) });
+        layouts.push_back ({ offset, block, partitions, lead });
         if (last)
             break;
+
+        block *= stageGrowth;
+        lead = nextLead;
+        offset = end;
     }
 
     firstSpreadStage = layouts.size();
-    while (firstSpreadStage > 1 && layouts[firstSpreadStage - 1].spread)
+    while (firstSpreadStage > 1 && layouts[firstSpreadStage - 1].spread())
         --firstSpreadStage;
 
     // With a fixed latency stage 0 too plays each block one block after it completes, which
@@ -493,7 +511,7 @@ std::vector<int> PartitionedConvolutionEngine::getSpreadStageBlockSizes() const
 {
     std::vector<int> sizes;
     for (const auto& l : layouts)
-        if (l.spread)
+        if (l.spread())
             sizes.push_back (l.blockSize);
     return sizes;
 }
@@ -505,7 +523,7 @@ bool PartitionedConvolutionEngine::hasLayoutFor (int maximumBlockSize, double sa
 
     return std::all_of (layouts.begin(), layouts.end(), [&] (const Layout& l)
     {
-        return l.spread == spreadsStage (l.blockSize, maximumBlockSize, sampleRate);
+        return l.spread() == spreadsStage (l.blockSize, maximumBlockSize, sampleRate);
     });
 }
 

@@ -12,20 +12,22 @@
 //    when it is no longer than 40 x B0, where the multiply-adds of more partitions cost less
 //    than the transforms of larger stages) in blocks of B0 with no delay: every call
 //    transforms the partial block, and the older partitions are summed once per block;
-//  - stage k (block Bk = 4^k x B0) convolves the samples from Bk on (from Bk + Bk-1 on when
-//    it is spread, below) up to where the next begins, the last one to the end, in blocks of
-//    Bk. A stage of blocks below 128 B0 begins at Bk: its output is due the moment the block
-//    is complete, so it is computed then, in full: a completing block costs its two
-//    transforms (at most 128 B0 points) and one multiply-add, the multiply-adds of the older
-//    partitions being spread over the B0 steps of the block before.
-//    A stage of 128 B0 and more (with a B0 of 128 the one of 32768) is spread where the
-//    host's blocks cannot afford its transforms whole (see spreadsStage): it begins a lead of Bk-1 (the block of the stage before, which holds the part between)
-//    beyond Bk, so its output for an input block is due Bk-1 samples after the block is
-//    complete, and all its work for that block (the forward transform, every partition's
-//    multiply-add, the inverse transform) runs over those samples, in pieces due as they
-//    pass (SplitRealFft's transforms in pieces), about one a host block. Every host block so
-//    does its share of the large stage, in proportion to its length, and none does a large
-//    transform whole; the stage before holds one partition more.
+//  - stage k (block Bk = 4^k x B0) convolves the samples from Bk on (from Bk plus its lead
+//    when it is spread, below) up to where the next begins, the last one to the end, in
+//    blocks of Bk. A stage that is not spread begins at Bk: its output is due the moment the
+//    block is complete, so it is computed then, in full: a completing block costs its two
+//    transforms and one multiply-add, the multiply-adds of the older partitions being spread
+//    over the B0 steps of the block before.
+//    A stage of 64 B0 and more (with a B0 of 128 those of 8192 and 32768) is spread where the
+//    host's blocks cannot afford its transforms whole (see spreadsStage): it begins a lead
+//    beyond Bk (Bk-1, the block of the stage before, which holds the part between, plus that
+//    stage's own lead where it is spread too), so its output for an input block is due the
+//    lead after the block is complete, and all its work for that block (the forward
+//    transform, every partition's multiply-add, the inverse transform) runs over those
+//    samples, in pieces due as they pass (SplitRealFft's transforms in pieces), about one a
+//    host block. Every host block so does its share of the large stage, in proportion to its
+//    length, and none does a large transform whole; the stage before holds one partition
+//    more.
 // With a fixed latency L the output comes B0 = nextPowerOfTwo (max (maximum block, L)) samples
 // late instead: the response is convolved as if B0 zeros preceded it, so stage 0 too runs
 // once per completed block (the cheapest timing).
@@ -70,11 +72,11 @@ public:
         limited to 64..16384; 0 when L is 0. */
     static int latencyFor (int maximumBlockSize, int fixedLatency) noexcept;
     /** Whether a stage of this block size is spread for a host of this maximum block at
-        this rate: when it holds 128 first blocks or more and its two transforms, whole in
+        this rate: when it holds 64 first blocks or more and its two transforms, whole in
         the host block where its block completes, would cost that block more than a
         sixteenth of its time (on a core of today's desktops: the rule is fixed, so that the
         layout, and with it the output's roundings, is the same on every machine). An
-        unknown rate (0) spreads every such stage. */
+        unknown rate (0) spreads the stages of 128 first blocks and more. */
     static bool spreadsStage (int stageBlockSize, int maximumBlockSize, double sampleRate) noexcept;
     /** The stages grow until their block is this long or longer (16384, or 32768 when B0 is
         an odd power of two); the longest fixed latency. */

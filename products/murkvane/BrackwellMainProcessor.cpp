@@ -33,7 +33,10 @@ BrackwellMainProcessor::BrackwellMainProcessor (juce::AudioProcessorValueTreeSta
     : parameters (parameterTree),
       reverb (phase)
 {
+    // The reverb's convolutions take staggers 0 and 5, the screamers' stages those between
+    // and after.
     dsScreamer.setWorkPhase (phase.withStagger (2));
+    pelmarkScreamer.overdrive.setWorkPhase (phase.withStagger (6));
     connectParameters();
 }
 

@@ -110,8 +110,8 @@ TEST (ConvolutionEngine, EngineIsTheExactConvolutionWithNoDelayOrTheFixedLatency
         const auto tolerance = 2.0e-5f * nimbral::test::peak (expected);
 
         // A rate tells the engine how long the host's blocks last: those of 128 samples at
-        // 8 kHz afford the largest stage whole, at 48 kHz and 96 kHz it is spread, as without
-        // a rate.
+        // 8 kHz afford the largest stage whole; at 48 kHz and 96 kHz it is spread, as without
+        // a rate, and at the shortest blocks the stage before it too.
         // The phase moves where the stages' blocks begin, the first stage's within its block
         // too: the output stays the same.
         struct Case { int maximumBlock, fixedLatency, latency; double rate = 0.0; WorkPhase phase {}; };
@@ -167,20 +167,21 @@ TEST (ConvolutionEngine, StagesGrowFromTheHostBlockToTheLargestPartition)
     }
 }
 
-TEST (ConvolutionEngine, TheLargestStageIsSpreadWhereAHostBlockCannotAffordItsTransformsWhole)
+TEST (ConvolutionEngine, LargeStagesAreSpreadWhereAHostBlockCannotAffordTheirTransformsWhole)
 {
     // A 14 s response at the rates and block sizes players use: wherever a host block lasts
-    // too short a time for a 65536-point pair of transforms among the rest of its work (at
-    // blocks of up to 128, whose first block is 128), the stage of 32768 runs in pieces over
-    // its lead. Longer blocks have a first block of 256 and stages up to 16384, whose
-    // transforms they afford whole.
+    // too short a time for a large stage's pair of transforms among the rest of its work, that
+    // stage runs in pieces over its lead, and two spread stages can follow each other (the
+    // stages of 8192 and 32768 at the shortest blocks). Longer blocks afford the transforms
+    // whole.
     const juce::AudioBuffer<float> fourteenSeconds (2, 14 * 48000);
     struct Case { double rate; int maximumBlock; std::vector<int> spread; };
     const Case cases[] {
-        { 48000.0, 32, { 32768 } },  { 48000.0, 64, { 32768 } },  { 96000.0, 64, { 32768 } },
-        { 44100.0, 64, { 32768 } },  { 96000.0, 128, { 32768 } }, { 192000.0, 128, { 32768 } },
-        { 44100.0, 128, { 32768 } }, { 48000.0, 256, {} },        { 96000.0, 512, {} },
-        { 8000.0, 128, {} },         { 0.0, 128, { 32768 } },     { 0.0, 256, {} },
+        { 48000.0, 32, { 8192, 32768 } }, { 96000.0, 64, { 8192, 32768 } }, { 192000.0, 128, { 8192, 32768 } },
+        { 48000.0, 64, { 32768 } },       { 44100.0, 64, { 32768 } },       { 96000.0, 128, { 32768 } },
+        { 44100.0, 128, { 32768 } },      { 96000.0, 512, { 32768 } },      { 48000.0, 256, {} },
+        { 48000.0, 512, {} },             { 8000.0, 128, {} },              { 0.0, 128, { 32768 } },
+        { 0.0, 256, {} },
     };
 
     for (const auto& c : cases)
@@ -260,19 +261,20 @@ TEST (ConvolutionEngine, ResetMidwayThroughASpreadStagesWorkLeavesNoTraceOfIt)
 {
     // With small host blocks the largest stage (of 32768, or of 16384 with the fixed latency)
     // works on each input block over the lead at the start of the next one: its forward
-    // transform, multiply-adds and inverse run in pieces. A reset at any point of that work
-    // must drop it, its half-made spectrum and output and the output it plays. Where each
-    // channel's period stands is the engine's own choice, so resets are tried an eighth of a
-    // lead apart over a whole period of the stage, after a period of noise that leaves it
-    // work in flight at each: some fall inside every phase of each channel's work. The
-    // response gives that stage several partitions, so that a spectrum spoilt by stale work
-    // stays in its delay line and is heard whenever the reset fell.
+    // transform, multiply-adds and inverse run in pieces (and so does the stage of 8192 before
+    // it, with blocks of 32 at 48 kHz). A reset at any point of that work must drop it, its
+    // half-made spectrum and output and the output it plays. Where each channel's period
+    // stands is the engine's own choice, so resets are tried an eighth of a quarter period
+    // apart over a whole period of the stage, after a period of noise that leaves it work in
+    // flight at each: some fall inside every phase of each channel's work. The response gives
+    // that stage several partitions, so that a spectrum spoilt by stale work stays in its
+    // delay line and is heard whenever the reset fell.
     const auto response = decayingNoise (80000, 6);
-    for (const int fixedLatency : { 0, 32 })
+    for (const auto& [fixedLatency, rate] : { std::pair { 0, 0.0 }, { 32, 0.0 }, { 0, 48000.0 } })
     {
-        PartitionedConvolutionEngine probe (response, 2, 32, 1.0f, {}, fixedLatency);
+        PartitionedConvolutionEngine probe (response, 2, 32, 1.0f, {}, fixedLatency, rate);
         const int period = probe.getStageBlockSizes().back();
-        const int lead = period / 4;   // the block of the stage before
+        const int lead = period / 4;
         const int latency = probe.getLatency();
 
         // Stale work shows within a period and a lead of the reset; two periods also take in
@@ -284,8 +286,8 @@ TEST (ConvolutionEngine, ResetMidwayThroughASpreadStagesWorkLeavesNoTraceOfIt)
 
         for (int resetAt = period; resetAt < 2 * period; resetAt += lead / 8)
         {
-            SCOPED_TRACE (testing::Message() << "fixed latency " << fixedLatency << ", reset at " << resetAt);
-            PartitionedConvolutionEngine engine (response, 2, 32, 1.0f, {}, fixedLatency);
+            SCOPED_TRACE (testing::Message() << "fixed latency " << fixedLatency << ", rate " << rate << ", reset at " << resetAt);
+            PartitionedConvolutionEngine engine (response, 2, 32, 1.0f, {}, fixedLatency, rate);
             auto noise = nimbral::test::makeNoise (2, resetAt, 0.5f, resetAt);
             processInRandomBlocks (engine, noise, 64);
             engine.reset();

@@ -54,6 +54,7 @@ PelmarkAudioProcessor::PelmarkAudioProcessor()
     leadPreamp.setWorkPhase (phase.withStagger (2));
     cleanPreamp.setWorkPhase (phase.withStagger (4));
     unifiedPreamp.distortion.setWorkPhase (phase.withStagger (6));
+    screamer.overdrive.setWorkPhase (phase.withStagger (8));
 
     midSwitchConvolution.enabled = false;
     midSwitchConvolution.extraGainOn = true;
