@@ -1,10 +1,9 @@
 #include "framework/dsp/NimbralWorkPhase.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <cstdint>
-#include <mutex>
-#include <vector>
 
 namespace
 {
@@ -23,38 +22,39 @@ double bitsReversed (std::uint32_t slot) noexcept
     return (double) reversed / 4294967296.0;
 }
 
-/** The slots the live instances of this process hold. Never destroyed: an instance that a
-    host destroys late in the process's exit still finds it. */
-struct SlotRegistry
+/** The slots the live instances of this process hold: flags in static storage, constant
+    initialised and trivially destroyed, so that an instance made or destroyed at any point
+    of the process's start or exit finds them, and nothing is left allocated when a host
+    unloads the module. Past the last flag, instances count on from there (their slots are
+    not reused). */
+class SlotRegistry
 {
-    std::mutex lock;
-    std::vector<bool> taken;
-
-    static SlotRegistry& get()
+public:
+    static int take() noexcept
     {
-        static auto* registry = new SlotRegistry();
-        return *registry;
+        for (int slot = 0; slot < capacity; ++slot)
+        {
+            bool expected = false;
+            if (taken[slot].compare_exchange_strong (expected, true))
+                return slot;
+        }
+        return capacity + overflow.fetch_add (1) % (1 << 20);
     }
 
-    int take()
+    static void release (int slot) noexcept
     {
-        const std::lock_guard<std::mutex> sl (lock);
-        const auto free = std::find (taken.begin(), taken.end(), false);
-        const auto slot = (int) (free - taken.begin());
-        if (free == taken.end())
-            taken.push_back (true);
-        else
-            *free = true;
-        return slot;
+        if (slot >= 0 && slot < capacity)
+            taken[slot].store (false);
     }
 
-    void release (int slot)
-    {
-        const std::lock_guard<std::mutex> sl (lock);
-        if (slot >= 0 && slot < (int) taken.size())
-            taken[(size_t) slot] = false;
-    }
+private:
+    static constexpr int capacity = 1024;
+    static std::atomic<bool> taken[capacity];
+    static std::atomic<int> overflow;
 };
+
+std::atomic<bool> SlotRegistry::taken[SlotRegistry::capacity] {};
+std::atomic<int> SlotRegistry::overflow { 0 };
 }
 
 int WorkPhase::stepOf (int steps) const noexcept
@@ -77,12 +77,12 @@ WorkPhase WorkPhase::forSlot (int slot, int familyIndex) noexcept
 }
 
 InstanceWorkPhase::InstanceWorkPhase (int familyIndex)
-    : slot (SlotRegistry::get().take()),
+    : slot (SlotRegistry::take()),
       phase (WorkPhase::forSlot (slot, familyIndex))
 {
 }
 
 InstanceWorkPhase::~InstanceWorkPhase()
 {
-    SlotRegistry::get().release (slot);
+    SlotRegistry::release (slot);
 }

@@ -42,7 +42,7 @@ struct WorkPhase
 /** A processor instance's phase for as long as the instance lives. Each takes the lowest
     slot that no live instance in the process holds, so that the instances alive together
     hold distinct phases however many came and went before. Made and destroyed on the
-    threads that make and destroy processors (it takes a lock), never the audio thread. */
+    threads that make and destroy processors; it neither locks nor allocates. */
 class InstanceWorkPhase
 {
 public:
