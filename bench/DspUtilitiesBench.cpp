@@ -5,6 +5,7 @@
 
 #include "framework/dsp/utilities/NimbralToneStack.h"
 #include "framework/dsp/utilities/PitchShiftProcessor.h"
+#include "framework/dsp/NimbralWorkPhase.h"
 
 #include <memory>
 
@@ -13,11 +14,18 @@ namespace
 template <typename Shifter>
 nimbral::bench::SubjectFactory shifterCase()
 {
+    // Each subject holds an instance's phase, as a product's processor does, so that the
+    // shifters of --instances run their frames in blocks of their own.
     return []
     {
         auto shifter = std::make_shared<Shifter>();
+        auto phase = std::make_shared<InstanceWorkPhase> (0);
         return nimbral::bench::makeSubject (
-            [shifter] (double rate, int channels, int block) { shifter->prepare ({ rate, (juce::uint32) block, (juce::uint32) channels }); },
+            [shifter, phase] (double rate, int channels, int block)
+            {
+                shifter->setWorkPhase (phase->get());
+                shifter->prepare ({ rate, (juce::uint32) block, (juce::uint32) channels });
+            },
             [shifter] (juce::AudioBuffer<float>& buffer)
             {
                 juce::dsp::AudioBlock<float> block (buffer);

@@ -454,8 +454,7 @@ PartitionedConvolutionEngine::PartitionedConvolutionEngine (const juce::AudioBuf
         // steps + s + stagger): the stages of one engine, the two channels, the engines of
         // one instance and those of other instances so complete their blocks in other host
         // blocks.
-        const int hostBlock = juce::jlimit (1, firstBlockSize, maximumBlockSize);
-        const int lag = phase.stepOf (firstBlockSize / hostBlock) * hostBlock;
+        const int lag = phase.firstBlockLag (firstBlockSize, maximumBlockSize);
         const auto channelPhase = phase.ofVoice (c, numChannels);
         for (size_t s = 0; s < layouts.size(); ++s)
         {

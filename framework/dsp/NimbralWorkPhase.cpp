@@ -64,6 +64,25 @@ int WorkPhase::stepOf (int steps) const noexcept
     return std::clamp ((int) (fraction * steps), 0, steps - 1);
 }
 
+int WorkPhase::firstBlockLag (int firstBlockSize, int maximumBlockSize) const noexcept
+{
+    const int hostBlock = std::clamp (maximumBlockSize, 1, std::max (1, firstBlockSize));
+    return stepOf (firstBlockSize / hostBlock) * hostBlock;
+}
+
+int WorkPhase::frameLead (int hop, int firstBlockSize, int maximumBlockSize) const noexcept
+{
+    const int hostBlock = std::clamp (maximumBlockSize, 1, std::max (1, firstBlockSize));
+    const int hostBlocksPerFirstBlock = firstBlockSize / hostBlock;
+    if (hostBlocksPerFirstBlock < 2 || hop < firstBlockSize || hop % firstBlockSize != 0)
+        return stepOf (hop);
+
+    const double scaled = fraction * hostBlocksPerFirstBlock;
+    const int firstBlocksPerHop = hop / firstBlockSize;
+    const int firstBlock = std::clamp ((int) ((scaled - std::floor (scaled)) * firstBlocksPerHop), 0, firstBlocksPerHop - 1);
+    return (firstBlock * firstBlockSize + firstBlockLag (firstBlockSize, maximumBlockSize) + firstBlockSize / 2) % hop;
+}
+
 WorkPhase WorkPhase::ofVoice (int voice, int voices) const noexcept
 {
     if (voices <= 1)

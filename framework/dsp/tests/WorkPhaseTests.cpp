@@ -26,7 +26,7 @@ std::vector<int> completionBlocks (const PartitionedConvolutionEngine& engine, i
 /** The frame engine with its empty frame step, noting the host blocks in which frames run. */
 struct FrameRecorder final : nimbral::OverlappingFFTProcessor
 {
-    FrameRecorder() : OverlappingFFTProcessor (11) {}
+    explicit FrameRecorder (int order = 11) : OverlappingFFTProcessor (order) {}
     void processFrame (int) noexcept override { framesInBlock = true; }
 
     std::set<int> blocksWithFrames (int hostBlock, int blocks)
@@ -106,6 +106,42 @@ TEST (WorkPhase, EnginesOfInstancesMadeOneAfterTheOtherDoTheirPeriodicWorkInOthe
     ASSERT_EQ (framesA.size(), 1u);
     ASSERT_EQ (framesB.size(), 1u);
     EXPECT_NE (*framesA.begin(), *framesB.begin());
+}
+
+TEST (WorkPhase, AnInstancesFramesFallInOtherHostBlocksThanItsStageCompletions)
+{
+    // Where a first block spans several host blocks, every stage of an instance's
+    // convolutions completes in a host block where a first block ends: the instance's
+    // vocoder frames fall in the others. The instances alive together still run their frames
+    // in every host block of the hop, one each, until there are more of them than blocks.
+    for (int hostBlock : { 32, 64 })
+        for (int order : { 11, 12 })
+        {
+            SCOPED_TRACE (testing::Message() << "blocks of " << hostBlock << ", frames of 2^" << order);
+            const int blocksPerHop = (1 << order) / 8 / hostBlock;
+            std::set<int> frameBlocks;
+            for (int slot = 0; slot < 16; ++slot)
+            {
+                const auto phase = WorkPhase::forSlot (slot, 0);
+                const PartitionedConvolutionEngine engine (fourteenSeconds, 2, hostBlock, 1.0f, phase.withStagger (slot % 3), 0, 48000.0);
+                const int blocksPerFirstBlock = engine.getStageBlockSizes().front() / hostBlock;
+                ASSERT_GE (blocksPerFirstBlock, 2);
+
+                std::set<int> stageEnds;
+                for (int channel = 0; channel < 2; ++channel)
+                    for (int block : completionBlocks (engine, channel, hostBlock))
+                        stageEnds.insert (block % blocksPerFirstBlock);
+
+                FrameRecorder frames (order);
+                frames.setWorkPhase (phase);
+                const auto found = frames.blocksWithFrames (hostBlock, 8 * (1 << order) / hostBlock);
+                ASSERT_EQ (found.size(), 1u) << "slot " << slot;
+                EXPECT_EQ (stageEnds.count (*found.begin() % blocksPerFirstBlock), 0u) << "slot " << slot;
+                if (slot < blocksPerHop)
+                    frameBlocks.insert (*found.begin());
+            }
+            EXPECT_EQ ((int) frameBlocks.size(), blocksPerHop);
+        }
 }
 
 TEST (WorkPhase, SixteenInstancesCompleteTheLargestStageInThirtyTwoHostBlocks)

@@ -1,5 +1,7 @@
 #include "framework/dsp/utilities/OverlappingFFTProcessor.h"
 
+#include "framework/dsp/NimbralConvolutionEngine.h"
+
 #include <cmath>
 #include <cstring>
 
@@ -20,6 +22,11 @@ OverlappingFFTProcessor::OverlappingFFTProcessor (int fftOrder)
 }
 
 void OverlappingFFTProcessor::processFrame (int) noexcept {}
+
+int OverlappingFFTProcessor::leadFor (WorkPhase phase, int hop, int maximumBlockSize) noexcept
+{
+    return phase.frameLead (hop, PartitionedConvolutionEngine::firstBlockSizeFor (maximumBlockSize), maximumBlockSize);
+}
 
 void OverlappingFFTProcessor::prepare (int maximumBlock, int numIn, int numOut)
 {
@@ -46,7 +53,7 @@ void OverlappingFFTProcessor::resetFrames() noexcept
 
     // The first frame takes `lead` samples of silence from the cleared fifo; its output, like
     // every frame's, lands N - 1 samples after its first input sample.
-    const int lead = workPhase.stepOf (hopSize);
+    const int lead = leadFor (workPhase, hopSize, maximumBlockSize);
     outputPosition = frameSize - 1 - lead;
     fifoCount = lead;
     accumulatorEnd = 0;

@@ -36,10 +36,16 @@ public:
     void resetFrames() noexcept;
 
     /** Where the frames fall (see WorkPhase): from the next prepare or reset on, the first
-        frame begins the phase's share of a hop before the first sample (as if silence
-        preceded it), so that instances with other phases run their frames in other host
-        blocks. The latency stays N - 1. */
+        frame begins leadFor samples before the first sample (as if silence preceded it), so
+        that instances with other phases run their frames in other host blocks, and an
+        instance's frames fall in other host blocks than its convolutions' stage
+        completions. The latency stays N - 1. */
     void setWorkPhase (WorkPhase phase) noexcept   { workPhase = phase; }
+
+    /** The samples of silence before the first frame, for a phase, a hop and the prepared
+        maximum block size: the phase's frameLead beside the convolution engines that an
+        instance prepared for those blocks makes. */
+    static int leadFor (WorkPhase phase, int hop, int maximumBlockSize) noexcept;
 
     int getFrameSize() const noexcept      { return frameSize; }
     int getHopSize() const noexcept        { return hopSize; }

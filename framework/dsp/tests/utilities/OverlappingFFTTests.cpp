@@ -190,7 +190,7 @@ TEST (OverlappingFFTProcessor, EmptyFrameStepDelaysInputByFrameLessOneAtAnyBlock
         EXPECT_EQ (engine.getLatencyInSamples(), n - 1);
         EXPECT_EQ (signal.getMagnitude (0, 0, n - 1), 0.0f) << "the first N - 1 samples are silent";
 
-        const int lead = WorkPhase { phase, 0 }.stepOf (hop);
+        const int lead = OverlappingFFTProcessor::leadFor ({ phase, 0 }, hop, block);
         for (int ch = 0; ch < 2; ++ch)
             for (int i = 2 * n; i < signal.getNumSamples(); ++i)
             {
@@ -216,7 +216,7 @@ TEST (OverlappingFFTProcessor, RunsAFrameOnceNSamplesArrivedThenEveryHop)
         CountingFFTProcessor engine (order);
         engine.setWorkPhase ({ phase, 0 });
         engine.prepare (juce::jmin (block, 4096), 1, 1);
-        const int first = n - WorkPhase { phase, 0 }.stepOf (hop);
+        const int first = n - OverlappingFFTProcessor::leadFor ({ phase, 0 }, hop, juce::jmin (block, 4096));
         juce::AudioBuffer<float> buffer (1, block);
         int seen = 0;
 
@@ -335,7 +335,11 @@ TEST (PitchShifters, FiniteAtEveryRateAndBlockSizeWithoutAllocating)
                 SCOPED_TRACE (testing::Message() << s.name << " at " << rate << " Hz, block " << block);
                 EXPECT_EQ (allocations, 0u);
                 EXPECT_TRUE (allFiniteAndNormal (signal));
-                EXPECT_EQ (signal.getMagnitude (0, 0, shifter->getLatencyInSamples()), 0.0f);
+                // The first frame begins its lead before the first sample (the frames fall
+                // between the first blocks of the convolutions beside it): what it makes of
+                // the input spreads over its whole output, from N - 1 - lead on.
+                const int lead = OverlappingFFTProcessor::leadFor ({}, shifter->getHopSize(), block);
+                EXPECT_EQ (signal.getMagnitude (0, 0, shifter->getLatencyInSamples() - lead), 0.0f);
                 EXPECT_GT (signal.getMagnitude (0, 0, length), 0.01f);
                 EXPECT_LT (signal.getMagnitude (0, 0, length), 32.0f) << "no runaway (full-scale noise peaks near 13)";
             }
