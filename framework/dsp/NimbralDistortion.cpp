@@ -1,6 +1,7 @@
 #include "framework/dsp/NimbralDistortion.h"
 
 #include "framework/dsp/NimbralDspBlocks.h"
+#include "framework/dsp/NimbralTailTerms.h"
 
 NimbralDistortion::NimbralDistortion (int oversamplingOrder)
     : oversampler (2, (size_t) juce::jlimit (1, 4, oversamplingOrder))
@@ -100,6 +101,34 @@ void NimbralDistortion::designToneFilters() noexcept
 void NimbralDistortion::designVolumeShelf() noexcept
 {
     setIIRFilterCoefficients (volumeShelf, IIRFilterType::highShelf, sampleRate, 1000.0f, -1.0f - 8.0f * volume, 0.5f);
+}
+
+double NimbralDistortion::tailSeconds (double decibels) const
+{
+    double seconds = tail::ofOversampler (sampleRate);
+
+    for (const auto& [stage, on] : { std::pair<const ConvolutionStage*, bool> { &preStage, preStageOn },
+                                     std::pair<const ConvolutionStage*, bool> { &postStage, postStageOn } })
+        if (on)
+            seconds += tail::ofResponse (stage->impulseResponse.getNumSamples(), stage->irSampleRate);
+
+    // The shelves' ringing at the ends of their laws' ranges, whichever is longer.
+    if (toneFiltersOn)
+    {
+        const auto shelves = [&] (float t)
+        {
+            return tail::ofFilter (IIRFilterType::lowShelf, sampleRate, 300.0f + 100.0f * t, -2.0f - 10.0f * t, 0.5f, decibels)
+                 + tail::ofFilter (IIRFilterType::highShelf, sampleRate, 1400.0f - 200.0f * t, 2.5f + 3.0f * t,
+                                   0.45f - 0.3f * t, decibels);
+        };
+        seconds += juce::jmax (shelves (0.0f), shelves (1.0f));
+    }
+
+    if (volumeFilterOn)
+        seconds += juce::jmax (tail::ofFilter (IIRFilterType::highShelf, sampleRate, 1000.0f, -1.0f, 0.5f, decibels),
+                              tail::ofFilter (IIRFilterType::highShelf, sampleRate, 1000.0f, -9.0f, 0.5f, decibels));
+
+    return seconds;
 }
 
 float NimbralDistortion::getLatencyInSamples() const noexcept

@@ -106,6 +106,12 @@ public:
     /** The oversampler's latency in host samples. */
     float getLatencyInSamples() const noexcept;
 
+    /** Where the owner prepares, after configure: the seconds the stage's sound outlasts
+        its input, falling by `decibels`: the enabled stages' responses one after the other,
+        the oversampler's ringing, and the tone and volume shelves at whichever end of their
+        laws rings longer. */
+    double tailSeconds (double decibels) const;
+
     float drive = 1.0f;
     float makeUpGain = 1.0f;
     float maxDrive = 40.0f;

@@ -1,6 +1,7 @@
 #include "framework/dsp/NimbralDistortionModern.h"
 
 #include "framework/dsp/NimbralDspBlocks.h"
+#include "framework/dsp/NimbralTailTerms.h"
 
 NimbralDistortionModern::NimbralDistortionModern()
     : oversampler (2, 3)
@@ -71,6 +72,23 @@ void NimbralDistortionModern::setDrive (float newDrive)
             stage->updateMixedImpulseResponse();
         }
     }
+}
+
+double NimbralDistortionModern::tailSeconds (double decibels) const
+{
+    double seconds = tail::ofOversampler (sampleRate);
+
+    for (const auto& [stage, on] : { std::pair<const ConvolutionStage*, bool> { &stage1, stage1On },
+                                     std::pair<const ConvolutionStage*, bool> { &stage2, stage2On },
+                                     std::pair<const ConvolutionStage*, bool> { &stage3, stage3On } })
+        if (on)
+            seconds += tail::ofResponse (stage->impulseResponse.getNumSamples(), stage->irSampleRate);
+
+    if (filtersOn)
+        seconds += 2.0 * (tail::ofFilter (IIRFilterType::lowShelf, sampleRate, filterFrequency, -filterGainDb, filterQ, decibels)
+                          + tail::ofFilter (IIRFilterType::lowShelf, sampleRate, filterFrequency, filterGainDb, filterQ, decibels));
+
+    return seconds;
 }
 
 float NimbralDistortionModern::getLatencyInSamples() const noexcept

@@ -71,6 +71,11 @@ public:
 
     float getLatencyInSamples() const noexcept;
 
+    /** Where the owner prepares, after configure: the seconds the stage's sound outlasts
+        its input, falling by `decibels`: the enabled stages' responses one after the other,
+        the oversampler's ringing and the emphasis filters. */
+    double tailSeconds (double decibels) const;
+
     float drive = 1.0f;
     float makeUpGain = 1.0f;
     float maxDrive = 40.0f;

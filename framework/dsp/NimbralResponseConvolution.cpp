@@ -233,6 +233,9 @@ public:
         return lock.isLocked() ? std::move (engine) : nullptr;
     }
 
+    /** Any thread: the length of the newest engine's response and its latency, in seconds. */
+    double getTailSeconds() const noexcept { return tailSeconds.load (std::memory_order_relaxed); }
+
 private:
     void setEngine (std::unique_ptr<Engine> e)
     {
@@ -253,8 +256,10 @@ private:
             resampled.applyGain ((float) (originalSampleRate / processSpec.sampleRate));
 
         const int channels = juce::jlimit (1, 2, (int) processSpec.numChannels);
-        return std::make_unique<Engine> (resampled, hasLoadedResponse, channels, (int) processSpec.maximumBlockSize,
-                                         latency, phase, processSpec.sampleRate);
+        auto made = std::make_unique<Engine> (resampled, hasLoadedResponse, channels, (int) processSpec.maximumBlockSize,
+                                              latency, phase, processSpec.sampleRate);
+        tailSeconds.store ((resampled.getNumSamples() + made->getLatency()) / processSpec.sampleRate, std::memory_order_relaxed);
+        return made;
     }
 
     juce::dsp::ProcessSpec processSpec { 44100.0, 128, 2 };
@@ -268,6 +273,7 @@ private:
     juce::SpinLock engineLock;
     std::unique_ptr<Engine> engine;
     std::mutex mutex;
+    std::atomic<double> tailSeconds { 0.0 };
 };
 }
 
@@ -303,6 +309,7 @@ public:
 
     void prepare (const juce::dsp::ProcessSpec& spec)  { factory.setProcessSpec (spec); }
     std::unique_ptr<rc_detail::Engine> takeEngine()     { return factory.takeEngine(); }
+    double getTailSeconds() const noexcept              { return factory.getTailSeconds(); }
 
 private:
     rc_detail::BackgroundMessageQueue& queue;
@@ -538,6 +545,11 @@ void ResponseConvolution::loadImpulseResponse (juce::AudioBuffer<float>&& buffer
     {
         f.setImpulseResponse ({ std::move (b), bufferSampleRate }, stereo, trim, normalise);
     });
+}
+
+double ResponseConvolution::getTailSeconds() const noexcept
+{
+    return engineQueue->getTailSeconds();
 }
 
 int ResponseConvolution::getCurrentIRSize() const noexcept

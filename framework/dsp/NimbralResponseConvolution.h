@@ -106,6 +106,10 @@ public:
     int getCurrentIRSize() const noexcept;
     /** Latency in samples of the installed engine; 0 before prepare. */
     int getLatency() const noexcept;
+    /** Any thread: the seconds the newest response built (the one installed, or the one
+        about to be) outlasts its input by: its length and the engine's latency. A unit
+        impulse until the first load; 0 before the first prepare. */
+    double getTailSeconds() const noexcept;
     /** Block sizes of the installed engine's partition stages (empty before prepare). */
     std::vector<int> getStageBlockSizes() const;
 

@@ -22,6 +22,21 @@ constexpr double fallFrom (double loudestOutputDecibels) noexcept
     return silenceDecibels + (loudestOutputDecibels > 0.0 ? loudestOutputDecibels : 0.0);
 }
 
+/** An impulse response of `numSamples` at `sampleRate`: its length (0 at no known rate). */
+constexpr double ofResponse (int numSamples, double sampleRate) noexcept
+{
+    return sampleRate > 0.0 && numSamples > 0 ? numSamples / sampleRate : 0.0;
+}
+
+/** The drive stages' oversampler there and back (NimbralOversampler, 2x to 16x): its
+    impulse response falls by 180 dB within this many host samples at every factor. */
+constexpr int oversamplerRingingSamples = 320;
+
+constexpr double ofOversampler (double sampleRate) noexcept
+{
+    return sampleRate > 0.0 ? oversamplerRingingSamples / sampleRate : 0.0;
+}
+
 /** A loop that returns its signal every `periodSeconds` scaled by `loopGain`: the last pass
     plus as many more as the fall takes. Infinite when the loop does not decay (|loopGain| of
     1 or more); one period when nothing is fed back. */

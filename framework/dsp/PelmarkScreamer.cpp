@@ -2,8 +2,25 @@
 
 #include "framework/dsp/NimbralDspBlocks.h"
 #include "framework/dsp/NimbralEmbeddedWav.h"
+#include "framework/dsp/NimbralTailTerms.h"
 
 #include "NimbralFrameworkIR.h"
+
+namespace
+{
+struct FixedDesign
+{
+    int type;
+    float frequency, gainDecibels, q;
+};
+
+/** The low cut before the overdrive, then the four tone filters after the tone peak. */
+constexpr FixedDesign fixedDesigns[] { { IIRFilterType::lowShelf, 250.0f, -18.0f, 0.8f },
+                                       { IIRFilterType::lowShelf, 30.0f, 5.0f, 0.9f },
+                                       { IIRFilterType::peak, 175.0f, 1.0f, 1.0f },
+                                       { IIRFilterType::peak, 6000.0f, -4.0f, 0.6f },
+                                       { IIRFilterType::highShelf, 12000.0f, 12.0f, 0.7f } };
+}
 
 PelmarkOverdrive::PelmarkOverdrive()
 {
@@ -42,12 +59,13 @@ void PelmarkScreamer::configure (const juce::dsp::ProcessSpec& spec)
     for (auto* f : { &lowCut, &tonePeak, &lowShelf, &lowPeak, &highPeak, &highShelf })
         prepareIIRFilter (*f, spec);
 
-    setIIRFilterCoefficients (lowCut, IIRFilterType::lowShelf, sampleRate, 250.0f, -18.0f, 0.8f);
+    IIRFilterBank* const fixedFilters[] { &lowCut, &lowShelf, &lowPeak, &highPeak, &highShelf };
+    for (size_t k = 0; k < std::size (fixedDesigns); ++k)
+    {
+        const auto& d = fixedDesigns[k];
+        setIIRFilterCoefficients (*fixedFilters[k], d.type, sampleRate, d.frequency, d.gainDecibels, d.q);
+    }
     updateTonePeak();
-    setIIRFilterCoefficients (lowShelf, IIRFilterType::lowShelf, sampleRate, 30.0f, 5.0f, 0.9f);
-    setIIRFilterCoefficients (lowPeak, IIRFilterType::peak, sampleRate, 175.0f, 1.0f, 1.0f);
-    setIIRFilterCoefficients (highPeak, IIRFilterType::peak, sampleRate, 6000.0f, -4.0f, 0.6f);
-    setIIRFilterCoefficients (highShelf, IIRFilterType::highShelf, sampleRate, 12000.0f, 12.0f, 0.7f);
 
     if (resetToneOnConfigure)
     {
@@ -56,6 +74,15 @@ void PelmarkScreamer::configure (const juce::dsp::ProcessSpec& spec)
         toneGain = 0.0f;
         updateTonePeak();
     }
+}
+
+double PelmarkScreamer::tailSeconds (double decibels) const
+{
+    double seconds = overdrive.tailSeconds (decibels)
+                   + tail::ofFilter (IIRFilterType::peak, sampleRate, 2200.0f, 15.0f, 0.6f, decibels);
+    for (const auto& d : fixedDesigns)
+        seconds += tail::ofFilter (d.type, sampleRate, d.frequency, d.gainDecibels, d.q, decibels);
+    return seconds;
 }
 
 void PelmarkScreamer::updateTonePeak() noexcept

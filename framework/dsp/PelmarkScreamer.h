@@ -56,6 +56,11 @@ public:
     /** Redesigns the tone peak from the three tone members. */
     void updateTonePeak() noexcept;
 
+    /** Where the owner prepares, after configure: the seconds the pedal's sound outlasts
+        its input, falling by `decibels`: the overdrive's and the six filters' (the tone peak
+        at the longest ringing its members give it: 2200 Hz, +15 dB, Q 0.6 and below). */
+    double tailSeconds (double decibels) const;
+
     double sampleRate = 44100.0;
     float toneQ = 0.0f;
     float toneFrequency = 0.0f;

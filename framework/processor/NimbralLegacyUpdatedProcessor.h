@@ -2,6 +2,7 @@
 
 #include "framework/dsp/NimbralWorkPhase.h"
 #include "framework/processor/MidiLearnDispatch.h"
+#include "framework/processor/NimbralTailWatch.h"
 #include "framework/processor/ParameterBuilders.h"
 #include "framework/processor/TunerFeed.h"
 #include "framework/ui/state/MessageThreadMailbox.h"
@@ -88,9 +89,10 @@ struct NimbralProcessorForm
     dispatch, and the tuner feed.
 
     The product processor derives from it, holds its DSP stages, and from its processBlock
-    calls handleMidiLearnMessages (or handleMidiLearnMessage per message) and then
-    collectTunerSamples before any stage runs; its prepareToPlay calls
-    prepareFrameworkState before preparing its stages with processSpec.
+    asks tailWatch for the block first, then calls handleMidiLearnMessages (or
+    handleMidiLearnMessage per message) and collectTunerSamples before any stage runs; its
+    prepareToPlay calls prepareFrameworkState before preparing its stages with processSpec.
+    Its constructor gives tailWatch its tail (see TailWatch); without one the tail is 0.
 
     Editor hooks (message thread): onMidiLearned and onMonoAvailabilityChanged run only on
     the message thread; the learn flags and tuner flags are atomics; the store holds the
@@ -107,7 +109,8 @@ public:
 
     //==============================================================================
     const juce::String getName() const override         { return form.productName; }
-    double getTailLengthSeconds() const override        { return 0.0; }
+    /** The product's tail of its current settings (see TailWatch); any thread. */
+    double getTailLengthSeconds() const override        { return tailWatch.getTailSeconds(); }
     bool acceptsMidi() const override                   { return true; }
     bool producesMidi() const override                  { return true; }
     bool hasEditor() const override                     { return true; }
@@ -165,6 +168,7 @@ public:
     //==============================================================================
     bool hasParameterTree() const noexcept                          { return parameterTree != nullptr; }
     juce::AudioProcessorValueTreeState& getParameterTree() noexcept { jassert (parameterTree != nullptr); return *parameterTree; }
+    const juce::AudioProcessorValueTreeState& getParameterTree() const noexcept { jassert (parameterTree != nullptr); return *parameterTree; }
 
     StateAndPresetManager* getStateAndPresetManager() noexcept      { return stateAndPresetManager.get(); }
 
@@ -184,6 +188,8 @@ public:
 
     //==============================================================================
     juce::UndoManager undoManager;
+    /** The product's tail, and what each block is told before the stages run. */
+    TailWatch tailWatch { *this };
     juce::dsp::ProcessSpec processSpec { 44100.0, 128, 2 };
     /** Stereo work buffer of the product's block processing; the product sizes it. */
     juce::AudioBuffer<float> workBuffer;

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "framework/dsp/NimbralFilterBank.h"
+#include "framework/dsp/NimbralOversampler.h"
 #include "framework/dsp/NimbralTailTerms.h"
 #include "tests/support/Signals.h"
 
@@ -65,4 +66,33 @@ TEST (TailTerms, AFiltersRingingFallsBelowItsFallFromItsTermOn)
     // A peak or shelf of 0 dB passes its input unchanged: no ringing at all.
     EXPECT_EQ (tail::ofFilter (F::peak, 48000.0, 100.0f, 0.0f, 4.0f, tail::silenceDecibels), 0.0);
     EXPECT_EQ (tail::ofFilter (F::lowShelf, 48000.0, 100.0f, 0.0f, 0.7f, tail::silenceDecibels), 0.0);
+}
+
+TEST (TailTerms, TheOversamplersRoundTripFalls180DecibelsWithinItsTerm)
+{
+    constexpr int blockSize = 64;
+    for (size_t order = 1; order <= 4; ++order)
+    {
+        NimbralOversampler oversampler (1, order);
+        oversampler.initProcessing (blockSize);
+
+        juce::AudioBuffer<float> block (1, blockSize);
+        float peakAfterTerm = 0.0f;
+        for (int start = 0; start < 2 * tail::oversamplerRingingSamples; start += blockSize)
+        {
+            block.clear();
+            if (start == 0)
+                block.setSample (0, 0, 1.0f);
+
+            juce::dsp::AudioBlock<float> samples (block);
+            oversampler.processSamplesUp (samples);
+            oversampler.processSamplesDown (samples);
+
+            for (int i = 0; i < blockSize; ++i)
+                if (start + i >= tail::oversamplerRingingSamples)
+                    peakAfterTerm = juce::jmax (peakAfterTerm, std::abs (block.getSample (0, i)));
+        }
+
+        EXPECT_LT (peakAfterTerm, 1.0e-9f) << (1 << order) << "x";
+    }
 }
