@@ -4,6 +4,7 @@
 // the host's tempo, and an algorithmic reverb with pre-delay and a tone-shaping chain.
 
 #include "framework/dsp/NimbralFilterBank.h"
+#include "framework/dsp/NimbralReverb.h"
 
 #include <juce_audio_basics/juce_audio_basics.h>
 #include <juce_dsp/juce_dsp.h>
@@ -102,7 +103,7 @@ private:
 
 /** Reverb ("fx-reverb-*"): the wet copy is pre-delayed, shaped (the user's high- and
     low-pass, three 120 Hz high-passes, -5 dB at 350 Hz, -3 dB at 750 Hz, +3 dB shelf from
-    2 kHz) and run through JUCE's reverb (room size from the size knob, damping 0.5, wet 1.0,
+    2 kHz) and run through the FreeVerb reverb (room size from the size knob, damping 0.5, wet 1.0,
     dry 0.4, the width knob), then mixed with the dry block as the delay does.
 
     Threads: as the delay. */
@@ -128,7 +129,7 @@ public:
     void setLowPass (float hz);
 
     int getPreDelayInSamples() const noexcept { return preDelaySamples; }
-    const juce::Reverb::Parameters& getReverbParameters() const noexcept { return parameters; }
+    const NimbralReverb::Parameters& getReverbParameters() const noexcept { return parameters; }
 
     static constexpr int maximumPreDelaySamples = 96000;
 
@@ -146,8 +147,8 @@ private:
     void designUserFilters() noexcept;
     void updateReverbParameters() noexcept;
 
-    juce::Reverb reverb;
-    juce::Reverb::Parameters parameters;
+    NimbralReverb reverb;
+    NimbralReverb::Parameters parameters;
     juce::dsp::DelayLine<float, juce::dsp::DelayLineInterpolationTypes::None> preDelay { maximumPreDelaySamples };
     juce::AudioBuffer<float> wet;
     int preDelaySamples = 0;

@@ -79,7 +79,7 @@ void TimeAndModulationEffects::prepare (const juce::dsp::ProcessSpec& spec)
 
     echoReverb.reset();
     echoReverb.prepare (spec);
-    juce::dsp::Reverb::Parameters echo;
+    NimbralReverb::Parameters echo;
     echo.roomSize = 0.2f;
     echo.damping = 0.2f;
     echo.wetLevel = 0.2f;

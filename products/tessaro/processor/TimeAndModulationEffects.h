@@ -9,6 +9,8 @@
 // threads (the editor) never touch the DSP objects: they call requestUpdate, which the audio
 // thread serves at the start of its next block. Nothing here allocates after prepare.
 
+#include "framework/dsp/NimbralReverb.h"
+
 #include <juce_audio_processors/juce_audio_processors.h>
 #include <juce_dsp/juce_dsp.h>
 
@@ -72,7 +74,7 @@ public:
     // The DSP objects the block processing runs.
     juce::dsp::DelayLine<float> delayLineLeft, delayLineRight, pingPongDelayLine, echoDelayLine;
     float delayFeedback = 0.0f, echoFeedback = 0.0f;
-    juce::dsp::Reverb echoReverb, algorithmicReverb;
+    NimbralReverb echoReverb, algorithmicReverb;
     juce::dsp::Chorus<float> flangerLeft, flangerRight, chorusLeft, chorusRight;
     juce::dsp::Phaser<float> phaserLeft, phaserRight;
 
