@@ -16,6 +16,10 @@ constexpr float driveShelfHz = 4800.0f;
 
 /** The treble cut that follows the drive: 0 dB at drive 0, -5 dB at full drive (20). */
 constexpr float driveShelfDecibels (float drive) noexcept  { return -drive / 4.0f; }
+
+/** How far above its output level the output can stand: the drive's rails raised by
+    neighbouring bands at full boost and by the low shelves given back after the drive. */
+constexpr double loudestAboveOutputLevel = 30.0;
 }
 
 VelmarAudioProcessor::VelmarAudioProcessor()
@@ -29,6 +33,37 @@ VelmarAudioProcessor::VelmarAudioProcessor()
 
     for (size_t band = 0; band < velmar::numBands; ++band)
         bandValues[band] = parameters.getRawParameterValue (velmar::bandParameterIDs[band]);
+
+    tailWatch.setTailOfSettings ([this] (double rate) { return tailSeconds (rate); });
+}
+
+double VelmarAudioProcessor::tailSeconds (double rate) const noexcept
+{
+    // In standby the input passes unchanged.
+    if (onValue->load() < 0.5f)
+        return 0.0;
+
+    const auto fall = tail::fallFrom (outputLevelValue->load() + loudestAboveOutputLevel);
+    const auto shelf = [rate, fall] (int type, float frequency, float decibels)
+    {
+        return tail::ofFilter (type, rate, frequency, decibels, shelfQ, fall);
+    };
+
+    double seconds = shelf (IIRFilterType::lowShelf, shelf80Hz, -shelf80Decibels)
+                   + shelf (IIRFilterType::lowShelf, shelf250Hz, -shelf250Decibels)
+                   + shelf (IIRFilterType::highShelf, driveShelfHz, driveShelfDecibels (driveValue->load()))
+                   + shelf (IIRFilterType::lowShelf, shelf250Hz, shelf250Decibels)
+                   + shelf (IIRFilterType::lowShelf, shelf80Hz, shelf80Decibels)
+                   + tail::ofOversampler (rate);
+
+    for (size_t band = 0; band < velmar::numBands; ++band)
+    {
+        const auto shape = velmar::bandShapeFor (bandValues[band]->load());
+        seconds += tail::ofFilter (IIRFilterType::peak, rate, velmar::EQ::bandFrequencies[band], shape.gainDecibels,
+                                   shape.q, fall);
+    }
+
+    return seconds;
 }
 
 VelmarAudioProcessor::~VelmarAudioProcessor() = default;
@@ -39,6 +74,7 @@ void VelmarAudioProcessor::prepareToPlay (double sampleRate, int samplesPerBlock
     const juce::dsp::ProcessSpec spec { sampleRate, (juce::uint32) juce::jmax (1, samplesPerBlock),
                                         (juce::uint32) juce::jmax (1, channels) };
     currentSampleRate = sampleRate;
+    tailWatch.prepare (sampleRate);
 
     auto setShelf = [sampleRate] (auto& cascade, size_t section, int type, float frequency, float decibels)
     {
@@ -96,6 +132,7 @@ void VelmarAudioProcessor::foldIntoMono (juce::AudioBuffer<float>& buffer, int n
 
 void VelmarAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer&)
 {
+    const auto watchedBlock = tailWatch.beginBlock();
     juce::ScopedNoDenormals noDenormals;
 
     const int n = buffer.getNumSamples();

@@ -42,6 +42,8 @@ public:
     std::atomic<int> editorWidth { 1000 }, editorHeight { 1000 };
 
 private:
+    /** The tail of the current settings at a rate (see TailWatch); any thread. */
+    double tailSeconds (double sampleRate) const noexcept;
     static void raisePeak (std::atomic<float>& peak, std::atomic<bool>& newPeak, float magnitude) noexcept;
     void setDriveShelf() noexcept;
     void foldIntoMono (juce::AudioBuffer<float>& buffer, int numSamples) const noexcept;
