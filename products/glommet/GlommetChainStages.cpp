@@ -69,11 +69,22 @@ void EnvelopeLimiter::process (juce::AudioBuffer<float>& buffer, int numChannels
 }
 
 //==============================================================================
+namespace
+{
+/** The slew limiter's steps per second (scaled by 1 / rate per sample). */
+constexpr float slewStepsPerSecond = 10000.0f;
+}
+
 void SlewLimiter::setSampleRate (float sampleRate) noexcept
 {
-    const float scale = 10000.0f / sampleRate;
+    const float scale = slewStepsPerSecond / sampleRate;
     rise = scale * std::pow (1.0e-5f, 0.11f);
     fall = scale * std::pow (1.0e-5f, 0.19f);
+}
+
+double SlewLimiter::secondsToSilenceFrom (double amplitude) noexcept
+{
+    return std::abs (amplitude) / (slewStepsPerSecond * std::pow (1.0e-5, 0.19));
 }
 
 void SlewLimiter::process (const juce::dsp::AudioBlock<float>& block) noexcept

@@ -70,6 +70,11 @@ struct SlewLimiter
     /** Channels 0 and 1 of the block (those it has). */
     void process (const juce::dsp::AudioBlock<float>& block) noexcept;
 
+    /** Seconds the output takes to come back to silence from `amplitude` once its input is
+        silent, at any rate when not oversampled (longer than when it is): the fall, the
+        slower of its two steps. */
+    static double secondsToSilenceFrom (double amplitude) noexcept;
+
     float rise = 0.0f, fall = 0.0f;
     std::array<float, 2> state {};
 };

@@ -19,6 +19,13 @@ const float cabinetMakeUpGain = std::pow (10.0f, 0.45f);
 /** +3 dB after the tone filters. */
 const float toneMakeUpGain = std::pow (10.0f, 0.15f);
 
+/** For the tail: how far the output can stand above "outputLevel", with what the slam
+    limiter lets through before its envelope has risen. */
+constexpr double loudestAboveOutputLevel = 24.0;
+/** How far the treble path's input filters can raise the slew limiter's input above the
+    input gain. */
+constexpr double slewInputAllowance = 4.0;
+
 constexpr int maximumPathChannels = 2;
 
 bool isOn (const std::atomic<float>* p) noexcept { return p->load (std::memory_order_relaxed) != 0.0f; }
@@ -99,6 +106,42 @@ NimbralBassAudioProcessor::NimbralBassAudioProcessor()
 
     cabinetRetry.callback = [this] { retryCabinetSubmission(); };
     formatManager.registerFormat (new juce::WavAudioFormat(), true);
+    tailWatch.setTailOfSettings ([this] (double rate) { return tailSeconds (rate); });
+}
+
+double NimbralBassAudioProcessor::tailSeconds (double rate) const noexcept
+{
+    // Every filter of the bank in series, though the drive models and the bands run apart:
+    // longer than any path, never shorter.
+    const auto fall = tail::fallFrom (valueOf (raw.outputLevel) + loudestAboveOutputLevel);
+    const auto ringing = [rate, fall] (const FilterDesign& d)
+    {
+        return tail::ofFilter (d.type, rate, d.frequency, d.gainDecibels, d.q, fall);
+    };
+
+    double seconds = 0.0;
+    for (const auto& design : fixedFilterDesigns ((float) rate))
+        if (! design.followsParameters)
+            seconds += ringing (design);
+
+    const auto d = parameterFilterDesigns (valueOf (raw.splitFrequency), valueOf (raw.toneLow), valueOf (raw.toneMid),
+                                           valueOf (raw.toneHigh), valueOf (raw.glommetGain));
+    for (const auto* design : { &d.bassLowPass, &d.bassLowPass, &d.trebleHighPass, &d.toneLow, &d.toneMid,
+                                &d.toneHigh, &d.glommetPeak, &d.glommetShelf, &d.glommetShelf })
+        seconds += ringing (*design);
+
+    const int model = (int) valueOf (raw.driveModel);
+    if (slewLimiterRuns (model, trebleDrive (valueOf (raw.trebleGain))))
+        seconds += SlewLimiter::secondsToSilenceFrom (slewInputAllowance
+                                                      * juce::Decibels::decibelsToGain (valueOf (raw.inputGain) + 9.0));
+
+    // HQ: the slew limiter's oversampler, then the drive band's.
+    if (isOn (raw.hQValue))
+        seconds += 2.0 * tail::ofOversampler (rate);
+    if (model == 4)
+        seconds += preampTailSeconds.load();
+
+    return seconds + cabinetResponseSeconds.load();
 }
 
 NimbralBassAudioProcessor::~NimbralBassAudioProcessor()
@@ -151,6 +194,8 @@ void NimbralBassAudioProcessor::prepareToPlay (double newSampleRate, int maximum
     preampSpec.maximumBlockSize = (juce::uint32) juce::jlimit (64, maximumConvolutionBlock, blockSize);
     lastPreampDrive = valueOf (raw.trebleGain);
     preamp.prepareAt (preampSpec, lastPreampDrive);
+    preampTailSeconds = preamp.tailSeconds (tail::fallFrom (loudestAboveOutputLevel));
+    tailWatch.prepare (newSampleRate);
 
     sampleRate = (float) newSampleRate;
 
@@ -199,6 +244,7 @@ void NimbralBassAudioProcessor::prepareToPlay (double newSampleRate, int maximum
             convolution->impulseResponse.makeCopyOf (cabinetResponse);
             convolution->irSampleRate = cabinetResponseRate > 0.0 ? cabinetResponseRate : newSampleRate;
             convolution->prepareAndLoad (cabinetSpec);
+            cabinetResponseSeconds = cabinetResponse.getNumSamples() / convolution->irSampleRate;
         }
         else
         {
@@ -236,6 +282,7 @@ float NimbralBassAudioProcessor::getOversamplerLatency() const noexcept
 
 void NimbralBassAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer&)
 {
+    const auto watchedBlock = tailWatch.beginBlock();
     juce::ScopedNoDenormals noDenormals;
 
     const int numInputs = juce::jmin (getTotalNumInputChannels(), buffer.getNumChannels());
@@ -729,6 +776,7 @@ void NimbralBassAudioProcessor::handResponseToCabinet (juce::AudioBuffer<float> 
     const juce::ScopedLock sl (cabinetLock);
     cabinetResponse = std::move (response);
     cabinetResponseRate = responseRate;
+    cabinetResponseSeconds = responseRate > 0.0 ? cabinetResponse.getNumSamples() / responseRate : 0.0;
     cabinetSource = source;
     cabinetResponseChanged = true;
 

@@ -190,6 +190,9 @@ public:
 private:
     void parameterChanged (const juce::String& parameterID, float newValue) override;
 
+    /** The tail of the current settings at a rate (see TailWatch); any thread. */
+    double tailSeconds (double rate) const noexcept;
+
     /** Steps 4 onwards of the chain on at most the prepared number of samples. */
     void processChain (juce::AudioBuffer<float>& buffer, int numInputs, int numOutputs) noexcept;
     void updateParameterFilters() noexcept;
@@ -290,6 +293,9 @@ private:
     int cabinetChoice = 0;
     juce::uint32 cabinetParameterChangesFollowed = 0;
     std::atomic<double> preparedSampleRate { 0.0 };
+    /** For the tail: the length of the cabinet response last handed over, and of drive
+        model 4's sound past its input at the prepared rate. */
+    std::atomic<double> cabinetResponseSeconds { 0.0 }, preampTailSeconds { 0.0 };
 
     /** Response 4 has something to play; without, the cabinet is bypassed at unity. */
     std::atomic<bool> customSlotHasResponse { false };

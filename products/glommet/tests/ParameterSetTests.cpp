@@ -97,7 +97,7 @@ TEST (GlommetParameters, NewProcessorStartsWithItsBookkeeping)
     EXPECT_EQ (processor.newPresetNames[0], juce::String (juce::CharPointer_UTF8 ("D\xc3\xa4ngle")));
     EXPECT_FALSE (processor.acceptsMidi());
     EXPECT_FALSE (processor.producesMidi());
-    EXPECT_DOUBLE_EQ (processor.getTailLengthSeconds(), 0.0);
+    EXPECT_GT (processor.getTailLengthSeconds(), 0.0);   // its filters ring on
     EXPECT_EQ (processor.getNumPrograms(), 1);
 
     nimbral::test::prepareWithLayout (processor, 44100.0, 256, 2, 2);
