@@ -1,6 +1,7 @@
 #include "products/brontak/BrontakIRProcessor.h"
 
 #include "products/brontak/BrontakParameters.h"
+#include "framework/dsp/NimbralTailTerms.h"
 
 #include <BrontakCabinetResponses.h>
 
@@ -122,6 +123,7 @@ void TessaroIRProcessor::setCustomImpulseResponse (const juce::AudioBuffer<float
         customImpulseResponse.copyFrom (0, 0, response, 0, 0, n);
 
     customSampleRate = sampleRate > 0.0 && std::isfinite (sampleRate) ? sampleRate : 44100.0;
+    customSeconds = tail::ofResponse (n, customSampleRate);
     submissionWanted = submissionWanted || customSelected.load();
 }
 
@@ -162,6 +164,21 @@ void TessaroIRProcessor::runPendingHandOver()
     }
 
     submission = {}; // frees a buffer the audio thread gave back, here rather than there
+}
+
+double TessaroIRProcessor::responseSeconds() const noexcept
+{
+    if (! isOn (cabOn))
+        return 0.0;
+
+    if (isOn (cabCustomIR))
+        return customSeconds.load();
+
+    // The stock responses are read at construction and never change.
+    int longest = 0;
+    for (const auto& slot : slotImpulseResponses)
+        longest = juce::jmax (longest, slot.getNumSamples());
+    return tail::ofResponse (longest, 44100.0);
 }
 
 juce::AudioBuffer<float> TessaroIRProcessor::getMixedImpulseResponse() const

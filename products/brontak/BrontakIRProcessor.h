@@ -64,6 +64,10 @@ public:
         divided by their sum (all 0 when no enabled slot is within reach). */
     std::array<float, numSlots> slotWeights (float x, float y) const noexcept;
 
+    /** Any thread: the length in seconds of the response the current switches select (the
+        longest stock response, or the user's), 0 while "CabOn" is off. */
+    double responseSeconds() const noexcept;
+
     /** Message-side copies, for tests and the editor: what the next submission would use. */
     juce::AudioBuffer<float> getMixedImpulseResponse() const;
     juce::AudioBuffer<float> getCustomImpulseResponse() const;
@@ -108,6 +112,8 @@ private:
     juce::CriticalSection sourceLock;
     juce::AudioBuffer<float> mixedImpulseResponse, customImpulseResponse;
     double customSampleRate = 44100.0;
+    /** The user response's length, for any thread. */
+    std::atomic<double> customSeconds { 0.0 };
     bool mixBuilt = false;
     bool submissionWanted = false;
     juce::AudioBuffer<float> submission;

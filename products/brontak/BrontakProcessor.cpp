@@ -2,6 +2,8 @@
 
 #include "products/brontak/editor/BrontakEditor.h"
 
+#include "framework/dsp/NimbralTailTerms.h"
+
 namespace brontak
 {
 namespace
@@ -13,6 +15,15 @@ juce::dsp::AudioBlock<float> blockOf (juce::AudioBuffer<float>& buffer)
 {
     return juce::dsp::AudioBlock<float> (buffer);
 }
+
+/** For the tail: what the output limiter lets through before its envelope has risen, and
+    how far the filters before the preamp can raise what the slew limiter sees. */
+constexpr double loudestAllowance = 12.0, slewInputAllowance = 24.0;
+/** The band maximizers' make-up in dB per step of their amount: the bass band's, the larger. */
+constexpr double bandMakeUpPerStep = 3.0;
+/** The Linkwitz-Riley sections in series at each crossover on the band splitter's longest
+    path (its preamp bypass split adds as many at the low crossover). */
+constexpr int sectionsPerCrossover = 4;
 }
 
 BrontakProcessor::BrontakProcessor()
@@ -51,6 +62,91 @@ BrontakProcessor::BrontakProcessor()
     auto& tree = getParameterTree();
     monoSwitch = tree.getRawParameterValue (ParameterIDs::mono);
     bassPreampBypass = tree.getRawParameterValue (ParameterIDs::bassPreampBypass);
+
+    tailWatch.setTailOfSettings ([this] (double rate) { return tailSeconds (rate); });
+}
+
+double BrontakProcessor::tailSeconds (double rate) const noexcept
+{
+    namespace id = ParameterIDs;
+    const auto& tree = getParameterTree();
+    const auto value = [&tree] (const juce::String& parameterID)
+    {
+        const auto* raw = tree.getRawParameterValue (parameterID);
+        return raw != nullptr ? (double) raw->load (std::memory_order_relaxed) : 0.0;
+    };
+    const auto on = [&value] (const juce::String& parameterID) { return value (parameterID) > 0.5; };
+
+    const auto makeUp = bandMakeUpPerStep * juce::jmax (value (id::bassMaximizer), value (id::midMaximizer));
+    const auto fall = tail::fallFrom (juce::jmax (0.0, value (id::outputLevel)) - 0.65 * value (id::outputLimiterThreshold)
+                                      + makeUp + loudestAllowance);
+    const auto ringing = [rate, fall] (int type, double frequency, double gainDecibels, double q)
+    {
+        return tail::ofFilter (type, rate, (float) frequency, (float) gainDecibels, (float) q, fall);
+    };
+
+    // The octaves run beside the dry signal: the longer of the two frames, played a frame late.
+    double octave = 0.0;
+    if (on (id::octaverLowOn) && value (id::octaverLowAmount) > 0.0)
+        octave = 2.0 * (rate > 48000.0 ? inputStage.octaveDownShifterHighRate.getFrameSize()
+                                       : inputStage.octaveDownShifter.getFrameSize());
+    if (on (id::octaverHighOn) && value (id::octaverHighAmount) > 0.0)
+        octave = juce::jmax (octave, 2.0 * inputStage.octaveUpShifter.getFrameSize());
+    double seconds = octave / rate;
+
+    if (on (id::preampOn))
+        seconds += preampTailSeconds.load() + ringing (IIRFilterType::highPass, 120.0, 0.0, 0.75);
+
+    seconds += GlommetSlew::secondsToSilenceFrom (juce::Decibels::decibelsToGain (juce::jmax (0.0, value (id::inputGain))
+                                                                                  + slewInputAllowance));
+
+    if (on (id::toneStackOn))
+    {
+        // Both forms of the selected model's stack, whichever rings longer.
+        const int model = juce::jlimit (0, 2, juce::roundToInt (value (id::preampModel)));
+        const juce::String* bandIDs[] { &id::toneStackLow, &id::toneStackLowMid, &id::toneStackHighMid, &id::toneStackHigh };
+        const int types[] { IIRFilterType::lowShelf, IIRFilterType::peak, IIRFilterType::peak, IIRFilterType::highShelf };
+        double stack = 0.0;
+        for (int form = 0; form < 2; ++form)
+        {
+            const auto& voicing = BrontakToneStackProcessor::voicing (2 * model + form);
+            double formSeconds = 0.0;
+            for (size_t b = 0; b < 4; ++b)
+            {
+                const auto& band = voicing.bands[b];
+                const auto x = value (*bandIDs[b]);
+                const auto n = std::abs (x) / 12.0;
+                const bool boost = x > 0.0;
+                const auto gain = voicing.scaled ? n * (boost ? band.boostDepthDb : band.cutDepthDb) : x;
+                const auto q = voicing.scaled ? band.baseQ + n * (boost ? band.boostQSlope : band.cutQSlope) : band.baseQ;
+                formSeconds += ringing (types[b], band.frequency, gain, q);
+            }
+            stack = juce::jmax (stack, formSeconds);
+        }
+        seconds += stack;
+    }
+
+    const auto amount = value (id::brontakAmount);
+    seconds += ringing (IIRFilterType::peak, 500.0, -(amount + 3.0), 0.7) + ringing (IIRFilterType::highShelf, 2000.0, amount, 1.0);
+    if (on (id::gentle))
+        seconds += ringing (IIRFilterType::highShelf, 1000.0, -10.0, 0.7);
+    if (on (id::bright))
+        seconds += ringing (IIRFilterType::highShelf, 3000.0, 10.0, 0.7);
+
+    const auto crossover = [&] (double frequency)
+    {
+        return juce::jmax (ringing (IIRFilterType::lowPass, frequency, 0.0, juce::MathConstants<double>::sqrt2 / 2.0),
+                           ringing (IIRFilterType::highPass, frequency, 0.0, juce::MathConstants<double>::sqrt2 / 2.0));
+    };
+    const auto lowSections = sectionsPerCrossover * (on (id::bassPreampBypass) ? 2 : 1);
+    seconds += lowSections * crossover (value (id::bassMidSplitFreq))
+             + sectionsPerCrossover * crossover (value (id::midTrebleSplitFreq));
+
+    // The growl of the bass or the mid band: its oversampler and two 100 Hz high-passes.
+    if (value (id::bassGrowl) > 0.0 || value (id::midGrowl) > 0.0)
+        seconds += tail::ofOversampler (rate) + 2.0 * ringing (IIRFilterType::highPass, 100.0, 0.0, 0.7);
+
+    return seconds + cabStage.responseSeconds();
 }
 
 BrontakProcessor::~BrontakProcessor() = default;
@@ -75,6 +171,12 @@ void BrontakProcessor::prepareToPlay (double sampleRate, int maximumBlockSize)
 
     for (auto* stage : stagesInOrder())
         stage->prepareProcessor (processSpec);
+
+    double longestPreamp = 0.0;
+    for (const auto& model : preampStage.models)
+        longestPreamp = juce::jmax (longestPreamp, model->tailSeconds (tail::fallFrom (loudestAllowance)));
+    preampTailSeconds = longestPreamp;
+    tailWatch.prepare (sampleRate);
 }
 
 void BrontakProcessor::foldOrCopyInput (const juce::AudioBuffer<float>& buffer, int numInputs)
@@ -162,6 +264,7 @@ void BrontakProcessor::copyBack (juce::AudioBuffer<float>& buffer, int numOutput
 
 void BrontakProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi)
 {
+    const auto watchedBlock = tailWatch.beginBlock();
     juce::ScopedNoDenormals noDenormals;
 
     const int numInputs = getTotalNumInputChannels(), numOutputs = getTotalNumOutputChannels();

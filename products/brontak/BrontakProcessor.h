@@ -64,6 +64,9 @@ public:
     BrontakOutputProcessor outputStage;
 
 private:
+    /** The tail of the current settings at a rate (see TailWatch); any thread. */
+    double tailSeconds (double rate) const noexcept;
+
     /** The stages in the order they are prepared and run. */
     std::array<ParameterConnectedProcessor*, 11> stagesInOrder() noexcept;
 
@@ -74,6 +77,8 @@ private:
 
     std::atomic<float>* monoSwitch = nullptr;
     std::atomic<float>* bassPreampBypass = nullptr;
+    /** The longest preamp model's sound past its input at the prepared rate, for the tail. */
+    std::atomic<double> preampTailSeconds { 0.0 };
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (BrontakProcessor)
 };

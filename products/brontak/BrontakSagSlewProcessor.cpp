@@ -13,6 +13,11 @@ void GlommetSlew::prepare (const juce::dsp::ProcessSpec& spec)
     fallStep = std::pow (0.00001f, 0.19f) * 10000.0f / rate;
 }
 
+double GlommetSlew::secondsToSilenceFrom (double amplitude) noexcept
+{
+    return std::abs (amplitude) / (std::pow (0.00001, 0.19) * 10000.0);
+}
+
 void GlommetSlew::process (const juce::dsp::ProcessContextReplacing<float>& context)
 {
     auto& block = context.getOutputBlock();

@@ -18,6 +18,10 @@ public:
     void process (const juce::dsp::ProcessContextReplacing<float>& context) override;
     void reset() override {}
 
+    /** Seconds the output takes to come back to silence from `amplitude` once its input is
+        silent: the fall, the slower of its two limits. */
+    static double secondsToSilenceFrom (double amplitude) noexcept;
+
     float riseStep = 0.0f;
     float fallStep = 0.0f;
     std::array<float, 2> lastOutput {};
