@@ -2,6 +2,8 @@
 
 #include "products/murkvane/MurkvaneParameters.h"
 
+#include "framework/dsp/NimbralTailTerms.h"
+
 namespace murkvane
 {
 namespace
@@ -27,6 +29,11 @@ constexpr float cutFilterQ = 0.7f;
     the top of the band instead of passing it; just below, the design is well conditioned.
     Only rates under 40 kHz reach the ceiling (HighCutFreq ends at 20 kHz). */
 constexpr double highCutCeiling = 0.499;
+
+/** For the tail: the main path's +9 dB and what the screamers and filters can add before it. */
+constexpr double loudestAboveOut = 21.0;
+/** The loudest "Out" setting. */
+constexpr double loudestOut = 24.0;
 }
 
 BrackwellMainProcessor::BrackwellMainProcessor (juce::AudioProcessorValueTreeState& parameterTree, WorkPhase phase)
@@ -94,11 +101,52 @@ void BrackwellMainProcessor::prepareProcessor (const juce::dsp::ProcessSpec& spe
     for (auto& f : highCutFilters)
         prepareIIRFilter (f, spec);
 
+    // For the tail, at the loudest output.
+    const auto fall = tail::fallFrom (loudestOut + loudestAboveOut);
+    screamerTailSeconds = juce::jmax (dsScreamer.tailSeconds (fall), pelmarkScreamer.tailSeconds (fall))
+                        + (double) screamerHighPasses.size()
+                              * tail::ofFilter (IIRFilterType::highPass, sampleRate, screamerHighPassHz, 0.0f, cutFilterQ, fall);
+    double longestMeat = 0.0;
+    for (int recording = 0; recording < 2; ++recording)
+    {
+        size_t size = 0;
+        const auto* data = SulmereReverb::meatRecording (recording, size);
+        juce::WavAudioFormat wav;
+        if (std::unique_ptr<juce::AudioFormatReader> reader { data != nullptr
+                                                                 ? wav.createReaderFor (new juce::MemoryInputStream (data, size, false), true)
+                                                                 : nullptr };
+            reader != nullptr && reader->sampleRate > 0.0)
+            longestMeat = juce::jmax (longestMeat, (double) reader->lengthInSamples / reader->sampleRate);
+    }
+    meatSeconds = longestMeat;
+
     // Grown to the largest block now, so that sizing them per block never allocates.
     const auto channels = juce::jmax (1, (int) spec.numChannels);
     const auto samples = juce::jmax (1, (int) spec.maximumBlockSize);
     for (auto* b : { &mainBuffer, &screamerBuffer, &meatBuffer })
         b->setSize (channels, samples, false, true, false);
+}
+
+double BrackwellMainProcessor::tailSeconds (double rate) const noexcept
+{
+    namespace id = ParameterIDs;
+    const auto value = [this] (const juce::String& parameterID)
+    {
+        const auto* raw = parameters.getRawParameterValue (parameterID);
+        return raw != nullptr ? (double) raw->load (std::memory_order_relaxed) : 0.0;
+    };
+
+    const auto fall = tail::fallFrom (value (id::out) + loudestAboveOut);
+    const auto cut = [rate, fall] (int type, double frequency)
+    {
+        return tail::ofFilter (type, rate, (float) frequency, 0.0f, cutFilterQ, fall);
+    };
+    const auto cuts = 2.0 * (cut (IIRFilterType::highPass, value (id::lowCutFreq))
+                             + cut (IIRFilterType::lowPass, juce::jmin (rate * highCutCeiling, value (id::highCutFreq) * 1000.0)));
+
+    const auto main = juce::jmin (value (id::decay), SulmereReverb::impulseResponseSeconds);
+    return predelaySamplesFor ((float) value (id::predelay), rate) / rate + cuts + screamerTailSeconds.load()
+         + juce::jmax (main, meatSeconds.load());
 }
 
 void BrackwellMainProcessor::initialiseFromParameters()

@@ -44,6 +44,12 @@ public:
     /** Applies the parameters that changed since the last block. */
     void updateFromParameters() override;
 
+    /** Any thread: the longest the chain's output can go on sounding after its input falls
+        silent, at a rate, with the parameters as they are: the pre-delay, the main response
+        (which the decay envelope ends at Decay) or the meat response, whichever is longer,
+        and the screamers' and filters' ringing. */
+    double tailSeconds (double rate) const noexcept;
+
     /** The chain, in place, on a buffer of one or two channels. */
     void process (juce::AudioBuffer<float>& buffer) noexcept;
 
@@ -91,6 +97,9 @@ private:
     void runScreamerBranch() noexcept;
 
     size_t preparedChannels = 0;
+    /** Measured by prepareProcessor for the tail: the longer screamer's sound past its input
+        with its high-passes, and the longer meat recording. */
+    std::atomic<double> screamerTailSeconds { 0.0 }, meatSeconds { 0.0 };
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (BrackwellMainProcessor)
 };

@@ -21,6 +21,7 @@ BrackwellProcessor::BrackwellProcessor()
       mainProcessor (getParameterTree(), getWorkPhase()),
       bypass (getParameterTree().getRawParameterValue (ParameterIDs::bypass))
 {
+    tailWatch.setTailOfSettings ([this] (double rate) { return mainProcessor.tailSeconds (rate); });
 }
 
 BrackwellProcessor::~BrackwellProcessor() = default;
@@ -34,6 +35,7 @@ void BrackwellProcessor::prepareToPlay (double sampleRate, int maximumBlockSize)
                         false, true, false);
 
     mainProcessor.prepareProcessor (processSpec);
+    tailWatch.prepare (sampleRate);
 }
 
 void BrackwellProcessor::reset()
@@ -57,6 +59,7 @@ BrackwellProcessor::Channels BrackwellProcessor::passInputThrough (juce::AudioBu
 
 void BrackwellProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer&)
 {
+    const auto watchedBlock = tailWatch.beginBlock();
     const juce::ScopedNoDenormals noDenormals;
 
     const auto [numInputs, numOutputs] = passInputThrough (buffer);

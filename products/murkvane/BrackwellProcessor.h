@@ -32,7 +32,8 @@ public:
     void processBlockBypassed (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi) override;
     using NimbralLegacyUpdatedProcessor::processBlockBypassed;
 
-    /** The length of the reverb's response buffers, whatever the rate or Decay. */
+    /** What hosts are told: the length of the reverb's response buffers, whatever the rate
+        or Decay. The tail of the settings themselves (no longer) is tailWatch's. */
     double getTailLengthSeconds() const override    { return SulmereReverb::impulseResponseSeconds; }
     bool acceptsMidi() const override               { return false; }
     bool producesMidi() const override              { return false; }
