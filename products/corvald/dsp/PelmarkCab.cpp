@@ -1,5 +1,7 @@
 #include "products/corvald/dsp/PelmarkCab.h"
 
+#include "framework/dsp/NimbralTailTerms.h"
+
 namespace pelmark
 {
 namespace
@@ -164,6 +166,7 @@ bool PelmarkCab::hasCurrentResponse (const Slot& slot) const noexcept
 void PelmarkCab::buildMix()
 {
     mixSlots (mixed, currentResponse (slots[0]), currentResponse (slots[1]), effectiveMix());
+    mixedSeconds.store (tail::ofResponse (mixed.getNumSamples(), responseRate), std::memory_order_relaxed);
 }
 
 void PelmarkCab::submitMix()

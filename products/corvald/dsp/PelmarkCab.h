@@ -101,6 +101,8 @@ public:
     std::function<void (bool bothLoaded)> onImpulseResponsesLoaded;
 
     bool areBothLoaded() const noexcept { return bothLoaded.load(); }
+    /** Any thread: the length of the mixed response last built, in seconds. */
+    double getMixedSeconds() const noexcept { return mixedSeconds.load (std::memory_order_relaxed); }
     bool isCab412() const noexcept { return cab412.load(); }
     float getPosition (int slot) const noexcept { return slots[(size_t) juce::jlimit (0, 1, slot)].position.load(); }
     float getDistance (int slot) const noexcept { return slots[(size_t) juce::jlimit (0, 1, slot)].distance.load(); }
@@ -164,6 +166,7 @@ private:
     std::atomic<bool> cab412 { false };
     std::atomic<bool> mixChanged { false };
     std::atomic<bool> bothLoaded { false };
+    std::atomic<double> mixedSeconds { 0.0 };
 
     IRMixingConvolutionStage mixingStage;
 

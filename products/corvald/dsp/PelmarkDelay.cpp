@@ -1,6 +1,7 @@
 #include "products/corvald/dsp/PelmarkDelay.h"
 
 #include "framework/dsp/NimbralDspBlocks.h"
+#include "framework/dsp/NimbralTailTerms.h"
 
 #include <cmath>
 
@@ -30,6 +31,23 @@ int copyToWet (const juce::AudioBuffer<float>& block, juce::AudioBuffer<float>& 
         wet.copyFrom (ch, 0, block, ch, 0, n);
     return channels;
 }
+
+struct FilterDesign
+{
+    int type;
+    float frequency, gainDecibels, q;
+};
+
+/** The reverb's fixed tone filters after the user's high- and low-pass. */
+constexpr FilterDesign toneFilterDesigns[] { { IIRFilterType::highPass, 120.0f, 0.0f, 0.7f },
+                                             { IIRFilterType::highPass, 120.0f, 0.0f, 0.7f },
+                                             { IIRFilterType::highPass, 120.0f, 0.0f, 0.7f },
+                                             { IIRFilterType::peak, 350.0f, -5.0f, 1.0f },
+                                             { IIRFilterType::peak, 750.0f, -3.0f, 1.0f },
+                                             { IIRFilterType::highShelf, 2000.0f, 3.0f, 0.7f } };
+
+/** The reverb's fixed settings: damping, wet and dry level. */
+constexpr float reverbDamping = 0.5f, reverbWetLevel = 1.0f, reverbDryLevel = 0.4f;
 }
 
 //==============================================================================
@@ -125,8 +143,23 @@ void PelmarkDelay::applyNoteTime() noexcept
 
 void PelmarkDelay::setDelaySamples (double samples) noexcept
 {
-    delaySamples = std::isfinite (samples) ? juce::jlimit (0, maximumDelaySamples, (int) samples) : 0;
-    delayLine.setDelay ((float) delaySamples);
+    const auto length = std::isfinite (samples) ? juce::jlimit (0, maximumDelaySamples, (int) samples) : 0;
+    delaySamples.store (length, std::memory_order_relaxed);
+    delayLine.setDelay ((float) length);
+}
+
+double PelmarkDelay::resonanceDecibels (float feedbackAmount) noexcept
+{
+    const double loopGain = std::abs (feedbackAmount);
+    return loopGain < 1.0 ? 20.0 * std::log10 (2.0 / (1.0 - loopGain)) : 0.0;
+}
+
+double PelmarkDelay::tailSeconds (double delaySeconds, float feedbackAmount, float highPassHz, float lowPassHz,
+                                 double rate, double decibels) noexcept
+{
+    return tail::ofFeedbackLoop (delaySeconds, feedbackAmount, decibels)
+         + tail::ofFilter (IIRFilterType::highPass, rate, highPassHz, 0.0f, filterQ, decibels)
+         + tail::ofFilter (IIRFilterType::lowPass, rate, lowPassHz, 0.0f, filterQ, decibels);
 }
 
 void PelmarkDelay::processBuffer (juce::AudioBuffer<float>& buffer) noexcept
@@ -180,12 +213,11 @@ void PelmarkReverb::prepareReverb (const juce::dsp::ProcessSpec& spec)
         prepareIIRFilter (f, stereo);
 
     designUserFilters();
-    setIIRFilterCoefficients (filters[2], IIRFilterType::highPass, sampleRate, 120.0f, 0.0f, 0.7f);
-    setIIRFilterCoefficients (filters[3], IIRFilterType::highPass, sampleRate, 120.0f, 0.0f, 0.7f);
-    setIIRFilterCoefficients (filters[4], IIRFilterType::highPass, sampleRate, 120.0f, 0.0f, 0.7f);
-    setIIRFilterCoefficients (filters[5], IIRFilterType::peak, sampleRate, 350.0f, -5.0f, 1.0f);
-    setIIRFilterCoefficients (filters[6], IIRFilterType::peak, sampleRate, 750.0f, -3.0f, 1.0f);
-    setIIRFilterCoefficients (filters[7], IIRFilterType::highShelf, sampleRate, 2000.0f, 3.0f, 0.7f);
+    for (size_t k = 0; k < std::size (toneFilterDesigns); ++k)
+    {
+        const auto& d = toneFilterDesigns[k];
+        setIIRFilterCoefficients (filters[k + 2], d.type, sampleRate, d.frequency, d.gainDecibels, d.q);
+    }
 
     preDelay.reset();
     preDelay.prepare (stereo);
@@ -193,13 +225,34 @@ void PelmarkReverb::prepareReverb (const juce::dsp::ProcessSpec& spec)
 
     reverb.reset();
     reverb.setSampleRate (sampleRate);
-    parameters.damping = 0.5f;
-    parameters.wetLevel = 1.0f;
-    parameters.dryLevel = 0.4f;
+    parameters.damping = reverbDamping;
+    parameters.wetLevel = reverbWetLevel;
+    parameters.dryLevel = reverbDryLevel;
     parameters.freezeMode = 0.0f;
     updateReverbParameters();
 
     wet.setSize (2, (int) stereo.maximumBlockSize, false, true, false);
+}
+
+double PelmarkReverb::tailSeconds (float sizeValue, float preDelayMs, float highPassHz, float lowPassHz, double rate,
+                                  double decibels) noexcept
+{
+    const auto ringing = [rate, decibels] (int type, float frequency, float gainDecibels, float q)
+    {
+        return tail::ofFilter (type, rate, frequency, gainDecibels, q, decibels);
+    };
+
+    double seconds = juce::jmax (0.0, preDelayMs * 0.001) + ringing (IIRFilterType::highPass, highPassHz, 0.0f, 0.7f)
+                   + ringing (IIRFilterType::lowPass, lowPassHz, 0.0f, 0.7f);
+    for (const auto& d : toneFilterDesigns)
+        seconds += ringing (d.type, d.frequency, d.gainDecibels, d.q);
+
+    NimbralReverb::Parameters room;
+    room.roomSize = sizeValue / 10.0f;
+    room.damping = reverbDamping;
+    room.wetLevel = reverbWetLevel;
+    room.dryLevel = reverbDryLevel;
+    return seconds + NimbralReverb::tailSeconds (room, decibels);
 }
 
 void PelmarkReverb::setSize (float value) noexcept

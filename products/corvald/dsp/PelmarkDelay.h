@@ -10,6 +10,7 @@
 #include <juce_dsp/juce_dsp.h>
 
 #include <array>
+#include <atomic>
 
 namespace pelmark
 {
@@ -73,8 +74,19 @@ public:
     /** Seconds of a note-table index at a tempo; 0 for indices outside the table. */
     static double noteSeconds (int noteIndex, int beatsPerMinute) noexcept;
 
-    /** The delay the line runs at, in samples. */
-    int getDelayInSamples() const noexcept { return delaySamples; }
+    /** Any thread: the delay the line runs at, in samples. */
+    int getDelayInSamples() const noexcept { return delaySamples.load (std::memory_order_relaxed); }
+
+    /** How far above its input the loop can raise the echoes, in dB: its input takes both
+        channels, and each pass adds to what is still circling. 0 at a feedback of 1 and
+        above (which never decays anyway). */
+    static double resonanceDecibels (float feedbackAmount) noexcept;
+
+    /** Seconds the echoes go on once the input is silent, falling by `decibels` (counted
+        from the loudest the echoes can be, resonance included), then through the high- and
+        low-pass at the rate. Infinite at a feedback of 1. */
+    static double tailSeconds (double delaySeconds, float feedbackAmount, float highPassHz, float lowPassHz,
+                               double rate, double decibels) noexcept;
 
     static constexpr int maximumDelaySamples = 96000;
     static constexpr float filterQ = 0.7f;
@@ -98,7 +110,7 @@ private:
 
     juce::dsp::DelayLine<float, juce::dsp::DelayLineInterpolationTypes::None> delayLine { maximumDelaySamples };
     juce::AudioBuffer<float> wet;
-    int delaySamples = 0;
+    std::atomic<int> delaySamples { 0 };
 };
 
 /** Reverb ("fx-reverb-*"): the wet copy is pre-delayed, shaped (the user's high- and
@@ -129,6 +141,11 @@ public:
     void setLowPass (float hz);
 
     int getPreDelayInSamples() const noexcept { return preDelaySamples; }
+
+    /** Seconds the reverb's sound goes on once its input is silent, falling by `decibels`:
+        the pre-delay, the eight filters and the room at a "fx-reverb-size" value (0..10). */
+    static double tailSeconds (float sizeValue, float preDelayMs, float highPassHz, float lowPassHz, double rate,
+                               double decibels) noexcept;
     const NimbralReverb::Parameters& getReverbParameters() const noexcept { return parameters; }
 
     static constexpr int maximumPreDelaySamples = 96000;

@@ -2,6 +2,7 @@
 
 #include "framework/dsp/NimbralDspBlocks.h"
 #include "framework/dsp/NimbralEmbeddedWav.h"
+#include "framework/dsp/NimbralTailTerms.h"
 #include "products/corvald/dsp/PelmarkResponses.h"
 #include "products/corvald/dsp/PelmarkStockGrids.h"
 #include "products/corvald/editor/PelmarkAudioProcessorEditor.h"
@@ -26,6 +27,12 @@ int wholeTempo (juce::AudioPlayHead& playHead)
                 return (int) *bpm;
     return 120;
 }
+
+/** For the tail: how far the output can stand above "output-gain" before the delay's echoes
+    add up (the master's boost that the power amp's compressor lets through). */
+constexpr double loudestAboveOutputGain = 24.0;
+/** The Linkwitz-Riley sections in series at each of the limiter's two crossovers. */
+constexpr int limiterSectionsPerCrossover = 4;
 }
 
 void RampedGain::process (juce::AudioBuffer<float>& buffer) noexcept
@@ -104,6 +111,92 @@ PelmarkAudioProcessor::PelmarkAudioProcessor()
     };
 
     getStore().onStateLoaded = [this] { updateCabinetsFromState(); };
+    tailWatch.setTailOfSettings ([this] (double rate) { return tailSeconds (rate); });
+}
+
+double PelmarkAudioProcessor::tailSeconds (double rate) const noexcept
+{
+    const auto& tree = getParameterTree();
+    const auto value = [&tree] (const char* parameterID)
+    {
+        const auto* raw = tree.getRawParameterValue (parameterID);
+        return raw != nullptr ? raw->load (std::memory_order_relaxed) : 0.0f;
+    };
+    const auto on = [&value] (const char* parameterID) { return value (parameterID) > 0.5f; };
+
+    const bool fx = on (ids::fxOn);
+    const bool echoes = fx && on (ids::fxDelayOn);
+    const auto feedbackAmount = echoes ? value (ids::fxDelayFeedback) : 0.0f;
+    const auto fall = tail::fallFrom (value (ids::outputGain) + loudestAboveOutputGain
+                                      + (echoes ? PelmarkDelay::resonanceDecibels (feedbackAmount) : 0.0));
+    const auto ringing = [rate, fall] (int type, float frequency, float gainDecibels, float q)
+    {
+        return tail::ofFilter (type, rate, frequency, gainDecibels, q, fall);
+    };
+
+    double seconds = 0.0;
+    if (on (ids::stompOn))
+    {
+        if (on (ids::overdriveOn))
+            seconds += screamerTailSeconds.load();
+        if (on (ids::transientShaperOn))
+            seconds += ringing (IIRFilterType::highShelf, 1000.0f, 12.0f, 1.0f);
+        if (on (ids::tcOn))
+            seconds += unifiedPreampTailSeconds.load()
+                     + ringing (IIRFilterType::lowShelf, PelmarkTC::bassFrequency, value (ids::tcBass), PelmarkTC::shelfQ)
+                     + ringing (IIRFilterType::highShelf, PelmarkTC::trebleFrequency, value (ids::tcTreble), PelmarkTC::shelfQ);
+    }
+
+    if (on (ids::ampOn) && on (ids::power))
+    {
+        using T = PelmarkToneStack;
+        const auto bass = value (ids::tonestackBass), mid = value (ids::tonestackMid), treble = value (ids::tonestackTreble);
+        seconds += channelPreampTailSeconds.load() + midSwitchSeconds.load()
+                 + ringing (IIRFilterType::lowShelf, T::bassFrequency, bass, T::qFor (bass, T::bassQSlope, T::bassQBase))
+                 + ringing (IIRFilterType::peak, on (ids::tonestackMidSwitch) ? T::midFrequencyOn : T::midFrequencyOff, mid,
+                            T::qFor (mid, T::midQSlope, T::midQBase))
+                 + ringing (IIRFilterType::highShelf, T::trebleFrequency, treble, T::qFor (treble, T::trebleQSlope, T::trebleQBase))
+                 + 2.0 * ringing (IIRFilterType::highPass, 40.0f, 0.0f, 0.7f);
+        if (on (ids::diodeTube))
+            seconds += ringing (IIRFilterType::lowShelf, 1500.0f, 3.0f, 0.4f);
+    }
+
+    if (on (ids::cabOn))
+    {
+        const auto air = airAmountFor (value (ids::cabAir));
+        seconds += cab.getMixedSeconds() + ringing (IIRFilterType::peak, 300.0f, -air, 1.5f)
+                 + ringing (IIRFilterType::peak, 7000.0f, air, 0.5f);
+    }
+
+    if (! fx)
+        return seconds;
+
+    if (on (ids::fxEqOn))
+    {
+        seconds += ringing (IIRFilterType::highPass, value (ids::fxEqHp), 0.0f, PelmarkEQ::filterQ)
+                 + ringing (IIRFilterType::lowPass, value (ids::fxEqLp), 0.0f, PelmarkEQ::filterQ);
+        const char* const bandIDs[] { ids::fxEq31, ids::fxEq63, ids::fxEq125, ids::fxEq250, ids::fxEq500,
+                                      ids::fxEq1k, ids::fxEq2k, ids::fxEq4k, ids::fxEq8k, ids::fxEq16k };
+        for (size_t band = 0; band < (size_t) PelmarkEQ::numBands; ++band)
+        {
+            const auto design = PelmarkEQ::bandDesignFor (value (bandIDs[band]));
+            seconds += ringing (IIRFilterType::peak, PelmarkEQ::bandFrequencies[band], design.gainDecibels, design.q);
+        }
+    }
+
+    if (on (ids::fxLimiterOn) && value (ids::fxLimiterLowEnd) > 0.0f)
+        seconds += limiterSectionsPerCrossover * (ringing (IIRFilterType::highPass, 80.0f, 0.0f, 0.7071f)
+                                                  + ringing (IIRFilterType::highPass, 250.0f, 0.0f, 0.7071f));
+
+    if (echoes)
+        seconds += PelmarkDelay::tailSeconds (delay.getDelayInSamples() / rate, feedbackAmount, value (ids::fxDelayHp),
+                                              value (ids::fxDelayLp), rate, fall);
+
+    if (on (ids::fxReverbOn))
+        seconds += PelmarkReverb::tailSeconds (value (ids::fxReverbSize), value (ids::fxReverbPreDelay), value (ids::fxReverbHp),
+                                               value (ids::fxReverbLp), rate, fall);
+
+    return seconds;
 }
 
 PelmarkAudioProcessor::~PelmarkAudioProcessor()
@@ -164,6 +257,14 @@ void PelmarkAudioProcessor::prepareToPlay (double sampleRate, int maximumBlockSi
     limiter.prepareLimiter (spec);
     delay.prepareDelay (spec);
     reverb.prepareReverb (spec);
+
+    // The stages' own tails at the loudest the output can be before the delay.
+    const auto fall = tail::fallFrom (12.0 + loudestAboveOutputGain);
+    screamerTailSeconds = screamer.tailSeconds (fall);
+    unifiedPreampTailSeconds = unifiedPreamp.distortion.tailSeconds (fall);
+    channelPreampTailSeconds = juce::jmax (leadPreamp.tailSeconds (fall), cleanPreamp.tailSeconds (fall));
+    midSwitchSeconds = tail::ofResponse (midSwitchConvolution.impulseResponse.getNumSamples(), midSwitchConvolution.irSampleRate);
+    tailWatch.prepare (sampleRate);
 
     if (tunerBuffer.getNumChannels() != 1 || tunerBuffer.getNumSamples() != tunerBlockSize)
         tunerBuffer.setSize (1, tunerBlockSize);
@@ -267,6 +368,7 @@ void PelmarkAudioProcessor::copyBack (juce::AudioBuffer<float>& buffer, int numI
 
 void PelmarkAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi)
 {
+    const auto watchedBlock = tailWatch.beginBlock();
     const juce::ScopedNoDenormals noDenormals;
 
     // A learn flag the editor left set when it closed would keep the MIDI map from acting

@@ -226,6 +226,9 @@ public:
     std::array<IIRFilterBank, 2> cabAirFilters;
 
 private:
+    /** The tail of the current settings at a rate (see TailWatch); any thread. */
+    double tailSeconds (double rate) const noexcept;
+
     struct ParameterEffect;
     static const std::array<ParameterEffect, numParameters>& parameterEffects();
     static int indexOfParameter (const juce::String& parameterID) noexcept;
@@ -247,6 +250,10 @@ private:
     std::atomic<bool> editorOpen { false };
     std::array<std::atomic<bool>, 2> stockGridRequested {};
     nimbral::MessageThreadMailbox<int, 8> stockGridRequests;
+
+    /** The stages' tails that prepareToPlay measures, for the tail of the settings. */
+    std::atomic<double> screamerTailSeconds { 0.0 }, unifiedPreampTailSeconds { 0.0 }, channelPreampTailSeconds { 0.0 },
+        midSwitchSeconds { 0.0 };
 
     std::atomic<float>* tunerMute = nullptr;
     std::atomic<float>* cab412Value = nullptr;
