@@ -1,6 +1,7 @@
 #include "products/tessaro/processor/NimbralGuitarAudioProcessor.h"
 
 #include "framework/dsp/NimbralEmbeddedWav.h"
+#include "framework/dsp/NimbralTailTerms.h"
 #include "products/tessaro/editor/NimbralGuitarAudioProcessorEditor.h"
 
 #include "products/tessaro/processor/NimbralGuitarBlockParameters.h"
@@ -76,6 +77,7 @@ NimbralGuitarAudioProcessor::NimbralGuitarAudioProcessor()
     // The preamp's stages after the convolutions' staggers (see CabSimPair).
     preamp5.setWorkPhase (convolutionQueue.takePhase());
     blockParameterPointers = std::make_unique<BlockParameterPointers> (parameters);
+    tailWatch.setTailOfSettings ([this] (double rate) { return tailSeconds (rate); });
 
     const auto raw = [this] (const char* id) { return parameters.getRawParameterValue (id); };
     const auto watch = [&] (std::initializer_list<const char*> ids, juce::uint32 update)
@@ -222,6 +224,8 @@ void NimbralGuitarAudioProcessor::prepareToPlay (double sampleRate, int maximumB
                                         (juce::uint32) juce::jmax (getTotalNumInputChannels(), getTotalNumOutputChannels()) };
 
     preamp5.configure (spec);
+    preamp5TailSeconds = preamp5.tailSeconds (tail::fallFrom (loudestOutputBeforeEchoes));
+    tailWatch.prepare (sampleRate);
     preamp5BrightCache = preamp5.isBright() ? 1.0f : 0.0f;
     preamp5GainCache = -1.0f;
 
@@ -381,40 +385,47 @@ void NimbralGuitarAudioProcessor::prepareConvolutions (const juce::dsp::ProcessS
     }
 }
 
+std::array<NimbralGuitarAudioProcessor::FixedFilterDesign, 19> NimbralGuitarAudioProcessor::fixedFilterDesigns (float limit) noexcept
+{
+    namespace F = IIRFilterType;
+    const auto butterworth = juce::MathConstants<float>::sqrt2 * 0.5f;
+    return { {
+        { F::highShelf, 1000.0f, 3.0f, 0.8f },                     // filter A
+        { F::peak, 1330.0f, 5.0f, 0.8f },                          // B
+        { F::highPass, 170.0f, 0.0f, 0.8f },                       // C
+        { F::peak, 250.0f, -6.0f, 0.8f },                          // E1 to E6
+        { F::peak, 85.0f, -6.0f, 0.8f },
+        { F::peak, 2000.0f, 6.0f, 0.4f },
+        { F::peak, 85.0f, 9.0f, 0.8f },
+        { F::peak, 400.0f, -6.0f, 0.3f },
+        { F::highShelf, juce::jmin (limit, 5600.0f), 3.0f, 1.0f },
+        { F::peak, 2000.0f, 10.0f, 0.4f },                         // F1 to F4
+        { F::highPass, 350.0f, 0.0f, 0.5f },
+        { F::highPass, 250.0f, 0.0f, 0.8f },
+        { F::lowShelf, 100.0f, 5.0f, 0.8f },
+        { F::highPass, 100.0f, 0.0f, 0.7f },                       // brute's pre-filter
+        { F::lowPass, 4000.0f, 0.0f, 0.8f },                       // the input's smooth and hot filters
+        { F::highShelf, 2000.0f, 9.0f, 0.6f },
+        { F::highPass, 100.0f, 0.0f, butterworth },                // the tone-match target's filters
+        { F::lowPass, juce::jmin (limit, 15000.0f), 0.0f, butterworth },
+        { F::lowPass, juce::jmin (limit, 15000.0f), 0.0f, butterworth },
+    } };
+}
+
 void NimbralGuitarAudioProcessor::prepareFilters (const juce::dsp::ProcessSpec& spec)
 {
-    using T = int;
-    namespace F = IIRFilterType;
     const double rate = (double) currentSampleRate.load();
-    const float limit = frequencyLimit;
-
-    struct Fixed { Biquad* bank; T type; float hz, gainDb, q; };
-    const Fixed fixed[] = {
-        { &filterA, F::highShelf, 1000.0f, 3.0f, 0.8f },
-        { &filterB, F::peak, 1330.0f, 5.0f, 0.8f },
-        { &filterC, F::highPass, 170.0f, 0.0f, 0.8f },
-        { &filterE1, F::peak, 250.0f, -6.0f, 0.8f },
-        { &filterE2, F::peak, 85.0f, -6.0f, 0.8f },
-        { &filterE3, F::peak, 2000.0f, 6.0f, 0.4f },
-        { &filterE4, F::peak, 85.0f, 9.0f, 0.8f },
-        { &filterE5, F::peak, 400.0f, -6.0f, 0.3f },
-        { &filterE6, F::highShelf, juce::jmin (limit, 5600.0f), 3.0f, 1.0f },
-        { &filterF1, F::peak, 2000.0f, 10.0f, 0.4f },
-        { &filterF2, F::highPass, 350.0f, 0.0f, 0.5f },
-        { &filterF3, F::highPass, 250.0f, 0.0f, 0.8f },
-        { &filterF4, F::lowShelf, 100.0f, 5.0f, 0.8f },
-        { &brutePre, F::highPass, 100.0f, 0.0f, 0.7f },
-        { &smoothFilter, F::lowPass, 4000.0f, 0.0f, 0.8f },
-        { &hotFilter, F::highShelf, 2000.0f, 9.0f, 0.6f },
-        { &toneMatchTargetFilters[0], F::highPass, 100.0f, 0.0f, juce::MathConstants<float>::sqrt2 * 0.5f },
-        { &toneMatchTargetFilters[1], F::lowPass, juce::jmin (limit, 15000.0f), 0.0f, juce::MathConstants<float>::sqrt2 * 0.5f },
-        { &toneMatchTargetFilters[2], F::lowPass, juce::jmin (limit, 15000.0f), 0.0f, juce::MathConstants<float>::sqrt2 * 0.5f },
-    };
-    for (const auto& f : fixed)
+    Biquad* const banks[] { &filterA, &filterB, &filterC, &filterE1, &filterE2, &filterE3, &filterE4, &filterE5,
+                            &filterE6, &filterF1, &filterF2, &filterF3, &filterF4, &brutePre, &smoothFilter, &hotFilter,
+                            &toneMatchTargetFilters[0], &toneMatchTargetFilters[1], &toneMatchTargetFilters[2] };
+    const auto designs = fixedFilterDesigns (frequencyLimit);
+    static_assert (std::size (banks) == std::tuple_size_v<decltype (designs)>);
+    for (size_t k = 0; k < designs.size(); ++k)
     {
-        prepareIIRFilter (f.bank->bank, spec);
-        f.bank->reset();
-        setIIRFilterCoefficients (f.bank->bank, f.type, rate, f.hz, f.gainDb, f.q);
+        const auto& d = designs[k];
+        prepareIIRFilter (banks[k]->bank, spec);
+        banks[k]->reset();
+        setIIRFilterCoefficients (banks[k]->bank, d.type, rate, d.frequency, d.gainDecibels, d.q);
     }
 
     forEachGlidingFilterGroup ([&spec] (auto& filters) { filters.prepare (spec.sampleRate); });
@@ -606,7 +617,7 @@ void NimbralGuitarAudioProcessor::applyUpdates (juce::uint32 updates) noexcept
 
 namespace
 {
-float value (juce::AudioProcessorValueTreeState& tree, const char* id) noexcept
+float value (const juce::AudioProcessorValueTreeState& tree, const char* id) noexcept
 {
     return tree.getRawParameterValue (id)->load (std::memory_order_relaxed);
 }
@@ -658,7 +669,7 @@ void NimbralGuitarAudioProcessor::applyPreampFilters() noexcept
 }
 
 std::optional<NimbralGuitarAudioProcessor::EqBandSetting> NimbralGuitarAudioProcessor::eqBandSetting (int band,
-                                                                                                    float limit) noexcept
+                                                                                                    float limit) const noexcept
 {
     if (band < 1 || band > 4)
         return std::nullopt;

@@ -316,7 +316,25 @@ private:
         int type;
         float frequency, gainDecibels, q;
     };
-    std::optional<EqBandSetting> eqBandSetting (int band, float limit) noexcept;
+    std::optional<EqBandSetting> eqBandSetting (int band, float limit) const noexcept;
+    /** The tail of the current settings at a rate (see TailWatch); any thread. */
+    double tailSeconds (double rate) const noexcept;
+    /** How far the output can stand above full scale before the delays and modulation loops
+        add up: "outputLevel" at its top (6 dB), the preamp's and the responses' make-up and
+        the equaliser's boosts. */
+    static constexpr double loudestOutputBeforeEchoes = 30.0;
+
+    /** The fixed filters of the preamp models, brute's pre-filter, the input's smooth and hot
+        filters (the chain's: the first chainFilterDesigns) and the three that shape the
+        tone-match targets at prepare, in that order, with frequencies held to the limit. */
+    struct FixedFilterDesign
+    {
+        int type;
+        float frequency, gainDecibels, q;
+    };
+    static std::array<FixedFilterDesign, 19> fixedFilterDesigns (float limit) noexcept;
+    static constexpr size_t chainFilterDesigns = 16;
+
     /** Half the rate less 10 Hz: the highest frequency a clamped filter is designed at. */
     static float frequencyLimitAt (double sampleRate) noexcept { return (float) (sampleRate / 2.0 - 10.0); }
 
@@ -418,6 +436,9 @@ private:
     // Responses handed to the audio thread.
     HandOverQueue<ResponseLoad> responseLoads { 32 };
     ResponseLoad incomingLoad;
+    /** The fifth preamp model's drive stage's tail, which prepareToPlay measures. */
+    std::atomic<double> preamp5TailSeconds { 0.0 };
+
     /** Set by prepareToPlay for its own duration, under responseLock. */
     bool preparing = false;
 

@@ -154,6 +154,7 @@ void model3ShapeInPlace (float* x, size_t n, float drive) noexcept
 //==============================================================================
 void NimbralGuitarAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer&)
 {
+    const auto watchedBlock = tailWatch.beginBlock();
     const int ins = getTotalNumInputChannels();
     const int outs = getTotalNumOutputChannels();
     if (currentSampleRate.load() <= 0 || ins < 1 || outs < 1)

@@ -1,5 +1,7 @@
 #include "products/tessaro/processor/TimeAndModulationEffects.h"
 
+#include "framework/dsp/NimbralTailTerms.h"
+
 namespace tessaro
 {
 namespace
@@ -13,6 +15,37 @@ constexpr double lfoBeats[] = { 1920.0, 960.0, 480.0, 240.0, 120.0, 90.0, 60.0, 
 
 bool isOn (const std::atomic<float>* p) noexcept  { return p->load() != 0.0f; }
 float get (const std::atomic<float>* p) noexcept  { return p->load(); }
+
+/** JUCE's chorus (the flanger too) delays by up to its centre delay plus half its 20 ms of
+    modulation at full depth. */
+constexpr double chorusModulationSeconds = 0.01;
+/** JUCE's phaser: six first-order all-passes whose corners the sweep keeps at 20 Hz or
+    above (the most any one delays by is 1 / (pi x 20 Hz)), and a sample in its loop. */
+constexpr int phaserStages = 6;
+constexpr double phaserLowestCorner = 20.0;
+
+double resonanceOf (float feedback) noexcept
+{
+    const auto gain = std::abs ((double) feedback);
+    return gain < 1.0 ? -20.0 * std::log10 (1.0 - gain) : 0.0;
+}
+
+NimbralReverb::Parameters echoRoom (float space) noexcept
+{
+    NimbralReverb::Parameters room;
+    room.roomSize = 0.2f;
+    room.damping = 0.2f;
+    room.wetLevel = 0.2f;
+    room.dryLevel = 0.8f;
+    room.width = 0.3f;
+    if (space >= 0.0f)
+    {
+        room.roomSize = 0.7f * space;
+        room.damping = 0.7f - 0.5f * space;
+        room.width = 0.8f * space;
+    }
+    return room;
+}
 }
 
 void TimeAndModulationEffects::connect (juce::AudioProcessorValueTreeState& tree)
@@ -79,13 +112,7 @@ void TimeAndModulationEffects::prepare (const juce::dsp::ProcessSpec& spec)
 
     echoReverb.reset();
     echoReverb.prepare (spec);
-    NimbralReverb::Parameters echo;
-    echo.roomSize = 0.2f;
-    echo.damping = 0.2f;
-    echo.wetLevel = 0.2f;
-    echo.dryLevel = 0.8f;
-    echo.width = 0.3f;
-    echoReverb.setParameters (echo);
+    echoReverb.setParameters (echoRoom (-1.0f));
 
     algorithmicReverb.reset();
     algorithmicReverb.prepare (spec);
@@ -164,10 +191,13 @@ void TimeAndModulationEffects::updateDelay() noexcept
         const auto d = (float) (get (p.delaySlapbackTime) / 1000.0 * sampleRate);
         delayLineLeft.setDelay (d);
         delayLineRight.setDelay (d);
+        delayLoopSeconds.store (get (p.delaySlapbackTime) / 1000.0, std::memory_order_relaxed);
         return;
     }
 
-    const auto d = (float) (syncedOrFreeSeconds (p.delayTimeMode, p.delayNote, p.delayTime) * sampleRate);
+    const auto seconds = syncedOrFreeSeconds (p.delayTimeMode, p.delayNote, p.delayTime);
+    delayLoopSeconds.store (seconds, std::memory_order_relaxed);
+    const auto d = (float) (seconds * sampleRate);
     if (type == 0)
     {
         delayLineLeft.setDelay (d);
@@ -184,14 +214,11 @@ void TimeAndModulationEffects::updateDelay() noexcept
 void TimeAndModulationEffects::updateEcho() noexcept
 {
     echoFeedback = get (p.echoFeedback);
-    echoDelayLine.setDelay ((float) (syncedOrFreeSeconds (p.echoTimeMode, p.echoNote, p.echoTime) * sampleRate));
+    const auto echoSeconds = syncedOrFreeSeconds (p.echoTimeMode, p.echoNote, p.echoTime);
+    echoLoopSeconds.store (echoSeconds, std::memory_order_relaxed);
+    echoDelayLine.setDelay ((float) (echoSeconds * sampleRate));
 
-    const float space = get (p.echoSpace);
-    auto settings = echoReverb.getParameters();
-    settings.roomSize = 0.7f * space;
-    settings.damping = 0.7f - 0.5f * space;
-    settings.width = 0.8f * space;
-    echoReverb.setParameters (settings);
+    echoReverb.setParameters (echoRoom (get (p.echoSpace)));
 }
 
 void TimeAndModulationEffects::updatePhaser() noexcept
@@ -233,6 +260,62 @@ void TimeAndModulationEffects::updateFlanger() noexcept
     const auto rate = isOn (p.flangerRateMode) ? (float) noteToLfoRate ((int) get (p.flangerRateNote)) : get (p.flangerRate);
     setModulation (flangerLeft, flangerRight, get (p.flangerTime), get (p.flangerDepth), rate, get (p.flangerFeedback),
                    get (p.flangerMix) / 100.0f);
+}
+
+double TimeAndModulationEffects::modulationTailSeconds (bool flanger, bool chorus, bool phaser, double rate,
+                                                       double decibels) const noexcept
+{
+    const auto chorusLoop = [decibels] (std::atomic<float>* centreMs, std::atomic<float>* feedback)
+    {
+        const auto period = juce::jlimit (1.0, 100.0, (double) get (centreMs)) / 1000.0 + chorusModulationSeconds;
+        return tail::ofFeedbackLoop (period, get (feedback), decibels);
+    };
+
+    double seconds = 0.0;
+    if (flanger)
+        seconds += chorusLoop (p.flangerTime, p.flangerFeedback);
+    if (chorus)
+        seconds += chorusLoop (p.chorusTime, p.chorusFeedback);
+    if (phaser)
+    {
+        // Each all-pass rings with a time constant of at most 1 / (2 pi x 20 Hz).
+        const auto corner = 2.0 * juce::MathConstants<double>::pi * phaserLowestCorner;
+        const auto loop = 1.0 / juce::jmax (1.0, rate) + phaserStages * 2.0 / corner;
+        seconds += tail::ofFeedbackLoop (loop, get (p.phaserFeedback), decibels)
+                 + phaserStages * (decibels / (20.0 * std::log10 (juce::MathConstants<double>::euler))) / corner;
+    }
+    return seconds;
+}
+
+double TimeAndModulationEffects::delayTailSeconds (bool oneChannelOutput, double decibels) const noexcept
+{
+    // Two channels pass each echo from one line of the ping-pong to the other, once a delay;
+    // one channel runs the ping-pong's lines at twice the time instead.
+    const auto period = delayLoopSeconds.load (std::memory_order_relaxed);
+    const bool doubled = oneChannelOutput && (int) get (p.delayType) == 2;
+    return tail::ofFeedbackLoop (doubled ? 2.0 * period : period, get (p.delayFeedback), decibels);
+}
+
+double TimeAndModulationEffects::echoTailSeconds (double decibels) const noexcept
+{
+    return tail::ofFeedbackLoop (echoLoopSeconds.load (std::memory_order_relaxed), get (p.echoFeedback), decibels)
+         + NimbralReverb::tailSeconds (echoRoom (get (p.echoSpace)), decibels);
+}
+
+double TimeAndModulationEffects::algorithmicReverbTailSeconds (double decibels) const noexcept
+{
+    NimbralReverb::Parameters room;
+    room.roomSize = get (p.algorithmRevSize);
+    room.damping = get (p.algorithmRevDamping);
+    room.wetLevel = get (p.reverbMix) / 100.0f;
+    room.dryLevel = 1.0f - get (p.reverbMix) / 100.0f;
+    room.width = get (p.algorithmRevWidth);
+    return NimbralReverb::tailSeconds (room, decibels);
+}
+
+double TimeAndModulationEffects::delayResonanceDecibels (bool echo) const noexcept
+{
+    return resonanceOf (get (echo ? p.echoFeedback : p.delayFeedback));
 }
 
 void TimeAndModulationEffects::updateAll() noexcept

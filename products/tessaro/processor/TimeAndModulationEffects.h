@@ -66,6 +66,22 @@ public:
     /** Audio thread, at the start of a block. */
     void applyRequestedUpdates() noexcept;
 
+    //==============================================================================
+    // Tails, for any thread: the seconds an effect's sound goes on once its input is silent,
+    // falling by `decibels` (counted from the loudest the product's output can be), with the
+    // effect's settings as they are. Infinite for a feedback of 1.
+
+    /** The flanger, chorus and phaser that are on, one after the other. */
+    double modulationTailSeconds (bool flanger, bool chorus, bool phaser, double sampleRate, double decibels) const noexcept;
+    /** The delay's echoes (their period as the audio thread last set it; the ping-pong's
+        doubled on a one-channel output). */
+    double delayTailSeconds (bool oneChannelOutput, double decibels) const noexcept;
+    /** The echo's repeats, then its room. */
+    double echoTailSeconds (double decibels) const noexcept;
+    double algorithmicReverbTailSeconds (double decibels) const noexcept;
+    /** How far the delay's or the echo's loop can raise what it is given, in dB. */
+    double delayResonanceDecibels (bool echo) const noexcept;
+
     /** Note-value tables at the cached tempo (index as the note parameters hold it). */
     double noteToSeconds (int index) const noexcept;
     double noteToChorusRate (int index) const noexcept;
@@ -108,6 +124,8 @@ private:
     Parameters p;
     double sampleRate = 0.0;
     int cachedTempo = 120;
+    /** The delay's and the echo's time as the audio thread last set them, in seconds. */
+    std::atomic<double> delayLoopSeconds { 0.0 }, echoLoopSeconds { 0.0 };
     std::atomic<int> requestedUpdates { 0 };
 };
 }
