@@ -1,6 +1,7 @@
 #include "framework/dsp/NimbralConvolutionStage.h"
 
 #include "framework/dsp/NimbralDspBlocks.h"
+#include "framework/dsp/NimbralRenderMode.h"
 
 #include <algorithm>
 #include <cmath>
@@ -70,7 +71,8 @@ struct ConvolutionStage::Core
         return any;
     }
 
-    /** Loader thread: builds what was requested and hands it to the convolution. */
+    /** Loader thread, or the audio thread of an offline render: builds what was requested
+        and hands it to the convolution. */
     void serve()
     {
         const std::lock_guard<std::mutex> sl (lock);
@@ -388,8 +390,12 @@ void ConvolutionStage::process (const juce::dsp::ProcessContextReplacing<float>&
 
     const juce::ScopedNoDenormals noDenormals;
 
+    // Offline this thread may wait and allocate: what is handed over here is built here,
+    // before the block plays, rather than whenever the loader gets to it.
+    const auto offline = nimbral::isRenderingOffline();
+
     if (irPending)
-        handOver (false);
+        handOver (offline);
 
     // Only the newest submission matters; older ones are passed on too, and the loader
     // builds the last. A submission the loader's queue has no room for waits in `incoming`.
@@ -410,6 +416,9 @@ void ConvolutionStage::process (const juce::dsp::ProcessContextReplacing<float>&
             r.sampleRate = incoming.sampleRate;
             r.stereo = stereo;
 
+            if (offline && core->requests.getNumReady() >= core->requests.getCapacity())
+                core->drainRequests();
+
             if (! core->requests.push (r))
             {
                 std::swap (r.buffer, incoming.buffer);
@@ -423,6 +432,9 @@ void ConvolutionStage::process (const juce::dsp::ProcessContextReplacing<float>&
 
         incomingWaiting = false;
     }
+
+    if (offline)
+        core->serve();
 
     forEachSubBlock (context.getOutputBlock(), maximumBlockSize,
                      [this] (const juce::dsp::AudioBlock<float>& b) { processChunk (b); });

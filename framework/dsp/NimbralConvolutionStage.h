@@ -30,7 +30,9 @@
     Real time: a hand-over inside `process` moves a spare buffer, allocated beforehand by a
     background thread, into the loader's queue, so the audio thread does not allocate; engines
     it is done with go back to the loader to be freed. Should no spare be ready, the response
-    waits for the next block.
+    waits for the next block. Offline (see NimbralRenderMode.h) `process` builds the engine
+    of what it hands over itself, allocating where it must, so the crossfade to it starts in
+    that very block, the same in every render.
 
     Threads: `prepare`/`prepareAndLoad` where the owner prepares, never during `process`;
     `process`, `reset`, `getCurrentIRSize` and owner changes between blocks on the audio

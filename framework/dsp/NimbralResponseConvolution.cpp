@@ -2,6 +2,7 @@
 
 #include "framework/dsp/NimbralConvolutionEngine.h"
 #include "framework/dsp/NimbralDspBlocks.h"
+#include "framework/dsp/NimbralRenderMode.h"
 
 #include <juce_audio_formats/juce_audio_formats.h>
 
@@ -434,7 +435,13 @@ void ResponseConvolution::processWet (const juce::dsp::AudioBlock<const float>& 
                                                   juce::dsp::AudioBlock<float>& output) noexcept
 {
     if (previousEngine == nullptr)
+    {
+        // Offline the loads queued so far are built here, so that the block after a load
+        // starts the crossfade to it in every render.
+        if (nimbral::isRenderingOffline())
+            messageQueue.getQueue().runAll();
         installPendingEngine();
+    }
     if (currentEngine == nullptr)
         return;
 

@@ -10,11 +10,14 @@
 // own. The head size of juce::dsp::Convolution is accepted for compatibility; the engine
 // chooses its partitions.
 //
-// Threads: process, reset and the hand-over of a finished engine run on the audio thread and
-// never block or allocate; engines are built and destroyed on the loader thread (the
-// instance's own, or a queue shared by several instances). The loadImpulseResponse calls are
-// wait-free; call them from one thread at a time (the audio thread, or a single other
-// thread such as the message thread), across all instances sharing a queue.
+// Threads: process, reset and the hand-over of a finished engine run on the audio thread and,
+// in real time, never block or allocate; engines are built and destroyed on the loader thread
+// (the instance's own, or a queue shared by several instances); offline (see
+// NimbralRenderMode.h) the audio thread runs the queued loads itself before it takes the
+// newest engine, so the crossfade to a load starts in the block after it in every render. The
+// loadImpulseResponse calls are wait-free; call them from one thread at a time (the audio
+// thread, or a single other thread such as the message thread), across all instances sharing a
+// queue.
 
 #include "framework/dsp/NimbralWorkPhase.h"
 

@@ -1,11 +1,14 @@
 #include <gtest/gtest.h>
 
 #include "framework/dsp/NimbralConvolutionStage.h"
+#include "framework/dsp/NimbralRenderMode.h"
 #include "framework/dsp/tests/DspTestHelpers.h"
 #include "tests/support/AllocationCounter.h"
 #include "tests/support/Signals.h"
 #include "tests/support/TestHome.h"
 
+#include <array>
+#include <chrono>
 #include <thread>
 
 using nimbral::test::ScopedAllocationCounter;
@@ -273,6 +276,60 @@ TEST (ConvolutionStage, AResponseLongerThanThePreparedOneIsHandedOverWithoutAllo
         return std::abs (c.getSample (0, 0)) < 1.0e-4f;
     }, 4096);
     EXPECT_GT (std::abs (click.getSample (0, 2500)), 0.05f);
+}
+
+// Offline, what a block hands over (a response set on the audio thread, larger than the
+// spares, or one submitted from another thread) is built in that block: a render that gives
+// the loader thread time between its blocks comes out the same to the bit as one that does
+// not, and the new response plays once the crossfade is over.
+TEST (ConvolutionStage, OfflineTheBlockThatTakesAResponseStartsItsCrossfade)
+{
+    constexpr int block = 128, clickEvery = 1024, samples = 8 * clickEvery;
+
+    for (const bool submitted : { false, true })
+    {
+        SCOPED_TRACE (submitted ? "submitted" : "set on the audio thread");
+        std::array<juce::AudioBuffer<float>, 2> renders;
+
+        for (int paced = 0; paced < 2; ++paced)
+        {
+            ConvolutionStage stage (juce::dsp::Convolution::NonUniform { 128 });
+            stage.impulseResponse = dsptest::impulse (64, 0);
+            stage.prepareAndLoad (dsptest::spec (44100.0, block));
+
+            auto response = dsptest::impulse (3000, 9);
+            if (submitted)
+            {
+                ASSERT_TRUE (stage.submitImpulseResponse (response, 44100.0));
+            }
+            else
+            {
+                stage.impulseResponse = response;
+                stage.irPending = true;
+            }
+
+            auto& out = renders[(size_t) paced];
+            out.setSize (2, samples);
+            out.clear();
+            for (int i = 0; i < samples; i += clickEvery)
+                out.setSample (0, i, 1.0f);
+
+            const nimbral::ScopedRenderMode offline (true);
+            juce::dsp::AudioBlock<float> all (out);
+            for (int start = 0; start < samples; start += block)
+            {
+                auto part = all.getSubBlock ((size_t) start, (size_t) block);
+                stage.process (juce::dsp::ProcessContextReplacing<float> (part));
+                if (paced == 1 && start < 16 * block)
+                    std::this_thread::sleep_for (std::chrono::milliseconds (2));
+            }
+        }
+
+        EXPECT_TRUE (nimbral::test::sameBits (renders[0], renders[1]));
+        const int lastClick = samples - clickEvery;
+        EXPECT_NEAR (renders[0].getSample (0, lastClick + 9), 0.125f, 1.0e-4f);
+        EXPECT_NEAR (renders[0].getSample (0, lastClick), 0.0f, 1.0e-4f);
+    }
 }
 
 TEST (ConvolutionStage, HandsTheSameResponseOverOnlyOnce)

@@ -1,4 +1,5 @@
 #include "framework/dsp/NimbralResponseConvolution.h"
+#include "framework/dsp/NimbralRenderMode.h"
 
 #include "tests/support/AllocationCounter.h"
 #include "tests/support/Signals.h"
@@ -241,6 +242,41 @@ TEST (ResponseConvolution, NewResponseIsCrossfadedInWithoutAllocating)
     renderInHostBlocks (conv, tone, { 256 });
     const float tailPeak = [&] { float p = 0; for (int i = 24000; i < 48000; ++i) p = std::max (p, std::abs (tone.getSample (0, i))); return p; }();
     EXPECT_NEAR (tailPeak, 0.25f, 0.005f);
+}
+
+// Offline the block after a load builds it and starts the crossfade to it: a render that
+// gives the loader thread time between its blocks comes out the same to the bit as one that
+// does not.
+TEST (ResponseConvolution, OfflineTheBlockAfterALoadStartsItsCrossfade)
+{
+    constexpr double rate = 48000.0;
+    constexpr int block = 256;
+    std::array<juce::AudioBuffer<float>, 2> renders;
+
+    for (int paced = 0; paced < 2; ++paced)
+    {
+        Conv conv (0, 4096);
+        loadPlain (conv, randomResponse (3000, 1), rate);
+        conv.prepare ({ rate, (juce::uint32) block, 2 });
+        loadPlain (conv, randomResponse (2000, 2), rate);
+
+        auto& out = renders[(size_t) paced];
+        out = nimbral::test::makeNoise (2, 40 * block, 0.5f, 3);
+        const nimbral::ScopedRenderMode offline (true);
+        juce::dsp::AudioBlock<float> all (out);
+        for (int start = 0; start < out.getNumSamples(); start += block)
+        {
+            auto part = all.getSubBlock ((size_t) start, (size_t) block);
+            conv.process (juce::dsp::ProcessContextReplacing<float> (part));
+            if (start == 0)
+                EXPECT_EQ (conv.getCurrentIRSize(), 2000);
+            if (paced == 1 && start < 16 * block)
+                std::this_thread::sleep_for (std::chrono::milliseconds (2));
+        }
+    }
+
+    EXPECT_GT (nimbral::test::peak (renders[0]), 0.1f);
+    EXPECT_TRUE (nimbral::test::sameBits (renders[0], renders[1]));
 }
 
 // The crossfade and the bypass ramp keep buffers of the prepared size: a longer block runs in
