@@ -2,6 +2,7 @@
 
 #include "framework/dsp/NimbralDspBlocks.h"
 #include "framework/dsp/NimbralEmbeddedWav.h"
+#include "framework/dsp/NimbralRenderMode.h"
 
 #include "MurkvaneReverbResponses.h"
 
@@ -204,20 +205,29 @@ void SulmereReverb::scheduleMeatLoad() noexcept
 
 void SulmereReverb::timerCallback()
 {
+    if (passMainRequestOn())
+        builder->notify();
+}
+
+bool SulmereReverb::passMainRequestOn()
+{
     if (! rebuildPending.load())
-        return;
+        return false;
 
-    {
-        // Every request seen since the last tick becomes one rebuild, with the newest values.
-        const juce::ScopedLock request (requestLock);
-        if (! rebuildPending.exchange (false))
-            return;
+    // Every request seen since the last tick becomes one rebuild, with the newest values.
+    const juce::ScopedLock request (requestLock);
+    if (! rebuildPending.exchange (false))
+        return false;
 
-        pendingMain = requestedMain.load();
-        mainIsPending = true;
-    }
+    pendingMain = requestedMain.load();
+    mainIsPending = true;
+    return true;
+}
 
-    builder->notify();
+void SulmereReverb::buildRequestedResponsesNow()
+{
+    passMainRequestOn();
+    runBuilderPass();
 }
 
 void SulmereReverb::runBuilderPass()
@@ -348,6 +358,9 @@ std::unique_ptr<PartitionedConvolutionEngine> SulmereReverb::loadMeatImpulseResp
 //==============================================================================
 void SulmereReverb::process (juce::AudioBuffer<float>& main, juce::AudioBuffer<float>& meatPath) noexcept
 {
+    if (nimbral::isRenderingOffline())
+        buildRequestedResponsesNow();
+
     juce::dsp::AudioBlock<float> mainBlock (main), meatBlock (meatPath);
 
     if (level > 0.0f)

@@ -28,7 +28,10 @@ namespace murkvane
     not 44100 Hz), computes the envelope, shapes the response, makes the convolution engine
     and hands it to the audio thread through the convolution's lock-free queue; the audio
     thread crossfades to it over 50 ms. The response buffers below belong to the builder: the
-    audio thread never touches them.
+    audio thread never touches them in real time. Offline (see NimbralRenderMode.h) `process`
+    passes the requests on and runs the builder's pass itself, waiting for the builder where
+    it is busy, so that the block that asks for a response starts the crossfade to it in
+    every render.
 
     Threads: `prepare`, `prepareResponses` where the owner prepares (no block running);
     `process`, `reset`, the fields up to `previousMeatGain` and the two schedule calls on the
@@ -123,6 +126,11 @@ private:
     class Builder;
 
     void timerCallback() override;
+    /** The timer's part: the main requests since the last tick become the builder's pending
+        rebuild; true when there were any. */
+    bool passMainRequestOn();
+    /** Offline, on the audio thread: what the timer and the builder would do, now. */
+    void buildRequestedResponsesNow();
     /** After a failed build the buffers may be half written: the next build starts afresh. */
     void forgetCachedResponses() noexcept;
     /** One pass of the builder thread: frees retired engines, builds what was asked for and
