@@ -301,6 +301,11 @@ void NimbralBassAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, 
         return;
     }
 
+    // Offline the cabinet follows "iRValue" before the block rather than whenever the message
+    // thread gets to the notice, so the block after a change hears it in every render.
+    if (watchedBlock.rendersOffline())
+        followCabinetParameter();
+
     removeNonFiniteInput (buffer, numInputs);
     collectTunerSamples (buffer);
 

@@ -52,7 +52,9 @@ namespace glommet
       mailbox delivers there, so the editor may replace the callback at any time.
     - A change of "iRValue" from any source (host automation, a state restore, the editor)
       posts one notice too; on the message thread it reloads the cabinet through
-      reloadImpulseResponseFromParameter, so the sound never depends on an open editor. */
+      reloadImpulseResponseFromParameter, so the sound never depends on an open editor.
+      Offline each block does that follow-up itself first, so a render hears the change
+      from the same block every time. */
 class NimbralBassAudioProcessor : public NimbralLegacyUpdatedProcessor,
                                   private juce::AudioProcessorValueTreeState::Listener
 {
@@ -323,7 +325,7 @@ private:
     bool isStandalone = false;
 
     /** Reloads the cabinet for "iRValue" when the cabinet was chosen for another number.
-        Message thread. */
+        Message thread, or the audio thread of an offline render (where it may wait). */
     void followCabinetParameter();
 
     /** What a parameter change asks of the message thread. */
