@@ -1,6 +1,7 @@
 #include "products/brontak/BrontakIRProcessor.h"
 
 #include "products/brontak/BrontakParameters.h"
+#include "framework/dsp/NimbralRenderMode.h"
 #include "framework/dsp/NimbralTailTerms.h"
 
 #include <BrontakCabinetResponses.h>
@@ -272,6 +273,12 @@ void TessaroIRProcessor::process (const juce::dsp::ProcessContextReplacing<float
     }
 
     updateFromParameters();
+
+    // Offline the timer's work is done here, before the block, so that a change is heard
+    // from the same block of every render.
+    if (nimbral::isRenderingOffline())
+        runPendingHandOver();
+
     convolution.process (context);
 }
 

@@ -13,16 +13,17 @@ namespace brontak
 
     Threads and hand-over:
     - Audio thread: process and updateFromParameters only note what changed (pad position,
-      custom switch) in atomics; they never build or copy a response.
+      custom switch) in atomics; in real time they never build or copy a response.
     - Message thread: a 100 ms timer rebuilds the pad mix when the pad moved, picks the
       selected source and submits a copy of it to the convolution with
       ConvolutionStage::submitImpulseResponse, which the next block takes without locking
       or allocating. A pad move or a switch of the source is therefore heard from the next
       tick on (JUCE's convolution then builds and crossfades in the new response on its own
-      thread).
-    - The responses themselves (pad mix, user response) are written only by non-audio
-      threads, under `sourceLock`: the timer, setCustomImpulseResponse (state loads, file
-      loads) and prepareProcessor.
+      thread). Offline process does the tick's work itself first, waiting for the lock and
+      allocating there, so that a render hears a change from the same block every time.
+    - The responses themselves (pad mix, user response) are written under `sourceLock`, in
+      real time only by non-audio threads: the timer, setCustomImpulseResponse (state
+      loads, file loads) and prepareProcessor.
 
     A response that is empty (the user's, before one is loaded) makes the cabinet silent. */
 class TessaroIRProcessor : public ParameterConnectedProcessor, private juce::Timer
@@ -56,8 +57,8 @@ public:
         not positive and finite counts as 44100 Hz. */
     void setCustomImpulseResponse (const juce::AudioBuffer<float>& response, double sampleRate);
 
-    /** Message thread: the timer's work (rebuild a pending mix, submit a changed source).
-        Tests call it to skip the wait. */
+    /** Message thread, or the audio thread of an offline render: the timer's work (rebuild
+        a pending mix, submit a changed source). Tests call it to skip the wait. */
     void runPendingHandOver();
 
     /** The normalised pad weights of the enabled slots at (x, y): max (0, 1 - distance),
