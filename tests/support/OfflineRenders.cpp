@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <thread>
+
 namespace nimbral::test
 {
 namespace
@@ -12,6 +14,7 @@ namespace
 enum class Order
 {
     loadAfterOfflinePrepare,
+    loadOnAHostThreadAfterOfflinePrepare,
     loadBeforePrepareThenOffline
 };
 
@@ -40,6 +43,13 @@ juce::AudioBuffer<float> renderOffline (juce::AudioProcessor& processor, const j
         prepareWithLayout (processor, options.rate, options.blockSize, 2, 2);
         load();
     }
+    else if (order == Order::loadOnAHostThreadAfterOfflinePrepare)
+    {
+        processor.setNonRealtime (true);
+        prepareWithLayout (processor, options.rate, options.blockSize, 2, 2);
+        std::thread host (load);
+        host.join();
+    }
     else
     {
         load();
@@ -66,8 +76,11 @@ void expectOfflineRendersAreTheSame (const std::function<std::unique_ptr<juce::A
 {
     const auto state = stateHolding (makeProcessor, options.state);
 
-    const std::pair<const char*, Order> orders[] { { "loaded after an offline prepare", Order::loadAfterOfflinePrepare },
-                                                   { "loaded before the prepare", Order::loadBeforePrepareThenOffline } };
+    const std::pair<const char*, Order> orders[] {
+        { "loaded after an offline prepare", Order::loadAfterOfflinePrepare },
+        { "loaded on a thread of the host's after an offline prepare", Order::loadOnAHostThreadAfterOfflinePrepare },
+        { "loaded before the prepare", Order::loadBeforePrepareThenOffline }
+    };
     for (const auto& [name, order] : orders)
     {
         SCOPED_TRACE (name);

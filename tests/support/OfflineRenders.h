@@ -27,9 +27,10 @@ struct OfflineRenderOptions
 
 /** A new processor renders noise offline after a state load that holds `state`, once as fast
     as it can and once paced (see the options); the two renders are the same to the bit, and
-    differ from a render without the load (so the load is heard). Both orders hosts use: the
-    state loaded after a prepare made offline, and loaded before a prepare, with the offline
-    mode switched on only after it. */
+    differ from a render without the load (so the load is heard). In the orders hosts use:
+    the state loaded after a prepare made offline (on the message thread, or on a thread of
+    the host's own), and loaded before a prepare, with the offline mode switched on only
+    after it. */
 void expectOfflineRendersAreTheSame (const std::function<std::unique_ptr<juce::AudioProcessor>()>& makeProcessor,
                                      const OfflineRenderOptions& options);
 }

@@ -1,5 +1,6 @@
 #include "products/corvald/dsp/PelmarkCab.h"
 
+#include "framework/dsp/NimbralRenderMode.h"
 #include "framework/dsp/NimbralTailTerms.h"
 
 namespace pelmark
@@ -220,29 +221,33 @@ std::vector<bool> PelmarkCab::markLoadedSlots()
     return notifications;
 }
 
+void PelmarkCab::rebuildAndSubmit()
+{
+    auto rebuild = mixChanged.exchange (false);
+    for (int s = 0; s < 2; ++s)
+    {
+        rebuild = takeUserResponse (s) || rebuild;
+        rebuild = reloadStock (s) || rebuild;
+    }
+
+    if (rebuild)
+    {
+        buildMix();
+        submitMix();
+    }
+    else if (submissionPending)
+    {
+        submitMix();
+    }
+}
+
 void PelmarkCab::timerCallback()
 {
     std::vector<bool> notifications;
 
     {
         const juce::ScopedLock sl (messageSideLock);
-
-        auto rebuild = mixChanged.exchange (false);
-        for (int s = 0; s < 2; ++s)
-        {
-            rebuild = takeUserResponse (s) || rebuild;
-            rebuild = reloadStock (s) || rebuild;
-        }
-
-        if (rebuild)
-        {
-            buildMix();
-            submitMix();
-        }
-        else if (submissionPending)
-        {
-            submitMix();
-        }
+        rebuildAndSubmit();
 
         // Slots that a prepare loaded are reported here too, on the message thread.
         notifications = markLoadedSlots();
@@ -286,6 +291,15 @@ void PelmarkCab::prepareCabinet (const juce::dsp::ProcessSpec& spec)
 
 void PelmarkCab::process (const juce::dsp::ProcessContextReplacing<float>& context)
 {
+    if (nimbral::isRenderingOffline())
+    {
+        // The timer's work, before the block; the timer still sends the notifications.
+        const juce::ScopedLock sl (messageSideLock);
+        rebuildAndSubmit();
+        if (! submissionPending && hasCurrentResponse (slots[0]) && hasCurrentResponse (slots[1]))
+            bothLoaded.store (true, std::memory_order_release);
+    }
+
     if (! bothLoaded.load (std::memory_order_acquire) || ! (slots[0].on.load() || slots[1].on.load()))
         return;
 

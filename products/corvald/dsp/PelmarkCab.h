@@ -31,14 +31,16 @@ struct CabinetSources
 
 /** Slots are numbered 0 (slot 1) and 1 (slot 2).
 
-    The audio thread only convolves. Every setter just stores a value in an atomic and asks
+    In real time the audio thread only convolves. Every setter just stores a value in an atomic and asks
     for work; the work (interpolating a stock response from four neighbours, copying a user
     response, mixing the two slots) runs in a 200 ms timer on the message thread, which
     hands the finished mixed response to the convolution without blocking it
     (ConvolutionStage::submitImpulseResponse; JUCE's loader thread then builds the engine
     and crossfades to it). So a knob that moves position, distance or the mix produces at
     most one new response per 200 ms, and the last value wins. Prepare does the same work
-    at once, so the first block after it already plays the cabinet.
+    at once, so the first block after it already plays the cabinet; so does each block of an
+    offline render (see NimbralRenderMode.h), on the audio thread, so that the render hears
+    a change from the same block every time.
 
     The mix is slot 1 x (1 - m) + slot 2 x m over the longer of the two responses (the
     shorter one counts as silence past its end), with m the mix value while both slots are
@@ -148,6 +150,9 @@ private:
     };
 
     void timerCallback() override;
+    /** Under messageSideLock: takes what changed, rebuilds the mix if it must and hands it
+        (or one the queue had no room for) to the convolution. */
+    void rebuildAndSubmit();
 
     /** Under messageSideLock. Returns true when the slot's current response changed. */
     bool reloadStock (int slot);

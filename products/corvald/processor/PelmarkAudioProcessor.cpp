@@ -50,8 +50,9 @@ PelmarkAudioProcessor::PelmarkAudioProcessor()
                             } }),
       stockGridRequests ([this] (const int& slot)
                          {
-                             stockGridRequested[(size_t) slot] = false;
-                             loadStockImpulseResponses (slot);
+                             // An offline block may have loaded it already.
+                             if (stockGridRequested[(size_t) slot].exchange (false))
+                                 loadStockImpulseResponses (slot);
                          })
 {
     // The instance's convolutions, a stagger (or two, or three) apart.
@@ -381,6 +382,14 @@ void PelmarkAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce
 
     handleMidiLearnMessages (midi);
     applyPendingParameterChanges();
+
+    // Offline a grid asked of the message thread is loaded here, before the block, so that
+    // the cabinet (which then rebuilds its mix itself) hears it from the same block of every
+    // render.
+    if (watchedBlock.rendersOffline())
+        for (int slot = 0; slot < 2; ++slot)
+            if (stockGridRequested[(size_t) slot].exchange (false))
+                loadStockGrid (slot);
 
     const auto numInputs = juce::jmin (getTotalNumInputChannels(), buffer.getNumChannels());
     const auto numOutputs = juce::jmin (getTotalNumOutputChannels(), buffer.getNumChannels());
