@@ -511,6 +511,11 @@ void NimbralGuitarAudioProcessor::parameterChanged (const juce::String& paramete
 
 void NimbralGuitarAudioProcessor::timerCallback()
 {
+    followResponses();
+}
+
+void NimbralGuitarAudioProcessor::followResponses()
+{
     const juce::ScopedLock lock (responseLock);
 
     if (responsesNeedRefresh.exchange (false))

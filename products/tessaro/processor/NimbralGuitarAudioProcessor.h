@@ -5,10 +5,13 @@
 // compressor and limiter, and the state the host saves.
 //
 // Threads and hand-overs:
-//  - audio thread: processBlock. It never locks or allocates once prepared. At the start of
-//    each block it runs the coefficient and dynamics updates that were requested (by the
-//    editor, a state load, or because a parameter they depend on moved) and loads the
-//    impulse responses the message thread handed over.
+//  - audio thread: processBlock. In real time it never locks or allocates once prepared. At
+//    the start of each block it runs the coefficient and dynamics updates that were requested
+//    (by the editor, a state load, or because a parameter they depend on moved) and loads the
+//    impulse responses the message thread handed over. Offline (see NimbralRenderMode.h) it
+//    first does the timer's work itself, under responseLock, and the convolutions build what
+//    it loads before the block plays, so that a render hears a change from the same block
+//    every time.
 //  - message thread: construction, prepare/release (as hosts call them), the 100 ms timer
 //    (cabinet remix, responses that follow parameters), the editor's operations, state.
 //    Everything that builds an impulse response allocates, so it runs here and hands the
@@ -293,6 +296,9 @@ private:
     //==============================================================================
     void parameterChanged (const juce::String& parameterID, float newValue) override;
     void timerCallback() override;
+    /** The timer's work: rebuilds the responses a load asked for, or those whose parameters
+        moved, and the cabinet mix; takes responseLock. */
+    void followResponses();
 
     void requestUpdates (juce::uint32 updates) noexcept;
     void applyUpdates (juce::uint32 updates) noexcept;

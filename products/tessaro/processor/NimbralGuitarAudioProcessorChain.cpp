@@ -178,6 +178,8 @@ void NimbralGuitarAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer
                 bpm = *hostBpm;
     effects.setHostTempo (bpm);
 
+    if (watchedBlock.rendersOffline())
+        followResponses();
     takeHandedOverResponses();
     watchParameters();
     applyUpdates (requestedUpdates.exchange (0));
