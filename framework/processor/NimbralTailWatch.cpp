@@ -16,7 +16,7 @@ double TailWatch::getTailSeconds() const noexcept
 
     const auto seconds = tailOfSettings (getSampleRate());
 
-    if (std::isnan (seconds))
+    if (std::isnan (seconds) || seconds > longestFiniteTailSeconds)
         return std::numeric_limits<double>::infinity();
 
     return seconds > 0.0 ? seconds : 0.0;

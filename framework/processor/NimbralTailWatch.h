@@ -47,8 +47,14 @@ public:
     double getSampleRate() const noexcept { return preparedRate.load (std::memory_order_relaxed); }
 
     /** Any thread: the tail of the current settings in seconds, 0 to infinity (a function
-        that gives no number counts as infinite: the sound is not known to end). */
+        that gives no number counts as infinite: the sound is not known to end, and so does
+        one longer than longestFiniteTailSeconds). */
     double getTailSeconds() const noexcept;
+
+    /** Longer finite tails are reported as infinite: hosts count tails in 32-bit samples (an
+        hour at 192 kHz is a tenth of that range), and no render waits that long for one to
+        end. A feedback a hair below 1 gives such tails. */
+    static constexpr double longestFiniteTailSeconds = 3600.0;
 
     /** What one block is told; the offline mark lasts as long as it does. */
     class Block
