@@ -14,6 +14,8 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
+
 using namespace nimbral::test;
 namespace ids = pelmark::ids;
 
@@ -102,6 +104,34 @@ TEST (CorvaldBundle, TailsDieAwayIntoSilence)
     ASSERT_TRUE (host.prepare (48000.0, 512));
     settle (host, 512, 48000.0);
     noteThenSilence (48000.0, 4.5);
+}
+
+// The tail reaches the host through the VST3 interface in samples: the settings' own, and
+// infinite (kInfiniteTail) where the delay's feedback of 1 never lets the echoes end.
+TEST (CorvaldBundle, HostIsToldTheTailOfTheSettings)
+{
+    HostedPlugin host (NIMBRAL_VST3_PATH);
+    ASSERT_TRUE (host.isLoaded()) << host.error();
+    ASSERT_TRUE (host.prepare (48000.0, 512));
+
+    const auto tailAfterABlock = [&host]
+    {
+        juce::AudioBuffer<float> block (2, 512);
+        block.clear();
+        host.process (block);
+        return host.plugin().getTailLengthSeconds();
+    };
+
+    const auto plain = tailAfterABlock();
+    EXPECT_GT (plain, 0.0);
+    hostedParameter (host, ids::fxDelayOn).setValueNotifyingHost (1.0f);
+    auto& feedback = hostedParameter (host, ids::fxDelayFeedback);
+    feedback.setValueNotifyingHost (1.0f);
+    EXPECT_EQ (tailAfterABlock(), std::numeric_limits<double>::infinity());
+    feedback.setValueNotifyingHost (0.5f);
+    const auto echoes = tailAfterABlock();
+    EXPECT_GT (echoes, plain + 1.0);
+    EXPECT_LT (echoes, 3600.0);
 }
 
 TEST (CorvaldBundle, SilenceAndSweepsUnderAutomationOfEveryParameterAtEveryRateBlockAndLayout)
