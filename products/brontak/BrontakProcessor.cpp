@@ -17,8 +17,7 @@ juce::dsp::AudioBlock<float> blockOf (juce::AudioBuffer<float>& buffer)
 
 BrontakProcessor::BrontakProcessor()
     : NimbralLegacyUpdatedProcessor (Form::newerProduct ("Brontak", &createParameterLayout, &getAllParameterIDs,
-                                                        Form::store<PluginStateAndPresetManager>())
-                                          .inFamilyAt (2)),
+                                                        Form::store<PluginStateAndPresetManager>())),
       inputStage (getParameterTree()),
       preampStage (getParameterTree()),
       sagSlewStage (getParameterTree()),

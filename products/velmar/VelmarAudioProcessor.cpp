@@ -19,7 +19,7 @@ constexpr float driveShelfDecibels (float drive) noexcept  { return -drive / 4.0
 }
 
 VelmarAudioProcessor::VelmarAudioProcessor()
-    : NimbralLegacyUpdatedProcessor (Form::busesOnly ("Velmar").inFamilyAt (5)),
+    : NimbralLegacyUpdatedProcessor (Form::busesOnly ("Velmar")),
       parameters (*this, nullptr, "PARAMETERS", velmar::createParameterLayout())
 {
     preamp.setWorkPhase (getWorkPhase());

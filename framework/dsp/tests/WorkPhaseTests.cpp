@@ -4,8 +4,10 @@
 #include "framework/dsp/NimbralWorkPhase.h"
 #include "framework/dsp/utilities/OverlappingFFTProcessor.h"
 
+#include <atomic>
 #include <memory>
 #include <set>
+#include <thread>
 #include <vector>
 
 namespace
@@ -52,13 +54,18 @@ struct FrameRecorder final : nimbral::OverlappingFFTProcessor
 const juce::AudioBuffer<float> fourteenSeconds (2, 14 * 48000);
 }
 
-TEST (WorkPhase, InstancesAliveTogetherTakeDistinctPhasesSpreadOverEveryPowerOfTwoPeriod)
+TEST (WorkPhase, InstancesAliveTogetherTakeTheLowestFreeSlotsWhosePhasesSpreadOverEveryPowerOfTwoPeriod)
 {
     // However many instances are alive, the first 2^k of them fall on 2^k different steps of
-    // a period of 2^k steps (up to 16 here); a slot given back is taken by the next instance.
+    // a period of 2^k steps (up to 16 here); a slot given back is taken by the next instance,
+    // and none is held once they are gone.
     std::vector<std::unique_ptr<InstanceWorkPhase>> instances;
     for (int i = 0; i < 16; ++i)
-        instances.push_back (std::make_unique<InstanceWorkPhase> (2));
+    {
+        instances.push_back (std::make_unique<InstanceWorkPhase>());
+        ASSERT_EQ (instances.back()->getSlot(), i);
+        EXPECT_TRUE (WorkPhaseSlots::isHeld (i));
+    }
 
     for (int steps = 2; steps <= 16; steps *= 2)
     {
@@ -70,19 +77,59 @@ TEST (WorkPhase, InstancesAliveTogetherTakeDistinctPhasesSpreadOverEveryPowerOfT
 
     const auto freed = instances[5]->get();
     instances[5].reset();
-    InstanceWorkPhase next (2);
-    EXPECT_EQ (next.get(), freed);
+    EXPECT_FALSE (WorkPhaseSlots::isHeld (5));
+    auto next = std::make_unique<InstanceWorkPhase>();
+    EXPECT_EQ (next->get(), freed);
 
-    // Another product's instance in the same slot stands a sixth of the period away.
-    for (int family = 0; family < 6; ++family)
-        EXPECT_NEAR (WorkPhase::forSlot (3, family).fraction,
-                     std::fmod (WorkPhase::forSlot (3, 0).fraction + family / 6.0, 1.0), 1.0e-12);
+    next.reset();
+    instances.clear();
+    for (int slot = 0; slot < 32; ++slot)
+        EXPECT_FALSE (WorkPhaseSlots::isHeld (slot)) << slot;
+}
+
+TEST (WorkPhase, SlotsTakenAndGivenBackOnManyThreadsAtOnceAreNeverHeldTwice)
+{
+    // Hosts make and destroy processors on threads of their own (a scanner, a loader for each
+    // track of a project). However the takes meet, no slot has two holders at once, in the
+    // process's names as in a module's own flags.
+    for (const auto keeper : { WorkPhaseSlots::Keeper::process, WorkPhaseSlots::Keeper::module })
+    {
+        SCOPED_TRACE (keeper == WorkPhaseSlots::Keeper::process ? "the process's names" : "the module's flags");
+        std::vector<std::atomic<int>> holders (WorkPhaseSlots::capacity);
+        std::atomic<int> heldTwice { 0 }, waiting { 0 };
+        constexpr int numThreads = 16;
+
+        std::vector<std::thread> threads;
+        for (int t = 0; t < numThreads; ++t)
+            threads.emplace_back ([&]
+            {
+                for (++waiting; waiting < numThreads;)
+                    std::this_thread::yield();
+                for (int i = 0; i < 400; ++i)
+                {
+                    const auto held = WorkPhaseSlots::take (keeper);
+                    const bool counted = held.slot >= 0 && held.slot < WorkPhaseSlots::capacity;
+                    if (counted && holders[(size_t) held.slot]++ != 0)
+                        ++heldTwice;
+                    std::this_thread::yield();
+                    if (counted)
+                        --holders[(size_t) held.slot];
+                    WorkPhaseSlots::release (held);
+                }
+            });
+        for (auto& thread : threads)
+            thread.join();
+
+        EXPECT_EQ (heldTwice.load(), 0);
+        for (int slot = 0; slot < 2 * numThreads; ++slot)
+            EXPECT_FALSE (WorkPhaseSlots::isHeld (slot, keeper)) << slot;
+    }
 }
 
 TEST (WorkPhase, EnginesOfInstancesMadeOneAfterTheOtherDoTheirPeriodicWorkInOtherHostBlocks)
 {
     constexpr int hostBlock = 32;
-    InstanceWorkPhase first (0), second (0);
+    InstanceWorkPhase first, second;
     ASSERT_NE (first.get(), second.get());
 
     // Every stage's completion, and the first stage's block end, fall in other host blocks
@@ -122,7 +169,7 @@ TEST (WorkPhase, AnInstancesFramesFallInOtherHostBlocksThanItsStageCompletions)
             std::set<int> frameBlocks;
             for (int slot = 0; slot < 16; ++slot)
             {
-                const auto phase = WorkPhase::forSlot (slot, 0);
+                const auto phase = WorkPhase::forSlot (slot);
                 const PartitionedConvolutionEngine engine (fourteenSeconds, 2, hostBlock, 1.0f, phase.withStagger (slot % 3), 0, 48000.0);
                 const int blocksPerFirstBlock = engine.getStageBlockSizes().front() / hostBlock;
                 ASSERT_GE (blocksPerFirstBlock, 2);
@@ -153,7 +200,7 @@ TEST (WorkPhase, SixteenInstancesCompleteTheLargestStageInThirtyTwoHostBlocks)
     std::set<int> completions;
     for (int i = 0; i < 16; ++i)
     {
-        instances.push_back (std::make_unique<InstanceWorkPhase> (4));
+        instances.push_back (std::make_unique<InstanceWorkPhase>());
         const PartitionedConvolutionEngine engine (fourteenSeconds, 2, hostBlock, 1.0f, instances.back()->get(), 0, 48000.0);
         for (int channel = 0; channel < 2; ++channel)
             completions.insert (completionBlocks (engine, channel, hostBlock).back());
