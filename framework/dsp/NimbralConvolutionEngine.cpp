@@ -178,20 +178,6 @@ constexpr int multiplyAddRun = 16384;
 }
 
 //==============================================================================
-struct PartitionedConvolutionEngine::Layout
-{
-    int offset, blockSize, numPartitions;
-
-    /** A spread stage (computed over the start of the block after each input block, see the
-        header) begins this far beyond its block in the response: the block of the stage
-        before, and that stage's lead where it is spread too, so that the stage before holds
-        whole partitions. Its work for an input block is done within as many samples after
-        it. 0 for the stages that are not spread. */
-    int lead;
-
-    bool spread() const noexcept { return lead > 0; }
-};
-
 /** A stage's transform of size 2B, shared by the channels. `time` (2B samples) and the B + 1
     bins in split form (`re`, `im`) are the whole transforms' buffers. Unscaled in both
     directions.
@@ -202,10 +188,10 @@ struct PartitionedConvolutionEngine::Layout
     the inverse, each piece due once its share of the lead's samples has passed. */
 struct PartitionedConvolutionEngine::Transform
 {
-    Transform (const Layout& l, int hostBlock)
+    Transform (const Layout& l, int pieceValues)
         : size (2 * l.blockSize), bins (l.blockSize + 1),
           time ((size_t) size), re ((size_t) bins), im ((size_t) bins),
-          fft (size, l.spread() ? pieceValuesFor (l, hostBlock) : 4096)
+          fft (size, l.spread() ? pieceValues : 4096)
     {
         if (! l.spread())
             return;
@@ -351,7 +337,7 @@ struct PartitionedConvolutionEngine::Stage
 struct PartitionedConvolutionEngine::Channel
 {
     std::vector<Stage> stages;
-    std::vector<int> positions, startPositions;
+    std::vector<int> positions;
 };
 
 //==============================================================================
@@ -381,22 +367,21 @@ int PartitionedConvolutionEngine::latencyFor (int maximumBlockSize, int fixedLat
     return juce::jlimit (64, largestBlockSize, juce::nextPowerOfTwo (juce::jmax (1, maximumBlockSize, fixedLatency)));
 }
 
-PartitionedConvolutionEngine::PartitionedConvolutionEngine (const juce::AudioBuffer<float>& response, int channelCount,
-                                                            int maximumBlockSize, float gain, WorkPhase workPhase,
-                                                            int fixedLatency, double sampleRate)
-    : numChannels (juce::jlimit (1, 2, channelCount)),
-      responseLength (juce::jmax (1, response.getNumSamples())),
-      latency (latencyFor (maximumBlockSize, fixedLatency)),
-      firstBlockSize (latency > 0 ? latency : firstBlockSizeFor (maximumBlockSize)),
-      phase (workPhase),
-      firstStageDelayed (latency > 0)
+PartitionedConvolutionEngine::Placement PartitionedConvolutionEngine::placementFor (int responseLength, int numChannels,
+                                                                                   int maximumBlockSize, WorkPhase phase,
+                                                                                   int fixedLatency, double sampleRate)
 {
+    Placement placement;
+    const int latency = placement.latency = latencyFor (maximumBlockSize, fixedLatency);
+    const int firstBlockSize = placement.firstBlockSize = latency > 0 ? latency : firstBlockSizeFor (maximumBlockSize);
+    auto& layouts = placement.layouts;
+
     // The partitions cover the response preceded by `latency` zeros. Stage 0 from 0 on;
     // stage k from Bk, or from Bk plus its lead when it is spread; each to where the next
     // begins, the last one to the end. A response that fits in `uniformPartitions` blocks of
     // B0 stays in stage 0: its further multiply-adds cost less than the transforms of a
     // larger stage.
-    const auto leadOf = [this, maximumBlockSize, sampleRate] (int block, int leadBefore)
+    const auto leadOf = [firstBlockSize, maximumBlockSize, sampleRate] (int block, int leadBefore)
     {
         const bool spreads = block >= spreadFirstBlocks * firstBlockSize
                           && spreadsStage (block, maximumBlockSize, sampleRate);
@@ -425,17 +410,57 @@ PartitionedConvolutionEngine::PartitionedConvolutionEngine (const juce::AudioBuf
         offset = end;
     }
 
-    firstSpreadStage = layouts.size();
-    while (firstSpreadStage > 1 && layouts[firstSpreadStage - 1].spread())
-        --firstSpreadStage;
-
     // With a fixed latency stage 0 too plays each block one block after it completes, which
     // delays its partitions by B0 already: it drops the leading zero partition.
     if (latency > 0)
         layouts.front().numPartitions = juce::jmax (1, layouts.front().numPartitions - 1);
 
     for (const auto& l : layouts)
-        transforms.push_back (std::make_unique<Transform> (l, maximumBlockSize));
+        placement.pieceValues.push_back (l.spread() ? Transform::pieceValuesFor (l, maximumBlockSize) : 0);
+
+    // Where each stage's blocks start does not change the result, only when its work is
+    // done. Every stage's blocks begin `lag` samples into the first block: the phase's share
+    // of B0 in whole host blocks (so that a host block of the maximum size still meets at
+    // most one end of a first block, whose transforms every part of a block costs), the same
+    // for both channels, which so stay in step through stage 0. Stage s of channel c
+    // completes its first block at step (its channel's phase of its steps + s + stagger):
+    // the stages of one engine, the two channels, the engines of one instance and those of
+    // other instances so complete their blocks in other host blocks.
+    const int lag = phase.firstBlockLag (firstBlockSize, maximumBlockSize);
+    for (int c = 0; c < numChannels; ++c)
+    {
+        const auto channelPhase = phase.ofVoice (c, numChannels);
+        auto& starts = placement.startPositions.emplace_back();
+        for (size_t s = 0; s < layouts.size(); ++s)
+        {
+            const int steps = layouts[s].blockSize / firstBlockSize;
+            const int due = s == 0 ? 0 : (channelPhase.stepOf (steps) + (int) s + juce::jmax (0, phase.stagger)) % steps;
+            starts.push_back (((steps - due) % steps) * firstBlockSize + lag);
+        }
+    }
+
+    return placement;
+}
+
+PartitionedConvolutionEngine::PartitionedConvolutionEngine (const juce::AudioBuffer<float>& response, int channelCount,
+                                                            int maximumBlockSize, float gain, WorkPhase workPhase,
+                                                            int fixedLatencyAsked, double rate)
+    : numChannels (juce::jlimit (1, 2, channelCount)),
+      responseLength (juce::jmax (1, response.getNumSamples())),
+      fixedLatency (fixedLatencyAsked),
+      sampleRate (rate),
+      phase (workPhase),
+      placement (placementFor (responseLength, numChannels, maximumBlockSize, phase, fixedLatency, sampleRate)),
+      latency (placement.latency),
+      firstBlockSize (placement.firstBlockSize),
+      firstStageDelayed (latency > 0)
+{
+    firstSpreadStage = placement.layouts.size();
+    while (firstSpreadStage > 1 && placement.layouts[firstSpreadStage - 1].spread())
+        --firstSpreadStage;
+
+    for (size_t s = 0; s < placement.layouts.size(); ++s)
+        transforms.push_back (std::make_unique<Transform> (placement.layouts[s], placement.pieceValues[s]));
 
     const bool silent = response.getNumChannels() == 0 || response.getNumSamples() == 0 || response.hasBeenCleared();
 
@@ -445,28 +470,10 @@ PartitionedConvolutionEngine::PartitionedConvolutionEngine (const juce::AudioBuf
         auto& channel = channels[(size_t) c];
         const float* samples = silent ? nullptr : response.getReadPointer (juce::jmin (c, response.getNumChannels() - 1));
 
-        // Where each stage's blocks start does not change the result, only when its work is
-        // done. Every stage's blocks begin `lag` samples into the first block: the phase's
-        // share of B0 in whole host blocks (so that a host block of the maximum size still
-        // meets at most one end of a first block, whose transforms every part of a block
-        // costs), the same for both channels, which so stay in step through stage 0. Stage
-        // s of channel c completes its first block at step (its channel's phase of its
-        // steps + s + stagger): the stages of one engine, the two channels, the engines of
-        // one instance and those of other instances so complete their blocks in other host
-        // blocks.
-        const int lag = phase.firstBlockLag (firstBlockSize, maximumBlockSize);
-        const auto channelPhase = phase.ofVoice (c, numChannels);
-        for (size_t s = 0; s < layouts.size(); ++s)
-        {
-            const int steps = layouts[s].blockSize / firstBlockSize;
-            const int due = s == 0 ? 0 : (channelPhase.stepOf (steps) + (int) s + juce::jmax (0, phase.stagger)) % steps;
-            channel.startPositions.push_back (((steps - due) % steps) * firstBlockSize + lag);
-        }
-
-        for (size_t s = 0; s < layouts.size(); ++s)
+        for (size_t s = 0; s < placement.layouts.size(); ++s)
         {
             auto& t = *transforms[s];
-            auto& stage = channel.stages.emplace_back (layouts[s], t);
+            auto& stage = channel.stages.emplace_back (placement.layouts[s], t);
             const int b = stage.blockSize;
 
             // The transforms are unscaled: 1 / (2B) goes into the partitions.
@@ -475,7 +482,7 @@ PartitionedConvolutionEngine::PartitionedConvolutionEngine (const juce::AudioBuf
             for (int p = 0; p < stage.numPartitions; ++p)
             {
                 std::fill (t.time.data(), t.time.data() + t.size, 0.0f);
-                const int start = layouts[s].offset + p * b - (s == 0 ? 0 : latency);   // in the response
+                const int start = placement.layouts[s].offset + p * b - (s == 0 ? 0 : latency);   // in the response
                 for (int i = juce::jmax (0, -start); samples != nullptr && i < b && start + i < response.getNumSamples(); ++i)
                     t.time[(size_t) i] = samples[start + i] * scale;
 
@@ -485,7 +492,7 @@ PartitionedConvolutionEngine::PartitionedConvolutionEngine (const juce::AudioBuf
             }
         }
 
-        channel.positions = channel.startPositions;   // the stages' buffers start cleared
+        channel.positions = placement.startPositions[(size_t) c];   // the stages' buffers start cleared
     }
 
     sharedResponse = numChannels == 2 && (silent || response.getNumChannels() < 2);
@@ -496,43 +503,45 @@ PartitionedConvolutionEngine::~PartitionedConvolutionEngine() = default;
 std::vector<int> PartitionedConvolutionEngine::getStageBlockSizes() const
 {
     std::vector<int> sizes;
-    for (const auto& l : layouts)
+    for (const auto& l : placement.layouts)
         sizes.push_back (l.blockSize);
     return sizes;
 }
 
 std::vector<int> PartitionedConvolutionEngine::getStageStartPositions (int channel) const
 {
-    return channels[(size_t) juce::jlimit (0, numChannels - 1, channel)].startPositions;
+    return placement.startPositions[(size_t) juce::jlimit (0, numChannels - 1, channel)];
 }
 
 std::vector<int> PartitionedConvolutionEngine::getSpreadStageBlockSizes() const
 {
     std::vector<int> sizes;
-    for (const auto& l : layouts)
+    for (const auto& l : placement.layouts)
         if (l.spread())
             sizes.push_back (l.blockSize);
     return sizes;
 }
 
-bool PartitionedConvolutionEngine::hasLayoutFor (int maximumBlockSize, double sampleRate) const noexcept
+std::vector<int> PartitionedConvolutionEngine::getSpreadStagePieces() const
 {
-    if (latency > 0 || firstBlockSize != firstBlockSizeFor (maximumBlockSize))
-        return false;
+    std::vector<int> pieces;
+    for (size_t s = firstSpreadStage; s < transforms.size(); ++s)
+        pieces.push_back ((int) transforms[s]->costAfter.size());
+    return pieces;
+}
 
-    return std::all_of (layouts.begin(), layouts.end(), [&] (const Layout& l)
-    {
-        return l.spread() == spreadsStage (l.blockSize, maximumBlockSize, sampleRate);
-    });
+bool PartitionedConvolutionEngine::hasLayoutFor (int maximumBlockSize, double sampleRate) const
+{
+    return placementFor (responseLength, numChannels, maximumBlockSize, phase, fixedLatency, sampleRate) == placement;
 }
 
 void PartitionedConvolutionEngine::reset() noexcept
 {
-    for (auto& c : channels)
+    for (size_t c = 0; c < channels.size(); ++c)
     {
-        for (size_t s = 0; s < c.stages.size(); ++s)
-            c.stages[s].clear (*transforms[s]);
-        c.positions = c.startPositions;
+        for (size_t s = 0; s < channels[c].stages.size(); ++s)
+            channels[c].stages[s].clear (*transforms[s]);
+        channels[c].positions = placement.startPositions[c];
     }
 }
 
@@ -752,7 +761,7 @@ void PartitionedConvolutionEngine::advanceUnspreadStages (Channel& channel, int 
 void PartitionedConvolutionEngine::wrapUnspreadStages (Channel& channel) noexcept
 {
     for (size_t s = 0; s < firstSpreadStage; ++s)
-        if (channel.positions[s] == layouts[s].blockSize)
+        if (channel.positions[s] == placement.layouts[s].blockSize)
             channel.positions[s] = 0;
 }
 
@@ -886,7 +895,7 @@ void CrossfadingConvolution::install (std::unique_ptr<Engine> engine)
 bool CrossfadingConvolution::reuseCurrentEngine (juce::uint64 responseTag)
 {
     if (current == nullptr || responseTag == 0 || current->responseTag != responseTag
-        || current->getNumChannels() != (int) spec.numChannels
+        || current->getNumChannels() != (int) spec.numChannels || current->getSampleRate() != spec.sampleRate
         || current->getWorkPhase() != phase
         || ! current->hasLayoutFor ((int) spec.maximumBlockSize, spec.sampleRate))
         return false;

@@ -105,16 +105,58 @@ public:
     std::vector<int> getStageStartPositions (int channel) const;
     /** Block sizes of the stages that are spread (the last ones), first to last. */
     std::vector<int> getSpreadStageBlockSizes() const;
-    /** Whether an engine made now for this host would have the layout of this one (the same
-        stages, spread the same way), so that it can stand in for a new one. */
-    bool hasLayoutFor (int maximumBlockSize, double sampleRate) const noexcept;
+    /** How many pieces the work of a block of each spread stage runs in, first to last. */
+    std::vector<int> getSpreadStagePieces() const;
+    /** Whether an engine made now from the same response for this host would be this one:
+        the same stages, spread the same way and in the same pieces, their blocks starting
+        where this one's do, so that it can stand in for a new one. Allocates. */
+    bool hasLayoutFor (int maximumBlockSize, double sampleRate) const;
     const WorkPhase& getWorkPhase() const noexcept   { return phase; }
+    /** The rate the engine was made for (0: unknown). */
+    double getSampleRate() const noexcept            { return sampleRate; }
 
 private:
     struct Transform;
-    struct Layout;
     struct Stage;
     struct Channel;
+
+    struct Layout
+    {
+        int offset, blockSize, numPartitions;
+
+        /** A spread stage (computed over the start of the block after each input block, see
+            the top of this file) begins this far beyond its block in the response: the block
+            of the stage before, and that stage's lead where it is spread too, so that the
+            stage before holds whole partitions. Its work for an input block is done within
+            as many samples after it. 0 for the stages that are not spread. */
+        int lead;
+
+        bool spread() const noexcept { return lead > 0; }
+        bool operator== (const Layout& o) const noexcept
+        {
+            return offset == o.offset && blockSize == o.blockSize && numPartitions == o.numPartitions && lead == o.lead;
+        }
+    };
+
+    /** Everything an engine chooses from its response's length, its channels, its host and
+        its phase: its stages, the values each piece of a spread stage's transforms passes
+        over (0 for the others), and where each channel's stages start. */
+    struct Placement
+    {
+        int latency = 0, firstBlockSize = 0;
+        std::vector<Layout> layouts;
+        std::vector<int> pieceValues;
+        std::vector<std::vector<int>> startPositions;
+
+        bool operator== (const Placement& o) const noexcept
+        {
+            return latency == o.latency && firstBlockSize == o.firstBlockSize && layouts == o.layouts
+                && pieceValues == o.pieceValues && startPositions == o.startPositions;
+        }
+    };
+
+    static Placement placementFor (int responseLength, int numChannels, int maximumBlockSize, WorkPhase phase,
+                                   int fixedLatency, double sampleRate);
 
     void processChunk (Channel&, float* samples, int count, bool completesBlock) noexcept;
     void addLateStages (Channel&, float* samples, int count) noexcept;
@@ -127,10 +169,12 @@ private:
     void advanceSpreadStages (Channel&, int count) noexcept;
     void runPiece (Stage&, const Transform&, int piece) noexcept;
 
-    const int numChannels, responseLength, latency, firstBlockSize;
+    const int numChannels, responseLength, fixedLatency;
+    const double sampleRate;
     const WorkPhase phase;
+    const Placement placement;
+    const int latency, firstBlockSize;
     const bool firstStageDelayed;   // with a fixed latency stage 0 plays each block one block late
-    std::vector<Layout> layouts;
     size_t firstSpreadStage = 0;   // the stages from here on are spread
     std::vector<std::unique_ptr<Transform>> transforms;   // one per stage, shared by the channels
     std::vector<Channel> channels;
@@ -172,10 +216,11 @@ public:
     /** Preparing thread: the engine is used from the next block on, without a crossfade. */
     void install (std::unique_ptr<Engine> engine);
 
-    /** Preparing thread, after prepare: when the engine in use was made for this rate, block
-        size and channel count from the response with this tag, it is cleared (as a new one
-        would be) and kept; true then (an engine of another layout, or made with another phase,
-        is not). Saves rebuilding a long response at every prepare. */
+    /** Preparing thread, after prepare: when the engine in use was made for this rate and
+        channel count from the response with this tag, and an engine made now would be the
+        same (see PartitionedConvolutionEngine::hasLayoutFor: its stages, pieces and start
+        positions for this block size, and its phase), it is cleared (as a new one would be)
+        and kept; true then. Saves rebuilding a long response at every prepare. */
     bool reuseCurrentEngine (juce::uint64 responseTag);
 
     /** Background thread: queues the engine for the audio thread, which crossfades to it at its

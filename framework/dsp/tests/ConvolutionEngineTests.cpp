@@ -3,6 +3,7 @@
 #include "framework/dsp/NimbralConvolutionEngine.h"
 #include "framework/dsp/NimbralConvolutionStage.h"
 #include "tests/support/AllocationCounter.h"
+#include "tests/support/ProcessorHarness.h"
 #include "tests/support/Signals.h"
 
 #include <array>
@@ -190,11 +191,58 @@ TEST (ConvolutionEngine, LargeStagesAreSpreadWhereAHostBlockCannotAffordTheirTra
         EXPECT_EQ (engine.getSpreadStageBlockSizes(), c.spread) << c.rate << " / " << c.maximumBlock;
         EXPECT_TRUE (engine.hasLayoutFor (c.maximumBlock, c.rate));
     }
+}
 
-    // An engine spread for small blocks does not stand in for one made for long ones.
-    PartitionedConvolutionEngine small (fourteenSeconds, 2, 64, 1.0f, {}, 0, 48000.0);
-    EXPECT_TRUE (small.hasLayoutFor (128, 44100.0));
-    EXPECT_FALSE (small.hasLayoutFor (128, 8000.0));
+TEST (ConvolutionEngine, AnEngineKeptThroughAPrepareIsTheEngineAFreshOneWouldBe)
+{
+    // A convolution prepared again keeps its engine only where one made now from the same
+    // response would be the same: its stages spread the same way, in the same pieces, its
+    // blocks starting where a fresh one's do (the phase's lag in host blocks of the new
+    // size), for the same rate. Otherwise it takes a new one, as its owner then installs.
+    const auto response = decayingNoise (80000, 12);
+    constexpr juce::uint64 tag = 7;
+    struct Case { juce::dsp::ProcessSpec from, to; bool kept; };
+    const Case cases[] {
+        { { 96000.0, 64, 2 }, { 96000.0, 64, 2 }, true },
+        { { 48000.0, 256, 2 }, { 48000.0, 200, 2 }, true },
+        { { 96000.0, 64, 2 }, { 96000.0, 32, 2 }, false },    // the lag and the pieces
+        { { 48000.0, 64, 2 }, { 48000.0, 128, 2 }, false },   // the lag and the pieces
+        { { 48000.0, 64, 2 }, { 44100.0, 64, 2 }, false },    // the rate's level
+        { { 48000.0, 256, 2 }, { 48000.0, 32, 2 }, false },   // the stages
+        { { 48000.0, 64, 2 }, { 48000.0, 64, 1 }, false },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (testing::Message() << c.from.sampleRate << " / " << c.from.maximumBlockSize << " to " << c.to.sampleRate
+                                         << " / " << c.to.maximumBlockSize << ", " << c.to.numChannels << " channel(s)");
+        CrossfadingConvolution convolution;
+        convolution.phase = WorkPhase::forSlot (3).withStagger (1);
+        convolution.prepare (c.from);
+        convolution.install (convolution.makeEngine (response, tag));
+        convolution.prepare (c.to);
+        const bool kept = convolution.reuseCurrentEngine (tag);
+        EXPECT_EQ (kept, c.kept);
+        if (! kept)
+            convolution.install (convolution.makeEngine (response, tag));
+
+        const auto fresh = convolution.makeEngine (response, tag);
+        const auto& engine = *convolution.getCurrentEngine();
+        EXPECT_EQ (engine.getStageBlockSizes(), fresh->getStageBlockSizes());
+        EXPECT_EQ (engine.getSpreadStageBlockSizes(), fresh->getSpreadStageBlockSizes());
+        EXPECT_EQ (engine.getSpreadStagePieces(), fresh->getSpreadStagePieces());
+        for (int channel = 0; channel < (int) c.to.numChannels; ++channel)
+            EXPECT_EQ (engine.getStageStartPositions (channel), fresh->getStageStartPositions (channel)) << channel;
+
+        // The kept engine starts from silence, as the fresh one does, to the bit.
+        auto keptOutput = sparseInput (40000);
+        auto freshOutput = keptOutput;
+        nimbral::test::renderBlocks (keptOutput, (int) c.to.maximumBlockSize, [&] (juce::AudioBuffer<float>& b)
+                                     { convolution.process (juce::dsp::AudioBlock<float> (b)); });
+        nimbral::test::renderBlocks (freshOutput, (int) c.to.maximumBlockSize, [&] (juce::AudioBuffer<float>& b)
+                                     { fresh->process (juce::dsp::AudioBlock<float> (b)); });
+        EXPECT_EQ (largestDifference (keptOutput, freshOutput), 0.0f);
+    }
 }
 
 TEST (ConvolutionEngine, TwoChannelsOfOneResponseGiveTheBitsOfEachChannelAlone)
