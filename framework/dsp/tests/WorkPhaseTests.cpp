@@ -52,6 +52,7 @@ struct FrameRecorder final : nimbral::OverlappingFFTProcessor
 };
 
 const juce::AudioBuffer<float> fourteenSeconds (2, 14 * 48000);
+const juce::AudioBuffer<float> twoSeconds (2, 2 * 48000);
 }
 
 TEST (WorkPhase, InstancesAliveTogetherTakeTheLowestFreeSlotsWhosePhasesSpreadOverEveryPowerOfTwoPeriod)
@@ -128,31 +129,54 @@ TEST (WorkPhase, SlotsTakenAndGivenBackOnManyThreadsAtOnceAreNeverHeldTwice)
 
 TEST (WorkPhase, EnginesOfInstancesMadeOneAfterTheOtherDoTheirPeriodicWorkInOtherHostBlocks)
 {
-    constexpr int hostBlock = 32;
-    InstanceWorkPhase first, second;
-    ASSERT_NE (first.get(), second.get());
+    // Four instances made one after the other, host blocks shorter than a first block and as
+    // long or longer (where every instance's first blocks end with the host's, and only each
+    // stage's own step sets the instances apart): wherever a stage's period has at least a
+    // step for each channel of each instance, the completions of that stage fall in other
+    // host blocks, and so do the first stage's block ends where a first block spans a host
+    // block for each instance.
+    constexpr int numInstances = 4;
+    std::vector<std::unique_ptr<InstanceWorkPhase>> instances;
+    for (int i = 0; i < numInstances; ++i)
+        instances.push_back (std::make_unique<InstanceWorkPhase>());
 
-    // Every stage's completion, and the first stage's block end, fall in other host blocks
-    // for the two instances; so do the two channels' completions within one engine.
-    const PartitionedConvolutionEngine a (fourteenSeconds, 2, hostBlock, 1.0f, first.get(), 0, 48000.0);
-    const PartitionedConvolutionEngine b (fourteenSeconds, 2, hostBlock, 1.0f, second.get(), 0, 48000.0);
-    const auto blocksA = completionBlocks (a, 0, hostBlock), blocksB = completionBlocks (b, 0, hostBlock);
-    const auto channel1 = completionBlocks (a, 1, hostBlock);
-    for (size_t s = 0; s < blocksA.size(); ++s)
+    for (const int hostBlock : { 32, 64, 128, 256, 512 })
     {
-        EXPECT_NE (blocksA[s], blocksB[s]) << "stage " << s;
-        if (s > 0)
-            EXPECT_NE (blocksA[s], channel1[s]) << "stage " << s;
+        std::vector<std::unique_ptr<PartitionedConvolutionEngine>> engines;
+        for (const auto& instance : instances)
+            engines.push_back (std::make_unique<PartitionedConvolutionEngine> (twoSeconds, 2, hostBlock, 1.0f,
+                                                                               instance->get(), 0, 48000.0));
+        const auto sizes = engines.front()->getStageBlockSizes();
+        int checked = 0;
+        for (size_t s = 0; s < sizes.size(); ++s)
+        {
+            // The two channels stay in step through the first stage.
+            const int voices = s == 0 ? numInstances : 2 * numInstances;
+            const int steps = s == 0 ? sizes[0] / hostBlock : sizes[s] / sizes[0];
+            if (steps < voices)
+                continue;
+
+            std::set<int> completions;
+            for (const auto& engine : engines)
+                for (int channel = 0; channel < voices / numInstances; ++channel)
+                    completions.insert (completionBlocks (*engine, channel, hostBlock)[s]);
+            EXPECT_EQ ((int) completions.size(), voices) << "blocks of " << hostBlock << ", stage " << s;
+            ++checked;
+        }
+        EXPECT_GE (checked, 2) << "blocks of " << hostBlock;
     }
 
     // Two pitch shifters: their frames run in other host blocks of the hop.
-    FrameRecorder shifterA, shifterB;
-    shifterA.setWorkPhase (first.get());
-    shifterB.setWorkPhase (second.get());
-    const auto framesA = shifterA.blocksWithFrames (hostBlock, 400), framesB = shifterB.blocksWithFrames (hostBlock, 400);
-    ASSERT_EQ (framesA.size(), 1u);
-    ASSERT_EQ (framesB.size(), 1u);
-    EXPECT_NE (*framesA.begin(), *framesB.begin());
+    for (const int hostBlock : { 32, 64 })
+    {
+        FrameRecorder shifterA, shifterB;
+        shifterA.setWorkPhase (instances[0]->get());
+        shifterB.setWorkPhase (instances[1]->get());
+        const auto framesA = shifterA.blocksWithFrames (hostBlock, 400), framesB = shifterB.blocksWithFrames (hostBlock, 400);
+        ASSERT_EQ (framesA.size(), 1u);
+        ASSERT_EQ (framesB.size(), 1u);
+        EXPECT_NE (*framesA.begin(), *framesB.begin()) << "blocks of " << hostBlock;
+    }
 }
 
 TEST (WorkPhase, AnInstancesFramesFallInOtherHostBlocksThanItsStageCompletions)
