@@ -321,7 +321,9 @@ TEST (ConvolutionEngine, ResetMidwayThroughASpreadStagesWorkLeavesNoTraceOfIt)
     for (const auto& [fixedLatency, rate] : { std::pair { 0, 0.0 }, { 32, 0.0 }, { 0, 48000.0 } })
     {
         PartitionedConvolutionEngine probe (response, 2, 32, 1.0f, {}, fixedLatency, rate);
-        ASSERT_EQ (probe.getSpreadStageBlockSizes().back(), probe.getStageBlockSizes().back());
+        const auto spread = probe.getSpreadStageBlockSizes();
+        ASSERT_FALSE (spread.empty());
+        ASSERT_EQ (spread.back(), probe.getStageBlockSizes().back());
         const int period = probe.getStageBlockSizes().back();
         const int lead = period / 4;
         const int latency = probe.getLatency();
