@@ -770,10 +770,13 @@ void PartitionedConvolutionEngine::process (const juce::dsp::AudioBlock<float>& 
     const auto used = juce::jmin ((int) block.getNumChannels(), numChannels);
     const auto total = (int) block.getNumSamples();
 
-    // Two channels of one response whose first stages stand at the same sample go through
-    // the block together (the usual case: they only part when a block leaves one out).
+    // Two channels of one response whose first stages stand at the same sample of the same
+    // block go through the block together (the usual case: they only part when a block
+    // leaves one out; one left out for whole first blocks stands at the same sample again
+    // but holds older blocks, and goes on alone).
     if (used == 2 && sharedResponse && ! firstStageDelayed
-        && channels[0].positions.front() == channels[1].positions.front())
+        && channels[0].positions.front() == channels[1].positions.front()
+        && channels[0].stages.front().newest == channels[1].stages.front().newest)
     {
         auto* left = block.getChannelPointer (0);
         auto* right = block.getChannelPointer (1);

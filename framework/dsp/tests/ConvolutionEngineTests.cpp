@@ -249,15 +249,19 @@ TEST (ConvolutionEngine, TwoChannelsOfOneResponseGiveTheBitsOfEachChannelAlone)
 {
     // Two channels of a mono response run through the block together, reading the response
     // once for both; each must come out exactly as an engine of its own gives it, also after
-    // a block that leaves the second channel out (the channels then part and go on alone).
-    // With later stages only the first channel is compared: the second one's later blocks
-    // start elsewhere (see the engine's stagger), which rounds differently.
-    for (int length : { 3000, 9000 })
+    // blocks that leave the second channel out: the channels then part and go on alone, or,
+    // left out for exactly a first block (two blocks of 64), come back in step and go through
+    // blocks together again, each with its own delay line. With later stages only the first
+    // channel is compared: the second one's later blocks start elsewhere (see the engine's
+    // stagger), which rounds differently.
+    struct Case { int length; int block; int leaveOutFrom, leaveOutTo; };   // block 0: random sizes up to 200
+    for (const auto& c : { Case { 3000, 0, 6000, 6300 }, Case { 9000, 0, 6000, 6300 }, Case { 3000, 64, 6016, 6144 },
+                           Case { 9000, 64, 6016, 6144 } })
     {
-        SCOPED_TRACE (length);
-        const auto response = decayingNoise (length, 11);
-        juce::AudioBuffer<float> mono (1, length);
-        mono.copyFrom (0, 0, response, 0, 0, length);
+        SCOPED_TRACE (testing::Message() << c.length << ", blocks of " << c.block);
+        const auto response = decayingNoise (c.length, 11);
+        juce::AudioBuffer<float> mono (1, c.length);
+        mono.copyFrom (0, 0, response, 0, 0, c.length);
 
         PartitionedConvolutionEngine both (mono, 2, 64, 1.0f), left (mono, 1, 64, 1.0f), right (mono, 1, 64, 1.0f);
         auto signal = nimbral::test::makeNoise (2, 12000, 0.5f, 3);
@@ -265,11 +269,11 @@ TEST (ConvolutionEngine, TwoChannelsOfOneResponseGiveTheBitsOfEachChannelAlone)
         l.copyFrom (0, 0, signal, 0, 0, 12000);
         r.copyFrom (0, 0, signal, 1, 0, 12000);
 
-        juce::Random random (length);
+        juce::Random random (c.length);
         for (int start = 0; start < 12000;)
         {
-            const int n = juce::jmin (1 + random.nextInt (200), 12000 - start);
-            const bool leaveOutRight = start > 6000 && start < 6300;
+            const int n = juce::jmin (c.block > 0 ? c.block : 1 + random.nextInt (200), 12000 - start);
+            const bool leaveOutRight = start >= c.leaveOutFrom && start < c.leaveOutTo;
             auto block = juce::dsp::AudioBlock<float> (signal).getSubBlock ((size_t) start, (size_t) n);
             both.process (leaveOutRight ? block.getSubsetChannelBlock (0, 1) : block);
             left.process (juce::dsp::AudioBlock<float> (l).getSubBlock ((size_t) start, (size_t) n));
@@ -278,10 +282,11 @@ TEST (ConvolutionEngine, TwoChannelsOfOneResponseGiveTheBitsOfEachChannelAlone)
             start += n;
         }
 
+        const int rightCompared = c.length > 3000 ? 0 : (c.block > 0 ? 12000 : c.leaveOutFrom);
         for (int i = 0; i < 12000; ++i)
         {
             ASSERT_EQ (signal.getSample (0, i), l.getSample (0, i)) << i;
-            if (i < 6000 && length == 3000)
+            if (i < rightCompared)
                 ASSERT_EQ (signal.getSample (1, i), r.getSample (0, i)) << i;
         }
     }
