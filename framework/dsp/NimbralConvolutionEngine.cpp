@@ -265,26 +265,39 @@ struct PartitionedConvolutionEngine::Transform
 
 /** One channel's share of one stage. Partition p of the stage holds response samples
     [offset + p B, offset + (p + 1) B); the delay line holds the spectra of the last
-    numPartitions input blocks, `newest` being the latest complete one. */
+    numPartitions input blocks, `newest` being the latest complete one.
+
+    The older partitions' products for a block's output are summed over the block before, in
+    shares as its samples come in (see sumDue), so that every host block does its share:
+    for the stages that are late, all of them (partitions 1 on, whose spectra are known when
+    that block begins); for the first stage on time, whose output for a block begins the
+    moment the block before it is complete, all but partition 1, which waits for that block's
+    spectrum (partitions 2 on, then 1, into the sum the next block plays with). */
 struct PartitionedConvolutionEngine::Stage
 {
-    Stage (const Layout& l, const Transform& t)
+    Stage (const Layout& l, const Transform& t, bool firstOnTime)
         : blockSize (l.blockSize), numPartitions (l.numPartitions), bins (l.blockSize + 1), lead (l.lead),
+          firstSummedAhead (firstOnTime ? 2 : 1),
           responseRe ((size_t) (numPartitions * bins)), responseIm ((size_t) (numPartitions * bins)),
           delayRe ((size_t) (numPartitions * bins)), delayIm ((size_t) (numPartitions * bins)),
           window (l.spread() ? 0 : (size_t) (2 * blockSize)), input (l.spread() ? (size_t) (3 * blockSize) : 0),
-          sumRe ((size_t) bins), sumIm ((size_t) bins), output ((size_t) ((l.spread() ? 2 : 1) * blockSize))
+          sumRe ((size_t) bins), sumIm ((size_t) bins),
+          nextSumRe (firstOnTime ? (size_t) bins : 0), nextSumIm (firstOnTime ? (size_t) bins : 0),
+          output ((size_t) ((l.spread() ? 2 : 1) * blockSize))
     {
         if (l.spread())
             work = std::make_unique<SplitRealFft::Work> (t.fft);
-        clear (t);
+        clear (t, 0);
     }
 
-    void clear (const Transform& t) noexcept
+    /** Silence everywhere, the block standing at `position`: what the block's earlier
+        samples would have added to the sums is the product of silence. */
+    void clear (const Transform& t, int position) noexcept
     {
-        for (auto* v : { &delayRe, &delayIm, &window, &input, &sumRe, &sumIm, &output })
+        for (auto* v : { &delayRe, &delayIm, &window, &input, &sumRe, &sumIm, &nextSumRe, &nextSumIm, &output })
             std::fill (v->begin(), v->end(), 0.0f);
         newest = newestInput = playing = 0;
+        summed = sumDue (position);
 
         // The first period after a reset computes the output of blocks of silence: silence,
         // which the buffers hold already.
@@ -300,12 +313,49 @@ struct PartitionedConvolutionEngine::Stage
     int slotFor (int p) const noexcept              { return (newest - (p - 1) + numPartitions) % numPartitions; }
     int nextSlot() const noexcept                   { return (newest + 1) % numPartitions; }
 
-    /** sum += the products of partitions [first, last) with their spectra. */
-    void accumulate (int first, int last) noexcept
+    /** The partitions summed ahead once the block being received stands at `position`: those
+        from firstSummedAhead on, in proportion to the block's samples come in. */
+    int sumDue (int position) const noexcept
     {
-        if (first < last)
-            multiplyAddPartitions (sumRe.data(), sumIm.data(), delayRe.data(), delayIm.data(),
-                                   responseRe.data(), responseIm.data(), bins, bins, numPartitions, newest, first, last);
+        return firstSummedAhead + juce::jmax (0, numPartitions - firstSummedAhead) * position / blockSize;
+    }
+
+    /** Whether this stage sums its partitions ahead into a sum of its own (the first, on time). */
+    bool sumsIntoNext() const noexcept                { return firstSummedAhead > 1; }
+    float* buildingRe() noexcept                      { return sumsIntoNext() ? nextSumRe.data() : sumRe.data(); }
+    float* buildingIm() noexcept                      { return sumsIntoNext() ? nextSumIm.data() : sumIm.data(); }
+    /** The slot the sum being built counts from: the slot of the block being received, for
+        the first stage on time. */
+    int buildingNewest() const noexcept               { return sumsIntoNext() ? nextSlot() : newest; }
+
+    /** The sum being built += the products of partitions [summed, sumDue (position)). */
+    void sumAhead (int position) noexcept
+    {
+        const int due = sumDue (position);
+        if (summed < due)
+            multiplyAddPartitions (buildingRe(), buildingIm(), delayRe.data(), delayIm.data(), responseRe.data(),
+                                   responseIm.data(), bins, bins, numPartitions, buildingNewest(), summed, due);
+        summed = juce::jmax (summed, due);
+    }
+
+    /** The first stage on time, its block complete and `newest` its spectrum: partition 1
+        joins the sum built over the block, which the next block plays with. */
+    void takeNextSum() noexcept
+    {
+        if (numPartitions > 1)
+            multiplyAddPartitions (nextSumRe.data(), nextSumIm.data(), delayRe.data(), delayIm.data(), responseRe.data(),
+                                   responseIm.data(), bins, bins, numPartitions, newest, 1, 2);
+        startNextSum();
+    }
+
+    /** The sum built becomes the one played with, and the next starts from nothing. */
+    void startNextSum() noexcept
+    {
+        std::swap (sumRe, nextSumRe);
+        std::swap (sumIm, nextSumIm);
+        std::fill (nextSumRe.begin(), nextSumRe.end(), 0.0f);
+        std::fill (nextSumIm.begin(), nextSumIm.end(), 0.0f);
+        summed = firstSummedAhead;
     }
 
     /** Spread stages: where the block being received goes. */
@@ -318,16 +368,19 @@ struct PartitionedConvolutionEngine::Stage
     }
 
     const int blockSize, numPartitions, bins;
-    const int lead;   // spread stages: see Layout; 0 for the others
+    const int lead;               // spread stages: see Layout; 0 for the others
+    const int firstSummedAhead;   // stages not spread: the first partition summed over the block before
     std::vector<float> responseRe, responseIm;   // numPartitions x bins, fixed after construction
     std::vector<float> delayRe, delayIm;         // numPartitions x bins, circular
     std::vector<float> window;                   // stages not spread: previous block | current block
     std::vector<float> input;                    // spread stages: three blocks, circular
     std::vector<float> sumRe, sumIm;             // the older partitions' products, or all of them
+    std::vector<float> nextSumRe, nextSumIm;     // the first stage on time: the sum for the next block
     std::vector<float> output;                   // stages after the first: the block being played
                                                  // (spread stages: and the next)
     std::unique_ptr<SplitRealFft::Work> work;    // spread stages: the transform in progress
     int newest = 0;
+    int summed = 0;        // stages not spread: the sum being built holds partitions [firstSummedAhead, summed)
     int newestInput = 0;   // spread stages: the input slot of the latest complete block
     int playing = 0;       // spread stages: which half of `output` is played (from `lead` on, the newest)
     int piece = 0;         // spread stages: the next piece of the period's work
@@ -473,7 +526,7 @@ PartitionedConvolutionEngine::PartitionedConvolutionEngine (const juce::AudioBuf
         for (size_t s = 0; s < placement.layouts.size(); ++s)
         {
             auto& t = *transforms[s];
-            auto& stage = channel.stages.emplace_back (placement.layouts[s], t);
+            auto& stage = channel.stages.emplace_back (placement.layouts[s], t, s == 0 && ! firstStageDelayed);
             const int b = stage.blockSize;
 
             // The transforms are unscaled: 1 / (2B) goes into the partitions.
@@ -492,7 +545,9 @@ PartitionedConvolutionEngine::PartitionedConvolutionEngine (const juce::AudioBuf
             }
         }
 
-        channel.positions = placement.startPositions[(size_t) c];   // the stages' buffers start cleared
+        channel.positions = placement.startPositions[(size_t) c];
+        for (size_t s = 0; s < channel.stages.size(); ++s)
+            channel.stages[s].clear (*transforms[s], channel.positions[s]);
     }
 
     sharedResponse = numChannels == 2 && (silent || response.getNumChannels() < 2);
@@ -539,9 +594,9 @@ void PartitionedConvolutionEngine::reset() noexcept
 {
     for (size_t c = 0; c < channels.size(); ++c)
     {
-        for (size_t s = 0; s < channels[c].stages.size(); ++s)
-            channels[c].stages[s].clear (*transforms[s]);
         channels[c].positions = placement.startPositions[c];
+        for (size_t s = 0; s < channels[c].stages.size(); ++s)
+            channels[c].stages[s].clear (*transforms[s], channels[c].positions[s]);
     }
 }
 
@@ -598,7 +653,7 @@ void PartitionedConvolutionEngine::addLateStages (Channel& channel, float* sampl
 }
 
 /** Stage 0 on time: the block is complete and its spectrum stored; its samples become the
-    previous half of the window, and the sums of the older partitions start again. */
+    previous half of the window. */
 void PartitionedConvolutionEngine::beginFirstStageBlock (Channel& channel) noexcept
 {
     auto& first = channel.stages.front();
@@ -606,8 +661,32 @@ void PartitionedConvolutionEngine::beginFirstStageBlock (Channel& channel) noexc
     first.newest = first.nextSlot();
     std::copy (first.window.begin() + b0, first.window.end(), first.window.begin());
     std::fill (first.window.begin() + b0, first.window.end(), 0.0f);
-    std::fill (first.sumRe.begin(), first.sumRe.end(), 0.0f);
-    std::fill (first.sumIm.begin(), first.sumIm.end(), 0.0f);
+}
+
+void PartitionedConvolutionEngine::sumAhead (Channel& channel) noexcept
+{
+    for (size_t s = 0; s < firstSpreadStage; ++s)
+        channel.stages[s].sumAhead (channel.positions[s]);
+}
+
+void PartitionedConvolutionEngine::sumAheadOfBoth() noexcept
+{
+    // The two channels stand at the same sample of the same block and convolve with the same
+    // response: the first stage's partitions are read once for both.
+    auto& a = channels[0].stages.front();
+    auto& b = channels[1].stages.front();
+    jassert (a.summed == b.summed);
+    const int due = a.sumDue (channels[0].positions.front());
+    if (a.summed < due)
+        multiplyAddPartitionsTwice (a.nextSumRe.data(), a.nextSumIm.data(), b.nextSumRe.data(), b.nextSumIm.data(),
+                                    a.delayRe.data(), a.delayIm.data(), b.delayRe.data(), b.delayIm.data(),
+                                    a.responseRe.data(), a.responseIm.data(), a.bins, a.numPartitions, a.nextSlot(),
+                                    a.summed, due);
+    a.summed = b.summed = juce::jmax (a.summed, due);
+
+    for (auto& channel : channels)
+        for (size_t s = 1; s < firstSpreadStage; ++s)
+            channel.stages[s].sumAhead (channel.positions[s]);
 }
 
 void PartitionedConvolutionEngine::finishStep (Channel& channel) noexcept
@@ -615,7 +694,7 @@ void PartitionedConvolutionEngine::finishStep (Channel& channel) noexcept
     if (! firstStageDelayed)
     {
         beginFirstStageBlock (channel);
-        channel.stages.front().accumulate (1, channel.stages.front().numPartitions);
+        channel.stages.front().takeNextSum();
     }
 
     finishLateStages (channel);
@@ -623,43 +702,36 @@ void PartitionedConvolutionEngine::finishStep (Channel& channel) noexcept
 
 void PartitionedConvolutionEngine::finishStepOfBoth() noexcept
 {
-    // Both channels complete stage 0's block together and convolve with the same response:
-    // its older partitions are read once for the two.
+    // Both channels complete stage 0's block together: partition 1, which meets the spectrum
+    // of that block, is read once for the two.
     auto& a = channels[0].stages.front();
     auto& b = channels[1].stages.front();
     beginFirstStageBlock (channels[0]);
     beginFirstStageBlock (channels[1]);
     if (a.numPartitions > 1)
-        multiplyAddPartitionsTwice (a.sumRe.data(), a.sumIm.data(), b.sumRe.data(), b.sumIm.data(),
+        multiplyAddPartitionsTwice (a.nextSumRe.data(), a.nextSumIm.data(), b.nextSumRe.data(), b.nextSumIm.data(),
                                     a.delayRe.data(), a.delayIm.data(), b.delayRe.data(), b.delayIm.data(),
-                                    a.responseRe.data(), a.responseIm.data(), a.bins, a.numPartitions, a.newest,
-                                    1, a.numPartitions);
+                                    a.responseRe.data(), a.responseIm.data(), a.bins, a.numPartitions, a.newest, 1, 2);
+    a.startNextSum();
+    b.startNextSum();
 
     finishLateStages (channels[0]);
     finishLateStages (channels[1]);
 }
 
 /** The stages that are late but not spread (stage 0 too with the fixed latency), at the end
-    of a step of B0. */
+    of a step of B0: a stage whose block is complete has summed its older partitions. */
 void PartitionedConvolutionEngine::finishLateStages (Channel& channel) noexcept
 {
-    const auto& positions = channel.positions;
-
     for (size_t s = firstStageDelayed ? 0 : 1; s < firstSpreadStage; ++s)
     {
         auto& stage = channel.stages[s];
-        const int steps = stage.blockSize / firstBlockSize;
-        const int step = positions[s] / firstBlockSize;   // 1 .. steps
-
-        // This step's share of the older partitions (known since the last block completed).
-        const int later = stage.numPartitions - 1;
-        stage.accumulate (1 + ((step - 1) * later) / steps, 1 + (step * later) / steps);
-
-        if (positions[s] < stage.blockSize)
+        if (channel.positions[s] < stage.blockSize)
             continue;
 
         // The block is complete: its spectrum joins the delay line, and its output, due
         // exactly one block from now, is computed in full.
+        jassert (stage.summed == stage.numPartitions || stage.numPartitions <= 1);
         auto& t = *transforms[s];
         stage.newest = stage.nextSlot();
         t.forward (stage.window.data(), stage.spectrumRe (stage.newest), stage.spectrumIm (stage.newest));
@@ -673,6 +745,7 @@ void PartitionedConvolutionEngine::finishLateStages (Channel& channel) noexcept
         std::copy (due, due + stage.blockSize, stage.output.begin());
         std::fill (stage.sumRe.begin(), stage.sumRe.end(), 0.0f);
         std::fill (stage.sumIm.begin(), stage.sumIm.end(), 0.0f);
+        stage.summed = stage.firstSummedAhead;
         std::copy (stage.window.begin() + stage.blockSize, stage.window.end(), stage.window.begin());
     }
 }
@@ -791,6 +864,7 @@ void PartitionedConvolutionEngine::process (const juce::dsp::AudioBlock<float>& 
 
             for (auto& channel : channels)
                 advanceUnspreadStages (channel, count);
+            sumAheadOfBoth();
 
             if (completes)
             {
@@ -820,6 +894,7 @@ void PartitionedConvolutionEngine::process (const juce::dsp::AudioBlock<float>& 
 
             processChunk (channel, samples + done, count, completes);
             advanceUnspreadStages (channel, count);
+            sumAhead (channel);
 
             if (completes)
             {

@@ -11,13 +11,15 @@
 //  - stage 0 convolves the response samples up to where stage 1 begins (the whole response
 //    when it is no longer than 40 x B0, where the multiply-adds of more partitions cost less
 //    than the transforms of larger stages) in blocks of B0 with no delay: every call
-//    transforms the partial block, and the older partitions are summed once per block;
+//    transforms the partial block; the older partitions are summed over the block before,
+//    in shares as its samples come in, but for the one that meets the block just complete,
+//    so that no host block among those of a first block does more of that work than another;
 //  - stage k (block Bk = 4^k x B0) convolves the samples from Bk on (from Bk plus its lead
 //    when it is spread, below) up to where the next begins, the last one to the end, in
 //    blocks of Bk. A stage that is not spread begins at Bk: its output is due the moment the
 //    block is complete, so it is computed then, in full: a completing block costs its two
 //    transforms and one multiply-add, the multiply-adds of the older partitions being spread
-//    over the B0 steps of the block before.
+//    over the block before, in shares as its samples come in.
 //    A stage of 64 B0 and more (with a B0 of 128 those of 8192 and 32768) is spread where the
 //    host's blocks cannot afford its transforms whole (see spreadsStage): it begins a lead
 //    beyond Bk (Bk-1, the block of the stage before, which holds the part between, plus that
@@ -164,6 +166,8 @@ private:
     void beginFirstStageBlock (Channel&) noexcept;
     void finishLateStages (Channel&) noexcept;
     void finishStepOfBoth() noexcept;
+    void sumAhead (Channel&) noexcept;
+    void sumAheadOfBoth() noexcept;
     void advanceUnspreadStages (Channel&, int count) noexcept;
     void wrapUnspreadStages (Channel&) noexcept;
     void advanceSpreadStages (Channel&, int count) noexcept;
