@@ -156,8 +156,11 @@ constexpr int spreadFirstBlocksAtAnyRate = 128;
 
 // About what one value through one step of a transform costs a current core (measured), for
 // the choice of the stages to spread: a pair of transforms of 2B points takes some
-// 2 x 2B x log2 (2B) of these.
-constexpr double secondsPerTransformStep = 1.75e-10;
+// 2 x 2B x log2 (2B) of these. It is the cost where the stage's data comes from memory, as
+// it does among other instances' work (in a chain, a stage of 8192 completed whole took some
+// 170 microseconds at 48 kHz, one of 32768 some 670), about twice that of a transform run
+// again and again on its own.
+constexpr double secondsPerTransformStep = 3.5e-10;
 
 // A stage is spread when its transforms whole would take more than this share of a host
 // block's time. A host that plays many instances in turn then meets at most one such
@@ -170,11 +173,12 @@ constexpr double wholeTransformsShare = 1.0 / 16.0;
 // out of the cache: it costs about three of those units.
 constexpr int multiplyAddCost = 3;
 
-// The fewest bins of a partition that one multiply-add piece of a large stage takes: the
-// memory is read in runs of 64 KB per array, which cost little more per bin than one run
-// through the whole partition. Runs of an eighth of that, each started anew after the other
-// work of a host block, cost half as much again.
-constexpr int multiplyAddRun = 16384;
+// The fewest bins of a partition that one multiply-add piece of a large stage takes (runs of
+// 16 KB per array): shorter runs, each started anew after the other work of a host block,
+// cost more per bin. Above it a piece takes about what a transform piece costs; a least run
+// four times as long made the pieces of the largest stages three to six times a transform
+// piece, the largest work of their host blocks.
+constexpr int multiplyAddRun = 4096;
 }
 
 //==============================================================================

@@ -173,16 +173,16 @@ TEST (ConvolutionEngine, LargeStagesAreSpreadWhereAHostBlockCannotAffordTheirTra
     // A 14 s response at the rates and block sizes players use: wherever a host block lasts
     // too short a time for a large stage's pair of transforms among the rest of its work, that
     // stage runs in pieces over its lead, and two spread stages can follow each other (the
-    // stages of 8192 and 32768 at the shortest blocks). Longer blocks afford the transforms
-    // whole.
+    // stages of 8192 and 32768 at blocks of 64 and less at 48 kHz). Longer blocks afford the
+    // transforms whole.
     const juce::AudioBuffer<float> fourteenSeconds (2, 14 * 48000);
     struct Case { double rate; int maximumBlock; std::vector<int> spread; };
     const Case cases[] {
         { 48000.0, 32, { 8192, 32768 } }, { 96000.0, 64, { 8192, 32768 } }, { 192000.0, 128, { 8192, 32768 } },
-        { 48000.0, 64, { 32768 } },       { 44100.0, 64, { 32768 } },       { 96000.0, 128, { 32768 } },
-        { 44100.0, 128, { 32768 } },      { 96000.0, 512, { 32768 } },      { 48000.0, 256, {} },
-        { 48000.0, 512, {} },             { 8000.0, 128, {} },              { 0.0, 128, { 32768 } },
-        { 0.0, 256, {} },
+        { 48000.0, 64, { 8192, 32768 } }, { 44100.0, 64, { 8192, 32768 } }, { 96000.0, 128, { 8192, 32768 } },
+        { 44100.0, 128, { 32768 } },      { 96000.0, 512, { 32768 } },      { 48000.0, 256, { 16384 } },
+        { 48000.0, 512, { 32768 } },      { 48000.0, 1024, {} },            { 8000.0, 128, {} },
+        { 0.0, 128, { 32768 } },          { 0.0, 256, {} },
     };
 
     for (const auto& c : cases)
@@ -204,7 +204,8 @@ TEST (ConvolutionEngine, AnEngineKeptThroughAPrepareIsTheEngineAFreshOneWouldBe)
     struct Case { juce::dsp::ProcessSpec from, to; bool kept; };
     const Case cases[] {
         { { 96000.0, 64, 2 }, { 96000.0, 64, 2 }, true },
-        { { 48000.0, 256, 2 }, { 48000.0, 200, 2 }, true },
+        { { 48000.0, 1024, 2 }, { 48000.0, 800, 2 }, true },
+        { { 48000.0, 256, 2 }, { 48000.0, 200, 2 }, false },  // the pieces
         { { 96000.0, 64, 2 }, { 96000.0, 32, 2 }, false },    // the lag and the pieces
         { { 48000.0, 64, 2 }, { 48000.0, 128, 2 }, false },   // the lag and the pieces
         { { 48000.0, 64, 2 }, { 44100.0, 64, 2 }, false },    // the rate's level
