@@ -253,6 +253,18 @@ void printWorstBlocks (const ChainTimes& times, int count)
             std::printf (" %6.1f", t);
         std::printf ("\n");
     }
+
+    // Each subject's median beside them, so that what a worst block adds to a subject stands out.
+    std::printf ("    median of each subject:  ");
+    for (size_t s = 0; s < (times.subjects.empty() ? 0 : times.subjects[0].size()); ++s)
+    {
+        std::vector<double> own;
+        for (const auto& block : times.subjects)
+            own.push_back (block[s]);
+        std::nth_element (own.begin(), own.begin() + (std::ptrdiff_t) own.size() / 2, own.end());
+        std::printf (" %6.1f", own[own.size() / 2]);
+    }
+    std::printf ("\n");
 }
 
 /** One chain at one setting: the block times of `repeats` renders of the same signal, each of
