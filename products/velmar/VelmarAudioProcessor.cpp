@@ -23,7 +23,7 @@ constexpr double loudestAboveOutputLevel = 30.0;
 }
 
 VelmarAudioProcessor::VelmarAudioProcessor()
-    : NimbralLegacyUpdatedProcessor (Form::busesOnly ("Velmar").inFamilyAt (5)),
+    : NimbralLegacyUpdatedProcessor (Form::busesOnly ("Velmar")),
       parameters (*this, nullptr, "PARAMETERS", velmar::createParameterLayout())
 {
     preamp.setWorkPhase (getWorkPhase());
