@@ -29,6 +29,7 @@ target_compile_definitions(nimbral_juce
         JUCE_JACK=1
         JUCE_ALSA=1
         JUCE_PLUGINHOST_VST3=1
+        JUCE_PLUGINHOST_LV2=1
         JUCE_STRICT_REFCOUNTEDPOINTER=1
         # Resolved through the ordinary shared library libfftw3f.so.3 that users' systems have.
         JUCE_DSP_USE_STATIC_FFTW=1
@@ -59,3 +60,32 @@ target_include_directories(nimbral_juce
     INTERFACE $<TARGET_PROPERTY:nimbral_juce,INCLUDE_DIRECTORIES>)
 target_compile_definitions(nimbral_juce
     INTERFACE $<TARGET_PROPERTY:nimbral_juce,COMPILE_DEFINITIONS>)
+
+# JUCE 7.0.5's LV2 wrapper sizes its audio buffer for each run with the buffer's content kept,
+# which reallocates it whenever a host's block is longer than the one before (hosts vary their
+# blocks around loops and automation): an allocation on the audio thread. Without the content
+# kept the buffer stays within what prepareToPlay allocated; every channel's samples are written
+# again in each run before the processor reads them. The LV2 wrappers compile this mended copy
+# of JUCE's file instead of its own; a JUCE without that line stops the configure step.
+get_target_property(nimbral_plugin_client_path juce::juce_audio_plugin_client INTERFACE_JUCE_MODULE_PATH)
+set(nimbral_lv2_client_dir "${CMAKE_BINARY_DIR}/nimbral_lv2_client")
+file(READ "${nimbral_plugin_client_path}/juce_audio_plugin_client/LV2/juce_LV2_Client.cpp" nimbral_lv2_client)
+set(nimbral_lv2_resize "audio.setSize (audio.getNumChannels(), static_cast<int> (numSteps), true, false, true);")
+string(FIND "${nimbral_lv2_client}" "${nimbral_lv2_resize}" nimbral_lv2_resize_at)
+if(nimbral_lv2_resize_at EQUAL -1)
+    message(FATAL_ERROR "JUCE's LV2 wrapper no longer sizes its buffer as this build mends: check the mend")
+endif()
+string(REPLACE "${nimbral_lv2_resize}"
+    "audio.setSize (audio.getNumChannels(), static_cast<int> (numSteps), false, false, true);"
+    nimbral_lv2_client "${nimbral_lv2_client}")
+# Rewritten only when it changes, so that a configure step recompiles no wrapper.
+file(WRITE "${nimbral_lv2_client_dir}/juce_LV2_Client.cpp.new" "${nimbral_lv2_client}")
+configure_file("${nimbral_lv2_client_dir}/juce_LV2_Client.cpp.new" "${nimbral_lv2_client_dir}/juce_LV2_Client.cpp" COPYONLY)
+file(WRITE "${nimbral_lv2_client_dir}/juce_audio_plugin_client_LV2.cpp.new"
+    "#include \"${nimbral_lv2_client_dir}/juce_LV2_Client.cpp\"\n")
+configure_file("${nimbral_lv2_client_dir}/juce_audio_plugin_client_LV2.cpp.new"
+    "${nimbral_lv2_client_dir}/juce_audio_plugin_client_LV2.cpp" COPYONLY)
+get_target_property(nimbral_lv2_wrapper_sources juce_audio_plugin_client_LV2 INTERFACE_SOURCES)
+list(TRANSFORM nimbral_lv2_wrapper_sources REPLACE ".*/juce_audio_plugin_client_LV2\\.cpp$"
+    "${nimbral_lv2_client_dir}/juce_audio_plugin_client_LV2.cpp")
+set_property(TARGET juce_audio_plugin_client_LV2 PROPERTY INTERFACE_SOURCES "${nimbral_lv2_wrapper_sources}")

@@ -18,23 +18,68 @@ juce::File bundleFromBinary (const juce::String& binaryPath)
     return f;
 }
 
-HostedPlugin::HostedPlugin (const juce::String& binaryPath)
+juce::String formatName (PluginFormat format)
 {
-    juce::VST3PluginFormat format;
-    juce::OwnedArray<juce::PluginDescription> types;
-    const auto bundle = bundleFromBinary (binaryPath);
+    return format == PluginFormat::vst3 ? "VST3" : "LV2";
+}
 
-    if (! bundle.exists())
+juce::String lv2PluginUri (const juce::File& bundle)
+{
+    // JUCE's helper writes the plug-in's subject on a line of its own, its type on the next.
+    const auto lines = juce::StringArray::fromLines (bundle.getChildFile ("manifest.ttl").loadFileAsString());
+    for (int i = 0; i + 1 < lines.size(); ++i)
+        if (lines[i].startsWith ("<") && lines[i].trim().endsWith (">") && lines[i + 1].trim() == "a lv2:Plugin ;")
+            return lines[i].trim().substring (1).dropLastCharacters (1);
+    return {};
+}
+
+HostedPlugin::HostedPlugin (const juce::String& binaryPath) : HostedPlugin (PluginFormat::vst3, binaryPath) {}
+
+HostedPlugin::HostedPlugin (PluginFormat formatToLoad, const juce::String& path) : pluginFormat (formatToLoad)
+{
+    juce::OwnedArray<juce::PluginDescription> types;
+
+    if (pluginFormat == PluginFormat::vst3)
     {
-        errorMessage = "No bundle at " + binaryPath;
+        juce::VST3PluginFormat format;
+        const auto bundle = bundleFromBinary (path);
+
+        if (! bundle.exists())
+        {
+            errorMessage = "No bundle at " + path;
+            return;
+        }
+
+        format.findAllTypesForFile (types, bundle.getFullPathName());
+
+        if (types.isEmpty())
+        {
+            errorMessage = "No plug-in types in " + bundle.getFullPathName();
+            return;
+        }
+
+        instance = format.createInstanceFromDescription (*types[0], 44100.0, 512, errorMessage);
         return;
     }
 
-    format.findAllTypesForFile (types, bundle.getFullPathName());
+    const juce::File bundle (path);
+    lv2Uri = bundle.isDirectory() ? lv2PluginUri (bundle) : juce::String();
+
+    if (lv2Uri.isEmpty())
+    {
+        errorMessage = "No LV2 bundle with a plug-in at " + path;
+        return;
+    }
+
+    // The format's world reads the user's and the system's plug-in folders; the bundle's own
+    // folder is read on top.
+    juce::LV2PluginFormat format;
+    format.searchPathsForPlugins (juce::FileSearchPath (bundle.getParentDirectory().getFullPathName()), false, false);
+    format.findAllTypesForFile (types, lv2Uri);
 
     if (types.isEmpty())
     {
-        errorMessage = "No plug-in types in " + bundle.getFullPathName();
+        errorMessage = "No plug-in " + lv2Uri + " in " + path;
         return;
     }
 
@@ -65,7 +110,18 @@ bool HostedPlugin::prepare (double sampleRate, int blockSize, int inputChannels,
     numOut = outputChannels;
     instance->setRateAndBufferSizeDetails (sampleRate, blockSize);
     instance->prepareToPlay (sampleRate, blockSize);
+    prepared = true;
     return true;
+}
+
+void HostedPlugin::processNothing()
+{
+    if (! prepared)
+        prepare (44100.0, 512, numIn, numOut);
+
+    juce::AudioBuffer<float> nothing (juce::jmax (numIn, numOut), 0);
+    juce::MidiBuffer midi;
+    instance->processBlock (nothing, midi);
 }
 
 void HostedPlugin::process (juce::AudioBuffer<float>& buffer)
@@ -122,7 +178,11 @@ std::vector<HostedPlugin::ParameterInfo> HostedPlugin::parameters() const
 
 juce::AudioProcessorParameter* HostedPlugin::findParameter (const juce::String& parameterId) const
 {
-    const auto wanted = juce::String (vst3ParamIdFor (parameterId));
+    // LV2: JUCE's client names each parameter's property <plug-in URI>:<escaped ID>, which its
+    // host prefixes with "des:".
+    const auto wanted = pluginFormat == PluginFormat::vst3
+                            ? juce::String (vst3ParamIdFor (parameterId))
+                            : "des:" + lv2Uri + ":" + juce::URL::addEscapeChars (parameterId, true);
 
     for (auto* p : instance->getParameters())
         if (auto* hosted = dynamic_cast<juce::HostedAudioProcessorParameter*> (p))
@@ -134,6 +194,14 @@ juce::AudioProcessorParameter* HostedPlugin::findParameter (const juce::String& 
 
 juce::StringArray HostedPlugin::programNames() const
 {
+    if (pluginFormat == PluginFormat::lv2)
+    {
+        juce::StringArray names;
+        for (int i = 0; i < instance->getNumPrograms(); ++i)
+            names.add (instance->getProgramName (i));
+        return names;
+    }
+
     struct ComponentFinder : juce::ExtensionsVisitor
     {
         void visitVST3Client (const VST3Client& client) override { component = client.getIComponentPtr(); }
@@ -170,6 +238,9 @@ juce::StringArray HostedPlugin::programNames() const
 
 juce::MemoryBlock HostedPlugin::saveState()
 {
+    if (pluginFormat == PluginFormat::lv2)
+        processNothing();
+
     juce::MemoryBlock block;
     instance->getStateInformation (block);
     return block;
@@ -178,6 +249,47 @@ juce::MemoryBlock HostedPlugin::saveState()
 void HostedPlugin::restoreState (const juce::MemoryBlock& state)
 {
     instance->setStateInformation (state.getData(), static_cast<int> (state.getSize()));
+
+    if (pluginFormat == PluginFormat::lv2)
+        processNothing();
+}
+
+namespace
+{
+/** JUCE's LV2 client keeps its processor's state blob, base-64 encoded, as the one string
+    property <plug-in URI>:StateString of the state; lilv writes it as a quoted literal. */
+juce::Range<int> lv2StateStringIn (const juce::String& hostState)
+{
+    const auto property = hostState.indexOf (":StateString>");
+    const auto start = property < 0 ? -1 : hostState.indexOfChar (property, '"');
+    const auto end = start < 0 ? -1 : hostState.indexOfChar (start + 1, '"');
+    return end < 0 ? juce::Range<int>() : juce::Range<int> (start + 1, end);
+}
+}
+
+juce::MemoryBlock HostedPlugin::pluginStateIn (const juce::MemoryBlock& hostState) const
+{
+    if (pluginFormat == PluginFormat::vst3)
+        return nimbral::test::pluginStateIn (hostState);
+
+    const auto text = hostState.toString();
+    const auto range = lv2StateStringIn (text);
+    juce::MemoryBlock blob;
+    if (! range.isEmpty())
+        blob.fromBase64Encoding (text.substring (range.getStart(), range.getEnd()));
+    return blob;
+}
+
+juce::MemoryBlock HostedPlugin::hostStateHolding (const juce::MemoryBlock& pluginState)
+{
+    if (pluginFormat == PluginFormat::vst3)
+        return nimbral::test::hostStateHolding (pluginState);
+
+    const auto text = saveState().toString();
+    const auto range = lv2StateStringIn (text);
+    jassert (! range.isEmpty());
+    const auto replaced = text.replaceSection (range.getStart(), range.getLength(), pluginState.toBase64Encoding());
+    return juce::MemoryBlock (replaced.toRawUTF8(), replaced.getNumBytesAsUTF8());
 }
 
 juce::MemoryBlock pluginStateIn (const juce::MemoryBlock& hostState)

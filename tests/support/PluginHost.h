@@ -14,6 +14,15 @@ juce::uint32 vst3ParamIdFor (const juce::String& parameterId);
 /** The .vst3 bundle folder that holds a bundle's binary (…/X.vst3/Contents/<arch>/X.so). */
 juce::File bundleFromBinary (const juce::String& binaryPath);
 
+/** The plug-in formats a product is built in. */
+enum class PluginFormat { vst3, lv2 };
+
+/** "VST3" or "LV2". */
+juce::String formatName (PluginFormat format);
+
+/** The URI an LV2 bundle's manifest gives its plug-in (empty when it names none). */
+juce::String lv2PluginUri (const juce::File& bundle);
+
 /** JUCE's VST3 hosting keeps the plug-in's own state blob, base-64 encoded, in the
     "IComponent" element of the host state it saves: these take the blob out of such a host
     state (empty when there is none) and wrap a blob as one, for tests that read or craft the
@@ -21,13 +30,19 @@ juce::File bundleFromBinary (const juce::String& binaryPath);
 juce::MemoryBlock pluginStateIn (const juce::MemoryBlock& hostState);
 juce::MemoryBlock hostStateHolding (const juce::MemoryBlock& pluginState);
 
-/** A built VST3 bundle loaded through JUCE's own VST3PluginFormat, as a host loads it. */
+/** A built bundle loaded through JUCE's own VST3PluginFormat or LV2PluginFormat, as a host
+    loads it. */
 class HostedPlugin
 {
 public:
-    /** Loads the bundle that holds the given binary; check isLoaded() and error(). */
+    /** Loads the VST3 bundle that holds the given binary; check isLoaded() and error(). */
     explicit HostedPlugin (const juce::String& binaryPath);
+
+    /** VST3: the bundle's binary, as above; LV2: the .lv2 bundle folder. */
+    HostedPlugin (PluginFormat format, const juce::String& path);
     ~HostedPlugin();
+
+    PluginFormat format() const noexcept              { return pluginFormat; }
 
     bool isLoaded() const noexcept                    { return instance != nullptr; }
     const juce::String& error() const noexcept        { return errorMessage; }
@@ -45,7 +60,7 @@ public:
 
     struct ParameterInfo
     {
-        juce::String hostId;       // the VST3 parameter ID as a decimal string
+        juce::String hostId;       // VST3: the parameter ID as a decimal string; LV2: "des:" and the property's URI
         juce::String name;
         float defaultValue = 0.0f; // normalised
         int numSteps = 0;
@@ -58,16 +73,32 @@ public:
     /** The parameter the host knows by the plug-in's string ID, or nullptr. */
     juce::AudioProcessorParameter* findParameter (const juce::String& parameterId) const;
 
-    /** The names of the programs the bundle lists to a VST3 host (its unit information's
-        program lists, in order), as a host's program browser or a validator reads them. */
+    /** The names of the programs the bundle lists: to a VST3 host, its unit information's
+        program lists, in order, as a host's program browser or a validator reads them; to an
+        LV2 host, the presets its manifest describes. */
     juce::StringArray programNames() const;
 
+    /** The host's state of the plug-in, as a host stores it in a project. An LV2 host hears of
+        parameter changes and sends its own on to the plug-in only in a process call, as a
+        playing host does: both run an empty block first. */
     juce::MemoryBlock saveState();
     void restoreState (const juce::MemoryBlock& state);
+
+    /** The plug-in's own state blob in a state this host saved (empty when there is none), and
+        a host state that holds the given blob (for LV2, a state saved now with the blob in
+        place of the plug-in's). */
+    juce::MemoryBlock pluginStateIn (const juce::MemoryBlock& hostState) const;
+    juce::MemoryBlock hostStateHolding (const juce::MemoryBlock& pluginState);
+
+    /** A process call of no samples: what a host sends to exchange parameter changes only. */
+    void processNothing();
 
 private:
     std::unique_ptr<juce::AudioPluginInstance> instance;
     juce::String errorMessage;
+    PluginFormat pluginFormat = PluginFormat::vst3;
+    juce::String lv2Uri;
     int numIn = 2, numOut = 2;
+    bool prepared = false;
 };
 }
