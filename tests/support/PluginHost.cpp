@@ -23,6 +23,14 @@ juce::String formatName (PluginFormat format)
     return format == PluginFormat::vst3 ? "VST3" : "LV2";
 }
 
+juce::String lv2ParameterName (const juce::String& parameterId)
+{
+    juce::String name;
+    for (const auto c : juce::URL::addEscapeChars (parameterId, true))
+        name << (juce::CharacterFunctions::isLetterOrDigit (c) || c == '_' || c == '-' || c == '.' ? juce::String::charToString (c) : "_");
+    return name;
+}
+
 juce::String lv2PluginUri (const juce::File& bundle)
 {
     // JUCE's helper writes the plug-in's subject on a line of its own, its type on the next.
@@ -182,7 +190,7 @@ juce::AudioProcessorParameter* HostedPlugin::findParameter (const juce::String& 
     // host prefixes with "des:".
     const auto wanted = pluginFormat == PluginFormat::vst3
                             ? juce::String (vst3ParamIdFor (parameterId))
-                            : "des:" + lv2Uri + ":" + juce::URL::addEscapeChars (parameterId, true);
+                            : "des:" + lv2Uri + ":" + lv2ParameterName (parameterId);
 
     for (auto* p : instance->getParameters())
         if (auto* hosted = dynamic_cast<juce::HostedAudioProcessorParameter*> (p))

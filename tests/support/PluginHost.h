@@ -20,6 +20,10 @@ enum class PluginFormat { vst3, lv2 };
 /** "VST3" or "LV2". */
 juce::String formatName (PluginFormat format);
 
+/** The name JUCE's LV2 client gives a parameter's property after the plug-in's URI and ":":
+    the ID with URL escapes, every character a Turtle name may not hold made "_". */
+juce::String lv2ParameterName (const juce::String& parameterId);
+
 /** The URI an LV2 bundle's manifest gives its plug-in (empty when it names none). */
 juce::String lv2PluginUri (const juce::File& bundle);
 

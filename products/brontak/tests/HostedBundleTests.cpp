@@ -224,3 +224,10 @@ TEST_F (BrontakHostWindow, TheBundlesOwnEditorResizesByItsAspectAndReopensAtTheS
     expectHostedEditorResizesAndReopens (NIMBRAL_VST3_PATH, { 1800, 864 },
                                          { { 1400, 672, 1400, 672 }, { 1200, 900, 1200, 576 } });
 }
+
+//==============================================================================
+#include "products/brontak/BrontakProcessor.h"
+#include "products/brontak/tests/EverySectionOn.h"
+#include "tests/support/HostedFormats.h"
+
+NIMBRAL_LV2_AGAINST_VST3_TESTS (BrontakLv2, brontak::BrontakProcessor, brontak::test::everySectionOn, { {}, brontak::test::everySectionOn })

@@ -273,3 +273,20 @@ TEST_F (CorvaldHostWindow, TheHostResizesTheEditorWhichReopensAtTheStoredSize)
     expectHostedEditorResizesAndReopens (NIMBRAL_VST3_PATH, { openingWidth(), heightFor (openingWidth()) },
                                          { { 1600, 850, 1600, 850 }, { 1000, 531, 1000, 531 } });
 }
+
+//==============================================================================
+#include "products/corvald/processor/PelmarkAudioProcessor.h"
+#include "products/corvald/tests/EverySectionOn.h"
+#include "tests/support/HostedFormats.h"
+
+// Only the parameters: JUCE's LV2 client deletes the processor on the host's thread (each prepare
+// of JUCE's LV2 host makes a new instance) while the plug-in's own message thread may be loading
+// a stock grid from the processor's mailbox timer, which then calls into the half-destroyed
+// processor and aborts ("pure virtual method called"). The renders and the calls are held to the
+// VST3 bundle's once that is mended.
+using CorvaldLv2 = nimbral::test::Lv2AgainstVst3<pelmark::PelmarkAudioProcessor>;
+
+TEST_F (CorvaldLv2, HasTheVst3BundlesParameters)
+{
+    nimbral::test::expectLv2ParametersMatchVst3 (NIMBRAL_VST3_PATH, NIMBRAL_LV2_PATH, product);
+}

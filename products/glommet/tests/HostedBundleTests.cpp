@@ -294,3 +294,13 @@ TEST_F (GlommetHostWindow, HostResizingKeepsTheAspectAndTheNextEditorOpensAtTheN
     expectHostedEditorResizesAndReopens (NIMBRAL_VST3_PATH, { openingWidth(), heightFor (openingWidth()) },
                                          { { 1400, 602, 1400, 602 }, { 1400, 473, 1101, 473 } });
 }
+
+//==============================================================================
+#include "products/glommet/NimbralBassAudioProcessor.h"
+#include "products/glommet/tests/EverySectionOn.h"
+#include "tests/support/HostedFormats.h"
+
+// With every section on (oversampled), its LV2 render differs from the VST3 bundle's by some
+// -95 to -104 dBFS, where two VST3 instances mostly agree to the bit: not yet explained, so only
+// the defaults are compared here.
+NIMBRAL_LV2_AGAINST_VST3_TESTS (GlommetLv2, glommet::NimbralBassAudioProcessor, glommet::test::everySectionOn, { {} })

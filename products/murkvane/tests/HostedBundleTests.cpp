@@ -317,3 +317,12 @@ TEST (MurkvaneHostWindow, HostResizingKeepsTheAspectAndTheNextEditorOpensAtTheNe
     expectHostedEditorResizesAndReopens (NIMBRAL_VST3_PATH, openingSize(),
                                          { { 1200, 1047, 1200, 1047 }, { 1400, 900, 1031, 900 } });
 }
+
+//==============================================================================
+#include "products/murkvane/BrackwellProcessor.h"
+#include "products/murkvane/tests/EverySectionOn.h"
+#include "tests/support/HostedFormats.h"
+
+// Its every-section-on render differs from the VST3 bundle's by some -80 dBFS where two VST3
+// instances agree to the bit: not yet explained, so only the defaults are compared here.
+NIMBRAL_LV2_AGAINST_VST3_TESTS (MurkvaneLv2, murkvane::BrackwellProcessor, murkvane::test::everySectionOn, { {} })

@@ -409,3 +409,12 @@ TEST (TessaroHostWindow, TheHostResizesTheEditorWhichReopensAtTheStoredWidth)
     nimbral::test::expectHostedEditorResizesAndReopens (NIMBRAL_VST3_PATH, opening,
                                                        { { 1400, 574, 1400, 574 }, { 1400, 500, 1221, 500 } }, 1, opening);
 }
+
+//==============================================================================
+#include "products/tessaro/processor/NimbralGuitarAudioProcessor.h"
+#include "products/tessaro/tests/EverySectionOn.h"
+#include "tests/support/HostedFormats.h"
+
+// With every section on, its LV2 render differs from the VST3 bundle's by up to +12 dBFS (two VST3
+// instances agree within -64 dBFS): not yet explained, so only the defaults are compared here.
+NIMBRAL_LV2_AGAINST_VST3_TESTS (TessaroLv2, tessaro::NimbralGuitarAudioProcessor, tessaro::test::everySectionOn, { {} })

@@ -330,33 +330,7 @@ TEST_F (VelmarHost, SoundsTheSameAtEveryRateAndFromTheFirstBlock)
 }
 
 //==============================================================================
-// The LV2 bundle beside the VST3 bundle.
 #include "products/velmar/tests/EverySectionOn.h"
-#include "tests/support/FormatChecks.h"
+#include "tests/support/HostedFormats.h"
 
-class VelmarLv2 : public ::testing::Test
-{
-protected:
-    void SetUp() override
-    {
-        if (juce::String (NIMBRAL_LV2_PATH).isEmpty())
-            GTEST_SKIP() << "built without LV2";
-    }
-
-    VelmarAudioProcessor product;
-};
-
-TEST_F (VelmarLv2, HasTheVst3BundlesParameters)
-{
-    expectLv2ParametersMatchVst3 (NIMBRAL_VST3_PATH, NIMBRAL_LV2_PATH, product);
-}
-
-TEST_F (VelmarLv2, RendersAsTheVst3BundleAtEveryRateAndBlockLength)
-{
-    expectLv2RendersAsVst3 (NIMBRAL_VST3_PATH, NIMBRAL_LV2_PATH, product, { {}, velmar::test::everySectionOn });
-}
-
-TEST_F (VelmarLv2, CallsNothingInItsProcessCallsThatTheVst3BundleDoesNot)
-{
-    expectLv2CallsNoMoreThanVst3 (NIMBRAL_VST3_PATH, NIMBRAL_LV2_PATH, product, velmar::test::everySectionOn);
-}
+NIMBRAL_LV2_AGAINST_VST3_TESTS (VelmarLv2, VelmarAudioProcessor, velmar::test::everySectionOn, { {}, velmar::test::everySectionOn })
