@@ -53,7 +53,10 @@ BrontakProcessor::BrontakProcessor()
     bassPreampBypass = tree.getRawParameterValue (ParameterIDs::bassPreampBypass);
 }
 
-BrontakProcessor::~BrontakProcessor() = default;
+BrontakProcessor::~BrontakProcessor()
+{
+    holdMessageThread();
+}
 
 std::array<ParameterConnectedProcessor*, 11> BrontakProcessor::stagesInOrder() noexcept
 {

@@ -103,6 +103,7 @@ NimbralBassAudioProcessor::NimbralBassAudioProcessor()
 
 NimbralBassAudioProcessor::~NimbralBassAudioProcessor()
 {
+    holdMessageThread();
     cabinetRetry.stopTimer();
 
     for (const auto& row : parameterTable)

@@ -23,7 +23,10 @@ BrackwellProcessor::BrackwellProcessor()
 {
 }
 
-BrackwellProcessor::~BrackwellProcessor() = default;
+BrackwellProcessor::~BrackwellProcessor()
+{
+    holdMessageThread();
+}
 
 void BrackwellProcessor::prepareToPlay (double sampleRate, int maximumBlockSize)
 {

@@ -31,7 +31,10 @@ VelmarAudioProcessor::VelmarAudioProcessor()
         bandValues[band] = parameters.getRawParameterValue (velmar::bandParameterIDs[band]);
 }
 
-VelmarAudioProcessor::~VelmarAudioProcessor() = default;
+VelmarAudioProcessor::~VelmarAudioProcessor()
+{
+    holdMessageThread();
+}
 
 void VelmarAudioProcessor::prepareToPlay (double sampleRate, int samplesPerBlock)
 {

@@ -108,6 +108,7 @@ PelmarkAudioProcessor::PelmarkAudioProcessor()
 
 PelmarkAudioProcessor::~PelmarkAudioProcessor()
 {
+    holdMessageThread();
     getStore().onStateLoaded = [] {};
 
     auto& tree = getParameterTree();

@@ -143,6 +143,7 @@ NimbralGuitarAudioProcessor::NimbralGuitarAudioProcessor()
 
 NimbralGuitarAudioProcessor::~NimbralGuitarAudioProcessor()
 {
+    holdMessageThread();
     stopTimer();
     stopAnalysers();
 
