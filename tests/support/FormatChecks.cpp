@@ -8,8 +8,9 @@
 
 #include <atomic>
 #include <cmath>
-#include <map>
+#include <functional>
 #include <thread>
+
 
 namespace nimbral::test
 {
@@ -23,14 +24,6 @@ const juce::RangedAudioParameter* productParameter (juce::AudioProcessor& produc
     return nullptr;
 }
 
-/** The normalised value through which the host sets the product's parameter to `plain`: a VST3
-    host's value is the product's own, an LV2 host's lies linearly on the plain range. */
-float hostValueFor (PluginFormat format, const juce::RangedAudioParameter& p, float plain)
-{
-    const auto& range = p.getNormalisableRange();
-    return format == PluginFormat::vst3 ? p.convertTo0to1 (plain) : (plain - range.start) / (range.end - range.start);
-}
-
 void applyPlain (HostedPlugin& host, juce::AudioProcessor& product, const PlainSettings& settings)
 {
     for (auto* p : host.plugin().getParameters())
@@ -41,7 +34,7 @@ void applyPlain (HostedPlugin& host, juce::AudioProcessor& product, const PlainS
         auto* own = productParameter (product, id);
         auto* hosted = host.findParameter (id);
         ASSERT_TRUE (own != nullptr && hosted != nullptr) << id;
-        hosted->setValueNotifyingHost (hostValueFor (host.format(), *own, plain));
+        hosted->setValueNotifyingHost (host.hostValueFor (*own, plain));
     }
 }
 
@@ -61,26 +54,29 @@ std::vector<int> varyingBlockLengths (int total)
 
 
 
-/** A host's transport, playing at 120 beats a minute in 4/4 from the first sample: products
-    that follow the host's tempo hear the same tempo through both formats. */
+/** A host's transport, playing at 93 beats a minute in 4/4 from the first sample: products
+    that follow the host's tempo (tempo-synced delays) hear it through both formats, and one
+    that missed it would play at its own default of 120. */
 struct SteadyTransport final : juce::AudioPlayHead
 {
     explicit SteadyTransport (double rateIn) : rate (rateIn) {}
 
     juce::Optional<PositionInfo> getPosition() const override
     {
+        const auto beats = (double) samples / rate * bpm / 60.0;
         PositionInfo info;
-        info.setBpm (120.0);
+        info.setBpm (bpm);
         info.setTimeSignature (TimeSignature { 4, 4 });
         info.setIsPlaying (true);
         info.setTimeInSamples (samples);
         info.setTimeInSeconds ((double) samples / rate);
-        info.setPpqPosition ((double) samples / rate * 2.0);
-        info.setPpqPositionOfLastBarStart (std::floor ((double) samples / rate * 0.5) * 4.0);
-        info.setBarCount ((juce::int64) ((double) samples / rate * 0.5));
+        info.setPpqPosition (beats);
+        info.setPpqPositionOfLastBarStart (std::floor (beats / 4.0) * 4.0);
+        info.setBarCount ((juce::int64) (beats / 4.0));
         return info;
     }
 
+    static constexpr double bpm = 93.0;
     double rate;
     juce::int64 samples = 0;
 };
@@ -104,25 +100,56 @@ void renderInBlocks (HostedPlugin& host, juce::AudioBuffer<float>& signal, const
     }
 }
 
+/** Silent blocks, the first ones each followed by the message loop until what the block and
+    the settings started has been done. A hand-over (the audio thread's request, a timer's
+    response, a loader's engine) then lands in the same block in every instance and engines
+    start their schedules alike; the rest make the count of blocks before the render the same
+    in every instance, as the frames of the products' periodic work follow the samples played
+    since prepare. */
+void settle (HostedPlugin& host)
+{
+    // Two waits are what the products take (a response, then the engine built from it); a
+    // third for good measure.
+    constexpr int blocks = 12, waitedBlocks = 3, blockSize = 512;
+    juce::AudioBuffer<float> silence (2, blockSize);
+    for (int i = 0; i < blocks; ++i)
+    {
+        silence.clear();
+        host.process (silence);
+        if (i < waitedBlocks)
+            pumpMessagesUntilQuiet();
+    }
+}
+
 Render renderFresh (PluginFormat format, const juce::String& path, juce::AudioProcessor& product,
                     const PlainSettings& settings, double rate)
 {
+    // Every instance takes the lowest work phase free among the live ones, and its periodic work
+    // (convolution stages, vocoder frames) falls at other places in the input at other phases:
+    // each render's instance is alone. JUCE's LV2 host makes a new instance in each prepare
+    // while the one before is alive; the first prepare makes two (PluginHost.h), so that the
+    // one that plays takes the lowest phase again.
     Render result;
     HostedPlugin host (format, path);
     EXPECT_TRUE (host.isLoaded()) << host.error();
-    if (! host.isLoaded() || ! host.prepare (rate, 512))
+    if (! host.isLoaded())
         return result;
+
+    // Offline, as a host bounces: the products finish what they hand to other threads before
+    // the block that needs it.
+    host.plugin().setNonRealtime (true);
+    if (! host.prepare (rate, 512))
+        return result;
+
+    // JUCE's LV2 host restores the state into the instance it makes in prepare: the VST3
+    // instance gets the same round trip.
+    if (format == PluginFormat::vst3)
+        host.restoreState (host.saveState());
 
     SteadyTransport transport (rate);
     host.plugin().setPlayHead (&transport);
     applyPlain (host, product, settings);
-    for (int i = 0; i < 5; ++i)
-    {
-        pumpMessages (60);
-        juce::AudioBuffer<float> silence (2, (int) (rate * 0.2));
-        silence.clear();
-        renderInBlocks (host, silence, varyingBlockLengths (silence.getNumSamples()), transport);
-    }
+    settle (host);
 
     result.audio = makeRiff (rate);
     renderInBlocks (host, result.audio, varyingBlockLengths (result.audio.getNumSamples()), transport);
@@ -164,14 +191,23 @@ void expectLv2ParametersMatchVst3 (const juce::String& vst3Binary, const juce::S
         EXPECT_NEAR (range.start + throughLv2->getDefaultValue() * (range.end - range.start), plainDefault,
                      1.0e-5f * juce::jmax (1.0f, std::abs (plainDefault)));
 
-        // The ends of the range as each host shows them: the same values, or the same names.
-        for (const float end : { 0.0f, 1.0f })
+        // A stepped parameter's steps by the names each host shows for them (an LV2 host
+        // takes them from the scale points), a continuous one's ends by their values.
+        if (throughLv2->isDiscrete())
         {
-            const auto shown = throughLv2->getText (end, 1024);
-            if (throughLv2->isDiscrete())
-                EXPECT_EQ (shown, throughVst3->getText (end, 1024));
-            else
-                EXPECT_FLOAT_EQ (shown.getFloatValue(), ranged->convertFrom0to1 (end));
+            const auto steps = throughVst3->getNumSteps();
+            for (int step = 0; step < steps; ++step)
+            {
+                const auto plain = ranged->convertFrom0to1 ((float) step / (float) (steps - 1));
+                EXPECT_EQ (throughLv2->getText (lv2.hostValueFor (*ranged, plain), 1024),
+                           throughVst3->getText (vst3.hostValueFor (*ranged, plain), 1024)) << "step " << step;
+            }
+            EXPECT_EQ (throughLv2->getCurrentValueAsText(), throughVst3->getCurrentValueAsText());
+        }
+        else
+        {
+            for (const float end : { 0.0f, 1.0f })
+                EXPECT_FLOAT_EQ (throughLv2->getText (end, 1024).getFloatValue(), ranged->convertFrom0to1 (end));
         }
     }
 
@@ -182,12 +218,6 @@ void expectLv2ParametersMatchVst3 (const juce::String& vst3Binary, const juce::S
             EXPECT_TRUE (hosted != nullptr && ownNames.contains (hosted->getParameterID().fromLastOccurrenceOf (":", false, false)))
                 << "the LV2 host sees " << p->getName (100) << ", which the product does not have";
     EXPECT_LE (lv2.plugin().getParameters().size(), own + 1);
-
-    // JUCE's LV2 client deletes the processor on the host's thread while the plug-in's own
-    // message thread may be running the timers a new processor starts (Mr Corvald's first grid
-    // load): an instance unloaded within moments of its creation can crash. Hosts keep an
-    // instance longer than that; so does this check, until that is mended.
-    juce::Thread::sleep (500);
 }
 
 namespace
@@ -221,52 +251,65 @@ void expectLv2RendersAsVst3 (const juce::String& vst3Binary, const juce::String&
             EXPECT_TRUE (allFiniteAndNormal (lv2.audio));
 
             const auto [worst, where] = largestDifference (lv2.audio, vst3.audio);
-            if (worst <= limit)
-                continue;
-
-            // Some settings sound a little different in every instance (what background threads
-            // hand over lands in another block): then a second VST3 instance's render says how
-            // far the LV2 one may be, with 6 dB to spare.
-            const auto again = renderFresh (PluginFormat::vst3, vst3Binary, product, settings[s], rate);
-            const auto spread = largestDifference (again.audio, vst3.audio).first;
-            EXPECT_LE (worst, 2.0f * juce::jmax (limit, spread))
-                << "the renders differ by " << dB (worst) << " dBFS at sample " << where
-                << ", two VST3 instances' by " << dB (spread) << " dBFS";
+            EXPECT_LE (worst, limit) << "the renders differ by " << dB (worst) << " dBFS at sample " << where;
         }
 }
 
 namespace
 {
-/** What one play of a bundle called, by function. */
-using CallsByFunction = std::map<std::string, std::size_t>;
-
-/** Adds the counts of a counter's description ("posix_memalign 4, free 4"). */
-void addCalls (CallsByFunction& calls, const std::string& described)
+/** What one play of a bundle called, by function; counting allocates nothing. */
+struct CountedCalls
 {
-    for (const auto& item : juce::StringArray::fromTokens (juce::String (described), ",", ""))
+    std::vector<std::size_t> byFunction = std::vector<std::size_t> ((size_t) ScopedAllocationCounter::numFunctions());
+
+    void add (const ScopedAllocationCounter& counter) noexcept
     {
-        const auto trimmed = item.trim();
-        if (trimmed.isEmpty())
-            continue;
-        calls[trimmed.upToLastOccurrenceOf (" ", false, false).toStdString()]
-            += (std::size_t) trimmed.fromLastOccurrenceOf (" ", false, false).getLargeIntValue();
+        for (size_t f = 0; f < byFunction.size(); ++f)
+            byFunction[f] += counter.callsOfFunction ((int) f);
     }
-}
 
-CallsByFunction playCounted (PluginFormat format, const juce::String& path, juce::AudioProcessor& product,
-                             const PlainSettings& settings)
+    std::size_t byKindOtherThan (RealTimeCall kind) const noexcept
+    {
+        std::size_t n = 0;
+        for (size_t f = 0; f < byFunction.size(); ++f)
+            n += ScopedAllocationCounter::functionKind ((int) f) != kind ? byFunction[f] : 0;
+        return n;
+    }
+
+    /** "operator new 2; pthread_mutex_lock 40; " for the functions of the kinds wanted. */
+    std::string list (const std::function<bool (RealTimeCall)>& wanted) const
+    {
+        std::string s;
+        for (size_t f = 0; f < byFunction.size(); ++f)
+            if (byFunction[f] > 0 && wanted (ScopedAllocationCounter::functionKind ((int) f)))
+                s += std::string (ScopedAllocationCounter::functionName ((int) f)) + " " + std::to_string (byFunction[f]) + "; ";
+        return s.empty() ? std::string ("nothing") : s;
+    }
+};
+
+/** What the blocks played with the settings held called, and what the deliveries of new values
+    and the blocks among them called. */
+struct CountedPlay
 {
-    CallsByFunction calls;
+    CountedCalls steady, moving;
+};
+
+CountedPlay playCounted (PluginFormat format, const juce::String& path, juce::AudioProcessor& product,
+                         const PlainSettings& settings)
+{
+    CountedPlay calls;
     HostedPlugin host (format, path);
     EXPECT_TRUE (host.isLoaded()) << host.error();
     if (! host.isLoaded() || ! host.prepare (48000.0, 512))
         return calls;
 
-    // The product's parameters in its own order, so that both plays move the same ones alike.
+    // The product's parameters in its own order, so that both formats' plays move the same
+    // ones alike. A product's own bypass moves as the host's bypass: an LV2 host's is the
+    // "enabled" port, which JUCE's wrapper writes into that parameter before every block.
     std::vector<std::pair<juce::AudioProcessorParameter*, const juce::RangedAudioParameter*>> parameters;
     for (auto* p : product.getParameters())
         if (auto* own = dynamic_cast<const juce::RangedAudioParameter*> (p))
-            if (auto* hosted = host.findParameter (own->paramID))
+            if (auto* hosted = p == product.getBypassParameter() ? host.plugin().getBypassParameter() : host.findParameter (own->paramID))
                 parameters.emplace_back (hosted, own);
 
     std::vector<float> plainSettings;
@@ -275,7 +318,7 @@ CallsByFunction playCounted (PluginFormat format, const juce::String& path, juce
         if (auto* own = productParameter (product, id); own != nullptr && host.findParameter (id) != nullptr)
         {
             targets.push_back (host.findParameter (id));
-            plainSettings.push_back (hostValueFor (format, *own, plain));
+            plainSettings.push_back (host.hostValueFor (*own, plain));
         }
 
     const auto source = makePluck (2, 48000, 48000.0, 110.0, 0.5f);
@@ -283,51 +326,63 @@ CallsByFunction playCounted (PluginFormat format, const juce::String& path, juce
     juce::MidiBuffer midi;
     midi.ensureSize (1024);
     std::atomic<bool> done { false };
-    std::string described;
-    described.reserve (4096);
 
     std::thread audio ([&]
     {
         juce::Random random (7);
         int position = 0;
-        const auto block = [&] (bool counted)
+        const auto block = [&] (CountedCalls* counted)
         {
             const int n = random.nextInt (4) == 0 ? 512 : 1 + random.nextInt (512);
             for (int ch = 0; ch < 2; ++ch)
                 work.copyFrom (ch, 0, source, ch, position, n);
             position = (position + n) % (source.getNumSamples() - 512);
             juce::AudioBuffer<float> part (work.getArrayOfWritePointers(), 2, n);
+            // The host's own lock around the call, as JUCE's players take it, is not the plug-in's.
+            const juce::ScopedLock sl (host.plugin().getCallbackLock());
+            const ScopedLoadedCodeCallsOnly plugInsCallsOnly;
             ScopedAllocationCounter counter;
-            host.process (part, midi);
-            if (counted && counter.total() > 0)
-                described += counter.describe() + ",";
+            host.plugin().processBlock (part, midi);
+            if (counted != nullptr)
+                counted->add (counter);
         };
         const auto change = [&] (juce::AudioProcessorParameter& p, float value)
         {
+            const ScopedLoadedCodeCallsOnly plugInsCallsOnly;
             ScopedAllocationCounter counter;
             p.setValueNotifyingHost (value);
-            if (counter.total() > 0)
-                described += counter.describe() + ",";
+            calls.moving.add (counter);
         };
 
-        // The first blocks after a prepare may settle what the prepare left to them.
+        // The first blocks after a prepare may settle what the prepare left to them. One of
+        // them delivers a parameter change: the first use of a bundle's thread-local storage on
+        // a thread allocates it (the C library does so for every library loaded at run time),
+        // once, as a host's audio thread does in its first blocks.
         for (int i = 0; i < 12; ++i)
-            block (false);
+        {
+            if ((i == 4 || i == 5) && ! parameters.empty())
+            {
+                auto& p = *parameters.front().first;
+                p.setValueNotifyingHost (i == 4 ? (p.getValue() < 0.5f ? 1.0f : 0.0f) : p.getDefaultValue());
+            }
+            block (nullptr);
+        }
         std::this_thread::sleep_for (std::chrono::milliseconds (100));
 
         for (int i = 0; i < 32; ++i)
-            block (true);
+            block (&calls.steady);
         for (size_t i = 0; i < targets.size(); ++i)
             change (*targets[i], plainSettings[i]);
-        for (int i = 0; i < 32; ++i)
-            block (true);
+        block (&calls.moving);
         std::this_thread::sleep_for (std::chrono::milliseconds (100));
+        for (int i = 0; i < 32; ++i)
+            block (&calls.steady);
         for (int i = 0; i < 400; ++i)
         {
             for (auto [hosted, own] : parameters)
                 if (random.nextInt (8) == 0)
-                    change (*hosted, hostValueFor (format, *own, own->convertFrom0to1 (random.nextFloat())));
-            block (true);
+                    change (*hosted, host.hostValueFor (*own, own->convertFrom0to1 (random.nextFloat())));
+            block (&calls.moving);
         }
         done = true;
     });
@@ -336,29 +391,32 @@ CallsByFunction playCounted (PluginFormat format, const juce::String& path, juce
         juce::MessageManager::getInstance()->runDispatchLoopUntil (2);
     audio.join();
 
-    addCalls (calls, described);
     return calls;
 }
 }
 
-void expectLv2CallsNoMoreThanVst3 (const juce::String& vst3Binary, const juce::String& lv2Bundle,
-                                   juce::AudioProcessor& product, const PlainSettings& settings)
+void expectHostedPlayIsRealTimeSafe (PluginFormat format, const juce::String& path, juce::AudioProcessor& product,
+                                     const PlainSettings& settings, const juce::String& vst3Binary)
 {
-    const auto vst3 = playCounted (PluginFormat::vst3, vst3Binary, product, settings);
-    const auto lv2 = playCounted (PluginFormat::lv2, lv2Bundle, product, settings);
+    const auto play = playCounted (format, path, product, settings);
+    const auto notLocks = [] (RealTimeCall k) { return k != RealTimeCall::lock; };
+    EXPECT_EQ (play.steady.byKindOtherThan (RealTimeCall::lock), 0u) << "in the process calls: " << play.steady.list (notLocks);
+    EXPECT_EQ (play.moving.byKindOtherThan (RealTimeCall::lock), 0u)
+        << "in the process calls and parameter deliveries under automation: " << play.moving.list (notLocks);
 
-    const auto list = [] (const CallsByFunction& calls)
-    {
-        std::string s;
-        for (const auto& [function, count] : calls)
-            s += function + " " + std::to_string (count) + "; ";
-        return s.empty() ? std::string ("nothing") : s;
-    };
+    if (format == PluginFormat::vst3 || vst3Binary.isEmpty())
+        return;
 
-    for (const auto& [function, count] : lv2)
-    {
-        const auto it = vst3.find (function);
-        EXPECT_LE (count, it != vst3.end() ? it->second : 0) << function << "\nLV2: " << list (lv2) << "\nVST3: " << list (vst3);
-    }
+    // The locks of the LV2 path's steady blocks, function by function, against the VST3
+    // path's. (Under automation the deliveries differ: an LV2 host sends plain values, which
+    // the wrapper hands on again where the round trip leaves one a float step off the value
+    // the plug-in holds.)
+    const auto reference = playCounted (PluginFormat::vst3, vst3Binary, product, settings);
+    const auto locks = [] (RealTimeCall k) { return k == RealTimeCall::lock; };
+    for (int f = 0; f < ScopedAllocationCounter::numFunctions(); ++f)
+        if (ScopedAllocationCounter::functionKind (f) == RealTimeCall::lock)
+            EXPECT_LE (play.steady.byFunction[(size_t) f], reference.steady.byFunction[(size_t) f])
+                << ScopedAllocationCounter::functionName (f) << ": LV2 " << play.steady.list (locks)
+                << ", VST3 " << reference.steady.list (locks);
 }
 }

@@ -21,21 +21,29 @@ using PlainSettings = std::vector<std::pair<juce::String, float>>;
 void expectLv2ParametersMatchVst3 (const juce::String& vst3Binary, const juce::String& lv2Bundle,
                                    juce::AudioProcessor& product);
 
-/** Renders the riff through fresh instances of both bundles, with each of `settings` (plain
-    values over the defaults) at 44.1, 48 and 96 kHz, in blocks of a fixed sequence of lengths
-    from 1 to 512 samples, after a second of silence in which the message loop runs as in a
-    host. The renders must match within -120 dBFS sample for sample and report the same
-    latency. `product` gives the ranges for the plain values. */
+/** Renders the riff through fresh instances of both bundles, one after the other (so that
+    both hold the same work phase), offline, with each of `settings` (plain values over the
+    defaults) at 44.1, 48 and 96 kHz, in blocks of a fixed sequence of lengths from 1 to 512
+    samples, under a host transport at 93 beats a minute. Before it, both play the same
+    silent blocks, with the message loop running after the first ones until what they started
+    has been done. The renders must match within -120 dBFS sample for sample and report the
+    same latency. `product` gives the ranges for the plain values. */
 void expectLv2RendersAsVst3 (const juce::String& vst3Binary, const juce::String& lv2Bundle,
                              juce::AudioProcessor& product, const std::vector<PlainSettings>& settings);
 
-/** Plays both bundles the same way on an audio thread of the check's own (48 kHz, stereo,
-    blocks of random length up to 512, the message loop running beside it, as in a host): at
-    the defaults, with `settings` set, then with every parameter taking random values before
-    blocks, as a host's automation arrives, from the audio thread. Every allocating, freeing,
-    blocking, file or thread-starting call made in the process calls and the parameter
-    deliveries is counted by function: the LV2 bundle may make no call the VST3 bundle does
-    not make as often in the same play. */
-void expectLv2CallsNoMoreThanVst3 (const juce::String& vst3Binary, const juce::String& lv2Bundle,
-                                   juce::AudioProcessor& product, const PlainSettings& settings);
+/** Plays the bundle on an audio thread of the check's own (48 kHz, stereo, blocks of random
+    length up to 512, the message loop running beside it, as in a host): at the defaults, with
+    `settings` set, then with every parameter taking random values before blocks, as a host's
+    automation arrives, from the audio thread (a product's own bypass moving as the host's).
+    Its process calls and parameter deliveries may not allocate, free, wait, sleep, poll,
+    yield, touch a file or the file system or start a thread, through either wrapper: the
+    plug-in's side counts, what runs with the bundle's code on the stack (JUCE's hosting code,
+    compiled into the test executable, keeps lists of its own around the call: its VST3 host's
+    channel pointers, its LV2 host's messages for an editor). They lock only where JUCE's code
+    does (its wrapper's callback lock, its parameters' and trees' listener lists, which the
+    products' own real-time checks let pass by address): the LV2 path, given `vst3Binary`, no
+    lock more often than the VST3 path in the blocks with the settings held. `product` gives
+    the ranges for the plain values. */
+void expectHostedPlayIsRealTimeSafe (PluginFormat format, const juce::String& path, juce::AudioProcessor& product,
+                                     const PlainSettings& settings, const juce::String& vst3Binary = {});
 }

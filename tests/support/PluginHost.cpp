@@ -105,6 +105,23 @@ bool HostedPlugin::prepare (double sampleRate, int blockSize, int inputChannels,
     if (instance == nullptr)
         return false;
 
+    // JUCE's LV2 host carries the state, not its own parameter values, over to the instance it
+    // makes in prepare, and sends them in a process call only: what it has not yet sent, a
+    // playing host would have sent by now, and a host that loads a session gives the plug-in
+    // its values before it activates it. The first prepare makes an instance for them.
+    if (pluginFormat == PluginFormat::lv2)
+    {
+        if (! prepared && ! prepareOnce (sampleRate, blockSize, inputChannels, outputChannels))
+            return false;
+
+        processNothing();
+    }
+
+    return prepareOnce (sampleRate, blockSize, inputChannels, outputChannels);
+}
+
+bool HostedPlugin::prepareOnce (double sampleRate, int blockSize, int inputChannels, int outputChannels)
+{
     instance->releaseResources();
 
     juce::AudioProcessor::BusesLayout layout;
@@ -122,6 +139,14 @@ bool HostedPlugin::prepare (double sampleRate, int blockSize, int inputChannels,
     return true;
 }
 
+bool HostedPlugin::supportsLayout (int inputChannels, int outputChannels) const
+{
+    juce::AudioProcessor::BusesLayout layout;
+    layout.inputBuses.add (juce::AudioChannelSet::canonicalChannelSet (inputChannels));
+    layout.outputBuses.add (juce::AudioChannelSet::canonicalChannelSet (outputChannels));
+    return instance != nullptr && instance->checkBusesLayoutSupported (layout);
+}
+
 void HostedPlugin::processNothing()
 {
     if (! prepared)
@@ -129,7 +154,7 @@ void HostedPlugin::processNothing()
 
     juce::AudioBuffer<float> nothing (juce::jmax (numIn, numOut), 0);
     juce::MidiBuffer midi;
-    instance->processBlock (nothing, midi);
+    process (nothing, midi);
 }
 
 void HostedPlugin::process (juce::AudioBuffer<float>& buffer)
@@ -141,6 +166,7 @@ void HostedPlugin::process (juce::AudioBuffer<float>& buffer)
 void HostedPlugin::process (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi)
 {
     jassert (buffer.getNumChannels() >= juce::jmax (numIn, numOut));
+    const juce::ScopedLock sl (instance->getCallbackLock());
     instance->processBlock (buffer, midi);
 }
 
@@ -182,6 +208,42 @@ std::vector<HostedPlugin::ParameterInfo> HostedPlugin::parameters() const
     }
 
     return result;
+}
+
+bool HostedPlugin::isWrapperParameter (const juce::AudioProcessorParameter& parameter) const
+{
+    const auto* hosted = dynamic_cast<const juce::HostedAudioProcessorParameter*> (&parameter);
+    if (hosted == nullptr)
+        return true;
+
+    const auto id = hosted->getParameterID();
+    if (pluginFormat == PluginFormat::lv2)
+        return ! id.startsWith ("des:");   // the plug-in's own are its patch properties
+
+    // JUCE's VST3 wrapper: 'byps', and 'mdm' followed by the controller's index.
+    const auto vst3Id = (juce::uint32) id.getLargeIntValue();
+    constexpr juce::uint32 bypass = 0x62797073, controllers = 0x6d636d00, numControllers = 16 * 130;
+    return vst3Id == bypass || (vst3Id >= controllers && vst3Id < controllers + numControllers);
+}
+
+int HostedPlugin::numOwnParameters() const
+{
+    int own = 0;
+    for (auto* p : instance->getParameters())
+        own += isWrapperParameter (*p) ? 0 : 1;
+    return own;
+}
+
+float HostedPlugin::hostValueFor (const juce::RangedAudioParameter& own, float plain) const
+{
+    const auto& range = own.getNormalisableRange();
+    return pluginFormat == PluginFormat::vst3 ? own.convertTo0to1 (plain) : (plain - range.start) / (range.end - range.start);
+}
+
+float HostedPlugin::plainValueFor (const juce::RangedAudioParameter& own, float hostValue) const
+{
+    const auto& range = own.getNormalisableRange();
+    return pluginFormat == PluginFormat::vst3 ? own.convertFrom0to1 (hostValue) : range.start + hostValue * (range.end - range.start);
 }
 
 juce::AudioProcessorParameter* HostedPlugin::findParameter (const juce::String& parameterId) const
@@ -256,10 +318,19 @@ juce::MemoryBlock HostedPlugin::saveState()
 
 void HostedPlugin::restoreState (const juce::MemoryBlock& state)
 {
-    instance->setStateInformation (state.getData(), static_cast<int> (state.getSize()));
+    // A playing host has sent its earlier changes before it loads a state.
+    if (pluginFormat == PluginFormat::lv2)
+        processNothing();
+
+    restoreStateWhilePlaying (state);
 
     if (pluginFormat == PluginFormat::lv2)
         processNothing();
+}
+
+void HostedPlugin::restoreStateWhilePlaying (const juce::MemoryBlock& state)
+{
+    instance->setStateInformation (state.getData(), static_cast<int> (state.getSize()));
 }
 
 namespace
@@ -273,12 +344,32 @@ juce::Range<int> lv2StateStringIn (const juce::String& hostState)
     const auto end = start < 0 ? -1 : hostState.indexOfChar (start + 1, '"');
     return end < 0 ? juce::Range<int>() : juce::Range<int> (start + 1, end);
 }
+
+/** JUCE's VST3 hosting keeps the plug-in's own state blob, base-64 encoded, in the
+    "IComponent" element of the host state it saves. */
+juce::MemoryBlock vst3PluginStateIn (const juce::MemoryBlock& hostState)
+{
+    juce::MemoryBlock blob;
+    if (auto head = juce::AudioProcessor::getXmlFromBinary (hostState.getData(), (int) hostState.getSize()))
+        if (auto* component = head->getChildByName ("IComponent"))
+            blob.fromBase64Encoding (component->getAllSubText());
+    return blob;
+}
+
+juce::MemoryBlock vst3HostStateHolding (const juce::MemoryBlock& pluginState)
+{
+    juce::XmlElement head ("VST3PluginState");
+    head.createNewChildElement ("IComponent")->addTextElement (pluginState.toBase64Encoding());
+    juce::MemoryBlock state;
+    juce::AudioProcessor::copyXmlToBinary (head, state);
+    return state;
+}
 }
 
 juce::MemoryBlock HostedPlugin::pluginStateIn (const juce::MemoryBlock& hostState) const
 {
     if (pluginFormat == PluginFormat::vst3)
-        return nimbral::test::pluginStateIn (hostState);
+        return vst3PluginStateIn (hostState);
 
     const auto text = hostState.toString();
     const auto range = lv2StateStringIn (text);
@@ -291,7 +382,7 @@ juce::MemoryBlock HostedPlugin::pluginStateIn (const juce::MemoryBlock& hostStat
 juce::MemoryBlock HostedPlugin::hostStateHolding (const juce::MemoryBlock& pluginState)
 {
     if (pluginFormat == PluginFormat::vst3)
-        return nimbral::test::hostStateHolding (pluginState);
+        return vst3HostStateHolding (pluginState);
 
     const auto text = saveState().toString();
     const auto range = lv2StateStringIn (text);
@@ -300,21 +391,4 @@ juce::MemoryBlock HostedPlugin::hostStateHolding (const juce::MemoryBlock& plugi
     return juce::MemoryBlock (replaced.toRawUTF8(), replaced.getNumBytesAsUTF8());
 }
 
-juce::MemoryBlock pluginStateIn (const juce::MemoryBlock& hostState)
-{
-    juce::MemoryBlock blob;
-    if (auto head = juce::AudioProcessor::getXmlFromBinary (hostState.getData(), (int) hostState.getSize()))
-        if (auto* component = head->getChildByName ("IComponent"))
-            blob.fromBase64Encoding (component->getAllSubText());
-    return blob;
-}
-
-juce::MemoryBlock hostStateHolding (const juce::MemoryBlock& pluginState)
-{
-    juce::XmlElement head ("VST3PluginState");
-    head.createNewChildElement ("IComponent")->addTextElement (pluginState.toBase64Encoding());
-    juce::MemoryBlock state;
-    juce::AudioProcessor::copyXmlToBinary (head, state);
-    return state;
-}
 }
