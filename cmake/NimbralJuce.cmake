@@ -55,6 +55,20 @@ if(NIMBRAL_SANITIZE AND CMAKE_CXX_COMPILER_ID STREQUAL "Clang")
     target_compile_options(nimbral_juce PRIVATE -fno-sanitize=float-cast-overflow)
 endif()
 
+# JUCE's LV2 hosting makes calls through pointers of another function type than the callee's,
+# the same call on every ABI we build for, which clang's check of indirect calls reports: serd,
+# in the LV2 libraries it compiles, passes sord's callbacks a void* for the Sord* they take, and
+# the host calls a bundle's lv2ui_descriptor as returning a pointer to a non-const descriptor.
+# The two files that hold them (the module's file includes its format's hosting) go without
+# that check; the rest of JUCE and all of this project's code keep it.
+if(NIMBRAL_SANITIZE MATCHES "undefined|function" AND CMAKE_CXX_COMPILER_ID STREQUAL "Clang")
+    get_target_property(nimbral_juce_processors juce::juce_audio_processors INTERFACE_JUCE_MODULE_PATH)
+    set_source_files_properties(
+        "${nimbral_juce_processors}/juce_audio_processors/juce_audio_processors_lv2_libs.cpp"
+        "${nimbral_juce_processors}/juce_audio_processors/juce_audio_processors.cpp"
+        PROPERTIES COMPILE_OPTIONS -fno-sanitize=function)
+endif()
+
 # Re-export what consumers need to see the module headers with the same configuration.
 target_include_directories(nimbral_juce
     INTERFACE $<TARGET_PROPERTY:nimbral_juce,INCLUDE_DIRECTORIES>)

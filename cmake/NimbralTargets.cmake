@@ -197,10 +197,13 @@ function(nimbral_add_product target)
             VERBATIM)
     endif()
 
-    if(NIMBRAL_THREAD_SANITIZER AND TARGET ${target}_VST3)
-        # The sanitizer's runtime lives in the host program: JUCE's --no-undefined must give way.
-        target_link_options(${target}_VST3 PRIVATE "LINKER:-z,undefs")
-    endif()
+    # The sanitizer's runtime lives in the host program (for LV2 also in JUCE's helper, which
+    # loads the bundle to write its Turtle): JUCE's --no-undefined must give way.
+    foreach(format VST3 LV2)
+        if(NIMBRAL_THREAD_SANITIZER AND TARGET ${target}_${format})
+            target_link_options(${target}_${format} PRIVATE "LINKER:-z,undefs")
+        endif()
+    endforeach()
 
     target_sources(${target} PRIVATE "${CMAKE_CURRENT_SOURCE_DIR}/${A_ENTRY}")
     target_link_libraries(${target} PRIVATE ${target}_code)

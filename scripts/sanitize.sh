@@ -87,6 +87,7 @@ cmake --build "$tree" -j "${NIMBRAL_JOBS:-$(nproc)}" ${targets[@]:+--target "${t
 symbolizer="external_symbolizer_path=$(command -v "llvm-symbolizer-$clang_release" || command -v llvm-symbolizer || true)"
 if [ "$mode" = address ]; then
     export ASAN_OPTIONS="detect_leaks=1:halt_on_error=1:detect_stack_use_after_return=0:$symbolizer"
+    export LSAN_OPTIONS="suppressions=$PWD/tests/sanitizers/leak.supp"
     export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1:$symbolizer"
     pattern="ERROR: (AddressSanitizer|LeakSanitizer)|runtime error:"
 else
