@@ -242,6 +242,10 @@ function(nimbral_add_product target)
     endif()
 
     set_property(GLOBAL APPEND PROPERTY NIMBRAL_PRODUCT_LIBS ${target}_code)
+    if(TARGET ${target}_VST3)
+        # The products with plug-in bundles, for the benchmark's rows of hosted bundles.
+        set_property(GLOBAL APPEND PROPERTY NIMBRAL_BUNDLED_PRODUCTS ${target})
+    endif()
     if(TARGET ${target}_LV2 AND A_LV2_CLASS)
         # The products' LV2 bundles, for the checks of the bundles as a whole (tests/lv2).
         set_property(GLOBAL APPEND PROPERTY NIMBRAL_LV2_PRODUCTS ${target})
