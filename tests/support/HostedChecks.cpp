@@ -903,16 +903,25 @@ void pumpUntilPostedMessagesHaveRun()
     while (a round trip read it and the socket stays quiet), so its call may still be queued
     when the window is deleted, and would then run on a freed object. Detaching the plug-in's
     window first makes the embedding ignore later notifications; the calls already queued run
-    while it exists; only then is the window deleted, which removes the plug-in's view. */
+    while it exists; only then is the window deleted, which removes the plug-in's view. Every
+    embedding in the window's tree is detached: JUCE's VST3 host makes it a child of its window,
+    its LV2 host a child of a child. */
 void closeEditorWindow (std::unique_ptr<juce::AudioProcessorEditor>& window)
 {
     if (window == nullptr)
         return;
 
    #if JUCE_LINUX || JUCE_BSD
-    for (auto* child : window->getChildren())
-        if (auto* embedding = dynamic_cast<juce::XEmbedComponent*> (child))
-            embedding->removeClient();
+    const std::function<void (juce::Component&)> detachEmbeddings = [&detachEmbeddings] (juce::Component& parent)
+    {
+        for (auto* child : parent.getChildren())
+        {
+            if (auto* embedding = dynamic_cast<juce::XEmbedComponent*> (child))
+                embedding->removeClient();
+            detachEmbeddings (*child);
+        }
+    };
+    detachEmbeddings (*window);
     pumpUntilPostedMessagesHaveRun();
    #endif
 
