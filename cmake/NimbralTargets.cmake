@@ -131,15 +131,18 @@ endfunction()
 # nimbral_add_product(<Target>
 #     PRODUCT_NAME "<name shown to hosts>"  PLUGIN_CODE <4 chars>
 #     FORMATS VST3 [Standalone]
+#     [LV2_CLASS <class of the LV2 core vocabulary, e.g. AmplifierPlugin>]
 #     [LINK libs...] [ENTRY <file>] [CUSTOM_STANDALONE (see nimbral_use_framework_standalone)]
 #     [IS_MIDI_EFFECT] [NEEDS_MIDI_INPUT])
 #
 # Builds <Target>_code (every source of the product folder except the entry file and tests),
-# the JUCE plug-in targets, and <Target>_tests from the tests/ sub-folder. The tests get
-# NIMBRAL_VST3_PATH, the path to the built bundle's binary, and build after the bundle.
+# the JUCE plug-in targets, and <Target>_tests from the tests/ sub-folder. Every VST3 product is
+# an LV2 plug-in too (where NIMBRAL_BUILD_LV2 is on), under the URI nimbral_lv2_uri gives it. The
+# tests get NIMBRAL_VST3_PATH, the path to the built VST3 bundle's binary, and NIMBRAL_LV2_PATH,
+# the LV2 bundle's folder (empty without LV2), and build after the bundles.
 function(nimbral_add_product target)
     cmake_parse_arguments(A "CUSTOM_STANDALONE;NEEDS_MIDI_INPUT"
-        "PRODUCT_NAME;PLUGIN_CODE;ENTRY;VERSION" "FORMATS;LINK" ${ARGN})
+        "PRODUCT_NAME;PLUGIN_CODE;ENTRY;VERSION;LV2_CLASS" "FORMATS;LINK" ${ARGN})
     if(NOT A_ENTRY)
         set(A_ENTRY PluginEntry.cpp)
     endif()
@@ -149,6 +152,10 @@ function(nimbral_add_product target)
     if(NOT NIMBRAL_BUILD_STANDALONE)
         list(REMOVE_ITEM A_FORMATS Standalone)
     endif()
+    if(NIMBRAL_BUILD_LV2 AND "VST3" IN_LIST A_FORMATS)
+        list(APPEND A_FORMATS LV2)
+    endif()
+    nimbral_lv2_uri(lv2_uri ${target})
 
     # juce_add_plugin reads the flag as a plain value: a generator expression here would be a
     # non-empty string, which it takes as true.
@@ -176,12 +183,27 @@ function(nimbral_add_product target)
         IS_MIDI_EFFECT FALSE
         EDITOR_WANTS_KEYBOARD_FOCUS TRUE
         COPY_PLUGIN_AFTER_BUILD FALSE
-        VST3_CATEGORIES Fx)
+        VST3_CATEGORIES Fx
+        LV2URI "${lv2_uri}")
 
-    if(NIMBRAL_THREAD_SANITIZER AND TARGET ${target}_VST3)
-        # The sanitizer's runtime lives in the host program: JUCE's --no-undefined must give way.
-        target_link_options(${target}_VST3 PRIVATE "LINKER:-z,undefs")
+    if(TARGET ${target}_LV2)
+        # Debian's JUCE defines the URI as the bare product name before it reads the one given
+        # above, which lilv then resolves to a file:// path: the definition must come first.
+        target_compile_definitions(${target} PUBLIC JucePlugin_LV2URI="${lv2_uri}")
+        add_custom_command(TARGET ${target}_LV2 POST_BUILD
+            COMMAND ${CMAKE_COMMAND} -DMANIFEST=$<TARGET_FILE_DIR:${target}_LV2>/manifest.ttl
+                    -DURI=${lv2_uri} -DCLASS=${A_LV2_CLASS}
+                    -P "${NIMBRAL_ROOT}/cmake/NimbralLv2Manifest.cmake"
+            VERBATIM)
     endif()
+
+    # The sanitizer's runtime lives in the host program (for LV2 also in JUCE's helper, which
+    # loads the bundle to write its Turtle): JUCE's --no-undefined must give way.
+    foreach(format VST3 LV2)
+        if(NIMBRAL_THREAD_SANITIZER AND TARGET ${target}_${format})
+            target_link_options(${target}_${format} PRIVATE "LINKER:-z,undefs")
+        endif()
+    endforeach()
 
     target_sources(${target} PRIVATE "${CMAKE_CURRENT_SOURCE_DIR}/${A_ENTRY}")
     target_link_libraries(${target} PRIVATE ${target}_code)
@@ -193,10 +215,16 @@ function(nimbral_add_product target)
     endif()
 
     if(EXISTS "${CMAKE_CURRENT_SOURCE_DIR}/tests" AND TARGET ${target}_VST3)
+        set(bundles ${target}_VST3)
+        set(lv2_path "")
+        if(TARGET ${target}_LV2)
+            list(APPEND bundles ${target}_LV2)
+            set(lv2_path "$<TARGET_FILE_DIR:${target}_LV2>")
+        endif()
         nimbral_add_test(${target}_tests DIR "${CMAKE_CURRENT_SOURCE_DIR}/tests"
             LINK ${target}_code
-            DEPENDS ${target}_VST3
-            DEFINITIONS NIMBRAL_VST3_PATH="$<TARGET_FILE:${target}_VST3>")
+            DEPENDS ${bundles}
+            DEFINITIONS NIMBRAL_VST3_PATH="$<TARGET_FILE:${target}_VST3>" NIMBRAL_LV2_PATH="${lv2_path}")
         # The tests open the product's standalone window in the framework's shell.
         if(A_CUSTOM_STANDALONE AND TARGET ${target}_tests)
             target_link_libraries(${target}_tests PRIVATE nimbral_standalone)
@@ -214,6 +242,21 @@ function(nimbral_add_product target)
     endif()
 
     set_property(GLOBAL APPEND PROPERTY NIMBRAL_PRODUCT_LIBS ${target}_code)
+    if(TARGET ${target}_VST3)
+        # The products with plug-in bundles, for the benchmark's rows of hosted bundles.
+        set_property(GLOBAL APPEND PROPERTY NIMBRAL_BUNDLED_PRODUCTS ${target})
+    endif()
+    if(TARGET ${target}_LV2 AND A_LV2_CLASS)
+        # The products' LV2 bundles, for the checks of the bundles as a whole (tests/lv2).
+        set_property(GLOBAL APPEND PROPERTY NIMBRAL_LV2_PRODUCTS ${target})
+    endif()
+endfunction()
+
+# The LV2 URI of a product: the maker's address, then the target's name in lower case. Hosts
+# store it in every project and preset that uses the plug-in, so it never changes.
+function(nimbral_lv2_uri out target)
+    string(TOLOWER "${target}" slug)
+    set(${out} "https://www.nimbral-dsp.example/plugins/${slug}" PARENT_SCOPE)
 endfunction()
 
 # CUSTOM_STANDALONE: the product's standalone program runs in the framework's shell

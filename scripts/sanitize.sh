@@ -9,11 +9,12 @@
 # whole suite, in ./build-sanitize. thread: ThreadSanitizer, in ./build-tsan, over the tests that
 # run a plug-in's processor on threads of a host beside its message thread: the hosted bundle
 # tests (suites <Product>Bundle or <Product>Host, and every product's hosted state-load test by
-# the name they share, whatever its suite), the real-time checks and the call counter's own tests
-# (NIMBRAL_TSAN_FILTER, a GoogleTest filter, chooses others; "*" runs the whole suite). With that
-# default selection the run fails when a product's test executable has no state-load test of
-# that name in it. NIMBRAL_SANITIZER_CANARIES=1 runs only the canaries instead, programs with a
-# real fault of each kind the sanitizers report: the run must then fail with their reports.
+# the name they share, whatever its suite, each once for every built plug-in format), the
+# real-time checks and the call counter's own tests (NIMBRAL_TSAN_FILTER, a GoogleTest filter,
+# chooses others; "*" runs the whole suite). With that default selection the run fails when a
+# product's test executable has no state-load test of that name in it for a built format.
+# NIMBRAL_SANITIZER_CANARIES=1 runs only the canaries instead, programs with a real fault of each
+# kind the sanitizers report: the run must then fail with their reports.
 #
 # Clang 19 builds it (NIMBRAL_SANITIZER_CLANG names another release). GCC takes several times as
 # long over JUCE's large files with these sanitizers; the runtimes of clang 16 and earlier take a
@@ -59,12 +60,14 @@ selection=(-LE canary)
 [ "$canaries" = 1 ] && selection=(-L canary)
 targets=()
 # The test each product has that loads states through its bundle from a thread of its own while
-# the message thread runs timers and an audio thread plays.
+# the message thread runs timers and an audio thread plays, once for each built plug-in format
+# (a value-parameterised test's full name is [Prefix/]Suite.Test/Format).
 stateLoadTest=StatesLoadedBesideItsMessageThreadWhileParametersMoveRestoreAndPlayFinite
 # Left out: Tessaro's test of every parameter jumping before every block, one thread's work,
-# which takes some 16 minutes under the sanitizer (the rest of the selection some 7 on two cores).
-defaultThreadFilter="*.$stateLoadTest:*Bundle.*:*Host.*:*RealTime.*:TestSupport.*"
-defaultThreadFilter+="-TessaroHost.EveryParameterJumpingBeforeEveryBlockStaysFiniteAndBounded"
+# which takes some 16 minutes under the sanitizer through its VST3 bundle alone (the rest of the
+# selection, through both formats, adds up to some 12 minutes of tests).
+defaultThreadFilter="*.$stateLoadTest:*.$stateLoadTest/*:*Bundle.*:*Host.*:*RealTime.*:TestSupport.*"
+defaultThreadFilter+="-*TessaroHost.EveryParameterJumpingBeforeEveryBlockStaysFiniteAndBounded*"
 if [ "$mode" = thread ]; then
     filter="${NIMBRAL_TSAN_FILTER:-$defaultThreadFilter}"
     if [ "$canaries" = 1 ]; then
@@ -84,6 +87,7 @@ cmake --build "$tree" -j "${NIMBRAL_JOBS:-$(nproc)}" ${targets[@]:+--target "${t
 symbolizer="external_symbolizer_path=$(command -v "llvm-symbolizer-$clang_release" || command -v llvm-symbolizer || true)"
 if [ "$mode" = address ]; then
     export ASAN_OPTIONS="detect_leaks=1:halt_on_error=1:detect_stack_use_after_return=0:$symbolizer"
+    export LSAN_OPTIONS="suppressions=$PWD/tests/sanitizers/leak.supp"
     export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1:$symbolizer"
     pattern="ERROR: (AddressSanitizer|LeakSanitizer)|runtime error:"
 else
@@ -94,15 +98,21 @@ fi
 status=0
 
 if [ "$mode" = thread ] && [ "$canaries" != 1 ] && [ "$filter" = "$defaultThreadFilter" ]; then
-    # Every product's state-load test must be in the selection, whatever its suite is called.
+    # Every product's state-load test must be in the selection for every format the tree
+    # builds, whatever its suite is called. The listing names a test of a format
+    # "  <test>/<format>  # GetParam() = <format>" under its suite.
+    formats=(VST3)
+    grep -qE '^NIMBRAL_BUILD_LV2:BOOL=(ON|TRUE|YES|1)$' "$tree/CMakeCache.txt" && formats+=(LV2)
     products=("$tree"/products/*/*_tests)
     [ -x "${products[0]}" ] || { echo "sanitize.sh: no product test executables in $tree/products" >&2; exit 1; }
     for executable in "${products[@]}"; do
         listed=$("$executable" --gtest_list_tests --gtest_filter="$filter" 2>/dev/null) || listed=""
-        if ! grep -qx "  $stateLoadTest" <<< "$listed"; then
-            echo "sanitize.sh: ${executable#"$tree"/} selects no $stateLoadTest test" >&2
-            status=1
-        fi
+        for format in "${formats[@]}"; do
+            if ! grep -qE "^  $stateLoadTest/$format( .*)?$" <<< "$listed"; then
+                echo "sanitize.sh: ${executable#"$tree"/} selects no $stateLoadTest test for $format" >&2
+                status=1
+            fi
+        done
     done
 fi
 

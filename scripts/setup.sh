@@ -13,6 +13,7 @@ packages=(
     fonts-bebas-neue fonts-allerta
     clang-19 libclang-rt-19-dev llvm-19
     xvfb xauth libgl1-mesa-dri jackd2
+    lv2-dev sordi lilv-utils
 )
 
 missing=()

@@ -392,16 +392,22 @@ MidiManager::DispatchView::~DispatchView()
     owner.activeReaders.fetch_sub (1);
 }
 
+namespace
+{
+/** The target of a key nothing is learned for. Made as the library loads: a static of the
+    look-ups themselves would be made on the audio thread's first look-up, and registering its
+    destructor there may allocate. */
+const juce::String noDispatchTarget;
+}
+
 const juce::String& MidiManager::DispatchView::controllerTarget (int n) const noexcept
 {
-    static const juce::String none;
-    return (table != nullptr && n >= 0 && n < 128) ? table->controllerTargets[(size_t) n] : none;
+    return (table != nullptr && n >= 0 && n < 128) ? table->controllerTargets[(size_t) n] : noDispatchTarget;
 }
 
 const juce::String& MidiManager::DispatchView::programTarget (int n) const noexcept
 {
-    static const juce::String none;
-    return (table != nullptr && n >= 0 && n < 128) ? table->programTargets[(size_t) n] : none;
+    return (table != nullptr && n >= 0 && n < 128) ? table->programTargets[(size_t) n] : noDispatchTarget;
 }
 
 //==============================================================================

@@ -73,6 +73,8 @@ NimbralLegacyUpdatedProcessor::NimbralLegacyUpdatedProcessor (Form formToUse)
 
 NimbralLegacyUpdatedProcessor::~NimbralLegacyUpdatedProcessor()
 {
+    // Products take the hold first; this covers the base's own parts where one did not.
+    holdMessageThread();
     attachMidiTargets (nullptr, nullptr);
     stateAndPresetManager.reset();
     parameterTree.reset();

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "framework/dsp/NimbralWorkPhase.h"
+#include "framework/processor/MessageThreadHold.h"
 #include "framework/processor/MidiLearnDispatch.h"
 #include "framework/processor/NimbralTailWatch.h"
 #include "framework/processor/ParameterBuilders.h"
@@ -84,8 +85,14 @@ struct NimbralProcessorForm
 
     Editor hooks (message thread): onMidiLearned and onMonoAvailabilityChanged run only on
     the message thread; the learn flags and tuner flags are atomics; the store holds the
-    preset-browser pointer. detachEditor() undoes everything an editor installed. */
-class NimbralLegacyUpdatedProcessor : public juce::AudioProcessor,
+    preset-browser pointer. detachEditor() undoes everything an editor installed.
+
+    Destruction may come on any thread (hosts destroy plug-ins on threads of their own): the
+    product's destructor calls holdMessageThread() before anything else, so that no timer,
+    mailbox or loader hand-over of the processor, its stages or its parameter tree runs on
+    the message thread while the processor is taken apart (see nimbral::MessageThreadHold). */
+class NimbralLegacyUpdatedProcessor : private nimbral::MessageThreadHold,
+                                      public juce::AudioProcessor,
                                       public TunerFeed,
                                       public MidiLearnDispatch
 {
@@ -185,6 +192,10 @@ public:
     /** The input has more than one channel, so the editor offers the MONO switch. */
     std::atomic<bool> monoAvailable { false };
     std::function<void()> onMonoAvailabilityChanged = [] {};
+
+protected:
+    /** The first call of every product processor's destructor (see the class notes). */
+    using nimbral::MessageThreadHold::holdMessageThread;
 
 private:
     const Form form;

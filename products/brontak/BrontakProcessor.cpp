@@ -148,7 +148,10 @@ double BrontakProcessor::tailSeconds (double rate) const noexcept
     return seconds + cabStage.responseSeconds();
 }
 
-BrontakProcessor::~BrontakProcessor() = default;
+BrontakProcessor::~BrontakProcessor()
+{
+    holdMessageThread();
+}
 
 std::array<ParameterConnectedProcessor*, 11> BrontakProcessor::stagesInOrder() noexcept
 {

@@ -146,6 +146,7 @@ double NimbralBassAudioProcessor::tailSeconds (double rate) const noexcept
 
 NimbralBassAudioProcessor::~NimbralBassAudioProcessor()
 {
+    holdMessageThread();
     cabinetRetry.stopTimer();
 
     for (const auto& row : parameterTable)

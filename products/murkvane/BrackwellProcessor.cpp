@@ -24,7 +24,10 @@ BrackwellProcessor::BrackwellProcessor()
     tailWatch.setTailOfSettings ([this] (double rate) { return mainProcessor.tailSeconds (rate); });
 }
 
-BrackwellProcessor::~BrackwellProcessor() = default;
+BrackwellProcessor::~BrackwellProcessor()
+{
+    holdMessageThread();
+}
 
 void BrackwellProcessor::prepareToPlay (double sampleRate, int maximumBlockSize)
 {

@@ -66,7 +66,10 @@ double VelmarAudioProcessor::tailSeconds (double rate) const noexcept
     return seconds;
 }
 
-VelmarAudioProcessor::~VelmarAudioProcessor() = default;
+VelmarAudioProcessor::~VelmarAudioProcessor()
+{
+    holdMessageThread();
+}
 
 void VelmarAudioProcessor::prepareToPlay (double sampleRate, int samplesPerBlock)
 {

@@ -38,6 +38,7 @@
 
 #include <dirent.h>
 #include <dlfcn.h>
+#include <execinfo.h>
 #include <fcntl.h>
 #include <malloc.h>
 #include <poll.h>
@@ -133,6 +134,7 @@ thread_local int replacedCallDepth = 0;      // > 0 inside a replacement: inner 
 thread_local bool resolvingOnThisThread = false;
 thread_local const std::vector<const void*>* allowedMutexes = nullptr;   // the innermost ScopedLockAllowance's
 thread_local nimbral::test::ScopedLockRecorder* lockRecorder = nullptr;
+thread_local int loadedCodeFilters = 0;      // > 0: only calls made with loaded code on the stack count
 
 /** Called for every counted call: a debugger's breakpoint here shows where each comes from. */
 extern "C" __attribute__ ((noinline, visibility ("default"))) void nimbral_counted_call_seen (int function) noexcept
@@ -140,18 +142,46 @@ extern "C" __attribute__ ((noinline, visibility ("default"))) void nimbral_count
     asm volatile ("" : : "r" (function) : "memory");
 }
 
-/** Counts the call (when a counter lives and this is the outermost replaced call) for as long
-    as the replacement runs. */
+/** Whether code that was loaded at run time (a plug-in bundle: any object but the executable
+    and the system's libraries) is on this thread's stack. */
+bool loadedCodeOnTheStack() noexcept
+{
+    static const void* const executable = []
+    {
+        Dl_info self {};
+        return ::dladdr (reinterpret_cast<const void*> (&loadedCodeOnTheStack), &self) != 0 ? self.dli_fbase : nullptr;
+    }();
+
+    void* frames[128];
+    const int depth = ::backtrace (frames, 128);
+    for (int i = 0; i < depth; ++i)
+    {
+        Dl_info info {};
+        if (::dladdr (frames[i], &info) == 0 || info.dli_fbase == executable || info.dli_fname == nullptr)
+            continue;
+
+        const char* const name = info.dli_fname;
+        const auto systemLibrary = std::strncmp (name, "/lib", 4) == 0 || std::strncmp (name, "/usr/lib", 8) == 0
+                                   || std::strstr (name, "linux-vdso") != nullptr;
+        if (! systemLibrary)
+            return true;
+    }
+    return false;
+}
+
+/** Counts the call (when a counter lives and this is the outermost replaced call, and where a
+    ScopedLoadedCodeCallsOnly lives, when loaded code made it) for as long as the replacement
+    runs. */
 struct Call
 {
     explicit Call (Counted f) noexcept
     {
-        if (countersOnThisThread > 0 && replacedCallDepth == 0)
+        ++replacedCallDepth;
+        if (countersOnThisThread > 0 && replacedCallDepth == 1 && (loadedCodeFilters == 0 || loadedCodeOnTheStack()))
         {
             ++callsOnThisThread[(int) f];
             nimbral_counted_call_seen ((int) f);
         }
-        ++replacedCallDepth;
     }
 
     ~Call() { --replacedCallDepth; }
@@ -700,6 +730,20 @@ ScopedLockAllowance::ScopedLockAllowance (const std::vector<const void*>& sorted
 
 ScopedLockAllowance::~ScopedLockAllowance() { allowedMutexes = previous; }
 
+ScopedLoadedCodeCallsOnly::ScopedLoadedCodeCallsOnly() noexcept
+{
+    // The first backtrace loads the unwinder: not while a counter may see it.
+    static const bool unwinderLoaded = []
+    {
+        void* frame[1];
+        return ::backtrace (frame, 1) >= 0;
+    }();
+    (void) unwinderLoaded;
+    ++loadedCodeFilters;
+}
+
+ScopedLoadedCodeCallsOnly::~ScopedLoadedCodeCallsOnly() { --loadedCodeFilters; }
+
 ScopedLockRecorder::ScopedLockRecorder() noexcept : previous (lockRecorder)
 {
     lockRecorder = this;
@@ -712,6 +756,15 @@ void ScopedLockRecorder::note (const void* mutex) noexcept
     if (std::find (seen, seen + numSeen, mutex) == seen + numSeen && numSeen < maxMutexes)
         seen[numSeen++] = mutex;
 }
+
+std::size_t ScopedAllocationCounter::callsOfFunction (int index) const noexcept
+{
+    return index >= 0 && index < numCounted ? callsOnThisThread[index] - start[index] : 0;
+}
+
+int ScopedAllocationCounter::numFunctions() noexcept                     { return numCounted; }
+const char* ScopedAllocationCounter::functionName (int index) noexcept   { return countedNames[index]; }
+RealTimeCall ScopedAllocationCounter::functionKind (int index) noexcept  { return countedKinds[index]; }
 
 bool ScopedAllocationCounter::namesEachAllocator() noexcept
 {

@@ -51,6 +51,13 @@ public:
         empty when nothing was counted. */
     std::string describe() const;
 
+    /** The counted functions, in the counters' own order: how often the one at `index` was
+        called, its name and its kind. None of these allocates. */
+    std::size_t callsOfFunction (int index) const noexcept;
+    static int numFunctions() noexcept;
+    static const char* functionName (int index) noexcept;
+    static RealTimeCall functionKind (int index) noexcept;
+
     /** False in a sanitizer build, whose allocator reports allocations and frees without
         saying which function made them: describe() then says "heap allocation" and "heap free". */
     static bool namesEachAllocator() noexcept;
@@ -77,6 +84,20 @@ public:
 
 private:
     const std::vector<const void*>* previous;
+};
+
+/** While it lives, the counters of its thread count only the calls made while code loaded at
+    run time (a plug-in bundle, any object but the executable and the system's libraries) is on
+    the stack: a hosted plug-in's calls and what they call, not those of the hosting code
+    compiled into the test executable around them. Each counted call then walks the stack. */
+class ScopedLoadedCodeCallsOnly
+{
+public:
+    ScopedLoadedCodeCallsOnly() noexcept;
+    ~ScopedLoadedCodeCallsOnly();
+
+    ScopedLoadedCodeCallsOnly (const ScopedLoadedCodeCallsOnly&) = delete;
+    ScopedLoadedCodeCallsOnly& operator= (const ScopedLoadedCodeCallsOnly&) = delete;
 };
 
 /** The mutexes pthread_mutex_lock locks on the current thread while the recorder lives,

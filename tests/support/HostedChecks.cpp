@@ -55,6 +55,9 @@ void expectSweepsSurviveRandomAutomation (HostedPlugin& host, const juce::String
         for (int block : blocks)
             for (auto [inputs, outputs] : layouts)
             {
+                if (! host.supportsLayout (inputs, outputs))
+                    continue;   // an LV2 bundle has its default layout's ports only
+
                 SCOPED_TRACE (juce::String (rate) + " Hz, block " + juce::String (block) + ", "
                               + juce::String (inputs) + " in " + juce::String (outputs) + " out");
                 ASSERT_TRUE (host.prepare (rate, block, inputs, outputs));
@@ -299,6 +302,27 @@ bool runBesideTheMessageLoop (const std::function<void (const std::atomic<bool>&
 }
 }
 
+namespace
+{
+/** The plain values the plug-in's own state holds for the parameters (their PARAM elements),
+    NaN for any it lacks: what the plug-in made of what it was given, as a host stores it. */
+std::vector<float> plainValuesInState (HostedPlugin& host, const juce::StringArray& parameterIds)
+{
+    std::vector<float> values ((size_t) parameterIds.size(), std::numeric_limits<float>::quiet_NaN());
+    const auto blob = host.pluginStateIn (host.saveState());
+    if (auto xml = StateBlob::read (blob.getData(), blob.getSize()))
+        for (auto* param : xml->getChildWithTagNameIterator ("PARAM"))
+            if (const auto i = parameterIds.indexOf (param->getStringAttribute ("id")); i >= 0)
+                values[(size_t) i] = (float) param->getDoubleAttribute ("value", std::numeric_limits<double>::quiet_NaN());
+    return values;
+}
+
+float plainValueInState (HostedPlugin& host, const juce::String& parameterId)
+{
+    return plainValuesInState (host, juce::StringArray (parameterId)).front();
+}
+}
+
 void expectStatesLoadBesideTheMessageThread (HostedPlugin& host, const juce::StringArray& parameterIds,
                                              int fuzzedStates, juce::int64 seed)
 {
@@ -323,11 +347,14 @@ void expectStatesLoadBesideTheMessageThread (HostedPlugin& host, const juce::Str
         return values;
     };
 
-    // The valid states, each with the values the host reads back once it has loaded it.
+    // The valid states, each with the values the host reads back once it has loaded it and
+    // those the plug-in holds then. JUCE's LV2 host hears of a value only where a load changed
+    // the plug-in's (its client reports no value the host set, nor what it made of it): there
+    // what the plug-in holds counts alone.
     struct ValidState
     {
         juce::MemoryBlock blob;
-        std::vector<float> values;
+        std::vector<float> values, plugInValues;
     };
     std::vector<ValidState> valid;
     juce::Random random (seed);
@@ -335,18 +362,18 @@ void expectStatesLoadBesideTheMessageThread (HostedPlugin& host, const juce::Str
     {
         for (auto* p : parameters)
             p->setValueNotifyingHost (random.nextFloat());
-        auto blob = pluginStateIn (host.saveState());
+        auto blob = host.pluginStateIn (host.saveState());
         ASSERT_GT (blob.getSize(), StateBlob::headerSize);
-        host.restoreState (hostStateHolding (blob));
-        valid.push_back ({ std::move (blob), valuesNow() });
+        host.restoreState (host.hostStateHolding (blob));
+        valid.push_back ({ std::move (blob), valuesNow(), plainValuesInState (host, parameterIds) });
     }
 
     std::vector<juce::MemoryBlock> states;
     for (int i = 0; i < fuzzedStates; ++i)
     {
         if (i % 10 == 0)
-            states.push_back (hostStateHolding (valid[(size_t) (i / 10) % valid.size()].blob));
-        states.push_back (hostStateHolding (mutatedState (valid[(size_t) random.nextInt ((int) valid.size())].blob, random)));
+            states.push_back (host.hostStateHolding (valid[(size_t) (i / 10) % valid.size()].blob));
+        states.push_back (host.hostStateHolding (mutatedState (valid[(size_t) random.nextInt ((int) valid.size())].blob, random)));
     }
 
     std::atomic<bool> loading { true };
@@ -375,7 +402,7 @@ void expectStatesLoadBesideTheMessageThread (HostedPlugin& host, const juce::Str
         juce::Random pauses (seed);
         for (size_t i = 0; i < states.size() && ! stop.load(); ++i)
         {
-            host.restoreState (states[i]);
+            host.restoreStateWhilePlaying (states[i]);
             juce::Thread::sleep (pauses.nextInt (3));
         }
     }, 10 * eventDeadlineMs);
@@ -390,16 +417,135 @@ void expectStatesLoadBesideTheMessageThread (HostedPlugin& host, const juce::Str
     // Nothing moves now (the state call first hands the host's last updates to the plug-in).
     for (size_t k = 0; k < valid.size(); ++k)
     {
-        EXPECT_TRUE (runBesideTheMessageLoop ([&] (const std::atomic<bool>&) { host.restoreState (hostStateHolding (valid[k].blob)); },
+        EXPECT_TRUE (runBesideTheMessageLoop ([&] (const std::atomic<bool>&) { host.restoreState (host.hostStateHolding (valid[k].blob)); },
                                               eventDeadlineMs));
         const auto values = valuesNow();
+        const auto plugInValues = plainValuesInState (host, parameterIds);
         for (size_t i = 0; i < parameters.size(); ++i)
-            EXPECT_NEAR (values[i], valid[k].values[i], 1.0e-4f) << "valid state " << k << ": " << parameterIds[(int) i];
+        {
+            EXPECT_EQ (plugInValues[i], valid[k].plugInValues[i]) << "valid state " << k << ": " << parameterIds[(int) i];
+            if (host.format() == PluginFormat::vst3)
+                EXPECT_NEAR (values[i], valid[k].values[i], 1.0e-4f) << "valid state " << k << ": " << parameterIds[(int) i];
+        }
     }
 
     auto after = makeNoise (2, 8 * blockSize, 0.5f, seed);
     host.render (after, blockSize);
     EXPECT_TRUE (everySampleFinite (after)) << "after the loads";
+}
+
+void expectInstancesComeAndGoWhileTheirTimersRun (PluginFormat format, const juce::String& path,
+                                                  const juce::StringArray& parameterIds, int instances)
+{
+    ASSERT_FALSE (parameterIds.isEmpty());
+    juce::Random random (instances);
+    for (int i = 0; i < instances; ++i)
+    {
+        SCOPED_TRACE ("instance " + juce::String (i));
+        HostedPlugin host (format, path);
+        ASSERT_TRUE (host.isLoaded()) << host.error();
+        ASSERT_TRUE (host.prepare (48000.0, 256));
+
+        for (int k = 0; k < 4; ++k)
+            hostedParameter (host, parameterIds[random.nextInt (parameterIds.size())]).setValueNotifyingHost (random.nextFloat());
+
+        auto noise = makeNoise (2, 1024, 0.3f, i);
+        host.render (noise, 256);
+        EXPECT_TRUE (allFiniteAndNormal (noise));
+
+        // The timers' periods are tens of milliseconds: end at any moment of one.
+        pumpMessages (random.nextInt (60));
+        if (random.nextBool())
+            ASSERT_TRUE (host.prepare (44100.0, 256));
+    }
+}
+
+void expectMidiMapMovesParameters (PluginFormat format, const juce::String& path, juce::AudioProcessor& product,
+                                   const juce::String& productFolder, const std::vector<MidiMapping>& mappings)
+{
+    const auto mapFile = testDocuments().getChildFile ("Nimbral DSP").getChildFile (productFolder).getChildFile ("MidiMap.xml");
+    ASSERT_TRUE (mapFile.getParentDirectory().createDirectory());
+    juce::XmlElement map ("Test_MidiMap");
+    std::vector<bool> usedControllers (128, false), usedPrograms (128, false);
+    for (const auto& m : mappings)
+    {
+        const auto isController = m.key == MidiMapping::Key::controller;
+        map.setAttribute (m.parameterId, (isController ? "C" : "P") + juce::String (m.number));
+        (isController ? usedControllers : usedPrograms)[(size_t) m.number] = true;
+    }
+    ASSERT_TRUE (mapFile.replaceWithText (map.toString()));
+    const struct Removal { juce::File file; ~Removal() { file.deleteFile(); } } removal { mapFile };
+
+    HostedPlugin host (format, path);
+    ASSERT_TRUE (host.isLoaded()) << host.error();
+    ASSERT_TRUE (host.prepare (48000.0, 256));
+
+    const auto play = [&host] (const juce::MidiMessage& message)
+    {
+        juce::MidiBuffer midi;
+        midi.addEvent (message, 3);
+        juce::AudioBuffer<float> silence (2, 256);
+        silence.clear();
+        host.process (silence, midi);
+    };
+
+    // What the plug-in made of the messages is in the state a host saves. JUCE's LV2 host
+    // hears of the change too; its VST3 host passes a plug-in's own changes from the process
+    // call on to the plug-in's edit controller only, so its parameters do not show them.
+    const auto expectPlainValue = [&host] (const juce::RangedAudioParameter& own, float expected, const juce::String& what)
+    {
+        const auto& range = own.getNormalisableRange();
+        EXPECT_NEAR (plainValueInState (host, own.paramID), expected, 1.0e-4f * (range.end - range.start)) << what;
+        if (host.format() == PluginFormat::lv2)
+            EXPECT_NEAR (host.plainValueFor (own, hostedParameter (host, own.paramID).getValue()), expected,
+                         1.0e-4f * (range.end - range.start)) << what << ", as the host sees it";
+    };
+
+    const auto unmappedController = (int) (std::find (usedControllers.begin() + 1, usedControllers.end(), false) - usedControllers.begin());
+    const auto unmappedProgram = (int) (std::find (usedPrograms.begin(), usedPrograms.end(), false) - usedPrograms.begin());
+
+    for (const auto& m : mappings)
+    {
+        SCOPED_TRACE (m.parameterId);
+        const juce::RangedAudioParameter* own = nullptr;
+        for (auto* p : product.getParameters())
+            if (auto* ranged = dynamic_cast<const juce::RangedAudioParameter*> (p); ranged != nullptr && ranged->paramID == m.parameterId)
+                own = ranged;
+        ASSERT_NE (own, nullptr);
+
+        if (m.key == MidiMapping::Key::controller)
+        {
+            for (const int value : { 127, 0, 90 })
+            {
+                play (juce::MidiMessage::controllerEvent (1, m.number, value));
+                expectPlainValue (*own, own->convertFrom0to1 ((float) value / 127.0f),
+                                  "controller " + juce::String (m.number) + " at " + juce::String (value));
+            }
+        }
+        else
+        {
+            const auto before = plainValueInState (host, m.parameterId) > 0.5f;
+            for (int i = 1; i <= 2; ++i)
+            {
+                play (juce::MidiMessage::programChange (1, m.number));
+                expectPlainValue (*own, before != (i % 2 == 1) ? 1.0f : 0.0f,
+                                  "program " + juce::String (m.number) + ", change " + juce::String (i));
+            }
+        }
+    }
+
+    // Messages of keys the map lacks: every mapped parameter keeps its value.
+    const auto kept = [&]
+    {
+        std::vector<float> values;
+        for (const auto& m : mappings)
+            values.push_back (plainValueInState (host, m.parameterId));
+        return values;
+    };
+    const auto before = kept();
+    play (juce::MidiMessage::controllerEvent (1, unmappedController, 120));
+    play (juce::MidiMessage::programChange (1, unmappedProgram));
+    EXPECT_EQ (kept(), before);
 }
 
 void applySettings (HostedPlugin& host, const ParameterSettings& settings)
@@ -431,7 +577,7 @@ void expectNonFiniteStateRefused (HostedPlugin& host, const juce::StringArray& p
     const auto before = allValues (host);
     const auto movedFrom = movedParameter.getValue();
     movedParameter.setValueNotifyingHost (movedFrom > 0.5f ? 0.1f : 0.9f);
-    const auto state = pluginStateIn (host.saveState());
+    const auto state = host.pluginStateIn (host.saveState());
     movedParameter.setValueNotifyingHost (movedFrom);
     ASSERT_EQ (allValues (host), before);
 
@@ -453,7 +599,7 @@ void expectNonFiniteStateRefused (HostedPlugin& host, const juce::StringArray& p
             }
         EXPECT_TRUE (found) << id << " is not in the state";
 
-        host.restoreState (hostStateHolding (unmendedStateBlob (*xml)));
+        host.restoreState (host.hostStateHolding (unmendedStateBlob (*xml)));
         const auto after = allValues (host);
         for (size_t i = 0; i < after.size(); ++i)
         {
@@ -757,16 +903,25 @@ void pumpUntilPostedMessagesHaveRun()
     while (a round trip read it and the socket stays quiet), so its call may still be queued
     when the window is deleted, and would then run on a freed object. Detaching the plug-in's
     window first makes the embedding ignore later notifications; the calls already queued run
-    while it exists; only then is the window deleted, which removes the plug-in's view. */
+    while it exists; only then is the window deleted, which removes the plug-in's view. Every
+    embedding in the window's tree is detached: JUCE's VST3 host makes it a child of its window,
+    its LV2 host a child of a child. */
 void closeEditorWindow (std::unique_ptr<juce::AudioProcessorEditor>& window)
 {
     if (window == nullptr)
         return;
 
    #if JUCE_LINUX || JUCE_BSD
-    for (auto* child : window->getChildren())
-        if (auto* embedding = dynamic_cast<juce::XEmbedComponent*> (child))
-            embedding->removeClient();
+    const std::function<void (juce::Component&)> detachEmbeddings = [&detachEmbeddings] (juce::Component& parent)
+    {
+        for (auto* child : parent.getChildren())
+        {
+            if (auto* embedding = dynamic_cast<juce::XEmbedComponent*> (child))
+                embedding->removeClient();
+            detachEmbeddings (*child);
+        }
+    };
+    detachEmbeddings (*window);
     pumpUntilPostedMessagesHaveRun();
    #endif
 
@@ -775,7 +930,7 @@ void closeEditorWindow (std::unique_ptr<juce::AudioProcessorEditor>& window)
 }
 }
 
-bool expectHostedEditorResizesAndReopens (const juce::String& binaryPath, juce::Point<int> openingSize,
+bool expectHostedEditorResizesAndReopens (PluginFormat format, const juce::String& path, juce::Point<int> openingSize,
                                           const std::vector<EditorSizeStep>& steps, int heightTolerance,
                                           std::optional<juce::Point<int>> reopenedSize)
 {
@@ -784,7 +939,7 @@ bool expectHostedEditorResizesAndReopens (const juce::String& binaryPath, juce::
     const auto noNewFailure = [&] { return result->total_part_count() == partsBefore; };
 
     // Both instances outlive the window (declared after them): a host closes the view first.
-    HostedPlugin first (binaryPath), second (binaryPath);
+    HostedPlugin first (format, path), second (format, path);
     if (! first.isLoaded() || ! second.isLoaded())
     {
         ADD_FAILURE() << "the bundle did not load: " << first.error() << second.error();

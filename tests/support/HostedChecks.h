@@ -24,7 +24,8 @@ juce::AudioProcessorParameter& hostedParameter (HostedPlugin& host, const juce::
 void expectSilenceStaysSilent (HostedPlugin& host, const std::vector<double>& rates, const std::vector<int>& blocks,
                                float maximumPeak = 1.0e-4f, double seconds = 0.1);
 
-/** For every rate, block size and (inputs, outputs) layout, renders `seconds` of a 0.9 sweep
+/** For every rate, block size and (inputs, outputs) layout the bundle offers (an LV2 bundle
+    has its default layout's ports only), renders `seconds` of a 0.9 sweep
     in chunks of max(block, 2048) samples; before each chunk `movesPerChunk` of the given
     parameters take random normalised values. Expects finite, normal output below
     `maximumPeak`. */
@@ -56,6 +57,33 @@ juce::MemoryBlock unmendedStateBlob (const juce::XmlElement& root);
     parameter. */
 void expectStatesLoadBesideTheMessageThread (HostedPlugin& host, const juce::StringArray& parameterIds,
                                              int fuzzedStates = 300, juce::int64 seed = 1);
+
+/** Makes, plays and destroys instances of the bundle one after another, as hosts do when a
+    project loads or the rate changes (JUCE's LV2 host makes a new instance in every prepare),
+    each destroyed on this thread a random moment after `parameterIds` took random values,
+    while the plug-in's message thread runs whatever timers, mailboxes and loads those values
+    started. Every instance must play finite audio, and the process must live through it. */
+void expectInstancesComeAndGoWhileTheirTimersRun (PluginFormat format, const juce::String& path,
+                                                  const juce::StringArray& parameterIds, int instances = 16);
+
+/** A key of a product's MIDI map and the parameter it drives. */
+struct MidiMapping
+{
+    enum class Key { controller, programChange };
+    Key key = Key::controller;
+    int number = 0;              // the controller's or the program's, 0 to 127
+    juce::String parameterId;    // a switch for a program change
+};
+
+/** Writes the product's MIDI map ("MidiMap.xml" in its folder `productFolder` under
+    Documents/"Nimbral DSP", which the product reads when its first instance in the process is
+    made: no instance of the bundle may be alive) with `mappings`, then plays a fresh instance
+    with MIDI messages in its input. Each mapped controller's values must move its parameter
+    to value / 127 of the product's normalised range, and each mapped program change toggle its
+    switch, as the host sees them; messages of keys the map lacks move nothing. `product` (an
+    instance of the product's own processor) gives the ranges. The file is removed afterwards. */
+void expectMidiMapMovesParameters (PluginFormat format, const juce::String& path, juce::AudioProcessor& product,
+                                   const juce::String& productFolder, const std::vector<MidiMapping>& mappings);
 
 /** Parameter settings as (string ID, normalised value). */
 using ParameterSettings = std::vector<std::pair<juce::String, float>>;
@@ -138,7 +166,7 @@ struct EditorSizeStep
     state must open its editor at `reopenedSize`, or at the last step's size when none is
     given (an editor that never stores its size reopens at its opening size). Returns false
     when a check failed. */
-bool expectHostedEditorResizesAndReopens (const juce::String& binaryPath, juce::Point<int> openingSize,
+bool expectHostedEditorResizesAndReopens (PluginFormat format, const juce::String& path, juce::Point<int> openingSize,
                                           const std::vector<EditorSizeStep>& steps, int heightTolerance = 1,
                                           std::optional<juce::Point<int>> reopenedSize = std::nullopt);
 }

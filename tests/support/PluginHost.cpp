@@ -18,23 +18,76 @@ juce::File bundleFromBinary (const juce::String& binaryPath)
     return f;
 }
 
-HostedPlugin::HostedPlugin (const juce::String& binaryPath)
+juce::String formatName (PluginFormat format)
 {
-    juce::VST3PluginFormat format;
-    juce::OwnedArray<juce::PluginDescription> types;
-    const auto bundle = bundleFromBinary (binaryPath);
+    return format == PluginFormat::vst3 ? "VST3" : "LV2";
+}
 
-    if (! bundle.exists())
+juce::String lv2ParameterName (const juce::String& parameterId)
+{
+    juce::String name;
+    for (const auto c : juce::URL::addEscapeChars (parameterId, true))
+        name << (juce::CharacterFunctions::isLetterOrDigit (c) || c == '_' || c == '-' || c == '.' ? juce::String::charToString (c) : "_");
+    return name;
+}
+
+juce::String lv2PluginUri (const juce::File& bundle)
+{
+    // JUCE's helper writes the plug-in's subject on a line of its own, its type on the next.
+    const auto lines = juce::StringArray::fromLines (bundle.getChildFile ("manifest.ttl").loadFileAsString());
+    for (int i = 0; i + 1 < lines.size(); ++i)
+        if (lines[i].startsWith ("<") && lines[i].trim().endsWith (">") && lines[i + 1].trim() == "a lv2:Plugin ;")
+            return lines[i].trim().substring (1).dropLastCharacters (1);
+    return {};
+}
+
+HostedPlugin::HostedPlugin (const juce::String& binaryPath) : HostedPlugin (PluginFormat::vst3, binaryPath) {}
+
+HostedPlugin::HostedPlugin (PluginFormat formatToLoad, const juce::String& path) : pluginFormat (formatToLoad)
+{
+    juce::OwnedArray<juce::PluginDescription> types;
+
+    if (pluginFormat == PluginFormat::vst3)
     {
-        errorMessage = "No bundle at " + binaryPath;
+        juce::VST3PluginFormat format;
+        const auto bundle = bundleFromBinary (path);
+
+        if (! bundle.exists())
+        {
+            errorMessage = "No bundle at " + path;
+            return;
+        }
+
+        format.findAllTypesForFile (types, bundle.getFullPathName());
+
+        if (types.isEmpty())
+        {
+            errorMessage = "No plug-in types in " + bundle.getFullPathName();
+            return;
+        }
+
+        instance = format.createInstanceFromDescription (*types[0], 44100.0, 512, errorMessage);
         return;
     }
 
-    format.findAllTypesForFile (types, bundle.getFullPathName());
+    const juce::File bundle (path);
+    lv2Uri = bundle.isDirectory() ? lv2PluginUri (bundle) : juce::String();
+
+    if (lv2Uri.isEmpty())
+    {
+        errorMessage = "No LV2 bundle with a plug-in at " + path;
+        return;
+    }
+
+    // The format's world reads the user's and the system's plug-in folders; the bundle's own
+    // folder is read on top.
+    juce::LV2PluginFormat format;
+    format.searchPathsForPlugins (juce::FileSearchPath (bundle.getParentDirectory().getFullPathName()), false, false);
+    format.findAllTypesForFile (types, lv2Uri);
 
     if (types.isEmpty())
     {
-        errorMessage = "No plug-in types in " + bundle.getFullPathName();
+        errorMessage = "No plug-in " + lv2Uri + " in " + path;
         return;
     }
 
@@ -52,6 +105,23 @@ bool HostedPlugin::prepare (double sampleRate, int blockSize, int inputChannels,
     if (instance == nullptr)
         return false;
 
+    // JUCE's LV2 host carries the state, not its own parameter values, over to the instance it
+    // makes in prepare, and sends them in a process call only: what it has not yet sent, a
+    // playing host would have sent by now, and a host that loads a session gives the plug-in
+    // its values before it activates it. The first prepare makes an instance for them.
+    if (pluginFormat == PluginFormat::lv2)
+    {
+        if (! prepared && ! prepareOnce (sampleRate, blockSize, inputChannels, outputChannels))
+            return false;
+
+        processNothing();
+    }
+
+    return prepareOnce (sampleRate, blockSize, inputChannels, outputChannels);
+}
+
+bool HostedPlugin::prepareOnce (double sampleRate, int blockSize, int inputChannels, int outputChannels)
+{
     instance->releaseResources();
 
     juce::AudioProcessor::BusesLayout layout;
@@ -65,7 +135,26 @@ bool HostedPlugin::prepare (double sampleRate, int blockSize, int inputChannels,
     numOut = outputChannels;
     instance->setRateAndBufferSizeDetails (sampleRate, blockSize);
     instance->prepareToPlay (sampleRate, blockSize);
+    prepared = true;
     return true;
+}
+
+bool HostedPlugin::supportsLayout (int inputChannels, int outputChannels) const
+{
+    juce::AudioProcessor::BusesLayout layout;
+    layout.inputBuses.add (juce::AudioChannelSet::canonicalChannelSet (inputChannels));
+    layout.outputBuses.add (juce::AudioChannelSet::canonicalChannelSet (outputChannels));
+    return instance != nullptr && instance->checkBusesLayoutSupported (layout);
+}
+
+void HostedPlugin::processNothing()
+{
+    if (! prepared)
+        prepare (44100.0, 512, numIn, numOut);
+
+    juce::AudioBuffer<float> nothing (juce::jmax (numIn, numOut), 0);
+    juce::MidiBuffer midi;
+    process (nothing, midi);
 }
 
 void HostedPlugin::process (juce::AudioBuffer<float>& buffer)
@@ -77,6 +166,7 @@ void HostedPlugin::process (juce::AudioBuffer<float>& buffer)
 void HostedPlugin::process (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi)
 {
     jassert (buffer.getNumChannels() >= juce::jmax (numIn, numOut));
+    const juce::ScopedLock sl (instance->getCallbackLock());
     instance->processBlock (buffer, midi);
 }
 
@@ -120,9 +210,49 @@ std::vector<HostedPlugin::ParameterInfo> HostedPlugin::parameters() const
     return result;
 }
 
+bool HostedPlugin::isWrapperParameter (const juce::AudioProcessorParameter& parameter) const
+{
+    const auto* hosted = dynamic_cast<const juce::HostedAudioProcessorParameter*> (&parameter);
+    if (hosted == nullptr)
+        return true;
+
+    const auto id = hosted->getParameterID();
+    if (pluginFormat == PluginFormat::lv2)
+        return ! id.startsWith ("des:");   // the plug-in's own are its patch properties
+
+    // JUCE's VST3 wrapper: 'byps', and 'mdm' followed by the controller's index.
+    const auto vst3Id = (juce::uint32) id.getLargeIntValue();
+    constexpr juce::uint32 bypass = 0x62797073, controllers = 0x6d636d00, numControllers = 16 * 130;
+    return vst3Id == bypass || (vst3Id >= controllers && vst3Id < controllers + numControllers);
+}
+
+int HostedPlugin::numOwnParameters() const
+{
+    int own = 0;
+    for (auto* p : instance->getParameters())
+        own += isWrapperParameter (*p) ? 0 : 1;
+    return own;
+}
+
+float HostedPlugin::hostValueFor (const juce::RangedAudioParameter& own, float plain) const
+{
+    const auto& range = own.getNormalisableRange();
+    return pluginFormat == PluginFormat::vst3 ? own.convertTo0to1 (plain) : (plain - range.start) / (range.end - range.start);
+}
+
+float HostedPlugin::plainValueFor (const juce::RangedAudioParameter& own, float hostValue) const
+{
+    const auto& range = own.getNormalisableRange();
+    return pluginFormat == PluginFormat::vst3 ? own.convertFrom0to1 (hostValue) : range.start + hostValue * (range.end - range.start);
+}
+
 juce::AudioProcessorParameter* HostedPlugin::findParameter (const juce::String& parameterId) const
 {
-    const auto wanted = juce::String (vst3ParamIdFor (parameterId));
+    // LV2: JUCE's client names each parameter's property <plug-in URI>:<escaped ID>, which its
+    // host prefixes with "des:".
+    const auto wanted = pluginFormat == PluginFormat::vst3
+                            ? juce::String (vst3ParamIdFor (parameterId))
+                            : "des:" + lv2Uri + ":" + lv2ParameterName (parameterId);
 
     for (auto* p : instance->getParameters())
         if (auto* hosted = dynamic_cast<juce::HostedAudioProcessorParameter*> (p))
@@ -134,6 +264,14 @@ juce::AudioProcessorParameter* HostedPlugin::findParameter (const juce::String& 
 
 juce::StringArray HostedPlugin::programNames() const
 {
+    if (pluginFormat == PluginFormat::lv2)
+    {
+        juce::StringArray names;
+        for (int i = 0; i < instance->getNumPrograms(); ++i)
+            names.add (instance->getProgramName (i));
+        return names;
+    }
+
     struct ComponentFinder : juce::ExtensionsVisitor
     {
         void visitVST3Client (const VST3Client& client) override { component = client.getIComponentPtr(); }
@@ -170,6 +308,9 @@ juce::StringArray HostedPlugin::programNames() const
 
 juce::MemoryBlock HostedPlugin::saveState()
 {
+    if (pluginFormat == PluginFormat::lv2)
+        processNothing();
+
     juce::MemoryBlock block;
     instance->getStateInformation (block);
     return block;
@@ -177,10 +318,36 @@ juce::MemoryBlock HostedPlugin::saveState()
 
 void HostedPlugin::restoreState (const juce::MemoryBlock& state)
 {
+    // A playing host has sent its earlier changes before it loads a state.
+    if (pluginFormat == PluginFormat::lv2)
+        processNothing();
+
+    restoreStateWhilePlaying (state);
+
+    if (pluginFormat == PluginFormat::lv2)
+        processNothing();
+}
+
+void HostedPlugin::restoreStateWhilePlaying (const juce::MemoryBlock& state)
+{
     instance->setStateInformation (state.getData(), static_cast<int> (state.getSize()));
 }
 
-juce::MemoryBlock pluginStateIn (const juce::MemoryBlock& hostState)
+namespace
+{
+/** JUCE's LV2 client keeps its processor's state blob, base-64 encoded, as the one string
+    property <plug-in URI>:StateString of the state; lilv writes it as a quoted literal. */
+juce::Range<int> lv2StateStringIn (const juce::String& hostState)
+{
+    const auto property = hostState.indexOf (":StateString>");
+    const auto start = property < 0 ? -1 : hostState.indexOfChar (property, '"');
+    const auto end = start < 0 ? -1 : hostState.indexOfChar (start + 1, '"');
+    return end < 0 ? juce::Range<int>() : juce::Range<int> (start + 1, end);
+}
+
+/** JUCE's VST3 hosting keeps the plug-in's own state blob, base-64 encoded, in the
+    "IComponent" element of the host state it saves. */
+juce::MemoryBlock vst3PluginStateIn (const juce::MemoryBlock& hostState)
 {
     juce::MemoryBlock blob;
     if (auto head = juce::AudioProcessor::getXmlFromBinary (hostState.getData(), (int) hostState.getSize()))
@@ -189,7 +356,7 @@ juce::MemoryBlock pluginStateIn (const juce::MemoryBlock& hostState)
     return blob;
 }
 
-juce::MemoryBlock hostStateHolding (const juce::MemoryBlock& pluginState)
+juce::MemoryBlock vst3HostStateHolding (const juce::MemoryBlock& pluginState)
 {
     juce::XmlElement head ("VST3PluginState");
     head.createNewChildElement ("IComponent")->addTextElement (pluginState.toBase64Encoding());
@@ -197,4 +364,31 @@ juce::MemoryBlock hostStateHolding (const juce::MemoryBlock& pluginState)
     juce::AudioProcessor::copyXmlToBinary (head, state);
     return state;
 }
+}
+
+juce::MemoryBlock HostedPlugin::pluginStateIn (const juce::MemoryBlock& hostState) const
+{
+    if (pluginFormat == PluginFormat::vst3)
+        return vst3PluginStateIn (hostState);
+
+    const auto text = hostState.toString();
+    const auto range = lv2StateStringIn (text);
+    juce::MemoryBlock blob;
+    if (! range.isEmpty())
+        blob.fromBase64Encoding (text.substring (range.getStart(), range.getEnd()));
+    return blob;
+}
+
+juce::MemoryBlock HostedPlugin::hostStateHolding (const juce::MemoryBlock& pluginState)
+{
+    if (pluginFormat == PluginFormat::vst3)
+        return vst3HostStateHolding (pluginState);
+
+    const auto text = saveState().toString();
+    const auto range = lv2StateStringIn (text);
+    jassert (! range.isEmpty());
+    const auto replaced = text.replaceSection (range.getStart(), range.getLength(), pluginState.toBase64Encoding());
+    return juce::MemoryBlock (replaced.toRawUTF8(), replaced.getNumBytesAsUTF8());
+}
+
 }

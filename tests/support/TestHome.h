@@ -23,6 +23,14 @@ constexpr int eventDeadlineMs = 30000;
     deadline passes; returns the condition. */
 bool pumpMessagesUntil (const std::function<bool()>& condition, int timeoutMs = eventDeadlineMs);
 
+/** Runs the message loop until no thread of the process has worked for longer than the
+    products' slowest timer's period (a quarter of a second): a loader thread building
+    responses, or a timer doing so on the message thread, keeps a core busy while it works,
+    whereas waiting and polling threads take a few percent of one. However slow the machine
+    (a sanitizer's build, a busy runner), what was started has been done then. False when
+    the deadline passed first. */
+bool pumpMessagesUntilQuiet (int timeoutMs = eventDeadlineMs);
+
 /** Sleeps in short steps, without running the message loop, until the condition holds or
     the deadline passes; returns the condition. */
 bool waitUntil (const std::function<bool()>& condition, int timeoutMs = eventDeadlineMs);

@@ -202,6 +202,7 @@ double PelmarkAudioProcessor::tailSeconds (double rate) const noexcept
 
 PelmarkAudioProcessor::~PelmarkAudioProcessor()
 {
+    holdMessageThread();
     getStore().onStateLoaded = [] {};
 
     auto& tree = getParameterTree();

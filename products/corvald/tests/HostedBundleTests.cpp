@@ -1,13 +1,16 @@
-// The built "Mr Corvald.vst3" in JUCE's VST3 host: its parameters, silence and tails,
-// finite output under sweeps and automation of every parameter at every rate, block size
-// and layout, and the state round trip.
+// The built bundles, VST3 and LV2, each through JUCE's hosting of its format: the parameters,
+// silence and tails, finite output under sweeps and automation of every parameter at every
+// rate, block size and layout, states, the MIDI map, the real-time check and the editor.
 
 #include "products/corvald/processor/PelmarkParameters.h"
 
 #include "framework/ui/state/StateBlob.h"
 
+#include "products/corvald/processor/PelmarkAudioProcessor.h"
+#include "products/corvald/tests/EverySectionOn.h"
 #include "tests/support/DisplayServer.h"
 #include "tests/support/HostedChecks.h"
+#include "tests/support/HostedFormats.h"
 #include "tests/support/PluginHost.h"
 #include "tests/support/Signals.h"
 #include "tests/support/TestHome.h"
@@ -45,12 +48,14 @@ void settle (HostedPlugin& host, int blockSize, double rate)
         pumpMessages (25);
     }
 }
+
+class CorvaldBundle : public EveryFormatHost {};
 }
 
-TEST (CorvaldBundle, HostSeesTheEightyFourParametersWithIdsNamesAndDefaults)
+NIMBRAL_FOR_EVERY_BUILT_FORMAT (CorvaldBundle);
+
+TEST_P (CorvaldBundle, HostSeesTheEightyFourParametersWithIdsNamesAndDefaults)
 {
-    HostedPlugin host (NIMBRAL_VST3_PATH);
-    ASSERT_TRUE (host.isLoaded()) << host.error();
     EXPECT_EQ (host.plugin().getName(), "Mr Corvald");
 
     for (const auto& row : pelmark::parameterTable)
@@ -63,23 +68,17 @@ TEST (CorvaldBundle, HostSeesTheEightyFourParametersWithIdsNamesAndDefaults)
     EXPECT_EQ (hostedParameter (host, ids::channel).getName (100), "Amp: Channel");
     EXPECT_EQ (hostedParameter (host, ids::cab1Speaker412).getCurrentValueAsText(), "SPK2");
 
-    // Besides the product's own, the wrapper adds only its bypass and the parameters through
-    // which VST3 hosts deliver MIDI controllers (MIDI learn needs those).
-    int own = 0;
-    for (const auto& info : host.parameters())
-        if (! info.name.startsWith ("MIDI CC ") && info.name != "Bypass")
-            ++own;
-    EXPECT_EQ (own, 84);
+    // Besides the product's own, only the wrapper's: a bypass, and for VST3 the parameters
+    // through which its hosts deliver MIDI controllers (MIDI learn needs those).
+    EXPECT_EQ (host.numOwnParameters(), 84);
 }
 
-TEST (CorvaldBundle, TailsDieAwayIntoSilence)
+TEST_P (CorvaldBundle, TailsDieAwayIntoSilence)
 {
-    HostedPlugin host (NIMBRAL_VST3_PATH);
-    ASSERT_TRUE (host.isLoaded()) << host.error();
 
     // A loud note, then silence long enough for what rings on (the delay's echoes and the
     // reverb take longest).
-    const auto noteThenSilence = [&host] (double rate, double seconds)
+    const auto noteThenSilence = [this] (double rate, double seconds)
     {
         auto note = makePluck (2, (int) (rate * seconds), rate, 110.0, 0.8f);
         const auto noteLength = (int) (rate * 0.3);
@@ -107,14 +106,16 @@ TEST (CorvaldBundle, TailsDieAwayIntoSilence)
 }
 
 // The tail reaches the host through the VST3 interface in samples: the settings' own, and
-// infinite (kInfiniteTail) where the delay's feedback of 1 never lets the echoes end.
-TEST (CorvaldBundle, HostIsToldTheTailOfTheSettings)
+// infinite (kInfiniteTail) where the delay's feedback of 1 never lets the echoes end. LV2 has no
+// way to tell a host a plug-in's tail.
+TEST_P (CorvaldBundle, HostIsToldTheTailOfTheSettings)
 {
-    HostedPlugin host (NIMBRAL_VST3_PATH);
-    ASSERT_TRUE (host.isLoaded()) << host.error();
+    if (format() != PluginFormat::vst3)
+        GTEST_SKIP() << "LV2 does not report tails";
+
     ASSERT_TRUE (host.prepare (48000.0, 512));
 
-    const auto tailAfterABlock = [&host]
+    const auto tailAfterABlock = [this]
     {
         juce::AudioBuffer<float> block (2, 512);
         block.clear();
@@ -134,10 +135,8 @@ TEST (CorvaldBundle, HostIsToldTheTailOfTheSettings)
     EXPECT_LT (echoes, 3600.0);
 }
 
-TEST (CorvaldBundle, SilenceAndSweepsUnderAutomationOfEveryParameterAtEveryRateBlockAndLayout)
+TEST_P (CorvaldBundle, SilenceAndSweepsUnderAutomationOfEveryParameterAtEveryRateBlockAndLayout)
 {
-    HostedPlugin host (NIMBRAL_VST3_PATH);
-    ASSERT_TRUE (host.isLoaded()) << host.error();
 
     const std::vector<double> rates { 44100.0, 48000.0, 96000.0 };
     const std::vector<std::pair<int, int>> layouts { { 2, 2 }, { 1, 2 }, { 2, 1 } };
@@ -153,10 +152,8 @@ TEST (CorvaldBundle, SilenceAndSweepsUnderAutomationOfEveryParameterAtEveryRateB
     expectSweepsSurviveRandomAutomation (host, everyParameter, rates, { 1 }, layouts, 64.0f, 0.03, 6, 18);
 }
 
-TEST (CorvaldBundle, StateRoundTripThroughTheHost)
+TEST_P (CorvaldBundle, StateRoundTripThroughTheHost)
 {
-    HostedPlugin host (NIMBRAL_VST3_PATH);
-    ASSERT_TRUE (host.isLoaded()) << host.error();
     ASSERT_TRUE (host.prepare (48000.0, 512));
 
     expectStateRoundTrip (host, { { ids::inputGain, 0.3f }, { ids::channel, 0.0f }, { ids::cab1Mic, 1.0f },
@@ -180,66 +177,78 @@ juce::StringArray everyParameterId()
 }
 
 /** Every section and every effect in it on. */
-const ParameterSettings everySectionOn { { ids::stompOn, 1.0f }, { ids::overdriveOn, 1.0f }, { ids::transientShaperOn, 1.0f },
+const ParameterSettings allSectionsOn { { ids::stompOn, 1.0f }, { ids::overdriveOn, 1.0f }, { ids::transientShaperOn, 1.0f },
                                          { ids::tcOn, 1.0f }, { ids::ampOn, 1.0f }, { ids::cabOn, 1.0f },
                                          { ids::fxOn, 1.0f }, { ids::fxEqOn, 1.0f }, { ids::fxLimiterOn, 1.0f },
                                          { ids::fxDelayOn, 1.0f }, { ids::fxReverbOn, 1.0f } };
 }
 
-TEST (CorvaldBundle, NamesItsProgramAfterThePresetAndRefusesNonFiniteStates)
+TEST_P (CorvaldBundle, NamesItsProgramAfterThePresetAndRefusesNonFiniteStates)
 {
-    HostedPlugin host (NIMBRAL_VST3_PATH);
-    ASSERT_TRUE (host.isLoaded()) << host.error();
     expectOneProgramNamed (host, "Default");
     expectNonFiniteStateRefused (host, everyParameterId(), ids::inputGain);
 
-    const auto blob = pluginStateIn (host.saveState());
+    // The program a VST3 host lists follows the preset loaded (an LV2 host lists the presets
+    // the bundle's Turtle names).
+    if (format() != PluginFormat::vst3)
+        return;
+    const auto blob = host.pluginStateIn (host.saveState());
     auto xml = nimbral::StateBlob::read (blob.getData(), blob.getSize());
     ASSERT_NE (xml, nullptr);
     xml->setAttribute ("PresetName", "Crunch Lead");
-    host.restoreState (hostStateHolding (nimbral::StateBlob::write (*xml)));
+    host.restoreState (host.hostStateHolding (nimbral::StateBlob::write (*xml)));
     expectOneProgramNamed (host, "Crunch Lead");
 }
 
-TEST (CorvaldBundle, StatesLoadedBesideItsMessageThreadWhileParametersMoveRestoreAndPlayFinite)
+TEST_P (CorvaldBundle, StatesLoadedBesideItsMessageThreadWhileParametersMoveRestoreAndPlayFinite)
 {
-    HostedPlugin host (NIMBRAL_VST3_PATH);
-    ASSERT_TRUE (host.isLoaded()) << host.error();
     expectStatesLoadBesideTheMessageThread (host, everyParameterId());
 }
 
-TEST (CorvaldBundle, RecoversFromNonFiniteInput)
+TEST_P (CorvaldBundle, RecoversFromNonFiniteInput)
 {
-    HostedPlugin host (NIMBRAL_VST3_PATH);
-    ASSERT_TRUE (host.isLoaded()) << host.error();
     expectRecoversFromNonFiniteAudio (host, 256, 0.3);
     expectRecoversFromNonFiniteAudio (host, 32, 0.3);
 }
 
-TEST (CorvaldBundle, SoundsTheSameAtEveryRateAndSwapsCabinetsWithoutAGap)
+TEST_P (CorvaldBundle, SoundsTheSameAtEveryRateAndSwapsCabinetsWithoutAGap)
 {
-    HostedPlugin host (NIMBRAL_VST3_PATH);
-    ASSERT_TRUE (host.isLoaded()) << host.error();
     expectSameSoundAtEveryRate (host, {});
-    expectSameSoundAtEveryRate (host, everySectionOn);
+    expectSameSoundAtEveryRate (host, allSectionsOn);
     expectSwapsLeaveNoSilentGap (host, { { ids::cab1X, 0.1f }, { ids::cab1Mic, 1.0f }, { ids::cab412, 1.0f },
                                          { ids::cab2On, 0.0f }, { ids::cabMix, 0.9f } });
 }
 
 // A fresh instance, as a host's offline bounce starts it: no message loop runs before or
 // during the first blocks.
-TEST (CorvaldBundle, TheFirstBlocksAfterPrepareSoundSettled)
+TEST_P (CorvaldBundle, TheFirstBlocksAfterPrepareSoundSettled)
 {
-    {
-        HostedPlugin host (NIMBRAL_VST3_PATH);
-        ASSERT_TRUE (host.isLoaded()) << host.error();
-        expectFirstBlockSoundsSettled (host, {});
-    }
-    {
-        HostedPlugin host (NIMBRAL_VST3_PATH);
-        ASSERT_TRUE (host.isLoaded()) << host.error();
-        expectFirstBlockSoundsSettled (host, everySectionOn);
-    }
+    expectFirstBlockSoundsSettled (host, {});
+    HostedPlugin fresh (format(), bundle());
+    ASSERT_TRUE (fresh.isLoaded()) << fresh.error();
+    expectFirstBlockSoundsSettled (fresh, allSectionsOn);
+}
+
+TEST_P (CorvaldBundle, PlaysWithoutAllocatingOrWaitingAndLivesThroughInstancesComingAndGoing)
+{
+    pelmark::PelmarkAudioProcessor product;
+    expectHostedPlayIsRealTimeSafe (format(), bundle(), product, corvaldtest::everySectionOn, NIMBRAL_VST3_PATH);
+    expectInstancesComeAndGoWhileTheirTimersRun (format(), bundle(), everyParameterId());
+}
+
+// The MIDI map in the player's Documents folder is read by the bundle's first instance: these
+// start with none alive.
+class CorvaldBundleMidi : public EveryFormat {};
+NIMBRAL_FOR_EVERY_BUILT_FORMAT (CorvaldBundleMidi);
+
+TEST_P (CorvaldBundleMidi, TheMidiMapDrivesParametersFromControllersAndSwitchesFromProgramChanges)
+{
+    pelmark::PelmarkAudioProcessor product;
+    using Key = MidiMapping::Key;
+    expectMidiMapMovesParameters (format(), bundle(), product, "Mr Corvald",
+                                  { { Key::controller, 7, ids::inputGain }, { Key::controller, 11, ids::cab1X },
+                                    { Key::controller, 20, ids::channel }, { Key::programChange, 5, ids::fxDelayOn },
+                                    { Key::programChange, 0, ids::overdriveOn } });
 }
 
 //==============================================================================
@@ -259,10 +268,9 @@ int heightFor (int width)
 }
 }
 
-TEST (CorvaldBundle, OpensItsOwnEditorAndTheAudioRunsOnWhenItCloses)
+TEST_P (CorvaldBundle, OpensItsOwnEditorAndTheAudioRunsOnWhenItCloses)
 {
-    HostedPlugin host (NIMBRAL_VST3_PATH);
-    ASSERT_TRUE (host.isLoaded()) << host.error();
+    NIMBRAL_SKIP_WITHOUT_EDITOR_DISPLAY();
     ASSERT_TRUE (host.prepare (48000.0, 256));
     ASSERT_TRUE (host.plugin().hasEditor());
 
@@ -288,7 +296,7 @@ TEST (CorvaldBundle, OpensItsOwnEditorAndTheAudioRunsOnWhenItCloses)
 
 // The host's window on a display server: the build runs these under xvfb-run; without a
 // display they skip.
-class CorvaldHostWindow : public ::testing::Test
+class CorvaldHostWindow : public EveryFormat
 {
 protected:
     void SetUp() override
@@ -298,8 +306,13 @@ protected:
     }
 };
 
-TEST_F (CorvaldHostWindow, TheHostResizesTheEditorWhichReopensAtTheStoredSize)
+NIMBRAL_FOR_EVERY_BUILT_FORMAT (CorvaldHostWindow);
+
+TEST_P (CorvaldHostWindow, TheHostResizesTheEditorWhichReopensAtTheStoredSize)
 {
-    expectHostedEditorResizesAndReopens (NIMBRAL_VST3_PATH, { openingWidth(), heightFor (openingWidth()) },
+    expectHostedEditorResizesAndReopens (format(), bundle(), { openingWidth(), heightFor (openingWidth()) },
                                          { { 1600, 850, 1600, 850 }, { 1000, 531, 1000, 531 } });
 }
+
+//==============================================================================
+NIMBRAL_LV2_AGAINST_VST3_TESTS (CorvaldLv2, pelmark::PelmarkAudioProcessor, { {}, corvaldtest::everySectionOn })

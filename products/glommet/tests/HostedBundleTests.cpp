@@ -1,9 +1,15 @@
+// The built bundles, VST3 and LV2, each through JUCE's hosting of its format: the parameters,
+// silence, sweeps under automation, states and latency, the real-time check, the editor.
+
 #include <gtest/gtest.h>
 
 #include "framework/ui/state/StateBlob.h"
 #include "products/glommet/GlommetParameters.h"
+#include "products/glommet/NimbralBassAudioProcessor.h"
+#include "products/glommet/tests/EverySectionOn.h"
 #include "tests/support/DisplayServer.h"
 #include "tests/support/HostedChecks.h"
+#include "tests/support/HostedFormats.h"
 #include "tests/support/Signals.h"
 #include "tests/support/TestHome.h"
 
@@ -11,10 +17,15 @@
 
 using namespace nimbral::test;
 
-TEST (GlommetBundle, HostSeesTheTwentyParametersByIdWithTheirNames)
+namespace
 {
-    HostedPlugin host (NIMBRAL_VST3_PATH);
-    ASSERT_TRUE (host.isLoaded()) << host.error();
+class GlommetBundle : public EveryFormatHost {};
+}
+
+NIMBRAL_FOR_EVERY_BUILT_FORMAT (GlommetBundle);
+
+TEST_P (GlommetBundle, HostSeesTheTwentyParametersByIdWithTheirNames)
+{
     EXPECT_EQ (host.plugin().getName(), "Glommet");
 
     for (const auto& row : glommet::parameterTable)
@@ -23,26 +34,18 @@ TEST (GlommetBundle, HostSeesTheTwentyParametersByIdWithTheirNames)
     EXPECT_EQ (hostedParameter (host, "trebleMix").getName (100), "Drive Mix");
     EXPECT_EQ (hostedParameter (host, "tuner-pitch").getCurrentValueAsText(), "440");
 
-    // Besides the product's own, the wrapper adds only its bypass and the parameters through
-    // which VST3 hosts deliver MIDI controllers.
-    int own = 0;
-    for (const auto& info : host.parameters())
-        if (! info.name.startsWith ("MIDI CC ") && info.name != "Bypass")
-            ++own;
-    EXPECT_EQ (own, 20);
+    // Besides the product's own, only the wrapper's: a bypass, and for VST3 the parameters
+    // through which its hosts deliver MIDI controllers.
+    EXPECT_EQ (host.numOwnParameters(), 20);
 }
 
-TEST (GlommetBundle, SilenceStaysSilentAndFiniteAtEveryRateAndBlockSize)
+TEST_P (GlommetBundle, SilenceStaysSilentAndFiniteAtEveryRateAndBlockSize)
 {
-    HostedPlugin host (NIMBRAL_VST3_PATH);
-    ASSERT_TRUE (host.isLoaded()) << host.error();
     expectSilenceStaysSilent (host, { 44100.0, 48000.0, 96000.0 }, { 1, 64, 4096 }, 0.0f);
 }
 
-TEST (GlommetBundle, SweepsUnderRandomAutomationStayFiniteAndNormal)
+TEST_P (GlommetBundle, SweepsUnderRandomAutomationStayFiniteAndNormal)
 {
-    HostedPlugin host (NIMBRAL_VST3_PATH);
-    ASSERT_TRUE (host.isLoaded()) << host.error();
 
     juce::StringArray ids;
     for (const auto& row : glommet::parameterTable)
@@ -52,10 +55,8 @@ TEST (GlommetBundle, SweepsUnderRandomAutomationStayFiniteAndNormal)
                                          { { 2, 2 }, { 1, 2 }, { 2, 1 } }, 8.0f);
 }
 
-TEST (GlommetBundle, StateRoundTripRestoresParameters)
+TEST_P (GlommetBundle, StateRoundTripRestoresParameters)
 {
-    HostedPlugin host (NIMBRAL_VST3_PATH);
-    ASSERT_TRUE (host.isLoaded()) << host.error();
     ASSERT_TRUE (host.prepare (48000.0, 512));
 
     const std::pair<const char*, float> changes[] { { "inputGain", 0.3f }, { "driveModel", 1.0f },
@@ -79,17 +80,16 @@ TEST (GlommetBundle, StateRoundTripRestoresParameters)
     host.restoreState (junk);
     EXPECT_NEAR (hostedParameter (host, "blend").getValue(), 0.75f, 0.01f);
 
-    // HQ restored: the next prepare reports the oversampler's latency (the wrapper tells the
-    // host through an asynchronous component restart).
+    // HQ restored: the next prepare reports the oversampler's latency (the VST3 wrapper tells
+    // the host through an asynchronous component restart, the LV2 wrapper in its latency port
+    // in every process call).
     ASSERT_TRUE (host.prepare (48000.0, 512));
-    pumpMessagesUntil ([&host] { return host.plugin().getLatencySamples() > 0; });
+    pumpMessagesUntil ([this] { host.processNothing(); return host.plugin().getLatencySamples() > 0; });
     EXPECT_GT (host.plugin().getLatencySamples(), 0);
 }
 
-TEST (GlommetBundle, ProductAttributesAndTheUserResponseRoundTripThroughTheHost)
+TEST_P (GlommetBundle, ProductAttributesAndTheUserResponseRoundTripThroughTheHost)
 {
-    HostedPlugin host (NIMBRAL_VST3_PATH);
-    ASSERT_TRUE (host.isLoaded()) << host.error();
     ASSERT_TRUE (host.prepare (48000.0, 256));
 
     // A user response recorded at 48000 Hz.
@@ -116,8 +116,8 @@ TEST (GlommetBundle, ProductAttributesAndTheUserResponseRoundTripThroughTheHost)
     for (const auto& [name, value] : attributes)
         root.setAttribute (name, value);
 
-    host.restoreState (hostStateHolding (nimbral::StateBlob::write (root)));
-    const auto blob = pluginStateIn (host.saveState());
+    host.restoreState (host.hostStateHolding (nimbral::StateBlob::write (root)));
+    const auto blob = host.pluginStateIn (host.saveState());
     const auto back = nimbral::StateBlob::read (blob.getData(), blob.getSize());
     ASSERT_NE (back, nullptr);
 
@@ -175,62 +175,61 @@ juce::StringArray everyParameterId()
 }
 
 /** Every drive switch on, in the oversampled mode. */
-const ParameterSettings everySectionOn { { "hotDrive", 1.0f }, { "meltDrive", 1.0f }, { "bruteDrive", 1.0f },
+const ParameterSettings everyDriveOn { { "hotDrive", 1.0f }, { "meltDrive", 1.0f }, { "bruteDrive", 1.0f },
                                          { "hQValue", 1.0f }, { "bassGrowl", 0.5f } };
 }
 
-TEST (GlommetBundle, NamesItsProgramAfterThePresetAndRefusesNonFiniteStates)
+TEST_P (GlommetBundle, NamesItsProgramAfterThePresetAndRefusesNonFiniteStates)
 {
-    HostedPlugin host (NIMBRAL_VST3_PATH);
-    ASSERT_TRUE (host.isLoaded()) << host.error();
     expectOneProgramNamed (host, "Default");
     expectNonFiniteStateRefused (host, everyParameterId(), "trebleGain");
 
-    // The preset box's IDs: 1 to 10 the first factory presets, 11 and 12 the artists'.
-    const auto blob = pluginStateIn (host.saveState());
+    // The program a VST3 host lists follows the preset loaded (an LV2 host lists the presets
+    // the bundle's Turtle names). The preset box's IDs: 1 to 10 the first factory presets, 11
+    // and 12 the artists'.
+    if (format() != PluginFormat::vst3)
+        return;
+    const auto blob = host.pluginStateIn (host.saveState());
     auto xml = nimbral::StateBlob::read (blob.getData(), blob.getSize());
     ASSERT_NE (xml, nullptr);
     for (const auto& [id, name] : { std::pair<int, const char*> { 3, "Lambskin" }, { 12, "Grind" }, { 40, "Default" } })
     {
         xml->setAttribute ("selectedPresetId", id);
-        host.restoreState (hostStateHolding (nimbral::StateBlob::write (*xml)));
+        host.restoreState (host.hostStateHolding (nimbral::StateBlob::write (*xml)));
         expectOneProgramNamed (host, name);
     }
 }
 
-TEST (GlommetBundle, StatesLoadedBesideItsMessageThreadWhileParametersMoveRestoreAndPlayFinite)
+TEST_P (GlommetBundle, StatesLoadedBesideItsMessageThreadWhileParametersMoveRestoreAndPlayFinite)
 {
-    HostedPlugin host (NIMBRAL_VST3_PATH);
-    ASSERT_TRUE (host.isLoaded()) << host.error();
     expectStatesLoadBesideTheMessageThread (host, everyParameterId());
 }
 
-TEST (GlommetBundle, RecoversFromNonFiniteInputAndParameters)
+TEST_P (GlommetBundle, RecoversFromNonFiniteInputAndParameters)
 {
-    HostedPlugin host (NIMBRAL_VST3_PATH);
-    ASSERT_TRUE (host.isLoaded()) << host.error();
     expectRecoversFromNonFiniteAudio (host, 256, 0.3, { "bassGain", "slam" });
     expectRecoversFromNonFiniteAudio (host, 32, 0.3);
 }
 
-TEST (GlommetBundle, SoundsTheSameAtEveryRateAndSwapsCabinetsWithoutAGap)
+TEST_P (GlommetBundle, SoundsTheSameAtEveryRateAndSwapsCabinetsWithoutAGap)
 {
-    HostedPlugin host (NIMBRAL_VST3_PATH);
-    ASSERT_TRUE (host.isLoaded()) << host.error();
     expectSameSoundAtEveryRate (host, {});
-    expectSameSoundAtEveryRate (host, everySectionOn);
+    expectSameSoundAtEveryRate (host, everyDriveOn);
     expectSwapsLeaveNoSilentGap (host, { { "iRValue", 1.0f }, { "iRValue", 0.0f }, { "driveModel", 0.0f } });
 }
 
 // A fresh instance, as a host's offline bounce starts it: no message loop runs before or
 // during the first blocks.
-TEST (GlommetBundle, TheFirstBlocksAfterPrepareSoundSettled)
+TEST_P (GlommetBundle, TheFirstBlocksAfterPrepareSoundSettled)
 {
-    {
-        HostedPlugin host (NIMBRAL_VST3_PATH);
-        ASSERT_TRUE (host.isLoaded()) << host.error();
-        expectFirstBlockSoundsSettled (host, {});
-    }
+    expectFirstBlockSoundsSettled (host, {});
+}
+
+TEST_P (GlommetBundle, PlaysWithoutAllocatingOrWaitingAndLivesThroughInstancesComingAndGoing)
+{
+    glommet::NimbralBassAudioProcessor product;
+    expectHostedPlayIsRealTimeSafe (format(), bundle(), product, glommet::test::everySectionOn, NIMBRAL_VST3_PATH);
+    expectInstancesComeAndGoWhileTheirTimersRun (format(), bundle(), everyParameterId());
 }
 
 //==============================================================================
@@ -247,10 +246,9 @@ int openingWidth()
 int heightFor (int width) { return (int) ((float) width * 0.43f); }
 }
 
-TEST (GlommetBundle, OpensItsOwnEditorAndClosingItLeavesTheProcessorRunning)
+TEST_P (GlommetBundle, OpensItsOwnEditorAndClosingItLeavesTheProcessorRunning)
 {
-    HostedPlugin host (NIMBRAL_VST3_PATH);
-    ASSERT_TRUE (host.isLoaded()) << host.error();
+    NIMBRAL_SKIP_WITHOUT_EDITOR_DISPLAY();
     ASSERT_TRUE (host.prepare (48000.0, 256));
     ASSERT_TRUE (host.plugin().hasEditor());
 
@@ -276,7 +274,7 @@ TEST (GlommetBundle, OpensItsOwnEditorAndClosingItLeavesTheProcessorRunning)
 
 // The host's window on a display server: the build runs these under xvfb-run on a large
 // virtual screen; without a display they skip.
-class GlommetHostWindow : public ::testing::Test
+class GlommetHostWindow : public EveryFormat
 {
 protected:
     void SetUp() override
@@ -286,11 +284,16 @@ protected:
     }
 };
 
-TEST_F (GlommetHostWindow, HostResizingKeepsTheAspectAndTheNextEditorOpensAtTheNewSize)
+NIMBRAL_FOR_EVERY_BUILT_FORMAT (GlommetHostWindow);
+
+TEST_P (GlommetHostWindow, HostResizingKeepsTheAspectAndTheNextEditorOpensAtTheNewSize)
 {
     // At the aspect the host's size stands; too wide for its height, the width follows the
     // height (rounded up: 1201 x 0.43 is still 516 high). The next instance opens at that
     // size from the state.
-    expectHostedEditorResizesAndReopens (NIMBRAL_VST3_PATH, { openingWidth(), heightFor (openingWidth()) },
+    expectHostedEditorResizesAndReopens (format(), bundle(), { openingWidth(), heightFor (openingWidth()) },
                                          { { 1400, 602, 1400, 602 }, { 1400, 473, 1101, 473 } });
 }
+
+//==============================================================================
+NIMBRAL_LV2_AGAINST_VST3_TESTS (GlommetLv2, glommet::NimbralBassAudioProcessor, { {}, glommet::test::everySectionOn })

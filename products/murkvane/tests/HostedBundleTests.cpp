@@ -1,9 +1,16 @@
+// The built bundles, VST3 and LV2, each through JUCE's hosting of its format: the parameters
+// and the bypass, silence, sweeps under automation, states, tails, the real-time check, the
+// editor.
+
 #include <gtest/gtest.h>
 
 #include "framework/ui/state/StateBlob.h"
+#include "products/murkvane/BrackwellProcessor.h"
 #include "products/murkvane/MurkvaneParameters.h"
+#include "products/murkvane/tests/EverySectionOn.h"
 #include "tests/support/DisplayServer.h"
 #include "tests/support/HostedChecks.h"
+#include "tests/support/HostedFormats.h"
 #include "tests/support/Signals.h"
 #include "tests/support/TestHome.h"
 
@@ -11,11 +18,15 @@
 
 using namespace nimbral::test;
 
-TEST (MurkvaneBundle, HostSeesTheFifteenParametersByIdWithNamesAndDefaults)
+namespace
 {
-    HostedPlugin host (NIMBRAL_VST3_PATH);
-    ASSERT_TRUE (host.isLoaded()) << host.error();
+class MurkvaneBundle : public EveryFormatHost {};
+}
 
+NIMBRAL_FOR_EVERY_BUILT_FORMAT (MurkvaneBundle);
+
+TEST_P (MurkvaneBundle, HostSeesTheFifteenParametersByIdWithNamesAndDefaults)
+{
     for (const auto& row : murkvane::parameterTable())
     {
         SCOPED_TRACE (*row.id);
@@ -25,30 +36,32 @@ TEST (MurkvaneBundle, HostSeesTheFifteenParametersByIdWithNamesAndDefaults)
         EXPECT_NEAR (p.getDefaultValue(), range.convertTo0to1 (range.snapToLegalValue (row.defaultValue)), 1.0e-4f);
     }
 
-    // Its own parameters and nothing else: no MIDI controller parameters, and no bypass of the
-    // wrapper's beside its own "Bypass", which is the host's bypass.
+    EXPECT_EQ (host.numOwnParameters(), (int) murkvane::parameterTable().size());
+    EXPECT_FALSE (host.plugin().acceptsMidi());
+
+    // A VST3 host sees its own parameters and nothing else: no MIDI controller parameters, and
+    // no bypass of the wrapper's beside its own "Bypass", which is the host's bypass, and the
+    // tail. An LV2 host's bypass is the plug-in's "enabled" port, which JUCE's wrapper turns
+    // into the plug-in's own "Bypass" in every block; JUCE's LV2 host knows no tail.
+    if (format() != PluginFormat::vst3)
+        return;
     EXPECT_EQ (host.parameters().size(), murkvane::parameterTable().size());
     int bypassNames = 0;
     for (const auto& p : host.parameters())
         bypassNames += p.name == "Bypass" ? 1 : 0;
     EXPECT_EQ (bypassNames, 1);
     EXPECT_EQ (host.plugin().getBypassParameter(), host.findParameter (murkvane::ParameterIDs::bypass));
-    EXPECT_FALSE (host.plugin().acceptsMidi());
     EXPECT_DOUBLE_EQ (host.plugin().getTailLengthSeconds(), 14.0);
 }
 
-TEST (MurkvaneBundle, SilenceStaysSilentAndFiniteAtEveryRateAndBlockSize)
+TEST_P (MurkvaneBundle, SilenceStaysSilentAndFiniteAtEveryRateAndBlockSize)
 {
-    HostedPlugin host (NIMBRAL_VST3_PATH);
-    ASSERT_TRUE (host.isLoaded()) << host.error();
 
     expectSilenceStaysSilent (host, { 44100.0, 48000.0, 96000.0 }, { 1, 64, 4096 }, 0.0f, 0.15);
 }
 
-TEST (MurkvaneBundle, SignalsUnderRandomAutomationStayFiniteAndNormal)
+TEST_P (MurkvaneBundle, SignalsUnderRandomAutomationStayFiniteAndNormal)
 {
-    HostedPlugin host (NIMBRAL_VST3_PATH);
-    ASSERT_TRUE (host.isLoaded()) << host.error();
 
     juce::StringArray moved;
     for (const auto& row : murkvane::parameterTable())
@@ -67,9 +80,9 @@ TEST (MurkvaneBundle, SignalsUnderRandomAutomationStayFiniteAndNormal)
 
 namespace
 {
-/** A host state as the bundle wrote it while JUCE's wrapper still added a bypass of its own:
+/** A VST3 host's state as the bundle wrote it while JUCE's wrapper still added a bypass of its own:
     the plug-in's blob, then the wrapper's private data with that bypass's value. */
-juce::MemoryBlock stateFromWrapperWithOwnBypass (const juce::XmlElement& pluginState, bool wrapperBypass)
+juce::MemoryBlock stateFromWrapperWithOwnBypass (HostedPlugin& host, const juce::XmlElement& pluginState, bool wrapperBypass)
 {
     auto blob = nimbral::StateBlob::write (pluginState);
     juce::MemoryOutputStream tail;
@@ -80,40 +93,45 @@ juce::MemoryBlock stateFromWrapperWithOwnBypass (const juce::XmlElement& pluginS
     tail.writeInt64 ((juce::int64) tail.getDataSize() - (juce::int64) sizeof (juce::int64));
     tail << "JUCEPrivateData";
     blob.append (tail.getData(), tail.getDataSize());
-    return hostStateHolding (blob);
+    return host.hostStateHolding (blob);
 }
 }
 
-// Every way a host bypasses reaches the one "Bypass": its bypass button (processBlockBypassed
-// sets the parameter it knows as the bypass), automation of "Bypass", and a project saved
-// before "Bypass" was the host's bypass. Bypassed, the input passes sample for sample.
-TEST (MurkvaneBundle, EveryWayOfBypassingIsTheOneBypassAndPassesTheInputThrough)
+// Every way a host bypasses reaches the one "Bypass": its bypass button (JUCE's VST3 host's
+// processBlockBypassed sets the parameter it knows as the bypass; its LV2 host leaves that to the
+// caller, as the automation here), automation of its bypass (the LV2 bundle's "enabled" port,
+// which JUCE's wrapper turns into "Bypass"), and for VST3 a project saved before "Bypass" was the
+// host's bypass. Bypassed, the input passes sample for sample.
+TEST_P (MurkvaneBundle, EveryWayOfBypassingIsTheOneBypassAndPassesTheInputThrough)
 {
-    HostedPlugin host (NIMBRAL_VST3_PATH);
-    ASSERT_TRUE (host.isLoaded()) << host.error();
     ASSERT_TRUE (host.prepare (48000.0, 256));
     auto& bypass = hostedParameter (host, murkvane::ParameterIDs::bypass);
+    ASSERT_NE (host.plugin().getBypassParameter(), nullptr);
+    auto& hostsBypass = *host.plugin().getBypassParameter();
 
     // Saved with the logo switched on and the wrapper's bypass off.
-    const auto saved = pluginStateIn (host.saveState());
+    const auto saved = host.pluginStateIn (host.saveState());
     auto oldState = nimbral::StateBlob::read (saved.getData(), saved.getSize());
     ASSERT_NE (oldState, nullptr);
     auto* bypassEntry = oldState->getChildByAttribute ("id", murkvane::ParameterIDs::bypass);
     ASSERT_NE (bypassEntry, nullptr);
     bypassEntry->setAttribute ("value", 1.0);
-    const auto oldProject = stateFromWrapperWithOwnBypass (*oldState, false);
+    const auto oldProject = stateFromWrapperWithOwnBypass (host, *oldState, false);
 
-    const std::vector<std::pair<const char*, std::function<void (juce::AudioBuffer<float>&)>>> ways {
-        { "the host's bypass button", [&] (auto& b) { juce::MidiBuffer m; host.plugin().processBlockBypassed (b, m); } },
-        { "automation of Bypass", [&] (auto& b) { bypass.setValueNotifyingHost (1.0f); host.process (b); } },
-        { "an old project", [&] (auto& b) { host.restoreState (oldProject); host.process (b); } },
+    std::vector<std::pair<const char*, std::function<void (juce::AudioBuffer<float>&)>>> ways {
+        { "automation of the host's bypass", [&] (auto& b) { hostsBypass.setValueNotifyingHost (1.0f); host.process (b); } },
     };
+    if (format() == PluginFormat::vst3)
+    {
+        ways.push_back ({ "the host's bypass button", [&] (auto& b) { juce::MidiBuffer m; host.plugin().processBlockBypassed (b, m); } });
+        ways.push_back ({ "an old project", [&] (auto& b) { host.restoreState (oldProject); host.process (b); } });
+    }
 
     const auto input = makeNoise (2, 256, 0.4f, 21);
     for (const auto& [way, bypassAndProcess] : ways)
     {
         SCOPED_TRACE (way);
-        bypass.setValueNotifyingHost (0.0f);
+        hostsBypass.setValueNotifyingHost (0.0f);
         auto out = input;
         host.process (out);
         ASSERT_GT (std::abs (out.getSample (0, 200) - input.getSample (0, 200)), 0.0f) << "the reverb is heard";
@@ -127,20 +145,16 @@ TEST (MurkvaneBundle, EveryWayOfBypassingIsTheOneBypassAndPassesTheInputThrough)
     }
 }
 
-TEST (MurkvaneBundle, StateRoundTripRestoresParameters)
+TEST_P (MurkvaneBundle, StateRoundTripRestoresParameters)
 {
-    HostedPlugin host (NIMBRAL_VST3_PATH);
-    ASSERT_TRUE (host.isLoaded()) << host.error();
     ASSERT_TRUE (host.prepare (48000.0, 512));
 
     expectStateRoundTrip (host, { { "DarkBright", 0.5f }, { "Murk", 0.25f }, { "Predelay", 0.6f },
                                   { "Pre/PostFilter", 1.0f }, { "HighCutFreq", 0.2f }, { "Out", 0.3f } });
 }
 
-TEST (MurkvaneBundle, TheTailLastsAsLongAtEveryRateAndEndsInSilence)
+TEST_P (MurkvaneBundle, TheTailLastsAsLongAtEveryRateAndEndsInSilence)
 {
-    HostedPlugin host (NIMBRAL_VST3_PATH);
-    ASSERT_TRUE (host.isLoaded()) << host.error();
 
     // Decay 2 s, fully wet: an impulse rings for 2 s, whatever the rate, then nothing.
     auto& decay = hostedParameter (host, "Decay");
@@ -195,40 +209,36 @@ juce::StringArray everyParameterId()
 const ParameterSettings everyStageIn { { "Preamp", 0.0f }, { "Meat", 0.6f }, { "Pre/PostFilter", 1.0f } };
 }
 
-TEST (MurkvaneBundle, NamesItsProgramAfterThePresetAndRefusesNonFiniteStates)
+TEST_P (MurkvaneBundle, NamesItsProgramAfterThePresetAndRefusesNonFiniteStates)
 {
-    HostedPlugin host (NIMBRAL_VST3_PATH);
-    ASSERT_TRUE (host.isLoaded()) << host.error();
     expectOneProgramNamed (host, "Default");
     expectNonFiniteStateRefused (host, everyParameterId(), "Decay");
 
-    const auto blob = pluginStateIn (host.saveState());
+    // The program a VST3 host lists follows the preset loaded (an LV2 host lists the presets
+    // the bundle's Turtle names).
+    if (format() != PluginFormat::vst3)
+        return;
+    const auto blob = host.pluginStateIn (host.saveState());
     auto xml = nimbral::StateBlob::read (blob.getData(), blob.getSize());
     ASSERT_NE (xml, nullptr);
     xml->setAttribute ("PresetName", "Cathedral");
-    host.restoreState (hostStateHolding (nimbral::StateBlob::write (*xml)));
+    host.restoreState (host.hostStateHolding (nimbral::StateBlob::write (*xml)));
     expectOneProgramNamed (host, "Cathedral");
 }
 
-TEST (MurkvaneBundle, StatesLoadedBesideItsMessageThreadWhileParametersMoveRestoreAndPlayFinite)
+TEST_P (MurkvaneBundle, StatesLoadedBesideItsMessageThreadWhileParametersMoveRestoreAndPlayFinite)
 {
-    HostedPlugin host (NIMBRAL_VST3_PATH);
-    ASSERT_TRUE (host.isLoaded()) << host.error();
     expectStatesLoadBesideTheMessageThread (host, everyParameterId());
 }
 
-TEST (MurkvaneBundle, RecoversFromNonFiniteInputAndParameters)
+TEST_P (MurkvaneBundle, RecoversFromNonFiniteInputAndParameters)
 {
-    HostedPlugin host (NIMBRAL_VST3_PATH);
-    ASSERT_TRUE (host.isLoaded()) << host.error();
     expectRecoversFromNonFiniteAudio (host, 256, 0.3, { "Level", "LowCutFreq" });
     expectRecoversFromNonFiniteAudio (host, 32, 0.3);
 }
 
-TEST (MurkvaneBundle, SoundsTheSameAtEveryRateAndSwapsResponsesWithoutAGap)
+TEST_P (MurkvaneBundle, SoundsTheSameAtEveryRateAndSwapsResponsesWithoutAGap)
 {
-    HostedPlugin host (NIMBRAL_VST3_PATH);
-    ASSERT_TRUE (host.isLoaded()) << host.error();
     expectSameSoundAtEveryRate (host, {});
     expectSameSoundAtEveryRate (host, everyStageIn);
     expectSwapsLeaveNoSilentGap (host, { { "DarkBright", 1.0f }, { "FarClose", 1.0f }, { "RawSmoked", 1.0f },
@@ -237,13 +247,16 @@ TEST (MurkvaneBundle, SoundsTheSameAtEveryRateAndSwapsResponsesWithoutAGap)
 
 // A fresh instance, as a host's offline bounce starts it: no message loop runs before or
 // during the first blocks.
-TEST (MurkvaneBundle, TheFirstBlocksAfterPrepareSoundSettled)
+TEST_P (MurkvaneBundle, TheFirstBlocksAfterPrepareSoundSettled)
 {
-    {
-        HostedPlugin host (NIMBRAL_VST3_PATH);
-        ASSERT_TRUE (host.isLoaded()) << host.error();
-        expectFirstBlockSoundsSettled (host, {});
-    }
+    expectFirstBlockSoundsSettled (host, {});
+}
+
+TEST_P (MurkvaneBundle, PlaysWithoutAllocatingOrWaitingAndLivesThroughInstancesComingAndGoing)
+{
+    murkvane::BrackwellProcessor product;
+    expectHostedPlayIsRealTimeSafe (format(), bundle(), product, murkvane::test::everySectionOn, NIMBRAL_VST3_PATH);
+    expectInstancesComeAndGoWhileTheirTimersRun (format(), bundle(), everyParameterId());
 }
 
 //==============================================================================
@@ -265,10 +278,9 @@ juce::Point<int> openingSize()
 }
 }
 
-TEST (MurkvaneBundle, OpensItsOwnEditorAndTheSoundIsTheSameWithItOpen)
+TEST_P (MurkvaneBundle, OpensItsOwnEditorAndTheSoundIsTheSameWithItOpen)
 {
-    HostedPlugin host (NIMBRAL_VST3_PATH);
-    ASSERT_TRUE (host.isLoaded()) << host.error();
+    NIMBRAL_SKIP_WITHOUT_EDITOR_DISPLAY();
     ASSERT_TRUE (host.prepare (48000.0, 256));
     ASSERT_TRUE (host.plugin().hasEditor());
 
@@ -283,7 +295,7 @@ TEST (MurkvaneBundle, OpensItsOwnEditorAndTheSoundIsTheSameWithItOpen)
     editor.reset();
     pumpMessages (20);
 
-    HostedPlugin plain (NIMBRAL_VST3_PATH);
+    HostedPlugin plain (format(), bundle());
     ASSERT_TRUE (plain.isLoaded()) << plain.error();
     ASSERT_TRUE (plain.prepare (48000.0, 256));
     auto withoutEditor = makeNoise (2, 8192, 0.3f, 4);
@@ -308,12 +320,18 @@ TEST (MurkvaneBundle, OpensItsOwnEditorAndTheSoundIsTheSameWithItOpen)
 
 // The host's window on a display server: the build runs this under xvfb-run on a virtual
 // screen large enough for the default width; without a display it skips.
-TEST (MurkvaneHostWindow, HostResizingKeepsTheAspectAndTheNextEditorOpensAtTheNewSize)
+class MurkvaneHostWindow : public EveryFormat {};
+NIMBRAL_FOR_EVERY_BUILT_FORMAT (MurkvaneHostWindow);
+
+TEST_P (MurkvaneHostWindow, HostResizingKeepsTheAspectAndTheNextEditorOpensAtTheNewSize)
 {
     if (! prepareForDesktopWindows())
         GTEST_SKIP() << "no display server (run under xvfb-run)";
 
     // Too short for its width, the width follows the height.
-    expectHostedEditorResizesAndReopens (NIMBRAL_VST3_PATH, openingSize(),
+    expectHostedEditorResizesAndReopens (format(), bundle(), openingSize(),
                                          { { 1200, 1047, 1200, 1047 }, { 1400, 900, 1031, 900 } });
 }
+
+//==============================================================================
+NIMBRAL_LV2_AGAINST_VST3_TESTS (MurkvaneLv2, murkvane::BrackwellProcessor, { {}, murkvane::test::everySectionOn })

@@ -145,6 +145,7 @@ NimbralGuitarAudioProcessor::NimbralGuitarAudioProcessor()
 
 NimbralGuitarAudioProcessor::~NimbralGuitarAudioProcessor()
 {
+    holdMessageThread();
     stopTimer();
     stopAnalysers();
 

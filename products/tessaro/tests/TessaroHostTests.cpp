@@ -1,11 +1,15 @@
-// The built Tessaro.vst3 loaded through JUCE's VST3 hosting, as a host loads it.
+// The built bundles, VST3 and LV2, each loaded through JUCE's hosting of its format, as a host
+// loads it.
 
 #include "products/tessaro/tests/TessaroTestSupport.h"
 
 #include "framework/ui/state/StateBlob.h"
 #include "products/tessaro/processor/TessaroParameters.h"
 #include "tests/support/DisplayServer.h"
+#include "products/tessaro/processor/NimbralGuitarAudioProcessor.h"
+#include "products/tessaro/tests/EverySectionOn.h"
 #include "tests/support/HostedChecks.h"
+#include "tests/support/HostedFormats.h"
 #include "tests/support/PluginHost.h"
 #include "tests/support/ProcessorHarness.h"
 #include "tests/support/Signals.h"
@@ -13,17 +17,17 @@
 #include <gtest/gtest.h>
 
 using nimbral::test::HostedPlugin;
-using nimbral::test::hostStateHolding;
-using nimbral::test::pluginStateIn;
+using nimbral::test::PluginFormat;
 using tessaro::test::xmlOf;
 
 namespace
 {
-std::unique_ptr<HostedPlugin> loadTessaro()
+/** The host's value of a frequency parameter: a VST3 host's is the product's own normalised one
+    (on the octaves), an LV2 host's lies linearly on the plain range. */
+float frequencyHostValue (const HostedPlugin& host, float plain)
 {
-    auto plugin = std::make_unique<HostedPlugin> (NIMBRAL_VST3_PATH);
-    EXPECT_TRUE (plugin->isLoaded()) << plugin->error();
-    return plugin;
+    const auto range = tessaro::makeFrequencyRange();
+    return host.format() == PluginFormat::vst3 ? range.convertTo0to1 (plain) : (plain - range.start) / (range.end - range.start);
 }
 
 void setPlain (HostedPlugin& host, const char* id, float plain)
@@ -34,21 +38,23 @@ void setPlain (HostedPlugin& host, const char* id, float plain)
     auto* p = host.findParameter (id);
     ASSERT_NE (p, nullptr) << id;
     const float normalised = spec->kind == tessaro::ParameterKind::frequencyParameter
-                                 ? tessaro::makeFrequencyRange().convertTo0to1 (plain)
+                                 ? frequencyHostValue (host, plain)
                                  : juce::jlimit (0.0f, 1.0f, (plain - spec->start) / (spec->end - spec->start));
     p->setValue (normalised);
 }
+
+class TessaroHost : public nimbral::test::EveryFormatHost {};
 }
 
-TEST (TessaroHost, PublishesAll138ParametersWithTheirIdsNamesAndDefaults)
+NIMBRAL_FOR_EVERY_BUILT_FORMAT (TessaroHost);
+
+TEST_P (TessaroHost, PublishesAll138ParametersWithTheirIdsNamesAndDefaults)
 {
-    auto host = loadTessaro();
-    ASSERT_TRUE (host->isLoaded());
 
     int found = 0;
     for (const auto& spec : tessaro::parameterTable)
     {
-        auto* p = host->findParameter (spec.id);
+        auto* p = host.findParameter (spec.id);
         ASSERT_NE (p, nullptr) << spec.id;
         ++found;
         EXPECT_EQ (p->getName (100), juce::String (spec.name)) << spec.id << ": " << p->getName (100);
@@ -58,7 +64,7 @@ TEST (TessaroHost, PublishesAll138ParametersWithTheirIdsNamesAndDefaults)
         {
             case tessaro::ParameterKind::switchParameter:     expected = spec.defaultValue; break;
             case tessaro::ParameterKind::syncSwitchParameter: expected = 1.0f; break;   // inside a host
-            case tessaro::ParameterKind::frequencyParameter:  expected = tessaro::makeFrequencyRange().convertTo0to1 (spec.defaultValue); break;
+            case tessaro::ParameterKind::frequencyParameter:  expected = frequencyHostValue (host, spec.defaultValue); break;
             case tessaro::ParameterKind::floatParameter:
             {
                 // The host sees the default snapped to the parameter's step.
@@ -70,23 +76,22 @@ TEST (TessaroHost, PublishesAll138ParametersWithTheirIdsNamesAndDefaults)
         EXPECT_NEAR (p->getDefaultValue(), expected, 1.0e-4f) << spec.id;
     }
     EXPECT_EQ (found, 138);
+    EXPECT_EQ (host.numOwnParameters(), 138);
 }
 
-TEST (TessaroHost, SilenceInGivesSilenceOutOnceTailsEnd)
+TEST_P (TessaroHost, SilenceInGivesSilenceOutOnceTailsEnd)
 {
-    auto host = loadTessaro();
-    ASSERT_TRUE (host->isLoaded());
-    setPlain (*host, "delayOn", 1.0f);
-    setPlain (*host, "reverbOn", 1.0f);
-    ASSERT_TRUE (host->prepare (48000.0, 512));
+    setPlain (host, "delayOn", 1.0f);
+    setPlain (host, "reverbOn", 1.0f);
+    ASSERT_TRUE (host.prepare (48000.0, 512));
 
     // A note, then silence: the echo (a synced half note, feedback 0.2, so 14 dB less every
     // second) and the reverb tail die away.
     auto note = nimbral::test::makePluck (2, 4800, 48000.0, 110.0);
-    host->render (note, 512);
+    host.render (note, 512);
     juce::AudioBuffer<float> silence (2, 48000 * 10);
     silence.clear();
-    host->render (silence, 512);
+    host.render (silence, 512);
 
     const int last = 48000 / 2;
     float loudest = 0.0f;
@@ -96,25 +101,23 @@ TEST (TessaroHost, SilenceInGivesSilenceOutOnceTailsEnd)
     EXPECT_TRUE (nimbral::test::allFiniteAndNormal (silence));
 }
 
-TEST (TessaroHost, SweepsAndNoiseAtEveryPreampModelStayFinite)
+TEST_P (TessaroHost, SweepsAndNoiseAtEveryPreampModelStayFinite)
 {
-    auto host = loadTessaro();
-    ASSERT_TRUE (host->isLoaded());
     for (auto* id : { "bruteOn", "pushOn", "fuzzOn", "toneMatchingOn", "outputBassCompOn" })
-        setPlain (*host, id, 1.0f);
-    setPlain (*host, "preampGain", 10.0f);
-    ASSERT_TRUE (host->prepare (48000.0, 256));
+        setPlain (host, id, 1.0f);
+    setPlain (host, "preampGain", 10.0f);
+    ASSERT_TRUE (host.prepare (48000.0, 256));
 
     for (int model = 0; model <= 4; ++model)
     {
-        setPlain (*host, "preamp", (float) model);
+        setPlain (host, "preamp", (float) model);
         for (bool second : { false, true })
         {
-            setPlain (*host, ("preamp" + juce::String (model + 1) + "G2").toRawUTF8(), second ? 1.0f : 0.0f);
+            setPlain (host, ("preamp" + juce::String (model + 1) + "G2").toRawUTF8(), second ? 1.0f : 0.0f);
             auto sweep = nimbral::test::makeSweep (2, 48000 / 4, 48000.0, 1.0f);
             auto noise = nimbral::test::makeNoise (2, 48000 / 4, 0.9f, model + 1);
-            host->render (sweep, 256);
-            host->render (noise, 256);
+            host.render (sweep, 256);
+            host.render (noise, 256);
             EXPECT_TRUE (nimbral::test::allFiniteAndNormal (sweep)) << "model " << model;
             EXPECT_TRUE (nimbral::test::allFiniteAndNormal (noise)) << "model " << model;
             EXPECT_GT (nimbral::test::peak (noise), 0.0f) << "model " << model;
@@ -122,11 +125,9 @@ TEST (TessaroHost, SweepsAndNoiseAtEveryPreampModelStayFinite)
     }
 }
 
-TEST (TessaroHost, AutomatingEveryParameterDuringPlaybackStaysFiniteAndBounded)
+TEST_P (TessaroHost, AutomatingEveryParameterDuringPlaybackStaysFiniteAndBounded)
 {
-    auto host = loadTessaro();
-    ASSERT_TRUE (host->isLoaded());
-    ASSERT_TRUE (host->prepare (44100.0, 128));
+    ASSERT_TRUE (host.prepare (44100.0, 128));
 
     juce::Random random (17);
     auto signal = nimbral::test::makePluck (2, 44100 * 3, 44100.0, 82.4, 0.8f);
@@ -142,11 +143,11 @@ TEST (TessaroHost, AutomatingEveryParameterDuringPlaybackStaysFiniteAndBounded)
             const auto& spec = tessaro::parameterTable[(size_t) random.nextInt (tessaro::numParameters)];
             if (juce::String (spec.id) == "outputLimiterOn" || juce::String (spec.id) == "outputSectionOn")
                 continue;   // the limiter keeps the bound meaningful
-            host->findParameter (spec.id)->setValue (random.nextFloat());
+            host.findParameter (spec.id)->setValue (random.nextFloat());
         }
         for (int ch = 0; ch < 2; ++ch)
             block.copyFrom (ch, 0, signal, ch, start, 128);
-        host->process (block);
+        host.process (block);
         finite = finite && nimbral::test::allFiniteAndNormal (block);
         loudest = juce::jmax (loudest, nimbral::test::peak (block));
     }
@@ -155,14 +156,12 @@ TEST (TessaroHost, AutomatingEveryParameterDuringPlaybackStaysFiniteAndBounded)
     EXPECT_LT (loudest, 9.0f);
 }
 
-TEST (TessaroHost, RateBlockSizeAndLayoutChangesKeepItRunning)
+TEST_P (TessaroHost, RateBlockSizeAndLayoutChangesKeepItRunning)
 {
-    auto host = loadTessaro();
-    ASSERT_TRUE (host->isLoaded());
-    setPlain (*host, "chorusOn", 1.0f);
-    setPlain (*host, "reverbOn", 1.0f);
-    setPlain (*host, "reverbMode", 1.0f);
-    setPlain (*host, "tessaro", 50.0f);
+    setPlain (host, "chorusOn", 1.0f);
+    setPlain (host, "reverbOn", 1.0f);
+    setPlain (host, "reverbMode", 1.0f);
+    setPlain (host, "tessaro", 50.0f);
 
     juce::StringArray ids;
     for (const auto& spec : tessaro::parameterTable)
@@ -173,21 +172,19 @@ TEST (TessaroHost, RateBlockSizeAndLayoutChangesKeepItRunning)
     // one-sample block runs every convolution's full partition work per sample, so it gets a
     // short signal.)
     using nimbral::test::expectSweepsSurviveRandomAutomation;
-    expectSweepsSurviveRandomAutomation (*host, ids, { 44100.0 }, { 1 }, { { 2, 2 } }, 9.0f, 0.03);
-    expectSweepsSurviveRandomAutomation (*host, ids, { 96000.0 }, { 4096 }, { { 2, 2 } }, 9.0f, 0.2);
-    expectSweepsSurviveRandomAutomation (*host, ids, { 48000.0 }, { 7 }, { { 1, 2 }, { 2, 1 }, { 1, 1 } }, 9.0f, 0.05);
+    expectSweepsSurviveRandomAutomation (host, ids, { 44100.0 }, { 1 }, { { 2, 2 } }, 9.0f, 0.03);
+    expectSweepsSurviveRandomAutomation (host, ids, { 96000.0 }, { 4096 }, { { 2, 2 } }, 9.0f, 0.2);
+    expectSweepsSurviveRandomAutomation (host, ids, { 48000.0 }, { 7 }, { { 1, 2 }, { 2, 1 }, { 1, 1 } }, 9.0f, 0.05);
 }
 
-TEST (TessaroHost, ParametersSurviveTheHostStateRoundTrip)
+TEST_P (TessaroHost, ParametersSurviveTheHostStateRoundTrip)
 {
-    auto host = loadTessaro();
-    ASSERT_TRUE (host->isLoaded());
-    ASSERT_TRUE (host->prepare (48000.0, 256));
-    nimbral::test::expectStateRoundTrip (*host, { { "preamp", 0.8f }, { "eq2Frequency", 0.3f }, { "reverbOn", 1.0f },
+    ASSERT_TRUE (host.prepare (48000.0, 256));
+    nimbral::test::expectStateRoundTrip (host, { { "preamp", 0.8f }, { "eq2Frequency", 0.3f }, { "reverbOn", 1.0f },
                                                   { "irXValue", 0.75f }, { "toneMatchingAmount", 1.0f } });
 }
 
-TEST (TessaroHost, StateRoundTripsWithUserResponsesAndToneMatchAndIgnoresBrokenBlobs)
+TEST_P (TessaroHost, StateRoundTripsWithUserResponsesAndToneMatchAndIgnoresBrokenBlobs)
 {
     // A state made in process, with what only the editor can set: user files and a capture.
     juce::MemoryBlock made;
@@ -208,11 +205,9 @@ TEST (TessaroHost, StateRoundTripsWithUserResponsesAndToneMatchAndIgnoresBrokenB
         p.getStateInformation (made);
     }
 
-    auto host = loadTessaro();
-    ASSERT_TRUE (host->isLoaded());
-    ASSERT_TRUE (host->prepare (48000.0, 256));
-    host->restoreState (hostStateHolding (made));
-    const auto saved = pluginStateIn (host->saveState());
+    ASSERT_TRUE (host.prepare (48000.0, 256));
+    host.restoreState (host.hostStateHolding (made));
+    const auto saved = host.pluginStateIn (host.saveState());
 
     const auto original = xmlOf (made);
     const auto again = xmlOf (saved);
@@ -235,19 +230,19 @@ TEST (TessaroHost, StateRoundTripsWithUserResponsesAndToneMatchAndIgnoresBrokenB
     }
 
     // The restored processor plays through its restored responses.
-    setPlain (*host, "reverbOn", 1.0f);
-    setPlain (*host, "reverbMode", 1.0f);
+    setPlain (host, "reverbOn", 1.0f);
+    setPlain (host, "reverbMode", 1.0f);
     auto signal = nimbral::test::makePluck (2, 48000 / 2, 48000.0, 110.0);
-    host->render (signal, 256);
+    host.render (signal, 256);
     EXPECT_TRUE (nimbral::test::allFiniteAndNormal (signal));
 
     // Broken blobs leave everything as it was.
-    const auto before = pluginStateIn (host->saveState());
+    const auto before = host.pluginStateIn (host.saveState());
     for (const auto& blob : { juce::MemoryBlock ("DA2!", 4), juce::MemoryBlock ("DA2!\0\0\0\0", 8),
                               juce::MemoryBlock ("garbage garbage garbage", 23) })
     {
-        host->restoreState (hostStateHolding (blob));
-        EXPECT_EQ (pluginStateIn (host->saveState()), before);
+        host.restoreState (host.hostStateHolding (blob));
+        EXPECT_EQ (host.pluginStateIn (host.saveState()), before);
     }
 }
 
@@ -272,33 +267,25 @@ const nimbral::test::ParameterSettings tessaroEverySectionOn {
 };
 }
 
-TEST (TessaroHost, NamesItsProgramAndRefusesNonFiniteStates)
+TEST_P (TessaroHost, NamesItsProgramAndRefusesNonFiniteStates)
 {
-    HostedPlugin host (NIMBRAL_VST3_PATH);
-    ASSERT_TRUE (host.isLoaded()) << host.error();
     nimbral::test::expectOneProgramNamed (host, "Default");
     nimbral::test::expectNonFiniteStateRefused (host, tessaroEveryParameterId(), "preampGain");
 }
 
-TEST (TessaroHost, StatesLoadedBesideItsMessageThreadWhileParametersMoveRestoreAndPlayFinite)
+TEST_P (TessaroHost, StatesLoadedBesideItsMessageThreadWhileParametersMoveRestoreAndPlayFinite)
 {
-    HostedPlugin host (NIMBRAL_VST3_PATH);
-    ASSERT_TRUE (host.isLoaded()) << host.error();
     nimbral::test::expectStatesLoadBesideTheMessageThread (host, tessaroEveryParameterId());
 }
 
-TEST (TessaroHost, RecoversFromNonFiniteInput)
+TEST_P (TessaroHost, RecoversFromNonFiniteInput)
 {
-    HostedPlugin host (NIMBRAL_VST3_PATH);
-    ASSERT_TRUE (host.isLoaded()) << host.error();
     nimbral::test::expectRecoversFromNonFiniteAudio (host, 256, 0.3);
     nimbral::test::expectRecoversFromNonFiniteAudio (host, 32, 0.3);
 }
 
-TEST (TessaroHost, SoundsTheSameAtEveryRateAndSwapsResponsesWithoutAGap)
+TEST_P (TessaroHost, SoundsTheSameAtEveryRateAndSwapsResponsesWithoutAGap)
 {
-    HostedPlugin host (NIMBRAL_VST3_PATH);
-    ASSERT_TRUE (host.isLoaded()) << host.error();
     nimbral::test::expectSameSoundAtEveryRate (host, {});
     nimbral::test::expectSameSoundAtEveryRate (host, tessaroEverySectionOn);
     nimbral::test::expectSwapsLeaveNoSilentGap (host, { { "irXValue", 0.1f }, { "irYValue", 0.9f }, { "ir1ActiveNo", 1.0f },
@@ -327,10 +314,8 @@ nimbral::test::ParameterSettings tessaroLoudestSetting()
 // every block, at every rate, from single-sample blocks up. Jumping every sample or every 17
 // samples for a second, the settings play no more than a few dB louder than the loudest of
 // them held still: a filter that gains energy from such jumps passes that by tens of dB.
-TEST (TessaroHost, EveryParameterJumpingBeforeEveryBlockStaysFiniteAndBounded)
+TEST_P (TessaroHost, EveryParameterJumpingBeforeEveryBlockStaysFiniteAndBounded)
 {
-    HostedPlugin host (NIMBRAL_VST3_PATH);
-    ASSERT_TRUE (host.isLoaded()) << host.error();
     const auto ids = tessaroEveryParameterId();
     const std::vector<double> rates { 44100.0, 48000.0, 96000.0 };
     nimbral::test::expectWithinStaticRangeUnderHardAutomation (host, ids, rates, { 1, 17 }, 1.0, tessaroLoudestSetting(), 3.0f);
@@ -340,18 +325,19 @@ TEST (TessaroHost, EveryParameterJumpingBeforeEveryBlockStaysFiniteAndBounded)
 
 // A fresh instance, as a host's offline bounce starts it: no message loop runs before or
 // during the first blocks.
-TEST (TessaroHost, TheFirstBlocksAfterPrepareSoundSettled)
+TEST_P (TessaroHost, TheFirstBlocksAfterPrepareSoundSettled)
 {
-    {
-        HostedPlugin host (NIMBRAL_VST3_PATH);
-        ASSERT_TRUE (host.isLoaded()) << host.error();
-        nimbral::test::expectFirstBlockSoundsSettled (host, {});
-    }
-    {
-        HostedPlugin host (NIMBRAL_VST3_PATH);
-        ASSERT_TRUE (host.isLoaded()) << host.error();
-        nimbral::test::expectFirstBlockSoundsSettled (host, tessaroEverySectionOn);
-    }
+    nimbral::test::expectFirstBlockSoundsSettled (host, {});
+    HostedPlugin fresh (format(), bundle());
+    ASSERT_TRUE (fresh.isLoaded()) << fresh.error();
+    nimbral::test::expectFirstBlockSoundsSettled (fresh, tessaroEverySectionOn);
+}
+
+TEST_P (TessaroHost, PlaysWithoutAllocatingOrWaitingAndLivesThroughInstancesComingAndGoing)
+{
+    tessaro::NimbralGuitarAudioProcessor product;
+    nimbral::test::expectHostedPlayIsRealTimeSafe (format(), bundle(), product, tessaro::test::everySectionOn, NIMBRAL_VST3_PATH);
+    nimbral::test::expectInstancesComeAndGoWhileTheirTimersRun (format(), bundle(), tessaroEveryParameterId());
 }
 
 //==============================================================================
@@ -368,36 +354,38 @@ int tessaroOpeningWidth()
 int tessaroHeightFor (int width) { return (int) ((float) width * 0.41f); }
 }
 
-TEST (TessaroHost, OpensItsOwnEditorAgainAndAgainWhileTheAudioRuns)
+TEST_P (TessaroHost, OpensItsOwnEditorAgainAndAgainWhileTheAudioRuns)
 {
-    auto host = loadTessaro();
-    ASSERT_TRUE (host->isLoaded());
-    ASSERT_TRUE (host->prepare (48000.0, 256));
-    ASSERT_TRUE (host->plugin().hasEditor());
+    NIMBRAL_SKIP_WITHOUT_EDITOR_DISPLAY();
+    ASSERT_TRUE (host.prepare (48000.0, 256));
+    ASSERT_TRUE (host.plugin().hasEditor());
 
     for (int round = 0; round < 3; ++round)
     {
-        std::unique_ptr<juce::AudioProcessorEditor> editor (host->plugin().createEditorIfNeeded());
+        std::unique_ptr<juce::AudioProcessorEditor> editor (host.plugin().createEditorIfNeeded());
         ASSERT_NE (editor, nullptr);
         // The product's window at a new instance's size, not a generic editor.
         EXPECT_EQ (editor->getWidth(), tessaroOpeningWidth());
         EXPECT_EQ (editor->getHeight(), tessaroHeightFor (tessaroOpeningWidth()));
 
         auto signal = nimbral::test::makePluck (2, 9600, 48000.0, 110.0);
-        host->render (signal, 256);
+        host.render (signal, 256);
         EXPECT_TRUE (nimbral::test::allFiniteAndNormal (signal));
         editor.reset();
         nimbral::test::pumpMessages (20);
     }
 
     auto after = nimbral::test::makeNoise (2, 4096, 0.5f, 9);
-    host->render (after, 256);
+    host.render (after, 256);
     EXPECT_TRUE (nimbral::test::allFiniteAndNormal (after));
 }
 
 // The host's window on a display server: the build runs this under xvfb-run on a large
 // virtual screen; without a display it skips.
-TEST (TessaroHostWindow, TheHostResizesTheEditorWhichReopensAtTheStoredWidth)
+class TessaroHostWindow : public nimbral::test::EveryFormat {};
+NIMBRAL_FOR_EVERY_BUILT_FORMAT (TessaroHostWindow);
+
+TEST_P (TessaroHostWindow, TheHostResizesTheEditorWhichReopensAtTheStoredWidth)
 {
     if (! nimbral::test::prepareForDesktopWindows())
         GTEST_SKIP() << "no display server (run under xvfb-run)";
@@ -406,6 +394,9 @@ TEST (TessaroHostWindow, TheHostResizesTheEditorWhichReopensAtTheStoredWidth)
     // height (1221 x 0.41 is still 500). The editor never stores its size, so the next instance
     // opens at the stored width again.
     const juce::Point<int> opening { tessaroOpeningWidth(), tessaroHeightFor (tessaroOpeningWidth()) };
-    nimbral::test::expectHostedEditorResizesAndReopens (NIMBRAL_VST3_PATH, opening,
+    nimbral::test::expectHostedEditorResizesAndReopens (format(), bundle(), opening,
                                                        { { 1400, 574, 1400, 574 }, { 1400, 500, 1221, 500 } }, 1, opening);
 }
+
+//==============================================================================
+NIMBRAL_LV2_AGAINST_VST3_TESTS (TessaroLv2, tessaro::NimbralGuitarAudioProcessor, { {}, tessaro::test::everySectionOn })

@@ -1,10 +1,13 @@
-// Velmar loaded as a host loads it: the built VST3 bundle through JUCE's VST3 hosting.
+// Velmar loaded as a host loads it: each built bundle (VST3, LV2) through JUCE's hosting of its
+// format.
 
 #include <gtest/gtest.h>
 
 #include "products/velmar/VelmarAudioProcessor.h"
+#include "products/velmar/tests/EverySectionOn.h"
 #include "tests/support/DisplayServer.h"
 #include "tests/support/HostedChecks.h"
+#include "tests/support/HostedFormats.h"
 #include "tests/support/ParameterChecks.h"
 #include "tests/support/PluginHost.h"
 #include "tests/support/Signals.h"
@@ -48,14 +51,9 @@ int expectedHostSteps (const ExpectedParameter& p)
     return p.kind == B ? 2 : juce::AudioProcessor::getDefaultNumParameterSteps();
 }
 
-class VelmarHost : public ::testing::Test
+class VelmarHost : public EveryFormatHost
 {
 protected:
-    void SetUp() override
-    {
-        ASSERT_TRUE (host.isLoaded()) << host.error();
-    }
-
     void set (const juce::String& id, float plainValue)
     {
         for (const auto& p : expectedParameters)
@@ -78,12 +76,12 @@ protected:
         set ("eq-2k", -9.0f);
         set ("eq-16k", 12.0f);
     }
-
-    HostedPlugin host { NIMBRAL_VST3_PATH };
 };
 }
 
-TEST_F (VelmarHost, ParametersMatchTheTableInTheHostAndInTheProcessorsTree)
+NIMBRAL_FOR_EVERY_BUILT_FORMAT (VelmarHost);
+
+TEST_P (VelmarHost, ParametersMatchTheTableInTheHostAndInTheProcessorsTree)
 {
     for (const auto& p : expectedParameters)
     {
@@ -94,6 +92,7 @@ TEST_F (VelmarHost, ParametersMatchTheTableInTheHostAndInTheProcessorsTree)
         EXPECT_NEAR (parameter->getDefaultValue(), normalisedDefault (p), 1.0e-6f);
         EXPECT_EQ (parameter->getNumSteps(), expectedHostSteps (p));
     }
+    EXPECT_EQ (host.numOwnParameters(), (int) std::size (expectedParameters));
 
     VelmarAudioProcessor processor;
     const auto& inside = processor.getParameters();
@@ -109,7 +108,7 @@ TEST_F (VelmarHost, ParametersMatchTheTableInTheHostAndInTheProcessorsTree)
     }
 }
 
-TEST_F (VelmarHost, SilenceInGivesSilenceOutInStandbyAndSwitchedOn)
+TEST_P (VelmarHost, SilenceInGivesSilenceOutInStandbyAndSwitchedOn)
 {
     for (const bool on : { false, true })
     {
@@ -124,7 +123,7 @@ TEST_F (VelmarHost, SilenceInGivesSilenceOutInStandbyAndSwitchedOn)
     }
 }
 
-TEST_F (VelmarHost, FullScaleSweepStaysFiniteAndFreeOfDenormals)
+TEST_P (VelmarHost, FullScaleSweepStaysFiniteAndFreeOfDenormals)
 {
     for (const double rate : { 44100.0, 96000.0 })
         for (const float drive : { 0.0f, 20.0f })
@@ -143,7 +142,7 @@ TEST_F (VelmarHost, FullScaleSweepStaysFiniteAndFreeOfDenormals)
         }
 }
 
-TEST_F (VelmarHost, SavedStateRestoresParametersAndOutputInAFreshInstance)
+TEST_P (VelmarHost, SavedStateRestoresParametersAndOutputInAFreshInstance)
 {
     ASSERT_TRUE (host.prepare (48000.0, 256));
     switchOnWithColour();
@@ -154,7 +153,7 @@ TEST_F (VelmarHost, SavedStateRestoresParametersAndOutputInAFreshInstance)
     host.prepare (48000.0, 256);
     host.render (first, 256);
 
-    HostedPlugin restored (NIMBRAL_VST3_PATH);
+    HostedPlugin restored (format(), bundle());
     ASSERT_TRUE (restored.isLoaded()) << restored.error();
     ASSERT_TRUE (restored.prepare (48000.0, 256));
     restored.restoreState (state);
@@ -171,11 +170,14 @@ TEST_F (VelmarHost, SavedStateRestoresParametersAndOutputInAFreshInstance)
             ASSERT_EQ (second.getSample (ch, i), first.getSample (ch, i)) << "channel " << ch << " sample " << i;
 }
 
-TEST_F (VelmarHost, MonoStereoAndStereoToMonoLayouts)
+TEST_P (VelmarHost, MonoStereoAndStereoToMonoLayouts)
 {
     struct Layout { int in, out; };
     for (const auto layout : { Layout { 1, 1 }, Layout { 1, 2 }, Layout { 2, 2 }, Layout { 2, 1 } })
     {
+        if (! host.supportsLayout (layout.in, layout.out))
+            continue;   // an LV2 bundle is stereo in and out only
+
         SCOPED_TRACE (juce::String (layout.in) + " in, " + juce::String (layout.out) + " out");
         ASSERT_TRUE (host.prepare (44100.0, 128, layout.in, layout.out));
         switchOnWithColour();
@@ -188,8 +190,11 @@ TEST_F (VelmarHost, MonoStereoAndStereoToMonoLayouts)
     EXPECT_FALSE (host.prepare (44100.0, 128, 2, 6));
 }
 
-TEST_F (VelmarHost, StereoIntoMonoOutputCarriesBothSides)
+TEST_P (VelmarHost, StereoIntoMonoOutputCarriesBothSides)
 {
+    if (! host.supportsLayout (2, 1))
+        GTEST_SKIP() << "the bundle has no mono output";
+
     auto makeInput = []
     {
         auto left = makeSine (1, 8192, 44100.0, 220.0, 0.3f);
@@ -212,7 +217,7 @@ TEST_F (VelmarHost, StereoIntoMonoOutputCarriesBothSides)
         auto stereo = makeInput();
         host.render (stereo, 256);
 
-        HostedPlugin monoHost (NIMBRAL_VST3_PATH);
+        HostedPlugin monoHost (format(), bundle());
         ASSERT_TRUE (monoHost.prepare (44100.0, 256, 2, 1));
         monoHost.restoreState (host.saveState());
         auto mono = makeInput();
@@ -240,8 +245,9 @@ int heightFor (int width)
 }
 }
 
-TEST_F (VelmarHost, OpensItsOwnEditorAndTheAudioIsTheSameWithItOpenOrClosed)
+TEST_P (VelmarHost, OpensItsOwnEditorAndTheAudioIsTheSameWithItOpenOrClosed)
 {
+    NIMBRAL_SKIP_WITHOUT_EDITOR_DISPLAY();
     ASSERT_TRUE (host.prepare (48000.0, 256));
     switchOnWithColour();
     ASSERT_TRUE (host.plugin().hasEditor());
@@ -257,7 +263,7 @@ TEST_F (VelmarHost, OpensItsOwnEditorAndTheAudioIsTheSameWithItOpenOrClosed)
     editor.reset();
     pumpMessages (20);
 
-    HostedPlugin plain (NIMBRAL_VST3_PATH);
+    HostedPlugin plain (format(), bundle());
     ASSERT_TRUE (plain.isLoaded()) << plain.error();
     ASSERT_TRUE (plain.prepare (48000.0, 256));
     plain.restoreState (host.saveState());
@@ -277,7 +283,7 @@ TEST_F (VelmarHost, OpensItsOwnEditorAndTheAudioIsTheSameWithItOpenOrClosed)
 //==============================================================================
 // The host's window on a display server: the build runs these under xvfb-run on a large
 // virtual screen; without a display they skip.
-class VelmarHostWindow : public ::testing::Test
+class VelmarHostWindow : public EveryFormat
 {
 protected:
     void SetUp() override
@@ -287,13 +293,15 @@ protected:
     }
 };
 
-TEST_F (VelmarHostWindow, HostResizingKeepsThePicturesAspectAndTheNextEditorOpensAtTheNewWidth)
+NIMBRAL_FOR_EVERY_BUILT_FORMAT (VelmarHostWindow);
+
+TEST_P (VelmarHostWindow, HostResizingKeepsThePicturesAspectAndTheNextEditorOpensAtTheNewWidth)
 {
     // The host proposes shapes; the plug-in's constraint keeps the picture's (the height may
     // round up by a pixel in the host's window). Too wide for its height, the width follows
     // the height; the next instance opens at that size.
     const auto wide = juce::jmin (1400, openingWidth (1400));
-    expectHostedEditorResizesAndReopens (NIMBRAL_VST3_PATH, { openingWidth (1000), heightFor (openingWidth (1000)) },
+    expectHostedEditorResizesAndReopens (format(), bundle(), { openingWidth (1000), heightFor (openingWidth (1000)) },
                                          { { wide, wide * 2 / 5, wide, heightFor (wide) },
                                            { wide, 200, 504, 200 } });
 }
@@ -309,22 +317,32 @@ juce::StringArray everyParameterId()
 }
 }
 
-TEST_F (VelmarHost, NamesItsProgramRefusesNonFiniteStatesAndRecoversFromNonFiniteInput)
+TEST_P (VelmarHost, NamesItsProgramRefusesNonFiniteStatesAndRecoversFromNonFiniteInput)
 {
     expectOneProgramNamed (host, "Default");
     expectNonFiniteStateRefused (host, everyParameterId(), "drive");
     expectRecoversFromNonFiniteAudio (host, 256, 0.2);
 }
 
-TEST_F (VelmarHost, StatesLoadedBesideItsMessageThreadWhileParametersMoveRestoreAndPlayFinite)
+TEST_P (VelmarHost, StatesLoadedBesideItsMessageThreadWhileParametersMoveRestoreAndPlayFinite)
 {
     expectStatesLoadBesideTheMessageThread (host, everyParameterId());
 }
 
-TEST_F (VelmarHost, SoundsTheSameAtEveryRateAndFromTheFirstBlock)
+TEST_P (VelmarHost, PlaysWithoutAllocatingOrWaitingAndLivesThroughInstancesComingAndGoing)
+{
+    VelmarAudioProcessor product;
+    expectHostedPlayIsRealTimeSafe (format(), bundle(), product, velmar::test::everySectionOn, NIMBRAL_VST3_PATH);
+    expectInstancesComeAndGoWhileTheirTimersRun (format(), bundle(), everyParameterId());
+}
+
+TEST_P (VelmarHost, SoundsTheSameAtEveryRateAndFromTheFirstBlock)
 {
     const ParameterSettings switchedOnWithColour { { "on", 1.0f }, { "drive", 0.6f }, { "eq-125", 0.8f }, { "eq-2k", 0.2f },
                                                    { "eq-16k", 1.0f } };
     expectSameSoundAtEveryRate (host, switchedOnWithColour);
     expectFirstBlockSoundsSettled (host, switchedOnWithColour);
 }
+
+//==============================================================================
+NIMBRAL_LV2_AGAINST_VST3_TESTS (VelmarLv2, VelmarAudioProcessor, { {}, velmar::test::everySectionOn })

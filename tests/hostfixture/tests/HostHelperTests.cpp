@@ -1,21 +1,30 @@
 #include <gtest/gtest.h>
 
 #include "tests/support/AllocationCounter.h"
+#include "tests/support/HostedFormats.h"
 #include "tests/support/PluginHost.h"
 #include "tests/support/Signals.h"
 
+#include <memory>
+
 using namespace nimbral::test;
 
-TEST (HostHelper, LoadsBundleListsParametersProcessesAndRoundTripsState)
+namespace
 {
-    HostedPlugin host (NIMBRAL_VST3_PATH);
-    ASSERT_TRUE (host.isLoaded()) << host.error();
+class HostHelper : public EveryFormatHost {};
+}
+
+NIMBRAL_FOR_EVERY_BUILT_FORMAT (HostHelper);
+
+TEST_P (HostHelper, LoadsBundleListsParametersProcessesAndRoundTripsState)
+{
     ASSERT_TRUE (host.prepare (48000.0, 256));
 
     auto* gain = host.findParameter ("gain");
     ASSERT_NE (gain, nullptr);
     EXPECT_EQ (gain->getName (64), "Gain");
     EXPECT_FLOAT_EQ (gain->getDefaultValue(), 0.5f);
+    EXPECT_EQ (host.numOwnParameters(), 1);
 
     gain->setValueNotifyingHost (0.25f); // gain 0.5
     auto signal = makeSine (2, 1024, 48000.0, 440.0, 0.5f);
@@ -28,45 +37,60 @@ TEST (HostHelper, LoadsBundleListsParametersProcessesAndRoundTripsState)
     EXPECT_NEAR (gain->getValue(), 0.25f, 1.0e-6f);
 }
 
-TEST (HostHelper, MonoLayoutIsAccepted)
+// A VST3 bundle offers every layout the processor takes; an LV2 bundle has the ports of its
+// default layout only.
+TEST_P (HostHelper, TakesTheMonoLayoutWhereTheFormatOffersIt)
 {
-    HostedPlugin host (NIMBRAL_VST3_PATH);
-    ASSERT_TRUE (host.isLoaded()) << host.error();
-    EXPECT_TRUE (host.prepare (44100.0, 64, 1, 1));
+    const auto mono = format() == PluginFormat::vst3;
+    EXPECT_EQ (host.supportsLayout (1, 1), mono);
+    EXPECT_EQ (host.prepare (44100.0, 64, 1, 1), mono);
+    EXPECT_TRUE (host.prepare (44100.0, 64, 2, 2));
 }
 
-TEST (HostHelper, CallsMadeInsideTheLoadedBundleAreCounted)
+TEST_P (HostHelper, CallsMadeInsideTheLoadedBundleAreCountedAndTheHostsOwnCanBeLeftOut)
 {
-    HostedPlugin host (NIMBRAL_VST3_PATH);
-    ASSERT_TRUE (host.isLoaded()) << host.error();
     ASSERT_TRUE (host.prepare (48000.0, 256));
 
     juce::AudioBuffer<float> block (2, 256);
     juce::MidiBuffer midi;
     constexpr int blocks = 8;
-    const auto allocationsIn = [&] (std::string& described)
+    const auto allocationsIn = [&] (std::string& described, bool plugInsOnly)
     {
         host.process (block, midi);   // the first block after a change may settle what it set up
+        std::unique_ptr<ScopedLoadedCodeCallsOnly> filter (plugInsOnly ? new ScopedLoadedCodeCallsOnly() : nullptr);
         ScopedAllocationCounter counter;
         for (int i = 0; i < blocks; ++i)
+        {
             host.process (block, midi);
+            // The host's own allocation, made here in the test executable.
+            auto hostsOwn = std::make_unique<float[]> (64);
+            hostsOwn[0] = 1.0f;
+        }
         const auto allocations = counter.count();
         described = counter.describe();
         return allocations;
     };
 
-    std::string plainCalls, allocatingCalls;
-    const auto plain = allocationsIn (plainCalls);
+    std::string plainCalls, filteredPlainCalls, allocatingCalls, filteredCalls;
+    const auto plain = allocationsIn (plainCalls, false);
+    const auto filteredPlain = allocationsIn (filteredPlainCalls, true);
 
     // A state that switches the bundle's processBlock to allocating a buffer every block.
     juce::XmlElement state ("PARAMETERS");
     state.setAttribute ("allocatesInProcessBlock", 1);
     juce::MemoryBlock blob;
     juce::AudioProcessor::copyXmlToBinary (state, blob);
-    host.restoreState (hostStateHolding (blob));
-    const auto allocating = allocationsIn (allocatingCalls);
+    host.restoreState (host.hostStateHolding (blob));
+    const auto allocating = allocationsIn (allocatingCalls, false);
+    const auto filtered = allocationsIn (filteredCalls, true);
 
+    EXPECT_GE (plain, (std::size_t) blocks) << plainCalls;
     EXPECT_GE (allocating, plain + blocks) << "without: " << plainCalls << "\nwith: " << allocatingCalls;
+    EXPECT_LE (filteredPlain + blocks, plain) << "all: " << plainCalls << "\nthe plug-in's: " << filteredPlainCalls;
+    EXPECT_GE (filtered, filteredPlain + blocks) << "without: " << filteredPlainCalls << "\nwith: " << filteredCalls;
     if (ScopedAllocationCounter::namesEachAllocator())
+    {
         EXPECT_NE (allocatingCalls.find ("operator new[]"), std::string::npos) << allocatingCalls;
+        EXPECT_NE (filteredCalls.find ("operator new[]"), std::string::npos) << filteredCalls;
+    }
 }
