@@ -78,8 +78,12 @@ NimbralGuitarAudioProcessor::NimbralGuitarAudioProcessor()
     preamp5.setWorkPhase (convolutionQueue.takePhase());
     blockParameterPointers = std::make_unique<BlockParameterPointers> (parameters);
     tailWatch.setTailOfSettings ([this] (double rate) { return tailSeconds (rate); });
+    tailWatch.setInaudibleInputOfSettings ([] (double) { return TailWatch::inaudibleThrough (loudestSmallSignalGain); });
+    tailWatch.setCountWhileAsleep ([this] (int numSamples) { countWhileAsleep (numSamples); });
 
     const auto raw = [this] (const char* id) { return parameters.getRawParameterValue (id); };
+    inputSectionOnValue = raw ("inputSectionOn");
+    outputSectionOnValue = raw ("outputSectionOn");
     const auto watch = [&] (std::initializer_list<const char*> ids, juce::uint32 update)
     {
         for (auto* id : ids)
@@ -225,7 +229,6 @@ void NimbralGuitarAudioProcessor::prepareToPlay (double sampleRate, int maximumB
 
     preamp5.configure (spec);
     preamp5TailSeconds = preamp5.tailSeconds (tail::fallFrom (loudestOutputBeforeEchoes));
-    tailWatch.prepare (sampleRate);
     preamp5BrightCache = preamp5.isBright() ? 1.0f : 0.0f;
     preamp5GainCache = -1.0f;
 
@@ -321,6 +324,7 @@ void NimbralGuitarAudioProcessor::prepareToPlay (double sampleRate, int maximumB
     toneMatchTargetAnalyser.configure (fifo, sampleRate, 0.1f, -90.0f, -40.0f, true);
     preEqAnalyser.configure (fifo, sampleRate, 0.9f, -80.0f, 0.0f, false);
     postEqAnalyser.configure (fifo, sampleRate, 0.9f, -80.0f, 0.0f, false);
+    tailWatch.prepare (sampleRate);
 }
 
 void NimbralGuitarAudioProcessor::loadFixedResponse (ResponseConvolution& convolution, const void* data, int size,
@@ -541,7 +545,10 @@ void NimbralGuitarAudioProcessor::setParameterNotifyingHost (const juce::String&
 void NimbralGuitarAudioProcessor::requestUpdates (juce::uint32 updates) noexcept
 {
     if (currentSampleRate.load() > 0)
+    {
         requestedUpdates.fetch_or (updates);
+        tailWatch.wake();
+    }
 }
 
 void NimbralGuitarAudioProcessor::updateEqBand (int band)
@@ -785,6 +792,7 @@ void NimbralGuitarAudioProcessor::loadResponse (ResponseLoad&& load)
     // A full queue means the audio thread is not running; what is queued then is stale, and
     // the next prepare re-derives every response anyway.
     responseLoads.push (load);
+    tailWatch.wake();
 }
 
 void NimbralGuitarAudioProcessor::takeHandedOverResponses() noexcept
