@@ -2,6 +2,7 @@
 // with --blocks, times every block of the worst-block rows.
 // Usage: nimbral_bench [substring-filter] [--seconds N] [--block N] [--stereo]
 //        nimbral_bench --blocks [substring-filter] [--seconds N] [--block N] [--repeat N] [--instances K|auto]
+//                      [--worst N]
 // (a filter ending in "$" names one case)
 
 #include "bench/Bench.h"
@@ -14,6 +15,7 @@
 #include <cmath>
 #include <cstdio>
 #include <ctime>
+#include <numeric>
 #include <vector>
 
 namespace nimbral::bench
@@ -150,14 +152,23 @@ struct BlockSetting
     int block;
 };
 
+/** The thread CPU time of each timed host block, and, where asked for, of each subject's
+    process call in it. */
+struct ChainTimes
+{
+    std::vector<double> blocks;
+    std::vector<std::vector<double>> subjects;   // [block][subject]
+};
+
 /** One render of a chain at one setting: every subject is made and prepared before any block
     plays, as a host prepares its plug-ins together; then in each host block each subject
     processes the same input block in a buffer of its own, one after the other on this thread.
     Returns the thread CPU time of each host block's process calls together in the `seconds`
-    after the untimed first second (the input copies are left out) and adds the sum of squares
-    of every subject's output over them. */
-std::vector<double> renderChain (const std::vector<SubjectFactory>& chain, BlockSetting setting,
-                                 const juce::AudioBuffer<float>& signal, double& sumOfSquares)
+    after the untimed first second (the input copies are left out), and with `eachSubject`
+    each call's own (the clock reads between the calls then add to the blocks' times), and
+    adds the sum of squares of every subject's output over them. */
+ChainTimes renderChain (const std::vector<SubjectFactory>& chain, BlockSetting setting,
+                        const juce::AudioBuffer<float>& signal, double& sumOfSquares, bool eachSubject)
 {
     const int channels = signal.getNumChannels(), block = setting.block;
     const int untimed = (int) setting.rate, total = signal.getNumSamples();
@@ -170,17 +181,23 @@ std::vector<double> renderChain (const std::vector<SubjectFactory>& chain, Block
 
     auto& messages = *juce::MessageManager::getInstance();
     std::vector<juce::AudioBuffer<float>> buffers (subjects.size(), juce::AudioBuffer<float> (channels, block));
-    std::vector<double> times;
-    times.reserve ((size_t) (total / block));
+    ChainTimes times;
+    times.blocks.reserve ((size_t) (total / block));
+    std::vector<double> subjectTimes (eachSubject ? subjects.size() : 0);
     const double startMs = juce::Time::getMillisecondCounterHiRes();
     // While timing, the message loop takes its messages every 10 ms of audio, as a host's message
     // thread would between blocks; the block times leave that out.
     const int dispatchInterval = (int) (setting.rate / 100.0);
 
-    const auto processAll = [&subjects, &buffers]
+    const auto processAll = [&subjects, &buffers, &subjectTimes]
     {
         for (size_t i = 0; i < subjects.size(); ++i)
+        {
+            const double before = subjectTimes.empty() ? 0.0 : threadCpuMicroseconds();
             subjects[i]->process (buffers[i]);
+            if (! subjectTimes.empty())
+                subjectTimes[i] = threadCpuMicroseconds() - before;
+        }
     };
 
     for (int pos = 0; pos + block <= total; pos += block)
@@ -200,7 +217,9 @@ std::vector<double> renderChain (const std::vector<SubjectFactory>& chain, Block
 
         const double before = threadCpuMicroseconds();
         processAll();
-        times.push_back (threadCpuMicroseconds() - before);
+        times.blocks.push_back (threadCpuMicroseconds() - before);
+        if (eachSubject)
+            times.subjects.push_back (subjectTimes);
 
         for (const auto& buffer : buffers)
             for (int ch = 0; ch < channels; ++ch)
@@ -219,26 +238,65 @@ struct BlockFigures
     double outputDb;
 };
 
+/** Prints the `count` worst blocks of a chain: where each falls (its index from the first
+    timed block) and each subject's time in it, from the render whose time for it was least. */
+void printWorstBlocks (const ChainTimes& times, int count)
+{
+    std::vector<size_t> order (times.blocks.size());
+    std::iota (order.begin(), order.end(), (size_t) 0);
+    std::sort (order.begin(), order.end(), [&times] (size_t a, size_t b) { return times.blocks[a] > times.blocks[b]; });
+    for (size_t i = 0; i < juce::jmin (order.size(), (size_t) count); ++i)
+    {
+        const auto b = order[i];
+        std::printf ("    block %6zu %8.1f us:", b, times.blocks[b]);
+        for (const double t : times.subjects[b])
+            std::printf (" %6.1f", t);
+        std::printf ("\n");
+    }
+
+    // Each subject's median beside them, so that what a worst block adds to a subject stands out.
+    std::printf ("    median of each subject:  ");
+    for (size_t s = 0; s < (times.subjects.empty() ? 0 : times.subjects[0].size()); ++s)
+    {
+        std::vector<double> own;
+        for (const auto& block : times.subjects)
+            own.push_back (block[s]);
+        std::nth_element (own.begin(), own.begin() + (std::ptrdiff_t) own.size() / 2, own.end());
+        std::printf (" %6.1f", own[own.size() / 2]);
+    }
+    std::printf ("\n");
+}
+
 /** One chain at one setting: the block times of `repeats` renders of the same signal, each of
     fresh subjects, each block's time the least of its renders (what the machine adds to a block
     at random, such as an interrupt or a preempted virtual processor, seldom hits the same block
-    twice), and the output's RMS over every subject (a response that never loaded shows there). */
-BlockFigures timeBlocks (const std::vector<SubjectFactory>& chain, BlockSetting setting, double seconds, int repeats)
+    twice), and the output's RMS over every subject (a response that never loaded shows there).
+    With `worstBlocks` it prints that many of the worst blocks, each subject's time in each. */
+BlockFigures timeBlocks (const std::vector<SubjectFactory>& chain, BlockSetting setting, double seconds, int repeats,
+                         int worstBlocks = 0)
 {
     constexpr int channels = 2;
     const auto signal = makePinkNoise (channels, (int) (setting.rate * (1.0 + seconds)));
 
     double sumOfSquares = 0.0;
-    auto times = renderChain (chain, setting, signal, sumOfSquares);
+    auto chainTimes = renderChain (chain, setting, signal, sumOfSquares, worstBlocks > 0);
+    auto& times = chainTimes.blocks;
     const double samples = (double) (channels * chain.size() * times.size() * (size_t) setting.block);
     const double outputDb = juce::Decibels::gainToDecibels (std::sqrt (sumOfSquares / samples), -200.0);
     for (int r = 1; r < repeats; ++r)
     {
         double sameOutput = 0.0;
-        const auto again = renderChain (chain, setting, signal, sameOutput);
+        const auto again = renderChain (chain, setting, signal, sameOutput, worstBlocks > 0);
         for (size_t i = 0; i < times.size(); ++i)
-            times[i] = juce::jmin (times[i], again[i]);
+            if (again.blocks[i] < times[i])
+            {
+                times[i] = again.blocks[i];
+                if (worstBlocks > 0)
+                    chainTimes.subjects[i] = again.subjects[i];
+            }
     }
+    if (worstBlocks > 0)
+        printWorstBlocks (chainTimes, worstBlocks);
 
     const double budget = 1.0e6 * setting.block / setting.rate;
     const auto over = std::count_if (times.begin(), times.end(), [budget] (double t) { return t > budget; });
@@ -278,8 +336,9 @@ int autoInstances (const BlockFigures& single)
 
 constexpr int instancesAuto = 0;
 
-/** Measures one row at one setting with `instances` (or instancesAuto) and prints its line. */
-void timeRow (const WorstBlockCase& row, BlockSetting setting, double seconds, int repeats, int instances)
+/** Measures one row at one setting with `instances` (or instancesAuto) and prints its line,
+    after its `worstBlocks` worst blocks where asked for. */
+void timeRow (const WorstBlockCase& row, BlockSetting setting, double seconds, int repeats, int instances, int worstBlocks)
 {
     int k = row.rowsInSeries.empty() ? instances : 1;
     char single[40] = "";
@@ -292,7 +351,7 @@ void timeRow (const WorstBlockCase& row, BlockSetting setting, double seconds, i
         std::snprintf (single, sizeof (single), " %8.1f %8.1f %8.1f", one.median, one.percentile999, one.worst);
     }
 
-    const auto f = timeBlocks (chainOf (row, k), setting, seconds, repeats);
+    const auto f = timeBlocks (chainOf (row, k), setting, seconds, repeats, worstBlocks);
     std::printf ("%-52s %5g kHz / %-4d %3d%s %8.1f %8.1f %8.1f %8.1f %6d %8.1f\n", row.name.c_str(), setting.rate / 1000.0,
                  setting.block, k, single, f.median, f.percentile999, f.worst, f.budget, f.over, f.outputDb);
     std::fflush (stdout);
@@ -384,7 +443,7 @@ int main (int argc, char** argv)
 
     std::string filter;
     double seconds = 0.0;
-    int block = 0, repeats = 1, instances = 1;
+    int block = 0, repeats = 1, instances = 1, worstBlocks = 0;
     bool blocks = false, stereoOnly = false;
     for (int i = 1; i < argc; ++i)
     {
@@ -402,6 +461,8 @@ int main (int argc, char** argv)
             const std::string k = argv[++i];
             instances = k == "auto" ? instancesAuto : juce::jmax (1, std::atoi (k.c_str()));
         }
+        else if (arg == "--worst" && i + 1 < argc)
+            worstBlocks = juce::jmax (0, std::atoi (argv[++i]));
         else if (arg == "--stereo")
             stereoOnly = true;
         else
@@ -423,7 +484,7 @@ int main (int argc, char** argv)
         for (const auto& row : worstBlockRegistry())
             if (matches (row.name, filter))
                 for (const auto& setting : settings)
-                    timeRow (row, setting, seconds > 0.0 ? seconds : 10.0, repeats, instances);
+                    timeRow (row, setting, seconds > 0.0 ? seconds : 10.0, repeats, instances, worstBlocks);
         return 0;
     }
 

@@ -14,7 +14,7 @@ std::unique_ptr<nimbral::bench::Subject> engineCase (int responseChannels, std::
     // Each subject holds an instance's phase, as a product's processor does, so that the
     // engines of --instances take phases of their own.
     auto engine = std::make_shared<std::unique_ptr<PartitionedConvolutionEngine>>();
-    auto phase = std::make_shared<InstanceWorkPhase> (0);
+    auto phase = std::make_shared<InstanceWorkPhase>();
     return nimbral::bench::makeSubject (
         [engine, phase, responseChannels, responseLength] (double rate, int channels, int block)
         {

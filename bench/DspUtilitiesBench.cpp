@@ -19,7 +19,7 @@ nimbral::bench::SubjectFactory shifterCase()
     return []
     {
         auto shifter = std::make_shared<Shifter>();
-        auto phase = std::make_shared<InstanceWorkPhase> (0);
+        auto phase = std::make_shared<InstanceWorkPhase>();
         return nimbral::bench::makeSubject (
             [shifter, phase] (double rate, int channels, int block)
             {

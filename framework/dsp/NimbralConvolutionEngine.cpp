@@ -156,8 +156,11 @@ constexpr int spreadFirstBlocksAtAnyRate = 128;
 
 // About what one value through one step of a transform costs a current core (measured), for
 // the choice of the stages to spread: a pair of transforms of 2B points takes some
-// 2 x 2B x log2 (2B) of these.
-constexpr double secondsPerTransformStep = 1.75e-10;
+// 2 x 2B x log2 (2B) of these. It is the cost where the stage's data comes from memory, as
+// it does among other instances' work (in a chain, a stage of 8192 completed whole took some
+// 170 microseconds at 48 kHz, one of 32768 some 670), about twice that of a transform run
+// again and again on its own.
+constexpr double secondsPerTransformStep = 3.5e-10;
 
 // A stage is spread when its transforms whole would take more than this share of a host
 // block's time. A host that plays many instances in turn then meets at most one such
@@ -170,28 +173,15 @@ constexpr double wholeTransformsShare = 1.0 / 16.0;
 // out of the cache: it costs about three of those units.
 constexpr int multiplyAddCost = 3;
 
-// The fewest bins of a partition that one multiply-add piece of a large stage takes: the
-// memory is read in runs of 64 KB per array, which cost little more per bin than one run
-// through the whole partition. Runs of an eighth of that, each started anew after the other
-// work of a host block, cost half as much again.
-constexpr int multiplyAddRun = 16384;
+// The fewest bins of a partition that one multiply-add piece of a large stage takes (runs of
+// 16 KB per array): shorter runs, each started anew after the other work of a host block,
+// cost more per bin. Above it a piece takes about what a transform piece costs; a least run
+// four times as long made the pieces of the largest stages three to six times a transform
+// piece, the largest work of their host blocks.
+constexpr int multiplyAddRun = 4096;
 }
 
 //==============================================================================
-struct PartitionedConvolutionEngine::Layout
-{
-    int offset, blockSize, numPartitions;
-
-    /** A spread stage (computed over the start of the block after each input block, see the
-        header) begins this far beyond its block in the response: the block of the stage
-        before, and that stage's lead where it is spread too, so that the stage before holds
-        whole partitions. Its work for an input block is done within as many samples after
-        it. 0 for the stages that are not spread. */
-    int lead;
-
-    bool spread() const noexcept { return lead > 0; }
-};
-
 /** A stage's transform of size 2B, shared by the channels. `time` (2B samples) and the B + 1
     bins in split form (`re`, `im`) are the whole transforms' buffers. Unscaled in both
     directions.
@@ -202,10 +192,10 @@ struct PartitionedConvolutionEngine::Layout
     the inverse, each piece due once its share of the lead's samples has passed. */
 struct PartitionedConvolutionEngine::Transform
 {
-    Transform (const Layout& l, int hostBlock)
+    Transform (const Layout& l, int pieceValues)
         : size (2 * l.blockSize), bins (l.blockSize + 1),
           time ((size_t) size), re ((size_t) bins), im ((size_t) bins),
-          fft (size, l.spread() ? pieceValuesFor (l, hostBlock) : 4096)
+          fft (size, l.spread() ? pieceValues : 4096)
     {
         if (! l.spread())
             return;
@@ -279,26 +269,39 @@ struct PartitionedConvolutionEngine::Transform
 
 /** One channel's share of one stage. Partition p of the stage holds response samples
     [offset + p B, offset + (p + 1) B); the delay line holds the spectra of the last
-    numPartitions input blocks, `newest` being the latest complete one. */
+    numPartitions input blocks, `newest` being the latest complete one.
+
+    The older partitions' products for a block's output are summed over the block before, in
+    shares as its samples come in (see sumDue), so that every host block does its share:
+    for the stages that are late, all of them (partitions 1 on, whose spectra are known when
+    that block begins); for the first stage on time, whose output for a block begins the
+    moment the block before it is complete, all but partition 1, which waits for that block's
+    spectrum (partitions 2 on, then 1, into the sum the next block plays with). */
 struct PartitionedConvolutionEngine::Stage
 {
-    Stage (const Layout& l, const Transform& t)
+    Stage (const Layout& l, const Transform& t, bool firstOnTime)
         : blockSize (l.blockSize), numPartitions (l.numPartitions), bins (l.blockSize + 1), lead (l.lead),
+          firstSummedAhead (firstOnTime ? 2 : 1),
           responseRe ((size_t) (numPartitions * bins)), responseIm ((size_t) (numPartitions * bins)),
           delayRe ((size_t) (numPartitions * bins)), delayIm ((size_t) (numPartitions * bins)),
           window (l.spread() ? 0 : (size_t) (2 * blockSize)), input (l.spread() ? (size_t) (3 * blockSize) : 0),
-          sumRe ((size_t) bins), sumIm ((size_t) bins), output ((size_t) ((l.spread() ? 2 : 1) * blockSize))
+          sumRe ((size_t) bins), sumIm ((size_t) bins),
+          nextSumRe (firstOnTime ? (size_t) bins : 0), nextSumIm (firstOnTime ? (size_t) bins : 0),
+          output ((size_t) ((l.spread() ? 2 : 1) * blockSize))
     {
         if (l.spread())
             work = std::make_unique<SplitRealFft::Work> (t.fft);
-        clear (t);
+        clear (t, 0);
     }
 
-    void clear (const Transform& t) noexcept
+    /** Silence everywhere, the block standing at `position`: what the block's earlier
+        samples would have added to the sums is the product of silence. */
+    void clear (const Transform& t, int position) noexcept
     {
-        for (auto* v : { &delayRe, &delayIm, &window, &input, &sumRe, &sumIm, &output })
+        for (auto* v : { &delayRe, &delayIm, &window, &input, &sumRe, &sumIm, &nextSumRe, &nextSumIm, &output })
             std::fill (v->begin(), v->end(), 0.0f);
         newest = newestInput = playing = 0;
+        summed = sumDue (position);
 
         // The first period after a reset computes the output of blocks of silence: silence,
         // which the buffers hold already.
@@ -314,12 +317,49 @@ struct PartitionedConvolutionEngine::Stage
     int slotFor (int p) const noexcept              { return (newest - (p - 1) + numPartitions) % numPartitions; }
     int nextSlot() const noexcept                   { return (newest + 1) % numPartitions; }
 
-    /** sum += the products of partitions [first, last) with their spectra. */
-    void accumulate (int first, int last) noexcept
+    /** The partitions summed ahead once the block being received stands at `position`: those
+        from firstSummedAhead on, in proportion to the block's samples come in. */
+    int sumDue (int position) const noexcept
     {
-        if (first < last)
-            multiplyAddPartitions (sumRe.data(), sumIm.data(), delayRe.data(), delayIm.data(),
-                                   responseRe.data(), responseIm.data(), bins, bins, numPartitions, newest, first, last);
+        return firstSummedAhead + juce::jmax (0, numPartitions - firstSummedAhead) * position / blockSize;
+    }
+
+    /** Whether this stage sums its partitions ahead into a sum of its own (the first, on time). */
+    bool sumsIntoNext() const noexcept                { return firstSummedAhead > 1; }
+    float* buildingRe() noexcept                      { return sumsIntoNext() ? nextSumRe.data() : sumRe.data(); }
+    float* buildingIm() noexcept                      { return sumsIntoNext() ? nextSumIm.data() : sumIm.data(); }
+    /** The slot the sum being built counts from: the slot of the block being received, for
+        the first stage on time. */
+    int buildingNewest() const noexcept               { return sumsIntoNext() ? nextSlot() : newest; }
+
+    /** The sum being built += the products of partitions [summed, sumDue (position)). */
+    void sumAhead (int position) noexcept
+    {
+        const int due = sumDue (position);
+        if (summed < due)
+            multiplyAddPartitions (buildingRe(), buildingIm(), delayRe.data(), delayIm.data(), responseRe.data(),
+                                   responseIm.data(), bins, bins, numPartitions, buildingNewest(), summed, due);
+        summed = juce::jmax (summed, due);
+    }
+
+    /** The first stage on time, its block complete and `newest` its spectrum: partition 1
+        joins the sum built over the block, which the next block plays with. */
+    void takeNextSum() noexcept
+    {
+        if (numPartitions > 1)
+            multiplyAddPartitions (nextSumRe.data(), nextSumIm.data(), delayRe.data(), delayIm.data(), responseRe.data(),
+                                   responseIm.data(), bins, bins, numPartitions, newest, 1, 2);
+        startNextSum();
+    }
+
+    /** The sum built becomes the one played with, and the next starts from nothing. */
+    void startNextSum() noexcept
+    {
+        std::swap (sumRe, nextSumRe);
+        std::swap (sumIm, nextSumIm);
+        std::fill (nextSumRe.begin(), nextSumRe.end(), 0.0f);
+        std::fill (nextSumIm.begin(), nextSumIm.end(), 0.0f);
+        summed = firstSummedAhead;
     }
 
     /** Spread stages: where the block being received goes. */
@@ -332,16 +372,19 @@ struct PartitionedConvolutionEngine::Stage
     }
 
     const int blockSize, numPartitions, bins;
-    const int lead;   // spread stages: see Layout; 0 for the others
+    const int lead;               // spread stages: see Layout; 0 for the others
+    const int firstSummedAhead;   // stages not spread: the first partition summed over the block before
     std::vector<float> responseRe, responseIm;   // numPartitions x bins, fixed after construction
     std::vector<float> delayRe, delayIm;         // numPartitions x bins, circular
     std::vector<float> window;                   // stages not spread: previous block | current block
     std::vector<float> input;                    // spread stages: three blocks, circular
     std::vector<float> sumRe, sumIm;             // the older partitions' products, or all of them
+    std::vector<float> nextSumRe, nextSumIm;     // the first stage on time: the sum for the next block
     std::vector<float> output;                   // stages after the first: the block being played
                                                  // (spread stages: and the next)
     std::unique_ptr<SplitRealFft::Work> work;    // spread stages: the transform in progress
     int newest = 0;
+    int summed = 0;        // stages not spread: the sum being built holds partitions [firstSummedAhead, summed)
     int newestInput = 0;   // spread stages: the input slot of the latest complete block
     int playing = 0;       // spread stages: which half of `output` is played (from `lead` on, the newest)
     int piece = 0;         // spread stages: the next piece of the period's work
@@ -351,7 +394,7 @@ struct PartitionedConvolutionEngine::Stage
 struct PartitionedConvolutionEngine::Channel
 {
     std::vector<Stage> stages;
-    std::vector<int> positions, startPositions;
+    std::vector<int> positions;
 };
 
 //==============================================================================
@@ -381,22 +424,21 @@ int PartitionedConvolutionEngine::latencyFor (int maximumBlockSize, int fixedLat
     return juce::jlimit (64, largestBlockSize, juce::nextPowerOfTwo (juce::jmax (1, maximumBlockSize, fixedLatency)));
 }
 
-PartitionedConvolutionEngine::PartitionedConvolutionEngine (const juce::AudioBuffer<float>& response, int channelCount,
-                                                            int maximumBlockSize, float gain, WorkPhase workPhase,
-                                                            int fixedLatency, double sampleRate)
-    : numChannels (juce::jlimit (1, 2, channelCount)),
-      responseLength (juce::jmax (1, response.getNumSamples())),
-      latency (latencyFor (maximumBlockSize, fixedLatency)),
-      firstBlockSize (latency > 0 ? latency : firstBlockSizeFor (maximumBlockSize)),
-      phase (workPhase),
-      firstStageDelayed (latency > 0)
+PartitionedConvolutionEngine::Placement PartitionedConvolutionEngine::placementFor (int responseLength, int numChannels,
+                                                                                   int maximumBlockSize, WorkPhase phase,
+                                                                                   int fixedLatency, double sampleRate)
 {
+    Placement placement;
+    const int latency = placement.latency = latencyFor (maximumBlockSize, fixedLatency);
+    const int firstBlockSize = placement.firstBlockSize = latency > 0 ? latency : firstBlockSizeFor (maximumBlockSize);
+    auto& layouts = placement.layouts;
+
     // The partitions cover the response preceded by `latency` zeros. Stage 0 from 0 on;
     // stage k from Bk, or from Bk plus its lead when it is spread; each to where the next
     // begins, the last one to the end. A response that fits in `uniformPartitions` blocks of
     // B0 stays in stage 0: its further multiply-adds cost less than the transforms of a
     // larger stage.
-    const auto leadOf = [this, maximumBlockSize, sampleRate] (int block, int leadBefore)
+    const auto leadOf = [firstBlockSize, maximumBlockSize, sampleRate] (int block, int leadBefore)
     {
         const bool spreads = block >= spreadFirstBlocks * firstBlockSize
                           && spreadsStage (block, maximumBlockSize, sampleRate);
@@ -425,17 +467,57 @@ PartitionedConvolutionEngine::PartitionedConvolutionEngine (const juce::AudioBuf
         offset = end;
     }
 
-    firstSpreadStage = layouts.size();
-    while (firstSpreadStage > 1 && layouts[firstSpreadStage - 1].spread())
-        --firstSpreadStage;
-
     // With a fixed latency stage 0 too plays each block one block after it completes, which
     // delays its partitions by B0 already: it drops the leading zero partition.
     if (latency > 0)
         layouts.front().numPartitions = juce::jmax (1, layouts.front().numPartitions - 1);
 
     for (const auto& l : layouts)
-        transforms.push_back (std::make_unique<Transform> (l, maximumBlockSize));
+        placement.pieceValues.push_back (l.spread() ? Transform::pieceValuesFor (l, maximumBlockSize) : 0);
+
+    // Where each stage's blocks start does not change the result, only when its work is
+    // done. Every stage's blocks begin `lag` samples into the first block: the phase's share
+    // of B0 in whole host blocks (so that a host block of the maximum size still meets at
+    // most one end of a first block, whose transforms every part of a block costs), the same
+    // for both channels, which so stay in step through stage 0. Stage s of channel c
+    // completes its first block at step (its channel's phase of its steps + s + stagger):
+    // the stages of one engine, the two channels, the engines of one instance and those of
+    // other instances so complete their blocks in other host blocks.
+    const int lag = phase.firstBlockLag (firstBlockSize, maximumBlockSize);
+    for (int c = 0; c < numChannels; ++c)
+    {
+        const auto channelPhase = phase.ofVoice (c, numChannels);
+        auto& starts = placement.startPositions.emplace_back();
+        for (size_t s = 0; s < layouts.size(); ++s)
+        {
+            const int steps = layouts[s].blockSize / firstBlockSize;
+            const int due = s == 0 ? 0 : (channelPhase.stepOf (steps) + (int) s + juce::jmax (0, phase.stagger)) % steps;
+            starts.push_back (((steps - due) % steps) * firstBlockSize + lag);
+        }
+    }
+
+    return placement;
+}
+
+PartitionedConvolutionEngine::PartitionedConvolutionEngine (const juce::AudioBuffer<float>& response, int channelCount,
+                                                            int maximumBlockSize, float gain, WorkPhase workPhase,
+                                                            int fixedLatencyAsked, double rate)
+    : numChannels (juce::jlimit (1, 2, channelCount)),
+      responseLength (juce::jmax (1, response.getNumSamples())),
+      fixedLatency (fixedLatencyAsked),
+      sampleRate (rate),
+      phase (workPhase),
+      placement (placementFor (responseLength, numChannels, maximumBlockSize, phase, fixedLatency, sampleRate)),
+      latency (placement.latency),
+      firstBlockSize (placement.firstBlockSize),
+      firstStageDelayed (latency > 0)
+{
+    firstSpreadStage = placement.layouts.size();
+    while (firstSpreadStage > 1 && placement.layouts[firstSpreadStage - 1].spread())
+        --firstSpreadStage;
+
+    for (size_t s = 0; s < placement.layouts.size(); ++s)
+        transforms.push_back (std::make_unique<Transform> (placement.layouts[s], placement.pieceValues[s]));
 
     const bool silent = response.getNumChannels() == 0 || response.getNumSamples() == 0 || response.hasBeenCleared();
 
@@ -445,28 +527,10 @@ PartitionedConvolutionEngine::PartitionedConvolutionEngine (const juce::AudioBuf
         auto& channel = channels[(size_t) c];
         const float* samples = silent ? nullptr : response.getReadPointer (juce::jmin (c, response.getNumChannels() - 1));
 
-        // Where each stage's blocks start does not change the result, only when its work is
-        // done. Every stage's blocks begin `lag` samples into the first block: the phase's
-        // share of B0 in whole host blocks (so that a host block of the maximum size still
-        // meets at most one end of a first block, whose transforms every part of a block
-        // costs), the same for both channels, which so stay in step through stage 0. Stage
-        // s of channel c completes its first block at step (its channel's phase of its
-        // steps + s + stagger): the stages of one engine, the two channels, the engines of
-        // one instance and those of other instances so complete their blocks in other host
-        // blocks.
-        const int lag = phase.firstBlockLag (firstBlockSize, maximumBlockSize);
-        const auto channelPhase = phase.ofVoice (c, numChannels);
-        for (size_t s = 0; s < layouts.size(); ++s)
-        {
-            const int steps = layouts[s].blockSize / firstBlockSize;
-            const int due = s == 0 ? 0 : (channelPhase.stepOf (steps) + (int) s + juce::jmax (0, phase.stagger)) % steps;
-            channel.startPositions.push_back (((steps - due) % steps) * firstBlockSize + lag);
-        }
-
-        for (size_t s = 0; s < layouts.size(); ++s)
+        for (size_t s = 0; s < placement.layouts.size(); ++s)
         {
             auto& t = *transforms[s];
-            auto& stage = channel.stages.emplace_back (layouts[s], t);
+            auto& stage = channel.stages.emplace_back (placement.layouts[s], t, s == 0 && ! firstStageDelayed);
             const int b = stage.blockSize;
 
             // The transforms are unscaled: 1 / (2B) goes into the partitions.
@@ -475,7 +539,7 @@ PartitionedConvolutionEngine::PartitionedConvolutionEngine (const juce::AudioBuf
             for (int p = 0; p < stage.numPartitions; ++p)
             {
                 std::fill (t.time.data(), t.time.data() + t.size, 0.0f);
-                const int start = layouts[s].offset + p * b - (s == 0 ? 0 : latency);   // in the response
+                const int start = placement.layouts[s].offset + p * b - (s == 0 ? 0 : latency);   // in the response
                 for (int i = juce::jmax (0, -start); samples != nullptr && i < b && start + i < response.getNumSamples(); ++i)
                     t.time[(size_t) i] = samples[start + i] * scale;
 
@@ -485,7 +549,9 @@ PartitionedConvolutionEngine::PartitionedConvolutionEngine (const juce::AudioBuf
             }
         }
 
-        channel.positions = channel.startPositions;   // the stages' buffers start cleared
+        channel.positions = placement.startPositions[(size_t) c];
+        for (size_t s = 0; s < channel.stages.size(); ++s)
+            channel.stages[s].clear (*transforms[s], channel.positions[s]);
     }
 
     sharedResponse = numChannels == 2 && (silent || response.getNumChannels() < 2);
@@ -496,43 +562,45 @@ PartitionedConvolutionEngine::~PartitionedConvolutionEngine() = default;
 std::vector<int> PartitionedConvolutionEngine::getStageBlockSizes() const
 {
     std::vector<int> sizes;
-    for (const auto& l : layouts)
+    for (const auto& l : placement.layouts)
         sizes.push_back (l.blockSize);
     return sizes;
 }
 
 std::vector<int> PartitionedConvolutionEngine::getStageStartPositions (int channel) const
 {
-    return channels[(size_t) juce::jlimit (0, numChannels - 1, channel)].startPositions;
+    return placement.startPositions[(size_t) juce::jlimit (0, numChannels - 1, channel)];
 }
 
 std::vector<int> PartitionedConvolutionEngine::getSpreadStageBlockSizes() const
 {
     std::vector<int> sizes;
-    for (const auto& l : layouts)
+    for (const auto& l : placement.layouts)
         if (l.spread())
             sizes.push_back (l.blockSize);
     return sizes;
 }
 
-bool PartitionedConvolutionEngine::hasLayoutFor (int maximumBlockSize, double sampleRate) const noexcept
+std::vector<int> PartitionedConvolutionEngine::getSpreadStagePieces() const
 {
-    if (latency > 0 || firstBlockSize != firstBlockSizeFor (maximumBlockSize))
-        return false;
+    std::vector<int> pieces;
+    for (size_t s = firstSpreadStage; s < transforms.size(); ++s)
+        pieces.push_back ((int) transforms[s]->costAfter.size());
+    return pieces;
+}
 
-    return std::all_of (layouts.begin(), layouts.end(), [&] (const Layout& l)
-    {
-        return l.spread() == spreadsStage (l.blockSize, maximumBlockSize, sampleRate);
-    });
+bool PartitionedConvolutionEngine::hasLayoutFor (int maximumBlockSize, double sampleRate) const
+{
+    return placementFor (responseLength, numChannels, maximumBlockSize, phase, fixedLatency, sampleRate) == placement;
 }
 
 void PartitionedConvolutionEngine::reset() noexcept
 {
-    for (auto& c : channels)
+    for (size_t c = 0; c < channels.size(); ++c)
     {
-        for (size_t s = 0; s < c.stages.size(); ++s)
-            c.stages[s].clear (*transforms[s]);
-        c.positions = c.startPositions;
+        channels[c].positions = placement.startPositions[c];
+        for (size_t s = 0; s < channels[c].stages.size(); ++s)
+            channels[c].stages[s].clear (*transforms[s], channels[c].positions[s]);
     }
 }
 
@@ -589,7 +657,7 @@ void PartitionedConvolutionEngine::addLateStages (Channel& channel, float* sampl
 }
 
 /** Stage 0 on time: the block is complete and its spectrum stored; its samples become the
-    previous half of the window, and the sums of the older partitions start again. */
+    previous half of the window. */
 void PartitionedConvolutionEngine::beginFirstStageBlock (Channel& channel) noexcept
 {
     auto& first = channel.stages.front();
@@ -597,8 +665,32 @@ void PartitionedConvolutionEngine::beginFirstStageBlock (Channel& channel) noexc
     first.newest = first.nextSlot();
     std::copy (first.window.begin() + b0, first.window.end(), first.window.begin());
     std::fill (first.window.begin() + b0, first.window.end(), 0.0f);
-    std::fill (first.sumRe.begin(), first.sumRe.end(), 0.0f);
-    std::fill (first.sumIm.begin(), first.sumIm.end(), 0.0f);
+}
+
+void PartitionedConvolutionEngine::sumAhead (Channel& channel) noexcept
+{
+    for (size_t s = 0; s < firstSpreadStage; ++s)
+        channel.stages[s].sumAhead (channel.positions[s]);
+}
+
+void PartitionedConvolutionEngine::sumAheadOfBoth() noexcept
+{
+    // The two channels stand at the same sample of the same block and convolve with the same
+    // response: the first stage's partitions are read once for both.
+    auto& a = channels[0].stages.front();
+    auto& b = channels[1].stages.front();
+    jassert (a.summed == b.summed);
+    const int due = a.sumDue (channels[0].positions.front());
+    if (a.summed < due)
+        multiplyAddPartitionsTwice (a.nextSumRe.data(), a.nextSumIm.data(), b.nextSumRe.data(), b.nextSumIm.data(),
+                                    a.delayRe.data(), a.delayIm.data(), b.delayRe.data(), b.delayIm.data(),
+                                    a.responseRe.data(), a.responseIm.data(), a.bins, a.numPartitions, a.nextSlot(),
+                                    a.summed, due);
+    a.summed = b.summed = juce::jmax (a.summed, due);
+
+    for (auto& channel : channels)
+        for (size_t s = 1; s < firstSpreadStage; ++s)
+            channel.stages[s].sumAhead (channel.positions[s]);
 }
 
 void PartitionedConvolutionEngine::finishStep (Channel& channel) noexcept
@@ -606,7 +698,7 @@ void PartitionedConvolutionEngine::finishStep (Channel& channel) noexcept
     if (! firstStageDelayed)
     {
         beginFirstStageBlock (channel);
-        channel.stages.front().accumulate (1, channel.stages.front().numPartitions);
+        channel.stages.front().takeNextSum();
     }
 
     finishLateStages (channel);
@@ -614,43 +706,36 @@ void PartitionedConvolutionEngine::finishStep (Channel& channel) noexcept
 
 void PartitionedConvolutionEngine::finishStepOfBoth() noexcept
 {
-    // Both channels complete stage 0's block together and convolve with the same response:
-    // its older partitions are read once for the two.
+    // Both channels complete stage 0's block together: partition 1, which meets the spectrum
+    // of that block, is read once for the two.
     auto& a = channels[0].stages.front();
     auto& b = channels[1].stages.front();
     beginFirstStageBlock (channels[0]);
     beginFirstStageBlock (channels[1]);
     if (a.numPartitions > 1)
-        multiplyAddPartitionsTwice (a.sumRe.data(), a.sumIm.data(), b.sumRe.data(), b.sumIm.data(),
+        multiplyAddPartitionsTwice (a.nextSumRe.data(), a.nextSumIm.data(), b.nextSumRe.data(), b.nextSumIm.data(),
                                     a.delayRe.data(), a.delayIm.data(), b.delayRe.data(), b.delayIm.data(),
-                                    a.responseRe.data(), a.responseIm.data(), a.bins, a.numPartitions, a.newest,
-                                    1, a.numPartitions);
+                                    a.responseRe.data(), a.responseIm.data(), a.bins, a.numPartitions, a.newest, 1, 2);
+    a.startNextSum();
+    b.startNextSum();
 
     finishLateStages (channels[0]);
     finishLateStages (channels[1]);
 }
 
 /** The stages that are late but not spread (stage 0 too with the fixed latency), at the end
-    of a step of B0. */
+    of a step of B0: a stage whose block is complete has summed its older partitions. */
 void PartitionedConvolutionEngine::finishLateStages (Channel& channel) noexcept
 {
-    const auto& positions = channel.positions;
-
     for (size_t s = firstStageDelayed ? 0 : 1; s < firstSpreadStage; ++s)
     {
         auto& stage = channel.stages[s];
-        const int steps = stage.blockSize / firstBlockSize;
-        const int step = positions[s] / firstBlockSize;   // 1 .. steps
-
-        // This step's share of the older partitions (known since the last block completed).
-        const int later = stage.numPartitions - 1;
-        stage.accumulate (1 + ((step - 1) * later) / steps, 1 + (step * later) / steps);
-
-        if (positions[s] < stage.blockSize)
+        if (channel.positions[s] < stage.blockSize)
             continue;
 
         // The block is complete: its spectrum joins the delay line, and its output, due
         // exactly one block from now, is computed in full.
+        jassert (stage.summed == stage.numPartitions || stage.numPartitions <= 1);
         auto& t = *transforms[s];
         stage.newest = stage.nextSlot();
         t.forward (stage.window.data(), stage.spectrumRe (stage.newest), stage.spectrumIm (stage.newest));
@@ -664,6 +749,7 @@ void PartitionedConvolutionEngine::finishLateStages (Channel& channel) noexcept
         std::copy (due, due + stage.blockSize, stage.output.begin());
         std::fill (stage.sumRe.begin(), stage.sumRe.end(), 0.0f);
         std::fill (stage.sumIm.begin(), stage.sumIm.end(), 0.0f);
+        stage.summed = stage.firstSummedAhead;
         std::copy (stage.window.begin() + stage.blockSize, stage.window.end(), stage.window.begin());
     }
 }
@@ -752,7 +838,7 @@ void PartitionedConvolutionEngine::advanceUnspreadStages (Channel& channel, int 
 void PartitionedConvolutionEngine::wrapUnspreadStages (Channel& channel) noexcept
 {
     for (size_t s = 0; s < firstSpreadStage; ++s)
-        if (channel.positions[s] == layouts[s].blockSize)
+        if (channel.positions[s] == placement.layouts[s].blockSize)
             channel.positions[s] = 0;
 }
 
@@ -761,10 +847,13 @@ void PartitionedConvolutionEngine::process (const juce::dsp::AudioBlock<float>& 
     const auto used = juce::jmin ((int) block.getNumChannels(), numChannels);
     const auto total = (int) block.getNumSamples();
 
-    // Two channels of one response whose first stages stand at the same sample go through
-    // the block together (the usual case: they only part when a block leaves one out).
+    // Two channels of one response whose first stages stand at the same sample of the same
+    // block go through the block together (the usual case: they only part when a block
+    // leaves one out; one left out for whole first blocks stands at the same sample again
+    // but holds older blocks, and goes on alone).
     if (used == 2 && sharedResponse && ! firstStageDelayed
-        && channels[0].positions.front() == channels[1].positions.front())
+        && channels[0].positions.front() == channels[1].positions.front()
+        && channels[0].stages.front().newest == channels[1].stages.front().newest)
     {
         auto* left = block.getChannelPointer (0);
         auto* right = block.getChannelPointer (1);
@@ -779,6 +868,7 @@ void PartitionedConvolutionEngine::process (const juce::dsp::AudioBlock<float>& 
 
             for (auto& channel : channels)
                 advanceUnspreadStages (channel, count);
+            sumAheadOfBoth();
 
             if (completes)
             {
@@ -808,6 +898,7 @@ void PartitionedConvolutionEngine::process (const juce::dsp::AudioBlock<float>& 
 
             processChunk (channel, samples + done, count, completes);
             advanceUnspreadStages (channel, count);
+            sumAhead (channel);
 
             if (completes)
             {
@@ -886,7 +977,7 @@ void CrossfadingConvolution::install (std::unique_ptr<Engine> engine)
 bool CrossfadingConvolution::reuseCurrentEngine (juce::uint64 responseTag)
 {
     if (current == nullptr || responseTag == 0 || current->responseTag != responseTag
-        || current->getNumChannels() != (int) spec.numChannels
+        || current->getNumChannels() != (int) spec.numChannels || current->getSampleRate() != spec.sampleRate
         || current->getWorkPhase() != phase
         || ! current->hasLayoutFor ((int) spec.maximumBlockSize, spec.sampleRate))
         return false;

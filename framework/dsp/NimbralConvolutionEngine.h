@@ -11,13 +11,15 @@
 //  - stage 0 convolves the response samples up to where stage 1 begins (the whole response
 //    when it is no longer than 40 x B0, where the multiply-adds of more partitions cost less
 //    than the transforms of larger stages) in blocks of B0 with no delay: every call
-//    transforms the partial block, and the older partitions are summed once per block;
+//    transforms the partial block; the older partitions are summed over the block before,
+//    in shares as its samples come in, but for the one that meets the block just complete,
+//    so that no host block among those of a first block does more of that work than another;
 //  - stage k (block Bk = 4^k x B0) convolves the samples from Bk on (from Bk plus its lead
 //    when it is spread, below) up to where the next begins, the last one to the end, in
 //    blocks of Bk. A stage that is not spread begins at Bk: its output is due the moment the
 //    block is complete, so it is computed then, in full: a completing block costs its two
 //    transforms and one multiply-add, the multiply-adds of the older partitions being spread
-//    over the B0 steps of the block before.
+//    over the block before, in shares as its samples come in.
 //    A stage of 64 B0 and more (with a B0 of 128 those of 8192 and 32768) is spread where the
 //    host's blocks cannot afford its transforms whole (see spreadsStage): it begins a lead
 //    beyond Bk (Bk-1, the block of the stage before, which holds the part between, plus that
@@ -105,16 +107,58 @@ public:
     std::vector<int> getStageStartPositions (int channel) const;
     /** Block sizes of the stages that are spread (the last ones), first to last. */
     std::vector<int> getSpreadStageBlockSizes() const;
-    /** Whether an engine made now for this host would have the layout of this one (the same
-        stages, spread the same way), so that it can stand in for a new one. */
-    bool hasLayoutFor (int maximumBlockSize, double sampleRate) const noexcept;
+    /** How many pieces the work of a block of each spread stage runs in, first to last. */
+    std::vector<int> getSpreadStagePieces() const;
+    /** Whether an engine made now from the same response for this host would be this one:
+        the same stages, spread the same way and in the same pieces, their blocks starting
+        where this one's do, so that it can stand in for a new one. Allocates. */
+    bool hasLayoutFor (int maximumBlockSize, double sampleRate) const;
     const WorkPhase& getWorkPhase() const noexcept   { return phase; }
+    /** The rate the engine was made for (0: unknown). */
+    double getSampleRate() const noexcept            { return sampleRate; }
 
 private:
     struct Transform;
-    struct Layout;
     struct Stage;
     struct Channel;
+
+    struct Layout
+    {
+        int offset, blockSize, numPartitions;
+
+        /** A spread stage (computed over the start of the block after each input block, see
+            the top of this file) begins this far beyond its block in the response: the block
+            of the stage before, and that stage's lead where it is spread too, so that the
+            stage before holds whole partitions. Its work for an input block is done within
+            as many samples after it. 0 for the stages that are not spread. */
+        int lead;
+
+        bool spread() const noexcept { return lead > 0; }
+        bool operator== (const Layout& o) const noexcept
+        {
+            return offset == o.offset && blockSize == o.blockSize && numPartitions == o.numPartitions && lead == o.lead;
+        }
+    };
+
+    /** Everything an engine chooses from its response's length, its channels, its host and
+        its phase: its stages, the values each piece of a spread stage's transforms passes
+        over (0 for the others), and where each channel's stages start. */
+    struct Placement
+    {
+        int latency = 0, firstBlockSize = 0;
+        std::vector<Layout> layouts;
+        std::vector<int> pieceValues;
+        std::vector<std::vector<int>> startPositions;
+
+        bool operator== (const Placement& o) const noexcept
+        {
+            return latency == o.latency && firstBlockSize == o.firstBlockSize && layouts == o.layouts
+                && pieceValues == o.pieceValues && startPositions == o.startPositions;
+        }
+    };
+
+    static Placement placementFor (int responseLength, int numChannels, int maximumBlockSize, WorkPhase phase,
+                                   int fixedLatency, double sampleRate);
 
     void processChunk (Channel&, float* samples, int count, bool completesBlock) noexcept;
     void addLateStages (Channel&, float* samples, int count) noexcept;
@@ -122,15 +166,19 @@ private:
     void beginFirstStageBlock (Channel&) noexcept;
     void finishLateStages (Channel&) noexcept;
     void finishStepOfBoth() noexcept;
+    void sumAhead (Channel&) noexcept;
+    void sumAheadOfBoth() noexcept;
     void advanceUnspreadStages (Channel&, int count) noexcept;
     void wrapUnspreadStages (Channel&) noexcept;
     void advanceSpreadStages (Channel&, int count) noexcept;
     void runPiece (Stage&, const Transform&, int piece) noexcept;
 
-    const int numChannels, responseLength, latency, firstBlockSize;
+    const int numChannels, responseLength, fixedLatency;
+    const double sampleRate;
     const WorkPhase phase;
+    const Placement placement;
+    const int latency, firstBlockSize;
     const bool firstStageDelayed;   // with a fixed latency stage 0 plays each block one block late
-    std::vector<Layout> layouts;
     size_t firstSpreadStage = 0;   // the stages from here on are spread
     std::vector<std::unique_ptr<Transform>> transforms;   // one per stage, shared by the channels
     std::vector<Channel> channels;
@@ -172,10 +220,11 @@ public:
     /** Preparing thread: the engine is used from the next block on, without a crossfade. */
     void install (std::unique_ptr<Engine> engine);
 
-    /** Preparing thread, after prepare: when the engine in use was made for this rate, block
-        size and channel count from the response with this tag, it is cleared (as a new one
-        would be) and kept; true then (an engine of another layout, or made with another phase,
-        is not). Saves rebuilding a long response at every prepare. */
+    /** Preparing thread, after prepare: when the engine in use was made for this rate and
+        channel count from the response with this tag, and an engine made now would be the
+        same (see PartitionedConvolutionEngine::hasLayoutFor: its stages, pieces and start
+        positions for this block size, and its phase), it is cleared (as a new one would be)
+        and kept; true then. Saves rebuilding a long response at every prepare. */
     bool reuseCurrentEngine (juce::uint64 responseTag);
 
     /** Background thread: queues the engine for the audio thread, which crossfades to it at its

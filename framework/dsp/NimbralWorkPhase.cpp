@@ -2,8 +2,16 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cerrno>
 #include <cmath>
+#include <cstddef>
 #include <cstdint>
+#include <cstdio>
+#include <cstring>
+
+#include <sys/socket.h>
+#include <sys/un.h>
+#include <unistd.h>
 
 namespace
 {
@@ -22,39 +30,81 @@ double bitsReversed (std::uint32_t slot) noexcept
     return (double) reversed / 4294967296.0;
 }
 
-/** The slots the live instances of this process hold: flags in static storage, constant
-    initialised and trivially destroyed, so that an instance made or destroyed at any point
-    of the process's start or exit finds them, and nothing is left allocated when a host
-    unloads the module. Past the last flag, instances count on from there (their slots are
-    not reused). */
-class SlotRegistry
+/** The module's own flags, for processes that may not make sockets: constant initialised
+    and trivially destroyed, so that an instance made or destroyed at any point of the
+    process's start or exit finds them, and nothing is left allocated when a host unloads the
+    module. */
+std::atomic<bool> moduleSlots[WorkPhaseSlots::capacity] {};
+
+/** Past the last slot, instances count on from there. */
+std::atomic<int> overflow { 0 };
+
+int overflowSlot() noexcept
 {
-public:
-    static int take() noexcept
+    return WorkPhaseSlots::capacity + overflow.fetch_add (1, std::memory_order_relaxed) % (1 << 20);
+}
+
+/** The abstract name of a slot of this process ("\0nimbral-work-phase/<pid>/<slot>"). */
+socklen_t slotAddress (sockaddr_un& address, pid_t process, int slot) noexcept
+{
+    std::memset (&address, 0, sizeof (address));
+    address.sun_family = AF_UNIX;
+    const int length = std::snprintf (address.sun_path + 1, sizeof (address.sun_path) - 1, "nimbral-work-phase/%ld/%d",
+                                      (long) process, slot);
+    return (socklen_t) (offsetof (sockaddr_un, sun_path) + 1 + (size_t) length);
+}
+
+enum class Bound { yes, taken, failed };
+
+Bound bindSlot (int socket, pid_t process, int slot) noexcept
+{
+    sockaddr_un address;
+    const auto length = slotAddress (address, process, slot);
+    if (::bind (socket, reinterpret_cast<const sockaddr*> (&address), length) == 0)
+        return Bound::yes;
+    return errno == EADDRINUSE ? Bound::taken : Bound::failed;
+}
+
+int processSocket() noexcept
+{
+    return ::socket (AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+}
+
+WorkPhaseSlots::Held takeModuleSlot() noexcept
+{
+    for (int slot = 0; slot < WorkPhaseSlots::capacity; ++slot)
     {
-        for (int slot = 0; slot < capacity; ++slot)
+        bool expected = false;
+        if (moduleSlots[slot].compare_exchange_strong (expected, true))
+            return { slot, -1 };
+    }
+    return { overflowSlot(), -1 };
+}
+
+/** A socket binds the lowest name that no other holds (a failed bind leaves it unbound, free
+    to try the next); the kernel settles two takes of one name at once. */
+WorkPhaseSlots::Held takeProcessSlot() noexcept
+{
+    const int socket = processSocket();
+    if (socket < 0)
+        return takeModuleSlot();
+
+    const auto process = ::getpid();
+    for (int slot = 0; slot < WorkPhaseSlots::capacity; ++slot)
+    {
+        const auto bound = bindSlot (socket, process, slot);
+        if (bound == Bound::yes)
+            return { slot, socket };
+        if (bound == Bound::failed)
         {
-            bool expected = false;
-            if (taken[slot].compare_exchange_strong (expected, true))
-                return slot;
+            ::close (socket);
+            return takeModuleSlot();
         }
-        return capacity + overflow.fetch_add (1) % (1 << 20);
     }
 
-    static void release (int slot) noexcept
-    {
-        if (slot >= 0 && slot < capacity)
-            taken[slot].store (false);
-    }
-
-private:
-    static constexpr int capacity = 1024;
-    static std::atomic<bool> taken[capacity];
-    static std::atomic<int> overflow;
-};
-
-std::atomic<bool> SlotRegistry::taken[SlotRegistry::capacity] {};
-std::atomic<int> SlotRegistry::overflow { 0 };
+    ::close (socket);
+    return { overflowSlot(), -1 };
+}
 }
 
 int WorkPhase::stepOf (int steps) const noexcept
@@ -90,18 +140,50 @@ WorkPhase WorkPhase::ofVoice (int voice, int voices) const noexcept
     return { wrapped ((fraction + voice) / voices), stagger };
 }
 
-WorkPhase WorkPhase::forSlot (int slot, int familyIndex) noexcept
+WorkPhase WorkPhase::forSlot (int slot) noexcept
 {
-    return { wrapped (bitsReversed ((std::uint32_t) std::max (0, slot)) + familyIndex / 6.0), 0 };
+    return { bitsReversed ((std::uint32_t) std::max (0, slot)), 0 };
 }
 
-InstanceWorkPhase::InstanceWorkPhase (int familyIndex)
-    : slot (SlotRegistry::take()),
-      phase (WorkPhase::forSlot (slot, familyIndex))
+//==============================================================================
+WorkPhaseSlots::Held WorkPhaseSlots::take (Keeper keeper) noexcept
+{
+    return keeper == Keeper::process ? takeProcessSlot() : takeModuleSlot();
+}
+
+void WorkPhaseSlots::release (Held held) noexcept
+{
+    if (held.socket >= 0)
+        ::close (held.socket);
+    else if (held.slot >= 0 && held.slot < capacity)
+        moduleSlots[held.slot].store (false);
+}
+
+bool WorkPhaseSlots::isHeld (int slot, Keeper keeper) noexcept
+{
+    if (slot < 0 || slot >= capacity)
+        return false;
+    if (moduleSlots[slot].load())
+        return true;
+    if (keeper == Keeper::module)
+        return false;
+
+    const int socket = processSocket();
+    if (socket < 0)
+        return false;
+    const bool taken = bindSlot (socket, ::getpid(), slot) == Bound::taken;
+    ::close (socket);
+    return taken;
+}
+
+//==============================================================================
+InstanceWorkPhase::InstanceWorkPhase() noexcept
+    : held (WorkPhaseSlots::take()),
+      phase (WorkPhase::forSlot (held.slot))
 {
 }
 
 InstanceWorkPhase::~InstanceWorkPhase()
 {
-    SlotRegistry::release (slot);
+    WorkPhaseSlots::release (held);
 }

@@ -44,31 +44,71 @@ struct WorkPhase
         share of the period, the instances' phases spread within it. */
     WorkPhase ofVoice (int voice, int voices) const noexcept;
 
-    /** The phase of slot `slot` for a product at `familyIndex` in the family: the slots 0,
-        1, 2, 3 ... of one product take 0, 1/2, 1/4, 3/4, 1/8 ... of the period, so that any
-        number of instances alive together is spread as evenly as it can be over periods of
-        any power of two steps; the products of the family are offset by sixths. */
-    static WorkPhase forSlot (int slot, int familyIndex) noexcept;
+    /** The phase of slot `slot`: the slots 0, 1, 2, 3 ... take 0, 1/2, 1/4, 3/4, 1/8 ... of
+        the period (the slot's bits reversed), so that the instances holding slots 0 to n - 1
+        fall on n different steps of any period of a power of two steps from n on. */
+    static WorkPhase forSlot (int slot) noexcept;
 
     bool operator== (const WorkPhase& other) const noexcept { return fraction == other.fraction && stagger == other.stagger; }
     bool operator!= (const WorkPhase& other) const noexcept { return ! operator== (other); }
 };
 
-/** A processor instance's phase for as long as the instance lives. Each takes the lowest
-    slot that no live instance in the process holds, so that the instances alive together
-    hold distinct phases however many came and went before. Made and destroyed on the
-    threads that make and destroy processors; it neither locks nor allocates. */
+/** The slots of the processor instances alive in this process, one registry for every
+    module loaded in it (each plug-in bundle is a shared library of its own, with statics of
+    its own): so that instances of all the family's products take distinct slots, each the
+    lowest one free.
+
+    A slot is held as a name in the kernel's abstract Unix-socket namespace, bound by a
+    socket the holder keeps open ("nimbral-work-phase/<pid>/<slot>"): binding is the atomic
+    take (a name bound already is a slot taken), and the kernel frees the name when the
+    socket closes, so nothing of it outlives the last holder or the process, and it outlives
+    the unloading of any one module. Where the process may not make such sockets (some
+    sandboxes), a module's instances fall back to flags in the module's own static storage:
+    distinct among that module's instances only. Slots past `capacity` are not reused.
+
+    Threads: any thread that makes or destroys processors (take and release make system
+    calls; never the audio thread). Takes on many threads at once give distinct slots. */
+class WorkPhaseSlots
+{
+public:
+    /** Where a slot is kept: the kernel's names, or the module's flags only. */
+    enum class Keeper { process, module };
+
+    /** A slot taken, with the socket that holds its name (or -1). */
+    struct Held
+    {
+        int slot = -1;
+        int socket = -1;
+    };
+
+    static constexpr int capacity = 1024;
+
+    /** Takes the lowest slot free in the keeper (the process's names fall back to the
+        module's flags where no socket can be made). */
+    static Held take (Keeper keeper = Keeper::process) noexcept;
+    static void release (Held held) noexcept;
+
+    /** Whether a live holder in this process holds the slot, in the process's names or this
+        module's flags. For tests: it binds the name for a moment when it is free, so that a
+        take on another thread meanwhile passes over it. */
+    static bool isHeld (int slot, Keeper keeper = Keeper::process) noexcept;
+};
+
+/** A processor instance's phase for as long as the instance lives: that of the lowest slot
+    no live instance in the process holds (see WorkPhaseSlots), so that the instances alive
+    together hold distinct phases however many came and went before, of whichever product.
+    Made and destroyed on the threads that make and destroy processors. */
 class InstanceWorkPhase
 {
 public:
-    explicit InstanceWorkPhase (int familyIndex);
+    InstanceWorkPhase() noexcept;
     ~InstanceWorkPhase();
 
     const WorkPhase& get() const noexcept   { return phase; }
-    int getSlot() const noexcept            { return slot; }
+    int getSlot() const noexcept            { return held.slot; }
 
 private:
-    const int slot;
+    const WorkPhaseSlots::Held held;
     const WorkPhase phase;
 
     InstanceWorkPhase (const InstanceWorkPhase&) = delete;

@@ -43,18 +43,6 @@ struct NimbralProcessorForm
         through then. Empty: the wrappers add their own bypass. */
     juce::String bypassParameterID;
 
-    /** The product's place in the family (0 to 5): instances of different products do their
-        periodic work (convolution blocks, vocoder frames) at phases of their own. */
-    int familyIndex = 0;
-
-    /** This form with the family index set. */
-    NimbralProcessorForm inFamilyAt (int index) const
-    {
-        auto copy = *this;
-        copy.familyIndex = index;
-        return copy;
-    }
-
     /** The MIDI map and MIDI learn (Murkvane has none). */
     bool withMidiMap = true;
     /** The map file's root element; empty gives the product name followed by "_MidiMap". */
@@ -192,7 +180,7 @@ public:
     const Form& getForm() const noexcept                            { return form; }
 
     /** This instance's phase, which its engines take (see WorkPhase): the instances alive in
-        the process hold distinct ones, and each product of the family its own. */
+        the process hold distinct ones, whichever products they are. */
     const WorkPhase& getWorkPhase() const noexcept                  { return workPhase.get(); }
 
     //==============================================================================
@@ -210,7 +198,7 @@ public:
 
 private:
     const Form form;
-    const InstanceWorkPhase workPhase { form.familyIndex };
+    const InstanceWorkPhase workPhase;
     std::unique_ptr<juce::AudioProcessorValueTreeState> parameterTree;
     std::unique_ptr<StateAndPresetManager> stateAndPresetManager;
     juce::AudioProcessorParameter* bypassParameter = nullptr;

@@ -31,8 +31,7 @@ constexpr int sectionsPerCrossover = 4;
 
 BrontakProcessor::BrontakProcessor()
     : NimbralLegacyUpdatedProcessor (Form::newerProduct ("Brontak", &createParameterLayout, &getAllParameterIDs,
-                                                        Form::store<PluginStateAndPresetManager>())
-                                          .inFamilyAt (2)),
+                                                        Form::store<PluginStateAndPresetManager>())),
       inputStage (getParameterTree()),
       preampStage (getParameterTree()),
       sagSlewStage (getParameterTree()),

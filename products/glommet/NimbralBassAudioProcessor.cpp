@@ -71,7 +71,7 @@ const juce::Identifier* const all[] { &uiWidth, &uiHeight, &customIRPath, &picke
 }
 
 NimbralBassAudioProcessor::NimbralBassAudioProcessor()
-    : NimbralLegacyUpdatedProcessor (NimbralProcessorForm::busesOnly ("Glommet").inFamilyAt (3)),
+    : NimbralLegacyUpdatedProcessor (NimbralProcessorForm::busesOnly ("Glommet")),
       parameters (*this, nullptr, juce::Identifier ("PARAMETERS"), createParameterLayout()),
       parameterChangeNotices ([this] (ParameterNotice notice)
                               {

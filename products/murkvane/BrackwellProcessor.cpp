@@ -12,7 +12,7 @@ NimbralProcessorForm murkvaneForm()
                                                    NimbralProcessorForm::store<PluginStateAndPresetManager>());
     // The logo's switch is the host's bypass button too: one switch, one parameter.
     form.bypassParameterID = ParameterIDs::bypass;
-    return form.inFamilyAt (4);
+    return form;
 }
 }
 

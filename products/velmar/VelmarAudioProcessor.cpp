@@ -26,7 +26,7 @@ constexpr double shaperAllowance = 24.0;
 }
 
 VelmarAudioProcessor::VelmarAudioProcessor()
-    : NimbralLegacyUpdatedProcessor (Form::busesOnly ("Velmar").inFamilyAt (5)),
+    : NimbralLegacyUpdatedProcessor (Form::busesOnly ("Velmar")),
       parameters (*this, nullptr, "PARAMETERS", velmar::createParameterLayout())
 {
     preamp.setWorkPhase (getWorkPhase());

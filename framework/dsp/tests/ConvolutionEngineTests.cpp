@@ -3,6 +3,7 @@
 #include "framework/dsp/NimbralConvolutionEngine.h"
 #include "framework/dsp/NimbralConvolutionStage.h"
 #include "tests/support/AllocationCounter.h"
+#include "tests/support/ProcessorHarness.h"
 #include "tests/support/Signals.h"
 
 #include <array>
@@ -172,16 +173,16 @@ TEST (ConvolutionEngine, LargeStagesAreSpreadWhereAHostBlockCannotAffordTheirTra
     // A 14 s response at the rates and block sizes players use: wherever a host block lasts
     // too short a time for a large stage's pair of transforms among the rest of its work, that
     // stage runs in pieces over its lead, and two spread stages can follow each other (the
-    // stages of 8192 and 32768 at the shortest blocks). Longer blocks afford the transforms
-    // whole.
+    // stages of 8192 and 32768 at blocks of 64 and less at 48 kHz). Longer blocks afford the
+    // transforms whole.
     const juce::AudioBuffer<float> fourteenSeconds (2, 14 * 48000);
     struct Case { double rate; int maximumBlock; std::vector<int> spread; };
     const Case cases[] {
         { 48000.0, 32, { 8192, 32768 } }, { 96000.0, 64, { 8192, 32768 } }, { 192000.0, 128, { 8192, 32768 } },
-        { 48000.0, 64, { 32768 } },       { 44100.0, 64, { 32768 } },       { 96000.0, 128, { 32768 } },
-        { 44100.0, 128, { 32768 } },      { 96000.0, 512, { 32768 } },      { 48000.0, 256, {} },
-        { 48000.0, 512, {} },             { 8000.0, 128, {} },              { 0.0, 128, { 32768 } },
-        { 0.0, 256, {} },
+        { 48000.0, 64, { 8192, 32768 } }, { 44100.0, 64, { 8192, 32768 } }, { 96000.0, 128, { 8192, 32768 } },
+        { 44100.0, 128, { 32768 } },      { 96000.0, 512, { 32768 } },      { 48000.0, 256, { 16384 } },
+        { 48000.0, 512, { 32768 } },      { 48000.0, 1024, {} },            { 8000.0, 128, {} },
+        { 0.0, 128, { 32768 } },          { 0.0, 256, {} },
     };
 
     for (const auto& c : cases)
@@ -190,26 +191,78 @@ TEST (ConvolutionEngine, LargeStagesAreSpreadWhereAHostBlockCannotAffordTheirTra
         EXPECT_EQ (engine.getSpreadStageBlockSizes(), c.spread) << c.rate << " / " << c.maximumBlock;
         EXPECT_TRUE (engine.hasLayoutFor (c.maximumBlock, c.rate));
     }
+}
 
-    // An engine spread for small blocks does not stand in for one made for long ones.
-    PartitionedConvolutionEngine small (fourteenSeconds, 2, 64, 1.0f, {}, 0, 48000.0);
-    EXPECT_TRUE (small.hasLayoutFor (128, 44100.0));
-    EXPECT_FALSE (small.hasLayoutFor (128, 8000.0));
+TEST (ConvolutionEngine, AnEngineKeptThroughAPrepareIsTheEngineAFreshOneWouldBe)
+{
+    // A convolution prepared again keeps its engine only where one made now from the same
+    // response would be the same: its stages spread the same way, in the same pieces, its
+    // blocks starting where a fresh one's do (the phase's lag in host blocks of the new
+    // size), for the same rate. Otherwise it takes a new one, as its owner then installs.
+    const auto response = decayingNoise (80000, 12);
+    constexpr juce::uint64 tag = 7;
+    struct Case { juce::dsp::ProcessSpec from, to; bool kept; };
+    const Case cases[] {
+        { { 96000.0, 64, 2 }, { 96000.0, 64, 2 }, true },
+        { { 48000.0, 1024, 2 }, { 48000.0, 800, 2 }, true },
+        { { 48000.0, 256, 2 }, { 48000.0, 200, 2 }, false },  // the pieces
+        { { 96000.0, 64, 2 }, { 96000.0, 32, 2 }, false },    // the lag and the pieces
+        { { 48000.0, 64, 2 }, { 48000.0, 128, 2 }, false },   // the lag and the pieces
+        { { 48000.0, 64, 2 }, { 44100.0, 64, 2 }, false },    // the rate's level
+        { { 48000.0, 256, 2 }, { 48000.0, 32, 2 }, false },   // the stages
+        { { 48000.0, 64, 2 }, { 48000.0, 64, 1 }, false },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (testing::Message() << c.from.sampleRate << " / " << c.from.maximumBlockSize << " to " << c.to.sampleRate
+                                         << " / " << c.to.maximumBlockSize << ", " << c.to.numChannels << " channel(s)");
+        CrossfadingConvolution convolution;
+        convolution.phase = WorkPhase::forSlot (3).withStagger (1);
+        convolution.prepare (c.from);
+        convolution.install (convolution.makeEngine (response, tag));
+        convolution.prepare (c.to);
+        const bool kept = convolution.reuseCurrentEngine (tag);
+        EXPECT_EQ (kept, c.kept);
+        if (! kept)
+            convolution.install (convolution.makeEngine (response, tag));
+
+        const auto fresh = convolution.makeEngine (response, tag);
+        const auto& engine = *convolution.getCurrentEngine();
+        EXPECT_EQ (engine.getStageBlockSizes(), fresh->getStageBlockSizes());
+        EXPECT_EQ (engine.getSpreadStageBlockSizes(), fresh->getSpreadStageBlockSizes());
+        EXPECT_EQ (engine.getSpreadStagePieces(), fresh->getSpreadStagePieces());
+        for (int channel = 0; channel < (int) c.to.numChannels; ++channel)
+            EXPECT_EQ (engine.getStageStartPositions (channel), fresh->getStageStartPositions (channel)) << channel;
+
+        // The kept engine starts from silence, as the fresh one does, to the bit.
+        auto keptOutput = sparseInput (40000);
+        auto freshOutput = keptOutput;
+        nimbral::test::renderBlocks (keptOutput, (int) c.to.maximumBlockSize, [&] (juce::AudioBuffer<float>& b)
+                                     { convolution.process (juce::dsp::AudioBlock<float> (b)); });
+        nimbral::test::renderBlocks (freshOutput, (int) c.to.maximumBlockSize, [&] (juce::AudioBuffer<float>& b)
+                                     { fresh->process (juce::dsp::AudioBlock<float> (b)); });
+        EXPECT_EQ (largestDifference (keptOutput, freshOutput), 0.0f);
+    }
 }
 
 TEST (ConvolutionEngine, TwoChannelsOfOneResponseGiveTheBitsOfEachChannelAlone)
 {
     // Two channels of a mono response run through the block together, reading the response
     // once for both; each must come out exactly as an engine of its own gives it, also after
-    // a block that leaves the second channel out (the channels then part and go on alone).
-    // With later stages only the first channel is compared: the second one's later blocks
-    // start elsewhere (see the engine's stagger), which rounds differently.
-    for (int length : { 3000, 9000 })
+    // blocks that leave the second channel out: the channels then part and go on alone, or,
+    // left out for exactly a first block (two blocks of 64), come back in step and go through
+    // blocks together again, each with its own delay line. With later stages only the first
+    // channel is compared: the second one's later blocks start elsewhere (see the engine's
+    // stagger), which rounds differently.
+    struct Case { int length; int block; int leaveOutFrom, leaveOutTo; };   // block 0: random sizes up to 200
+    for (const auto& c : { Case { 3000, 0, 6000, 6300 }, Case { 9000, 0, 6000, 6300 }, Case { 3000, 64, 6016, 6144 },
+                           Case { 9000, 64, 6016, 6144 } })
     {
-        SCOPED_TRACE (length);
-        const auto response = decayingNoise (length, 11);
-        juce::AudioBuffer<float> mono (1, length);
-        mono.copyFrom (0, 0, response, 0, 0, length);
+        SCOPED_TRACE (testing::Message() << c.length << ", blocks of " << c.block);
+        const auto response = decayingNoise (c.length, 11);
+        juce::AudioBuffer<float> mono (1, c.length);
+        mono.copyFrom (0, 0, response, 0, 0, c.length);
 
         PartitionedConvolutionEngine both (mono, 2, 64, 1.0f), left (mono, 1, 64, 1.0f), right (mono, 1, 64, 1.0f);
         auto signal = nimbral::test::makeNoise (2, 12000, 0.5f, 3);
@@ -217,11 +270,11 @@ TEST (ConvolutionEngine, TwoChannelsOfOneResponseGiveTheBitsOfEachChannelAlone)
         l.copyFrom (0, 0, signal, 0, 0, 12000);
         r.copyFrom (0, 0, signal, 1, 0, 12000);
 
-        juce::Random random (length);
+        juce::Random random (c.length);
         for (int start = 0; start < 12000;)
         {
-            const int n = juce::jmin (1 + random.nextInt (200), 12000 - start);
-            const bool leaveOutRight = start > 6000 && start < 6300;
+            const int n = juce::jmin (c.block > 0 ? c.block : 1 + random.nextInt (200), 12000 - start);
+            const bool leaveOutRight = start >= c.leaveOutFrom && start < c.leaveOutTo;
             auto block = juce::dsp::AudioBlock<float> (signal).getSubBlock ((size_t) start, (size_t) n);
             both.process (leaveOutRight ? block.getSubsetChannelBlock (0, 1) : block);
             left.process (juce::dsp::AudioBlock<float> (l).getSubBlock ((size_t) start, (size_t) n));
@@ -230,10 +283,11 @@ TEST (ConvolutionEngine, TwoChannelsOfOneResponseGiveTheBitsOfEachChannelAlone)
             start += n;
         }
 
+        const int rightCompared = c.length > 3000 ? 0 : (c.block > 0 ? 12000 : c.leaveOutFrom);
         for (int i = 0; i < 12000; ++i)
         {
             ASSERT_EQ (signal.getSample (0, i), l.getSample (0, i)) << i;
-            if (i < 6000 && length == 3000)
+            if (i < rightCompared)
                 ASSERT_EQ (signal.getSample (1, i), r.getSample (0, i)) << i;
         }
     }
@@ -273,6 +327,9 @@ TEST (ConvolutionEngine, ResetMidwayThroughASpreadStagesWorkLeavesNoTraceOfIt)
     for (const auto& [fixedLatency, rate] : { std::pair { 0, 0.0 }, { 32, 0.0 }, { 0, 48000.0 } })
     {
         PartitionedConvolutionEngine probe (response, 2, 32, 1.0f, {}, fixedLatency, rate);
+        const auto spread = probe.getSpreadStageBlockSizes();
+        ASSERT_FALSE (spread.empty());
+        ASSERT_EQ (spread.back(), probe.getStageBlockSizes().back());
         const int period = probe.getStageBlockSizes().back();
         const int lead = period / 4;
         const int latency = probe.getLatency();

@@ -4,8 +4,10 @@
 #include "framework/dsp/NimbralWorkPhase.h"
 #include "framework/dsp/utilities/OverlappingFFTProcessor.h"
 
+#include <atomic>
 #include <memory>
 #include <set>
+#include <thread>
 #include <vector>
 
 namespace
@@ -50,15 +52,21 @@ struct FrameRecorder final : nimbral::OverlappingFFTProcessor
 };
 
 const juce::AudioBuffer<float> fourteenSeconds (2, 14 * 48000);
+const juce::AudioBuffer<float> twoSeconds (2, 2 * 48000);
 }
 
-TEST (WorkPhase, InstancesAliveTogetherTakeDistinctPhasesSpreadOverEveryPowerOfTwoPeriod)
+TEST (WorkPhase, InstancesAliveTogetherTakeTheLowestFreeSlotsWhosePhasesSpreadOverEveryPowerOfTwoPeriod)
 {
     // However many instances are alive, the first 2^k of them fall on 2^k different steps of
-    // a period of 2^k steps (up to 16 here); a slot given back is taken by the next instance.
+    // a period of 2^k steps (up to 16 here); a slot given back is taken by the next instance,
+    // and none is held once they are gone.
     std::vector<std::unique_ptr<InstanceWorkPhase>> instances;
     for (int i = 0; i < 16; ++i)
-        instances.push_back (std::make_unique<InstanceWorkPhase> (2));
+    {
+        instances.push_back (std::make_unique<InstanceWorkPhase>());
+        ASSERT_EQ (instances.back()->getSlot(), i);
+        EXPECT_TRUE (WorkPhaseSlots::isHeld (i));
+    }
 
     for (int steps = 2; steps <= 16; steps *= 2)
     {
@@ -70,42 +78,105 @@ TEST (WorkPhase, InstancesAliveTogetherTakeDistinctPhasesSpreadOverEveryPowerOfT
 
     const auto freed = instances[5]->get();
     instances[5].reset();
-    InstanceWorkPhase next (2);
-    EXPECT_EQ (next.get(), freed);
+    EXPECT_FALSE (WorkPhaseSlots::isHeld (5));
+    auto next = std::make_unique<InstanceWorkPhase>();
+    EXPECT_EQ (next->get(), freed);
 
-    // Another product's instance in the same slot stands a sixth of the period away.
-    for (int family = 0; family < 6; ++family)
-        EXPECT_NEAR (WorkPhase::forSlot (3, family).fraction,
-                     std::fmod (WorkPhase::forSlot (3, 0).fraction + family / 6.0, 1.0), 1.0e-12);
+    next.reset();
+    instances.clear();
+    for (int slot = 0; slot < 32; ++slot)
+        EXPECT_FALSE (WorkPhaseSlots::isHeld (slot)) << slot;
+}
+
+TEST (WorkPhase, SlotsTakenAndGivenBackOnManyThreadsAtOnceAreNeverHeldTwice)
+{
+    // Hosts make and destroy processors on threads of their own (a scanner, a loader for each
+    // track of a project). However the takes meet, no slot has two holders at once, in the
+    // process's names as in a module's own flags.
+    for (const auto keeper : { WorkPhaseSlots::Keeper::process, WorkPhaseSlots::Keeper::module })
+    {
+        SCOPED_TRACE (keeper == WorkPhaseSlots::Keeper::process ? "the process's names" : "the module's flags");
+        std::vector<std::atomic<int>> holders (WorkPhaseSlots::capacity);
+        std::atomic<int> heldTwice { 0 }, waiting { 0 };
+        constexpr int numThreads = 16;
+
+        std::vector<std::thread> threads;
+        for (int t = 0; t < numThreads; ++t)
+            threads.emplace_back ([&]
+            {
+                for (++waiting; waiting < numThreads;)
+                    std::this_thread::yield();
+                for (int i = 0; i < 400; ++i)
+                {
+                    const auto held = WorkPhaseSlots::take (keeper);
+                    const bool counted = held.slot >= 0 && held.slot < WorkPhaseSlots::capacity;
+                    if (counted && holders[(size_t) held.slot]++ != 0)
+                        ++heldTwice;
+                    std::this_thread::yield();
+                    if (counted)
+                        --holders[(size_t) held.slot];
+                    WorkPhaseSlots::release (held);
+                }
+            });
+        for (auto& thread : threads)
+            thread.join();
+
+        EXPECT_EQ (heldTwice.load(), 0);
+        for (int slot = 0; slot < 2 * numThreads; ++slot)
+            EXPECT_FALSE (WorkPhaseSlots::isHeld (slot, keeper)) << slot;
+    }
 }
 
 TEST (WorkPhase, EnginesOfInstancesMadeOneAfterTheOtherDoTheirPeriodicWorkInOtherHostBlocks)
 {
-    constexpr int hostBlock = 32;
-    InstanceWorkPhase first (0), second (0);
-    ASSERT_NE (first.get(), second.get());
+    // Four instances made one after the other, host blocks shorter than a first block and as
+    // long or longer (where every instance's first blocks end with the host's, and only each
+    // stage's own step sets the instances apart): wherever a stage's period has at least a
+    // step for each channel of each instance, the completions of that stage fall in other
+    // host blocks, and so do the first stage's block ends where a first block spans a host
+    // block for each instance.
+    constexpr int numInstances = 4;
+    std::vector<std::unique_ptr<InstanceWorkPhase>> instances;
+    for (int i = 0; i < numInstances; ++i)
+        instances.push_back (std::make_unique<InstanceWorkPhase>());
 
-    // Every stage's completion, and the first stage's block end, fall in other host blocks
-    // for the two instances; so do the two channels' completions within one engine.
-    const PartitionedConvolutionEngine a (fourteenSeconds, 2, hostBlock, 1.0f, first.get(), 0, 48000.0);
-    const PartitionedConvolutionEngine b (fourteenSeconds, 2, hostBlock, 1.0f, second.get(), 0, 48000.0);
-    const auto blocksA = completionBlocks (a, 0, hostBlock), blocksB = completionBlocks (b, 0, hostBlock);
-    const auto channel1 = completionBlocks (a, 1, hostBlock);
-    for (size_t s = 0; s < blocksA.size(); ++s)
+    for (const int hostBlock : { 32, 64, 128, 256, 512 })
     {
-        EXPECT_NE (blocksA[s], blocksB[s]) << "stage " << s;
-        if (s > 0)
-            EXPECT_NE (blocksA[s], channel1[s]) << "stage " << s;
+        std::vector<std::unique_ptr<PartitionedConvolutionEngine>> engines;
+        for (const auto& instance : instances)
+            engines.push_back (std::make_unique<PartitionedConvolutionEngine> (twoSeconds, 2, hostBlock, 1.0f,
+                                                                               instance->get(), 0, 48000.0));
+        const auto sizes = engines.front()->getStageBlockSizes();
+        int checked = 0;
+        for (size_t s = 0; s < sizes.size(); ++s)
+        {
+            // The two channels stay in step through the first stage.
+            const int voices = s == 0 ? numInstances : 2 * numInstances;
+            const int steps = s == 0 ? sizes[0] / hostBlock : sizes[s] / sizes[0];
+            if (steps < voices)
+                continue;
+
+            std::set<int> completions;
+            for (const auto& engine : engines)
+                for (int channel = 0; channel < voices / numInstances; ++channel)
+                    completions.insert (completionBlocks (*engine, channel, hostBlock)[s]);
+            EXPECT_EQ ((int) completions.size(), voices) << "blocks of " << hostBlock << ", stage " << s;
+            ++checked;
+        }
+        EXPECT_GE (checked, 2) << "blocks of " << hostBlock;
     }
 
     // Two pitch shifters: their frames run in other host blocks of the hop.
-    FrameRecorder shifterA, shifterB;
-    shifterA.setWorkPhase (first.get());
-    shifterB.setWorkPhase (second.get());
-    const auto framesA = shifterA.blocksWithFrames (hostBlock, 400), framesB = shifterB.blocksWithFrames (hostBlock, 400);
-    ASSERT_EQ (framesA.size(), 1u);
-    ASSERT_EQ (framesB.size(), 1u);
-    EXPECT_NE (*framesA.begin(), *framesB.begin());
+    for (const int hostBlock : { 32, 64 })
+    {
+        FrameRecorder shifterA, shifterB;
+        shifterA.setWorkPhase (instances[0]->get());
+        shifterB.setWorkPhase (instances[1]->get());
+        const auto framesA = shifterA.blocksWithFrames (hostBlock, 400), framesB = shifterB.blocksWithFrames (hostBlock, 400);
+        ASSERT_EQ (framesA.size(), 1u);
+        ASSERT_EQ (framesB.size(), 1u);
+        EXPECT_NE (*framesA.begin(), *framesB.begin()) << "blocks of " << hostBlock;
+    }
 }
 
 TEST (WorkPhase, AnInstancesFramesFallInOtherHostBlocksThanItsStageCompletions)
@@ -122,7 +193,7 @@ TEST (WorkPhase, AnInstancesFramesFallInOtherHostBlocksThanItsStageCompletions)
             std::set<int> frameBlocks;
             for (int slot = 0; slot < 16; ++slot)
             {
-                const auto phase = WorkPhase::forSlot (slot, 0);
+                const auto phase = WorkPhase::forSlot (slot);
                 const PartitionedConvolutionEngine engine (fourteenSeconds, 2, hostBlock, 1.0f, phase.withStagger (slot % 3), 0, 48000.0);
                 const int blocksPerFirstBlock = engine.getStageBlockSizes().front() / hostBlock;
                 ASSERT_GE (blocksPerFirstBlock, 2);
@@ -153,7 +224,7 @@ TEST (WorkPhase, SixteenInstancesCompleteTheLargestStageInThirtyTwoHostBlocks)
     std::set<int> completions;
     for (int i = 0; i < 16; ++i)
     {
-        instances.push_back (std::make_unique<InstanceWorkPhase> (4));
+        instances.push_back (std::make_unique<InstanceWorkPhase>());
         const PartitionedConvolutionEngine engine (fourteenSeconds, 2, hostBlock, 1.0f, instances.back()->get(), 0, 48000.0);
         for (int channel = 0; channel < 2; ++channel)
             completions.insert (completionBlocks (engine, channel, hostBlock).back());

@@ -3,6 +3,7 @@
 #include "framework/dsp/NimbralVectorPolar.h"
 
 #include <cmath>
+#include <cstdint>
 
 namespace nimbral
 {
@@ -10,6 +11,21 @@ namespace
 {
 constexpr double pi = juce::MathConstants<double>::pi;
 constexpr double twoPi = juce::MathConstants<double>::twoPi;
+
+/** Whether every sample of x[0 .. count) is finite and below 2^64 in magnitude: the exponent
+    bits of a float below that stay below 127 + 64 (all set are infinities and NaN). */
+bool allWithinRange (const float* x, int count) noexcept
+{
+    constexpr std::uint32_t exponent = 0x7f800000u, limit = (127u + 64u) << 23;
+    std::uint32_t outside = 0;
+    for (int i = 0; i < count; ++i)
+    {
+        std::uint32_t bits;
+        __builtin_memcpy (&bits, x + i, sizeof (bits));
+        outside |= (bits & exponent) >= limit;
+    }
+    return outside == 0;
+}
 
 /** The principal value of a phase, in [-pi, pi). It must be the principal value: an
     advance off by 2 pi is still off by pi after halving, which flips the octave-down
@@ -287,17 +303,18 @@ void PhaseVocoderPitchShifter::processFrame (int numChannels) noexcept
         auto* frame = frameBuffer.getWritePointer (ch);
         auto* work = workFrame.getWritePointer (ch);
 
-        fft.forward (frame, binsRe.data(), binsIm.data());
-
-        // The DC bin is the windowed sum of the frame, non-finite when any sample is. Such a
-        // frame would make every phase it meets NaN for good: it plays as silence, and the
-        // channel's phases start again from the next finite frame.
-        if (! std::isfinite (binsRe[0]))
+        // A non-finite sample would make every phase its frame meets NaN for good, and
+        // samples of 2^64 and more (far beyond any signal) can overflow the transforms to
+        // infinities: such a frame plays as silence, and the channel's phases start again
+        // from the next frame within range.
+        if (! allWithinRange (frame, frameSize))
         {
             juce::FloatVectorOperations::clear (frame, frameSize);
             clearPhaseHistory (ch);
             continue;
         }
+
+        fft.forward (frame, binsRe.data(), binsIm.data());
 
         shiftPhases (ch);
         fft.inverse (binsRe.data(), binsIm.data(), work);

@@ -24,8 +24,9 @@ namespace nimbral
     constant input. For the exact octaves the resampler and fold are closed forms of the linear
     interpolator's output, to the bit.
 
-    A frame that holds a non-finite sample plays as silence and clears its channel's phases,
-    so the output stays finite and the first frame of finite input after it is shifted anew.
+    A frame that holds a non-finite sample, or one of 2^64 or more (where the transforms could
+    overflow), plays as silence and clears its channel's phases, so the output stays finite
+    and the first frame of finite input within range after it is shifted anew.
 
     Thread: audio thread after prepare; process allocates nothing.
 */

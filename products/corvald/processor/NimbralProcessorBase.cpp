@@ -14,6 +14,6 @@ NimbralProcessorBase::Form NimbralProcessorBase::createForm()
                                     &PelmarkParameters::getAllParameterIDs,
                                     Form::store<PelmarkStateAndPresetManager>());
     form.midiMapRootName = midiMapRootName;
-    return form.inFamilyAt (1);
+    return form;
 }
 }

@@ -237,6 +237,31 @@ TEST (MurkvaneReverb, ResetClearsTheMainTailButNotTheMeatTail)
     EXPECT_GT (peak (run (0.0f, 10.0f)), 1.0e-4f);
 }
 
+TEST (MurkvaneReverb, PreparedAgainForOtherBlocksBothPathsStandWhereAFreshReverbsDo)
+{
+    // A host that changes its block size prepares again: the reverb keeps an engine only where
+    // a new one would be the same, so that both paths complete their blocks, and run their
+    // spread stages' pieces, where those of a reverb prepared afresh do.
+    const auto phase = WorkPhase::forSlot (3);
+    SulmereReverb again (phase), fresh (phase);
+    for (const juce::uint32 block : { 64u, 32u })
+    {
+        again.prepare ({ 96000.0, block, 2 });
+        again.prepareResponses();
+    }
+    fresh.prepare ({ 96000.0, 32, 2 });
+    fresh.prepareResponses();
+
+    for (auto path : { &SulmereReverb::mainConvolution, &SulmereReverb::meatConvolution })
+    {
+        const auto& kept = *(again.*path).getCurrentEngine();
+        const auto& made = *(fresh.*path).getCurrentEngine();
+        EXPECT_EQ (kept.getSpreadStagePieces(), made.getSpreadStagePieces());
+        for (int channel = 0; channel < 2; ++channel)
+            EXPECT_EQ (kept.getStageStartPositions (channel), made.getStageStartPositions (channel));
+    }
+}
+
 /** A running processor whose parameters move, and the engines it played before. */
 struct MurkvaneResponseChanges : ::testing::Test
 {

@@ -60,7 +60,7 @@ constexpr juce::uint32 effectBits (int effect) { return (juce::uint32) effect <<
 
 //==============================================================================
 NimbralGuitarAudioProcessor::NimbralGuitarAudioProcessor()
-    : NimbralLegacyUpdatedProcessor (NimbralProcessorForm::busesOnly ("Tessaro").inFamilyAt (0)),
+    : NimbralLegacyUpdatedProcessor (NimbralProcessorForm::busesOnly ("Tessaro")),
       parameters (*this, nullptr, "PARAMETERS", createParameterLayout (wrapperType)),
       editorNotifications ([this] (const EditorNotification& n)
                            {

@@ -173,12 +173,15 @@ TEST (OverlappingFFTProcessor, EmptyFrameStepDelaysInputByFrameLessOneAtAnyBlock
         ASSERT_NEAR (windowSum[(size_t) r], 1.0, 0.01);
     }
 
-    // A phase moves the frames (the first begins its share of a hop early), not the output's
-    // timing.
-    struct Case { int block; double phase; };
-    for (const auto [block, phase] : { Case { 1, 0.0 }, Case { 7, 0.0 }, Case { 64, 0.0 }, Case { 256, 0.0 },
-                                       Case { 1024, 0.0 }, Case { 2048, 0.0 }, Case { 7, 0.3 }, Case { 64, 0.5 },
-                                       Case { 1024, 0.9 } })
+    // A phase moves the frames (the first begins `lead` samples early: half a first block of
+    // the convolutions beside it past the end of one, where a first block of 128 spans several
+    // host blocks, plus the phase's share of it in whole host blocks; otherwise the phase's
+    // share of the hop), not the output's timing.
+    struct Case { int block; double phase; int lead; };
+    for (const auto [block, phase, lead] : { Case { 1, 0.0, 64 }, Case { 7, 0.0, 64 }, Case { 64, 0.0, 64 },
+                                             Case { 256, 0.0, 0 }, Case { 1024, 0.0, 0 }, Case { 2048, 0.0, 0 },
+                                             Case { 7, 0.3, 5 * 7 + 64 }, Case { 64, 0.5, 64 + 64 },
+                                             Case { 1024, 0.9, 230 } })
     {
         CountingFFTProcessor engine (order);
         engine.setWorkPhase ({ phase, 0 });
@@ -190,7 +193,6 @@ TEST (OverlappingFFTProcessor, EmptyFrameStepDelaysInputByFrameLessOneAtAnyBlock
         EXPECT_EQ (engine.getLatencyInSamples(), n - 1);
         EXPECT_EQ (signal.getMagnitude (0, 0, n - 1), 0.0f) << "the first N - 1 samples are silent";
 
-        const int lead = OverlappingFFTProcessor::leadFor ({ phase, 0 }, hop, block);
         for (int ch = 0; ch < 2; ++ch)
             for (int i = 2 * n; i < signal.getNumSamples(); ++i)
             {
@@ -206,17 +208,18 @@ TEST (OverlappingFFTProcessor, RunsAFrameOnceNSamplesArrivedThenEveryHop)
     constexpr int order = 11, n = 1 << order, hop = n / 8;
 
     // Blocks shorter than a hop, exactly a hop, longer than a frame, and longer than the
-    // prepared maximum (cut into pieces); a phase brings the first frame its share of a hop
-    // sooner.
-    struct Case { int block; double phase; };
-    for (const auto [block, phase] : { Case { 1, 0.0 }, Case { 100, 0.0 }, Case { hop, 0.0 }, Case { hop + 1, 0.0 },
-                                       Case { n, 0.0 }, Case { 5000, 0.0 }, Case { 1, 0.75 }, Case { 100, 0.4 },
-                                       Case { 5000, 0.99 } })
+    // prepared maximum (cut into pieces); a phase brings the first frame its lead sooner
+    // (half a first block of 128 plus the phase's share of it in host blocks where that
+    // spans several host blocks, otherwise the phase's share of a hop).
+    struct Case { int block; double phase; int lead; };
+    for (const auto [block, phase, lead] : { Case { 1, 0.0, 64 }, Case { 100, 0.0, 0 }, Case { hop, 0.0, 0 },
+                                             Case { hop + 1, 0.0, 0 }, Case { n, 0.0, 0 }, Case { 5000, 0.0, 0 },
+                                             Case { 1, 0.75, 96 + 64 }, Case { 100, 0.4, 102 }, Case { 5000, 0.99, 253 } })
     {
         CountingFFTProcessor engine (order);
         engine.setWorkPhase ({ phase, 0 });
         engine.prepare (juce::jmin (block, 4096), 1, 1);
-        const int first = n - OverlappingFFTProcessor::leadFor ({ phase, 0 }, hop, juce::jmin (block, 4096));
+        const int first = n - lead;
         juce::AudioBuffer<float> buffer (1, block);
         int seen = 0;
 
@@ -335,11 +338,10 @@ TEST (PitchShifters, FiniteAtEveryRateAndBlockSizeWithoutAllocating)
                 SCOPED_TRACE (testing::Message() << s.name << " at " << rate << " Hz, block " << block);
                 EXPECT_EQ (allocations, 0u);
                 EXPECT_TRUE (allFiniteAndNormal (signal));
-                // The first frame begins its lead before the first sample (the frames fall
-                // between the first blocks of the convolutions beside it): what it makes of
-                // the input spreads over its whole output, from N - 1 - lead on.
-                const int lead = OverlappingFFTProcessor::leadFor ({}, shifter->getHopSize(), block);
-                EXPECT_EQ (signal.getMagnitude (0, 0, shifter->getLatencyInSamples() - lead), 0.0f);
+                // The first frame begins its lead (less than a hop) before the first sample:
+                // what it makes of the input spreads over its whole output, from N - 1 - lead
+                // on.
+                EXPECT_EQ (signal.getMagnitude (0, 0, shifter->getFrameSize() - shifter->getHopSize()), 0.0f);
                 EXPECT_GT (signal.getMagnitude (0, 0, length), 0.01f);
                 EXPECT_LT (signal.getMagnitude (0, 0, length), 32.0f) << "no runaway (full-scale noise peaks near 13)";
             }
@@ -368,20 +370,25 @@ TEST (PitchShifters, ResetStartsFromSilenceAndResetStateKeepsFramesInFlight)
 TEST (PitchShifters, ComeBackWithinAFrameOfNonFiniteInputAndStayFiniteMeanwhile)
 {
     // A steady tone in both channels of a stereo shifter; channel 0 meets non-finite samples
-    // at 0.2 s. The output stays finite throughout. The first frame after the last bad sample
+    // at 0.2 s, or finite ones of alternating sign near the largest float, whose transform
+    // overflows. The output stays finite throughout. The first frame after the last bad sample
     // (processed once its last sample has come in, within a hop and a frame of it) is shifted
     // anew: from the moment its frames alone make the output, that is the output of the same
     // shifter whose phases were cleared (resetState) just before that frame, to the bit.
-    // Channel 1 never knows.
+    // Channel 1 never knows. An exact octave up comes out the same with its phase history or
+    // without (twice a bin's phase advances sum to twice its phase, whatever the history, to
+    // the bit): the short frames' clearing shows in a fifth up.
     constexpr double rate = 48000.0;
     constexpr int burstStart = 9600, block = 256;
     struct Tone { const AnyShifter& shifter; double frequency; };
     struct Fault { const char* name; float value; int length; };
     const float nan = std::numeric_limits<float>::quiet_NaN(), inf = std::numeric_limits<float>::infinity();
+    const AnyShifter fifthUp { "a fifth up, 2^9", [] { return std::make_unique<PitchShiftProcessor2> (1.5); } };
 
-    for (const auto& tone : { Tone { shifters[0], 110.0 }, Tone { shifters[1], 110.0 }, Tone { shifters[2], 440.0 } })
+    for (const auto& tone : { Tone { shifters[0], 110.0 }, Tone { shifters[1], 110.0 }, Tone { shifters[2], 440.0 },
+                              Tone { fifthUp, 440.0 } })
         for (const auto& fault : { Fault { "NaN", nan, 4 }, Fault { "+Inf", inf, 4 }, Fault { "-Inf", -inf, 1 },
-                                   Fault { "NaN for 0.1 s", nan, 4800 } })
+                                   Fault { "NaN for 0.1 s", nan, 4800 }, Fault { "+-3e38", 3.0e38f, 4 } })
         {
             SCOPED_TRACE (testing::Message() << tone.shifter.name << ", " << fault.name);
             auto shifter = tone.shifter.make();
@@ -392,7 +399,7 @@ TEST (PitchShifters, ComeBackWithinAFrameOfNonFiniteInputAndStayFiniteMeanwhile)
 
             auto faulty = input;
             for (int i = burstStart; i < burstEnd; ++i)
-                faulty.setSample (0, i, fault.value);
+                faulty.setSample (0, i, i % 2 == 0 ? fault.value : -fault.value);
             renderShifter (*shifter, faulty, block);
 
             auto clean = input;
@@ -452,13 +459,21 @@ TEST (PitchShifters, MatchThePhaseVocoderInDouble)
     }
     input.applyGain (1, 3 * part, part, 0.5f);   // the channels differ throughout
 
+    // The frames fall where an instance's phase puts them, at the host's block size: the
+    // shifters track them as the plain vocoder does, wherever the first one begins.
+    struct Grid { int channels; double phase; int block; };
     for (const auto& c : cases)
-        for (const int channels : { 1, 2 })
+        for (const auto [channels, phase, block] : { Grid { 1, 0.0, 256 }, Grid { 2, 0.0, 256 }, Grid { 2, 0.37, 64 },
+                                                     Grid { 1, 0.81, 32 } })
         {
+            SCOPED_TRACE (testing::Message() << c.name << ", " << channels << " channel(s), phase " << phase << ", blocks of " << block);
             auto shifter = c.make();
-            shifter->prepare ({ rate, 256, (juce::uint32) channels });
+            shifter->setWorkPhase ({ phase, 0 });
+            shifter->prepare ({ rate, (juce::uint32) block, (juce::uint32) channels });
+            ASSERT_TRUE (phase == 0.0 || OverlappingFFTProcessor::leadFor ({ phase, 0 }, shifter->getHopSize(), block) > 0);
             ReferenceShifter reference (c.order, c.factor, c.up);
-            reference.prepare (256, channels);
+            reference.setWorkPhase ({ phase, 0 });
+            reference.prepare (block, channels);
 
             juce::AudioBuffer<float> shifted (channels, input.getNumSamples()), expected (channels, input.getNumSamples());
             for (int ch = 0; ch < channels; ++ch)
@@ -466,8 +481,8 @@ TEST (PitchShifters, MatchThePhaseVocoderInDouble)
                 shifted.copyFrom (ch, 0, input, ch, 0, input.getNumSamples());
                 expected.copyFrom (ch, 0, input, ch, 0, input.getNumSamples());
             }
-            renderShifter (*shifter, shifted, 256);
-            renderEngine (reference, expected, 256);
+            renderShifter (*shifter, shifted, block);
+            renderEngine (reference, expected, block);
 
             double difference = 0.0, level = 0.0;
             for (int ch = 0; ch < channels; ++ch)
@@ -478,7 +493,6 @@ TEST (PitchShifters, MatchThePhaseVocoderInDouble)
                     level += e * e;
                 }
 
-            SCOPED_TRACE (testing::Message() << c.name << ", " << channels << " channel(s)");
             ASSERT_GT (level, 1.0);
             EXPECT_LT (10.0 * std::log10 (difference / level + 1.0e-30), -130.0);
         }
