@@ -198,7 +198,7 @@ public:
 
 private:
     const Form form;
-    const InstanceWorkPhase workPhase;
+    const InstanceWorkPhase workPhase { &tailWatch.getSleptSamples() };
     std::unique_ptr<juce::AudioProcessorValueTreeState> parameterTree;
     std::unique_ptr<StateAndPresetManager> stateAndPresetManager;
     juce::AudioProcessorParameter* bypassParameter = nullptr;

@@ -85,6 +85,9 @@ TailWatch::Settled TailWatch::settle (std::uint32_t changes) const noexcept
     Settled settled;
     settled.changes = changes;
     settled.tail = getTailSeconds();
+    // An endless quiet time keeps it awake: the tail hosts are told is the settings' own.
+    if (maySleepOfSettings && ! maySleepOfSettings())
+        settled.tail = std::numeric_limits<double>::infinity();
     if (inaudibleInputOfSettings)
     {
         const auto level = inaudibleInputOfSettings (getSampleRate());
@@ -154,32 +157,29 @@ TailWatch::Block TailWatch::beginBlock (juce::AudioBuffer<float>& buffer, int nu
     const auto changes = changeCount.load (std::memory_order_acquire);
     const bool allowed = sleepAllowed.load (std::memory_order_relaxed);
 
-    if (changes != changesSeen || ! allowed)
+    if (changes != changesSeen)
     {
         changesSeen = changes;
         asleep = false;
         quietSamples = 0;
     }
 
+    // Until the level of the current settings is known, only exact zeros are silence.
     const int n = buffer.getNumSamples();
-    bool silentInput = false;
-    if (allowed)
-    {
-        // Until the level of the current settings is known, only exact zeros are silence.
-        const auto level = currentSettled (offline) ? current.inaudibleLevel : 0.0f;
-        silentInput = peakOf (buffer, numInputs, n) <= level;
-    }
+    const auto level = currentSettled (offline) ? current.inaudibleLevel : 0.0f;
+    const bool silentInput = peakOf (buffer, numInputs, n) <= level;
 
-    if (asleep && silentInput)
+    if (asleep && silentInput && allowed)
     {
         buffer.clear();
+        slept.add (n);
         if (countWhileAsleep)
             countWhileAsleep (n);
         asleepNow.store (true, std::memory_order_relaxed);
         return Block { this, offline, true, true };
     }
 
-    if (asleep)
+    if (asleep && ! silentInput)
     {
         asleep = false;
         quietSamples = 0;
@@ -200,6 +200,7 @@ void TailWatch::endBlock (bool inputIsSilent, const juce::AudioBuffer<float>& ou
     const int n = output.getNumSamples();
     if (! inputIsSilent || ! (peakOf (output, numOutputs, n) < silentOutputLevel))
     {
+        asleep = false;
         quietSamples = 0;
         return;
     }
@@ -211,6 +212,11 @@ void TailWatch::endBlock (bool inputIsSilent, const juce::AudioBuffer<float>& ou
 
     const auto rate = getSampleRate();
     const auto needed = (juce::int64) std::ceil (juce::jmax (current.tail, settleSeconds) * rate);
-    if (quietSamples >= needed)
+    if (quietSamples >= needed && ! asleep)
+    {
         asleep = true;
+        slept.addQuietTail();
+        if (clearAfterQuietTail)
+            clearAfterQuietTail();
+    }
 }

@@ -7,6 +7,7 @@
 
 #include "framework/dsp/NimbralRenderMode.h"
 #include "framework/dsp/NimbralTailTerms.h"
+#include "framework/dsp/NimbralWorkPhase.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
@@ -44,6 +45,12 @@
     MIDI learn's included), a prepare, wake() (state loads, resets, a response handed over, a
     tempo that moves a synced delay).
 
+    The block that completes a quiet tail clears what the stages still hold of it (see
+    setClearAfterQuietTail; the engines clear theirs, see WorkPhase), asleep or kept awake
+    alike, so that what follows comes out the same either way: a drive far up makes much more
+    of leftovers far below -120 dBFS than of silence. Settings under which a stage cannot be
+    moved on in O(1) keep the instance awake (setMaySleepOfSettings).
+
     The tail is worked out on the message thread when the settings change (a tail function
     may take tens of microseconds) and taken by the audio thread from an atomic; until it has
     been, the instance does not fall asleep. Offline the audio thread works it out itself, so
@@ -60,6 +67,14 @@ public:
     /** Advances what must keep counting through an asleep block of that many samples, in
         O(1) (audio thread). */
     using CountFunction = std::function<void (int numSamples)>;
+    /** Clears what the stages still hold of the tail once it has fallen below -120 dBFS,
+        keeping what runs freely (phases, smoothers' targets), so that a render goes on from
+        the same silence whether it sleeps or not (audio thread). */
+    using ClearFunction = std::function<void()>;
+    /** Whether the current settings let the instance sleep: false while a stage that runs
+        freely through silence (an LFO it cannot reach) would come back elsewhere than had
+        it run. Any thread, as a tail function. */
+    using SleepFunction = std::function<bool()>;
 
     /** The processor whose blocks this watch is asked about (it asks its isNonRealtime and
         listens to its parameters from the first prepare on). */
@@ -77,6 +92,16 @@ public:
     /** What the product's stages must count while they sleep; none: nothing. Set once,
         while the processor is constructed. */
     void setCountWhileAsleep (CountFunction function) { countWhileAsleep = std::move (function); }
+
+    /** What the product's stages clear after a quiet tail, on the audio thread once the
+        block that completes it has run, whether the instance then sleeps or is kept awake;
+        none: nothing. Its engines clear themselves (see WorkPhase). Set once, while the
+        processor is constructed. */
+    void setClearAfterQuietTail (ClearFunction function) { clearAfterQuietTail = std::move (function); }
+
+    /** Whether the product's current settings let it sleep; none: they always do. Set
+        once, while the processor is constructed. */
+    void setMaySleepOfSettings (SleepFunction function) { maySleepOfSettings = std::move (function); }
 
     /** Prepare thread, from prepareToPlay once the stages are prepared: the rate the tail is
         asked at from then on (44100 Hz before the first prepare); the tail is worked out for
@@ -113,11 +138,18 @@ public:
     void wake() noexcept;
 
     /** Any thread: whether the instance may sleep at all (it may unless told otherwise);
-        false wakes it. For comparisons of the same render with and without sleep. */
+        false wakes it. Kept awake, it still clears after each quiet tail (see
+        setClearAfterQuietTail, WorkPhase) as if it fell asleep: for comparisons of the same
+        render with and without sleep. */
     void setSleepAllowed (bool allowed) noexcept;
 
     /** Any thread: the last block slept. */
     bool isAsleep() const noexcept { return asleepNow.load (std::memory_order_relaxed); }
+
+    /** The samples slept through so far, which the instance's engines follow through its
+        WorkPhase: each moves its periods on by the samples it did not run, as they were
+        when the block of sound woke it (see WorkPhase). */
+    const SleptSamples& getSleptSamples() const noexcept { return slept; }
 
     /** What one block is told; the offline mark lasts as long as it does. */
     class Block
@@ -177,6 +209,9 @@ private:
     TailFunction tailOfSettings;
     LevelFunction inaudibleInputOfSettings;
     CountFunction countWhileAsleep;
+    SleepFunction maySleepOfSettings;
+    ClearFunction clearAfterQuietTail;
+    SleptSamples slept;
     std::atomic<double> preparedRate { 44100.0 };
     bool listening = false;
 

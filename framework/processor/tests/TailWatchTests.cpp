@@ -32,6 +32,8 @@ struct SleepFixture
         watch.setTailOfSettings ([this] (double) { return tail; });
         watch.setInaudibleInputOfSettings ([this] (double) { return inaudible; });
         watch.setCountWhileAsleep ([this] (int n) { counted += n; });
+        watch.setMaySleepOfSettings ([this] { return maySleep; });
+        watch.setClearAfterQuietTail ([this] { ++clears; });
         watch.prepare (rate);
     }
 
@@ -76,7 +78,8 @@ struct SleepFixture
     TailWatch watch { processor };
     double tail = 0.3;
     double inaudible = 0.0;
-    int counted = 0;
+    bool maySleep = true;
+    int counted = 0, clears = 0;
     bool sleptToZeros = true;
 };
 }
@@ -173,17 +176,20 @@ TEST (TailWatch, TheQuietLastsTheTailButNeverLessThanTheSettleTime)
     {
         double tail;
         int blocksAwake;
+        bool maySleep = true;
     } cases[] {
         { 0.0, 25 },      // settleSeconds
         { 0.3, 30 },
         { 1.234, 124 },   // the tail's samples rounded up to whole blocks
         { std::numeric_limits<double>::infinity(), -1 },
+        { 0.3, -1, false },   // settings that may not sleep
     };
 
     for (const auto& c : cases)
     {
         SleepFixture f;
         f.tail = c.tail;
+        f.maySleep = c.maySleep;
         f.watch.prepare (SleepFixture::rate);
         f.play (1.0f);
         EXPECT_EQ (f.blocksUntilAsleep (300), c.blocksAwake) << c.tail;
@@ -217,6 +223,36 @@ TEST (TailWatch, ChangesPreparesAndLoadsWakeIt)
             EXPECT_EQ (blocks, -1);
         else
             EXPECT_EQ (blocks, 29);
+    }
+}
+
+TEST (TailWatch, AQuietTailClearsOnceWhetherItThenSleepsOrIsKeptAwake)
+{
+    for (const bool allowed : { true, false })
+    {
+        SCOPED_TRACE (allowed ? "sleeps" : "kept awake");
+        SleepFixture f;
+        f.watch.setSleepAllowed (allowed);
+        juce::MessageManager::getInstance()->runDispatchLoopUntil (200);
+        const auto& count = f.watch.getSleptSamples();
+
+        for (int round = 1; round <= 2; ++round)
+        {
+            f.play (1.0f);
+            for (int b = 0; b < 29; ++b)
+                f.play (0.0f);
+            EXPECT_EQ (f.clears, round - 1);
+
+            // The block that completes the quiet tail clears once it has run; the blocks
+            // after it sleep, or run with nothing more to clear.
+            EXPECT_FALSE (f.play (0.0f));
+            EXPECT_EQ (f.clears, round);
+            for (int b = 0; b < 20; ++b)
+                EXPECT_EQ (f.play (0.0f), allowed);
+            EXPECT_EQ (f.clears, round);
+            EXPECT_EQ (count.quietTails(), (std::uint32_t) round);
+            EXPECT_EQ (count.get(), allowed ? round * 20 * SleepFixture::blockSize : 0);
+        }
     }
 }
 
