@@ -111,6 +111,16 @@ NimbralBassAudioProcessor::NimbralBassAudioProcessor()
     formatManager.registerFormat (new juce::WavAudioFormat(), true);
     tailWatch.setTailOfSettings ([this] (double rate) { return tailSeconds (rate); });
     tailWatch.setInaudibleInputOfSettings ([] (double) { return TailWatch::inaudibleThrough (loudestSmallSignalGain); });
+    // After a quiet tail the filters and limiters hold leftovers far below -120 dBFS at the
+    // output, which the drive and the slew limiter would make more of than of silence.
+    tailWatch.setClearAfterQuietTail ([this]
+    {
+        for (auto& state : filterStates)
+            state.reset();
+        for (auto* limiter : { &bassLimiter, &trebleLimiter, &outputLimiter })
+            limiter->reset();
+        slewLimiter.reset();
+    });
 }
 
 double NimbralBassAudioProcessor::tailSeconds (double rate) const noexcept
