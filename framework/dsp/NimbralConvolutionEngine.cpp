@@ -580,6 +580,11 @@ std::vector<int> PartitionedConvolutionEngine::getStageStartPositions (int chann
     return placement.startPositions[(size_t) juce::jlimit (0, numChannels - 1, channel)];
 }
 
+std::vector<int> PartitionedConvolutionEngine::getStagePositions (int channel) const
+{
+    return channels[(size_t) juce::jlimit (0, numChannels - 1, channel)].positions;
+}
+
 std::vector<int> PartitionedConvolutionEngine::getSpreadStageBlockSizes() const
 {
     std::vector<int> sizes;

@@ -121,6 +121,8 @@ public:
         a stage completes its first block, and does the work of a completed block, that many
         samples short of its block size into the input. */
     std::vector<int> getStageStartPositions (int channel) const;
+    /** Where each stage of a channel stands in its block now (as getStageStartPositions). */
+    std::vector<int> getStagePositions (int channel) const;
     /** Block sizes of the stages that are spread (the last ones), first to last. */
     std::vector<int> getSpreadStageBlockSizes() const;
     /** How many pieces the work of a block of each spread stage runs in, first to last. */
