@@ -1,10 +1,10 @@
 // Renders a fixed test signal through every registered case and prints real-time factors, or,
 // with --blocks, times every block of the worst-block rows.
-// Usage: nimbral_bench [substring-filter] [--seconds N] [--block N] [--stereo]
-//        nimbral_bench --blocks [substring-filter] [--seconds N] [--block N] [--repeat N] [--instances K|auto]
+// Usage: nimbral_bench [substring-filter...] [--seconds N] [--block N] [--stereo]
+//        nimbral_bench --blocks [substring-filter...] [--seconds N] [--block N] [--repeat N] [--instances K|auto]
 //                      [--worst N]
-//        nimbral_bench --blocks --idle [substring-filter] [--block N] [--repeat N] [--instances K] [--awake]
-// (a filter ending in "$" names one case)
+//        nimbral_bench --blocks --idle [substring-filter...] [--block N] [--repeat N] [--instances K] [--awake]
+// (a filter ending in "$" names one case; a case matching any of several filters runs)
 
 #include "bench/Bench.h"
 
@@ -494,6 +494,12 @@ bool matches (const std::string& name, const std::string& filter)
         return name == filter.substr (0, filter.size() - 1);
     return name.find (filter) != std::string::npos;
 }
+
+/** Whether the name matches any of the filters (all names where none is given). */
+bool matches (const std::string& name, const std::vector<std::string>& filters)
+{
+    return filters.empty() || std::any_of (filters.begin(), filters.end(), [&name] (const auto& f) { return matches (name, f); });
+}
 }
 
 Registration::Registration (std::string name, SubjectFactory factory, bool mono, bool stereo, int blockSize)
@@ -588,7 +594,7 @@ int main (int argc, char** argv)
     juce::ScopedJuceInitialiser_GUI juceInit;
     using namespace nimbral::bench;
 
-    std::string filter;
+    std::vector<std::string> filter;
     double seconds = 0.0;
     int block = 0, repeats = 1, instances = 1, worstBlocks = 0;
     bool blocks = false, stereoOnly = false, idle = false, awake = false;
@@ -617,7 +623,7 @@ int main (int argc, char** argv)
         else if (arg == "--awake")
             awake = true;
         else
-            filter = arg;
+            filter.push_back (arg);
     }
 
     if (blocks)

@@ -116,6 +116,14 @@ SleepRender render (const std::function<std::unique_ptr<juce::AudioProcessor>()>
 }
 }
 
+std::vector<SleepCase> defaultsAndEverySectionOn (const PlainSettings& everySectionOn, const PlainSettings& movedWhileAsleep)
+{
+    return { { "defaults", {}, {} },
+             { "every section on", everySectionOn, {} },
+             { "every section on, settings moved while asleep", everySectionOn,
+               [movedWhileAsleep] (juce::AudioProcessor& p) { applyPlainSettings (p, movedWhileAsleep); } } };
+}
+
 bool isAsleep (const juce::AudioProcessor& processor)
 {
     auto* family = dynamic_cast<const NimbralLegacyUpdatedProcessor*> (&processor);

@@ -54,6 +54,10 @@ struct SleepCheckOptions
 void expectWakingSoundsAsIfItNeverSlept (const std::function<std::unique_ptr<juce::AudioProcessor>()>& makeProcessor,
                                          const SleepCheckOptions& options);
 
+/** The cases of every product: its defaults, every section on, and every section on with
+    `movedWhileAsleep` set half way through its sleep. */
+std::vector<SleepCase> defaultsAndEverySectionOn (const PlainSettings& everySectionOn, const PlainSettings& movedWhileAsleep);
+
 /** A processor of the product, prepared at 48 kHz in stereo, played silence until it sleeps
     (true) or for at most `limitSeconds` of blocks of `blockSize` (false). */
 bool playSilenceUntilAsleep (juce::AudioProcessor& processor, double limitSeconds = 30.0, int blockSize = 128);

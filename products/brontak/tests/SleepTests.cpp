@@ -7,7 +7,6 @@
 
 #include <gtest/gtest.h>
 
-using nimbral::test::applyPlainSettings;
 using nimbral::test::SleepCheckOptions;
 
 TEST (BrontakSleep, WakesSoundingAsIfItNeverSleptAtDefaultsEverySectionOnAndAfterChangesWhileAsleep)
@@ -16,11 +15,6 @@ TEST (BrontakSleep, WakesSoundingAsIfItNeverSleptAtDefaultsEverySectionOnAndAfte
     auto everySectionOn = brontak::test::everySectionOn;
     everySectionOn.push_back ({ "CabCustomIR", 0.0f });
     SleepCheckOptions options;
-    options.cases = {
-        { "defaults", {}, {} },
-        { "every section on", everySectionOn, {} },
-        { "every section on, settings moved while asleep", everySectionOn,
-          [] (juce::AudioProcessor& p) { applyPlainSettings (p, { { "outputLevel", -6.0f }, { "CabX", 0.2f } }); } },
-    };
+    options.cases = nimbral::test::defaultsAndEverySectionOn (everySectionOn, { { "outputLevel", -6.0f }, { "CabX", 0.2f } });
     nimbral::test::expectWakingSoundsAsIfItNeverSlept ([] { return std::make_unique<brontak::BrontakProcessor>(); }, options);
 }

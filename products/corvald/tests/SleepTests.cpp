@@ -7,7 +7,6 @@
 
 #include <gtest/gtest.h>
 
-using nimbral::test::applyPlainSettings;
 using nimbral::test::SleepCheckOptions;
 
 TEST (CorvaldSleep, WakesSoundingAsIfItNeverSleptAtDefaultsEverySectionOnAndAfterChangesWhileAsleep)
@@ -17,11 +16,6 @@ TEST (CorvaldSleep, WakesSoundingAsIfItNeverSleptAtDefaultsEverySectionOnAndAfte
     auto everySectionOn = corvaldtest::everySectionOn;
     everySectionOn.push_back ({ "fx-delay-feedback", 0.5f });
     SleepCheckOptions options;
-    options.cases = {
-        { "defaults", {}, {} },
-        { "every section on", everySectionOn, {} },
-        { "every section on, settings moved while asleep", everySectionOn,
-          [] (juce::AudioProcessor& p) { applyPlainSettings (p, { { "output-gain", -6.0f }, { "fx-delay-feedback", 0.3f } }); } },
-    };
+    options.cases = nimbral::test::defaultsAndEverySectionOn (everySectionOn, { { "output-gain", -6.0f }, { "fx-delay-feedback", 0.3f } });
     nimbral::test::expectWakingSoundsAsIfItNeverSlept ([] { return std::make_unique<pelmark::PelmarkAudioProcessor>(); }, options);
 }

@@ -7,22 +7,20 @@
 
 #include <gtest/gtest.h>
 
-using nimbral::test::applyPlainSettings;
 using nimbral::test::SleepCheckOptions;
 
 TEST (GlommetSleep, WakesSoundingAsIfItNeverSleptAtDefaultsEverySectionOnAndAfterChangesWhileAsleep)
 {
     const auto& everySectionOn = glommet::test::everySectionOn;
     SleepCheckOptions options;
-    options.cases = {
-        { "defaults", {}, {} },
-        { "blend0", { { "blend", 0.0f } }, {} },
-        { "blend100", { { "blend", 100.0f } }, {} },
-        { "blend100 mix0", { { "blend", 100.0f }, { "trebleMix", 0.0f } }, {} },
-        { "model2", { { "driveModel", 2.0f } }, {} },
-        { "every section on", everySectionOn, {} },
-        { "every section on, settings moved while asleep", everySectionOn,
-          [] (juce::AudioProcessor& p) { applyPlainSettings (p, { { "outputLevel", -6.0f }, { "iRValue", 2.0f } }); } },
-    };
+    options.cases = nimbral::test::defaultsAndEverySectionOn (everySectionOn, { { "outputLevel", -6.0f }, { "iRValue", 2.0f } });
+    // The drive models and the blend of the two paths, each of which the slew limiter and the
+    // filters reach in its own way.
+    options.cases.insert (options.cases.begin() + 1, {
+        { "blend at 0", { { "blend", 0.0f } }, {} },
+        { "blend at 100", { { "blend", 100.0f } }, {} },
+        { "blend at 100, treble mix at 0", { { "blend", 100.0f }, { "trebleMix", 0.0f } }, {} },
+        { "drive model 2", { { "driveModel", 2.0f } }, {} },
+    });
     nimbral::test::expectWakingSoundsAsIfItNeverSlept ([] { return std::make_unique<glommet::NimbralBassAudioProcessor>(); }, options);
 }

@@ -7,18 +7,12 @@
 
 #include <gtest/gtest.h>
 
-using nimbral::test::applyPlainSettings;
 using nimbral::test::SleepCheckOptions;
 
 TEST (MurkvaneSleep, WakesSoundingAsIfItNeverSleptAtDefaultsEverySectionOnAndAfterChangesWhileAsleep)
 {
     const auto& everySectionOn = murkvane::test::everySectionOn;
     SleepCheckOptions options;
-    options.cases = {
-        { "defaults", {}, {} },
-        { "every section on", everySectionOn, {} },
-        { "every section on, settings moved while asleep", everySectionOn,
-          [] (juce::AudioProcessor& p) { applyPlainSettings (p, { { "Out", -6.0f }, { "Decay", 2.0f } }); } },
-    };
+    options.cases = nimbral::test::defaultsAndEverySectionOn (everySectionOn, { { "Out", -6.0f }, { "Decay", 2.0f } });
     nimbral::test::expectWakingSoundsAsIfItNeverSlept ([] { return std::make_unique<murkvane::BrackwellProcessor>(); }, options);
 }

@@ -7,7 +7,6 @@
 
 #include <gtest/gtest.h>
 
-using nimbral::test::applyPlainSettings;
 using nimbral::test::SleepCheckOptions;
 
 TEST (TessaroSleep, WakesSoundingAsIfItNeverSleptAtDefaultsEverySectionOnAndAfterChangesWhileAsleep)
@@ -19,11 +18,6 @@ TEST (TessaroSleep, WakesSoundingAsIfItNeverSleptAtDefaultsEverySectionOnAndAfte
     everySectionOn.push_back ({ "tessaro", 0.0f });
     everySectionOn.push_back ({ "delayFeedback", 0.5f });
     SleepCheckOptions options;
-    options.cases = {
-        { "defaults", {}, {} },
-        { "every section on but the modulations and the octaver", everySectionOn, {} },
-        { "every section on but the modulations and the octaver, settings moved while asleep", everySectionOn,
-          [] (juce::AudioProcessor& p) { applyPlainSettings (p, { { "outputLevel", -6.0f }, { "delayFeedback", 0.3f } }); } },
-    };
+    options.cases = nimbral::test::defaultsAndEverySectionOn (everySectionOn, { { "outputLevel", -6.0f }, { "delayFeedback", 0.3f } });
     nimbral::test::expectWakingSoundsAsIfItNeverSlept ([] { return std::make_unique<tessaro::NimbralGuitarAudioProcessor>(); }, options);
 }

@@ -7,18 +7,12 @@
 
 #include <gtest/gtest.h>
 
-using nimbral::test::applyPlainSettings;
 using nimbral::test::SleepCheckOptions;
 
 TEST (VelmarSleep, WakesSoundingAsIfItNeverSleptAtDefaultsEverySectionOnAndAfterChangesWhileAsleep)
 {
     const auto& everySectionOn = velmar::test::everySectionOn;
     SleepCheckOptions options;
-    options.cases = {
-        { "defaults", {}, {} },
-        { "every section on", everySectionOn, {} },
-        { "every section on, settings moved while asleep", everySectionOn,
-          [] (juce::AudioProcessor& p) { applyPlainSettings (p, { { "eq-1k", -12.0f }, { "out-level", -6.0f } }); } },
-    };
+    options.cases = nimbral::test::defaultsAndEverySectionOn (everySectionOn, { { "eq-1k", -12.0f }, { "out-level", -6.0f } });
     nimbral::test::expectWakingSoundsAsIfItNeverSlept ([] { return std::make_unique<VelmarAudioProcessor>(); }, options);
 }
