@@ -901,16 +901,17 @@ void PartitionedConvolutionEngine::process (const juce::dsp::AudioBlock<float>& 
     const auto total = (int) block.getNumSamples();
 
     // After a quiet tail what the history holds is below -120 dBFS at the instance's output
-    // and goes, where it is not silence already (a clear costs a pass over the history);
-    // the blocks the instance then slept through pass as the silence they were.
+    // and goes, where it is not silence already (a clear costs a pass over the history), and
+    // so does what came in after it where the instance then slept; the blocks it slept
+    // through pass as the silence they were.
     const auto tails = phase.quietTailsSoFar();
-    if (tails != quietTailsSeen)
+    const auto slept = phase.sleptSoFar();
+    if (tails != quietTailsSeen || slept != sleptSeen)
     {
         quietTailsSeen = tails;
         if (! holdsSilence())
             clearHistory();
     }
-    const auto slept = phase.sleptSoFar();
     if (slept != sleptSeen)
     {
         skipSilence (slept - sleptSeen);

@@ -166,7 +166,8 @@ TailWatch::Block TailWatch::beginBlock (juce::AudioBuffer<float>& buffer, int nu
 
     // Until the level of the current settings is known, only exact zeros are silence.
     const int n = buffer.getNumSamples();
-    const auto level = currentSettled (offline) ? current.inaudibleLevel : 0.0f;
+    const bool settled = currentSettled (offline);
+    const auto level = settled ? current.inaudibleLevel : 0.0f;
     const bool silentInput = peakOf (buffer, numInputs, n) <= level;
 
     if (asleep && silentInput && allowed)
@@ -183,6 +184,18 @@ TailWatch::Block TailWatch::beginBlock (juce::AudioBuffer<float>& buffer, int nu
     {
         asleep = false;
         quietSamples = 0;
+    }
+
+    // The block that completes a quiet tail (if its output stays quiet) clears what the
+    // stages still hold of it before they run, so that a silent block that runs anyway pays
+    // for the engines' clears rather than the block of sound that wakes the instance.
+    completesQuietTail = ! asleep && silentInput && settled && std::isfinite (current.tail)
+                         && quietSamples + n >= (juce::int64) std::ceil (juce::jmax (current.tail, settleSeconds) * getSampleRate());
+    if (completesQuietTail)
+    {
+        slept.addQuietTail();
+        if (clearAfterQuietTail)
+            clearAfterQuietTail();
     }
 
     asleepNow.store (false, std::memory_order_relaxed);
@@ -206,17 +219,6 @@ void TailWatch::endBlock (bool inputIsSilent, const juce::AudioBuffer<float>& ou
     }
 
     quietSamples += n;
-
-    if (! currentSettled (processor.isNonRealtime()) || ! std::isfinite (current.tail))
-        return;
-
-    const auto rate = getSampleRate();
-    const auto needed = (juce::int64) std::ceil (juce::jmax (current.tail, settleSeconds) * rate);
-    if (quietSamples >= needed && ! asleep)
-    {
+    if (completesQuietTail)
         asleep = true;
-        slept.addQuietTail();
-        if (clearAfterQuietTail)
-            clearAfterQuietTail();
-    }
 }

@@ -45,7 +45,7 @@
     MIDI learn's included), a prepare, wake() (state loads, resets, a response handed over, a
     tempo that moves a synced delay).
 
-    The block that completes a quiet tail clears what the stages still hold of it (see
+    The block that completes a quiet tail clears what the stages still hold of it first (see
     setClearAfterQuietTail; the engines clear theirs, see WorkPhase), asleep or kept awake
     alike, so that what follows comes out the same either way: a drive far up makes much more
     of leftovers far below -120 dBFS than of silence. Settings under which a stage cannot be
@@ -93,8 +93,9 @@ public:
         while the processor is constructed. */
     void setCountWhileAsleep (CountFunction function) { countWhileAsleep = std::move (function); }
 
-    /** What the product's stages clear after a quiet tail, on the audio thread once the
-        block that completes it has run, whether the instance then sleeps or is kept awake;
+    /** What the product's stages clear after a quiet tail, on the audio thread before the
+        stages of the block that completes it run, whether the instance then sleeps or is
+        kept awake;
         none: nothing. Its engines clear themselves (see WorkPhase). Set once, while the
         processor is constructed. */
     void setClearAfterQuietTail (ClearFunction function) { clearAfterQuietTail = std::move (function); }
@@ -232,6 +233,7 @@ private:
     std::uint32_t changesSeen = 0;
     juce::int64 quietSamples = 0;
     bool asleep = false;
+    bool completesQuietTail = false;   // the block under way completes a quiet tail if it stays quiet
 
     JUCE_DECLARE_NON_COPYABLE (TailWatch)
 };

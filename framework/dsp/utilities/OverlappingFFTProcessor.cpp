@@ -105,17 +105,20 @@ void OverlappingFFTProcessor::process (const juce::dsp::AudioBlock<const float>&
     }
 
     // After a quiet tail the waiting input, the pending output and what the subclass holds,
-    // below -120 dBFS at the instance's output by then, go; the blocks its instance then
-    // slept through pass as the silence they were.
-    if (const auto tails = workPhase.quietTailsSoFar(); tails != quietTailsSeen)
+    // below -120 dBFS at the instance's output by then, go, and so does what came in after
+    // it where the instance then slept; the blocks it slept through pass as the silence they
+    // were, its frames falling where they would have.
+    const auto slept = workPhase.sleptSoFar();
+    const auto tails = workPhase.quietTailsSoFar();
+    if (tails != quietTailsSeen || (slept != sleptSeen && ! holdsSilence()))
     {
-        quietTailsSeen = tails;
         inputFifo.clear();
         outputBuffer.clear();
         silentInputSamples = 2 * (std::int64_t) frameSize;
-        clearedAfterQuietTail();
+        if (tails != quietTailsSeen)
+            clearedAfterQuietTail();
+        quietTailsSeen = tails;
     }
-    const auto slept = workPhase.sleptSoFar();
     if (slept != sleptSeen)
     {
         skipSilence (slept - sleptSeen);
