@@ -56,7 +56,8 @@ struct Registration
     3 s of the noise, 22 s of exact zeros and 3 s of noise again, every block timed and
     counted by what it played: sound, silence while the subject was awake (its tail),
     silence asleep, and the first second of sound after the silence; their medians and worst
-    blocks are printed beside the median of the empty process call's row. With --instances K
+    blocks are printed beside the median of the empty process call's row, with the blocks
+    over the budget. With --instances K (or auto, as above)
     each instance's silence starts 0.37 s after the one before's, and the blocks are counted
     by the first instance. --awake keeps every subject awake: the same render as it cost
     before processors slept. */

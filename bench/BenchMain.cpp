@@ -457,7 +457,9 @@ IdleTimes renderIdle (const std::vector<SubjectFactory>& chain, BlockSetting set
     time the least of `repeats` renders, its part that of the first), beside `floor`. */
 void timeIdleRow (const WorstBlockCase& row, BlockSetting setting, int repeats, int instances, bool awake, double floor)
 {
-    const int k = row.rowsInSeries.empty() ? juce::jmax (1, instances) : 1;
+    int k = row.rowsInSeries.empty() ? instances : 1;
+    if (k == instancesAuto)
+        k = autoInstances (timeBlocks (chainOf (row, 1), setting, 10.0, repeats));
     const auto chain = chainOf (row, k);
     auto times = renderIdle (chain, setting, awake);
     for (int r = 1; r < repeats; ++r)
@@ -482,7 +484,9 @@ void timeIdleRow (const WorstBlockCase& row, BlockSetting setting, int repeats, 
         std::sort (own.begin(), own.end());
         std::printf (" %8.1f %8.1f", own[own.size() / 2], own.back());
     }
-    std::printf (" %8.1f %8.1f\n", floor, 1.0e6 * setting.block / setting.rate);
+    const double budget = 1.0e6 * setting.block / setting.rate;
+    const auto over = std::count_if (times.blocks.begin(), times.blocks.end(), [budget] (double t) { return t > budget; });
+    std::printf (" %8.1f %8.1f %6d\n", floor, budget, (int) over);
     std::fflush (stdout);
 }
 
@@ -635,10 +639,10 @@ int main (int argc, char** argv)
             std::printf ("each block's time is the least of %d renders\n", repeats);
         if (idle)
         {
-            std::printf ("%-52s %-16s %3s %17s %17s %17s %17s %8s %8s\n", awake ? "row (kept awake)" : "row", "setting", "K",
-                         "playing", "in the tail", "asleep", "first s awake", "floor", "budget");
-            std::printf ("%-52s %-16s %3s%s %8s %8s\n", "", "", "", "   median    worst   median    worst   median    worst"
-                         "   median    worst", "us", "us");
+            std::printf ("%-52s %-16s %3s %17s %17s %17s %17s %8s %8s %6s\n", awake ? "row (kept awake)" : "row", "setting", "K",
+                         "playing", "in the tail", "asleep", "first s awake", "floor", "budget", "over");
+            std::printf ("%-52s %-16s %3s%s %8s %8s %6s\n", "", "", "", "   median    worst   median    worst   median    worst"
+                         "   median    worst", "us", "us", "blocks");
             const auto& rows = worstBlockRegistry();
             const auto nothing = std::find_if (rows.begin(), rows.end(), [] (const auto& r) { return r.name.rfind ("Nothing", 0) == 0; });
             for (const auto& setting : settings)
@@ -646,7 +650,7 @@ int main (int argc, char** argv)
                 const double floor = timeBlocks (chainOf (*nothing, 1), setting, 10.0, repeats).median;
                 for (const auto& row : rows)
                     if (matches (row.name, filter))
-                        timeIdleRow (row, setting, repeats, instances == instancesAuto ? 1 : instances, awake, floor);
+                        timeIdleRow (row, setting, repeats, instances, awake, floor);
             }
             return 0;
         }
