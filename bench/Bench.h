@@ -22,6 +22,11 @@ struct Subject
     virtual ~Subject() = default;
     virtual void prepare (double sampleRate, int channels, int blockSize) = 0;
     virtual void process (juce::AudioBuffer<float>& block) = 0;
+    /** Whether its last block slept (a processor of the family whose tail watch put it to
+        sleep); false for anything else. */
+    virtual bool isAsleep() const { return false; }
+    /** Lets it sleep through silence or keeps it awake (where it can sleep at all). */
+    virtual void allowSleep (bool) {}
 };
 
 using SubjectFactory = std::function<std::unique_ptr<Subject>()>;
@@ -45,7 +50,17 @@ struct Registration
     their message thread or loader threads as they start has landed; then each host block's
     process calls of the next 10 s are timed together in the thread's CPU time, and the median,
     99.9th percentile and worst block are printed beside the block's budget (its length in
-    time). */
+    time).
+
+    With --idle each row plays a track that falls silent instead: after the untimed second,
+    3 s of the noise, 22 s of exact zeros and 3 s of noise again, every block timed and
+    counted by what it played: sound, silence while the subject was awake (its tail),
+    silence asleep, and the first second of sound after the silence; their medians and worst
+    blocks are printed beside the median of the empty process call's row, with the blocks
+    over the budget. With --instances K (or auto, as above)
+    each instance's silence starts 0.37 s after the one before's, and the blocks are counted
+    by the first instance. --awake keeps every subject awake: the same render as it cost
+    before processors slept. */
 struct WorstBlockRegistration
 {
     WorstBlockRegistration (std::string name, SubjectFactory factory);

@@ -1,11 +1,14 @@
 // Renders a fixed test signal through every registered case and prints real-time factors, or,
 // with --blocks, times every block of the worst-block rows.
-// Usage: nimbral_bench [substring-filter] [--seconds N] [--block N] [--stereo]
-//        nimbral_bench --blocks [substring-filter] [--seconds N] [--block N] [--repeat N] [--instances K|auto]
+// Usage: nimbral_bench [substring-filter...] [--seconds N] [--block N] [--stereo]
+//        nimbral_bench --blocks [substring-filter...] [--seconds N] [--block N] [--repeat N] [--instances K|auto]
 //                      [--worst N]
-// (a filter ending in "$" names one case)
+//        nimbral_bench --blocks --idle [substring-filter...] [--block N] [--repeat N] [--instances K] [--awake]
+// (a filter ending in "$" names one case; a case matching any of several filters runs)
 
 #include "bench/Bench.h"
+
+#include "framework/processor/NimbralLegacyUpdatedProcessor.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
 #include <juce_events/juce_events.h>
@@ -15,6 +18,7 @@
 #include <cmath>
 #include <cstdio>
 #include <ctime>
+#include <map>
 #include <numeric>
 #include <vector>
 
@@ -83,28 +87,57 @@ juce::AudioBuffer<float> makeTestSignal (int channels, int samples, double rate)
     return b;
 }
 
-double cpuSeconds()
+double threadCpuMicroseconds()
 {
-    return (double) std::clock() / CLOCKS_PER_SEC;
+    timespec t {};
+    clock_gettime (CLOCK_THREAD_CPUTIME_ID, &t);
+    return (double) t.tv_sec * 1.0e6 + (double) t.tv_nsec * 1.0e-3;
 }
 
+/** Plays `seconds` of the signal from `position` through the subject at real time with the
+    message loop running, so that what it hands to its message thread or loader threads as it
+    starts has landed before anything is timed. */
+void warmUp (const std::vector<Subject*>& subjects, const std::vector<const juce::AudioBuffer<float>*>& signals,
+             double rate, int block, double seconds)
+{
+    auto& messages = *juce::MessageManager::getInstance();
+    const int channels = signals.front()->getNumChannels();
+    juce::AudioBuffer<float> buffer (channels, block);
+    const double startMs = juce::Time::getMillisecondCounterHiRes();
+    for (int pos = 0; pos + block <= (int) (rate * seconds); pos += block)
+    {
+        for (size_t i = 0; i < subjects.size(); ++i)
+        {
+            for (int ch = 0; ch < channels; ++ch)
+                buffer.copyFrom (ch, 0, *signals[i], ch, pos, block);
+            subjects[i]->process (buffer);
+        }
+        const double dueMs = startMs + 1000.0 * (pos + block) / rate;
+        if (const double aheadMs = dueMs - juce::Time::getMillisecondCounterHiRes(); aheadMs > 0.0)
+            messages.runDispatchLoopUntil ((int) std::ceil (aheadMs));
+    }
+}
+
+/** The real-time factor: audio seconds per second of this thread's CPU time, over `seconds`
+    of the signal after a second of warm-up. */
 double run (const Case& c, int channels, double seconds, int block)
 {
     constexpr double rate = 48000.0;
-    const int total = (int) (rate * seconds);
+    const int untimed = (int) rate, total = untimed + (int) (rate * seconds);
     auto signal = makeTestSignal (channels, total, rate);
     auto subject = c.factory();
     subject->prepare (rate, channels, block);
+    warmUp ({ subject.get() }, { &signal }, rate, block, 1.0);
 
     juce::AudioBuffer<float> buffer (channels, block);
-    const double start = cpuSeconds();
-    for (int pos = 0; pos + block <= total; pos += block)
+    const double start = threadCpuMicroseconds();
+    for (int pos = untimed; pos + block <= total; pos += block)
     {
         for (int ch = 0; ch < channels; ++ch)
             buffer.copyFrom (ch, 0, signal, ch, pos, block);
         subject->process (buffer);
     }
-    const double used = juce::jmax (1.0e-9, cpuSeconds() - start);
+    const double used = juce::jmax (1.0e-9, (threadCpuMicroseconds() - start) * 1.0e-6);
     return seconds / used;
 }
 
@@ -137,13 +170,6 @@ juce::AudioBuffer<float> makePinkNoise (int channels, int samples)
         b.applyGain (ch, 0, samples, (float) (0.1 / std::sqrt (sumOfSquares / samples)));
     }
     return b;
-}
-
-double threadCpuMicroseconds()
-{
-    timespec t {};
-    clock_gettime (CLOCK_THREAD_CPUTIME_ID, &t);
-    return (double) t.tv_sec * 1.0e6 + (double) t.tv_nsec * 1.0e-3;
 }
 
 struct BlockSetting
@@ -184,10 +210,14 @@ ChainTimes renderChain (const std::vector<SubjectFactory>& chain, BlockSetting s
     ChainTimes times;
     times.blocks.reserve ((size_t) (total / block));
     std::vector<double> subjectTimes (eachSubject ? subjects.size() : 0);
-    const double startMs = juce::Time::getMillisecondCounterHiRes();
     // While timing, the message loop takes its messages every 10 ms of audio, as a host's message
     // thread would between blocks; the block times leave that out.
     const int dispatchInterval = (int) (setting.rate / 100.0);
+
+    std::vector<Subject*> playing;
+    for (auto& subject : subjects)
+        playing.push_back (subject.get());
+    warmUp (playing, std::vector<const juce::AudioBuffer<float>*> (subjects.size(), &signal), setting.rate, block, 1.0);
 
     const auto processAll = [&subjects, &buffers, &subjectTimes]
     {
@@ -200,20 +230,11 @@ ChainTimes renderChain (const std::vector<SubjectFactory>& chain, BlockSetting s
         }
     };
 
-    for (int pos = 0; pos + block <= total; pos += block)
+    for (int pos = (untimed / block) * block; pos + block <= total; pos += block)
     {
         for (auto& buffer : buffers)
             for (int ch = 0; ch < channels; ++ch)
                 buffer.copyFrom (ch, 0, signal, ch, pos, block);
-
-        if (pos < untimed)
-        {
-            processAll();
-            const double dueMs = startMs + 1000.0 * (pos + block) / setting.rate;
-            if (const double aheadMs = dueMs - juce::Time::getMillisecondCounterHiRes(); aheadMs > 0.0)
-                messages.runDispatchLoopUntil ((int) std::ceil (aheadMs));
-            continue;
-        }
 
         const double before = threadCpuMicroseconds();
         processAll();
@@ -357,6 +378,118 @@ void timeRow (const WorstBlockCase& row, BlockSetting setting, double seconds, i
     std::fflush (stdout);
 }
 
+//==============================================================================
+// The idle measure: a track that falls silent for longer than any tail and plays again.
+constexpr double idleSoundSeconds = 3.0, idleSilenceSeconds = 22.0, idleWokenSeconds = 1.0, idleInstanceStagger = 0.37;
+
+enum class IdlePart { playing, tail, asleep, woken };
+constexpr int numIdleParts = 4;
+
+/** The thread CPU time of each host block of one idle render and what its first subject
+    played in it. */
+struct IdleTimes
+{
+    std::vector<double> blocks;
+    std::vector<IdlePart> parts;
+};
+
+IdleTimes renderIdle (const std::vector<SubjectFactory>& chain, BlockSetting setting, bool awake)
+{
+    constexpr int channels = 2;
+    const int block = setting.block;
+    const auto samplesOf = [&setting] (double seconds) { return (int) (seconds * setting.rate); };
+    const int untimed = samplesOf (1.0), total = untimed + samplesOf (2.0 * idleSoundSeconds + idleSilenceSeconds);
+    const auto noise = makePinkNoise (channels, total);
+
+    std::vector<std::unique_ptr<Subject>> subjects;
+    std::vector<juce::AudioBuffer<float>> signals;
+    std::vector<std::pair<int, int>> silences;
+    for (size_t i = 0; i < chain.size(); ++i)
+    {
+        subjects.push_back (chain[i]());
+        const int from = untimed + samplesOf (idleSoundSeconds + idleInstanceStagger * (double) i);
+        const int to = juce::jmin (total, from + samplesOf (idleSilenceSeconds));
+        silences.emplace_back (from, to);
+        signals.push_back (noise);
+        signals.back().clear (from, to - from);
+    }
+    std::vector<Subject*> playing;
+    std::vector<const juce::AudioBuffer<float>*> inputs;
+    for (size_t i = 0; i < subjects.size(); ++i)
+    {
+        subjects[i]->prepare (setting.rate, channels, block);
+        subjects[i]->allowSleep (! awake);
+        playing.push_back (subjects[i].get());
+        inputs.push_back (&signals[i]);
+    }
+    warmUp (playing, inputs, setting.rate, block, 1.0);
+
+    auto& messages = *juce::MessageManager::getInstance();
+    const int dispatchInterval = (int) (setting.rate / 100.0);
+    std::vector<juce::AudioBuffer<float>> buffers (subjects.size(), juce::AudioBuffer<float> (channels, block));
+    IdleTimes times;
+    for (int pos = (untimed / block) * block; pos + block <= total; pos += block)
+    {
+        for (size_t i = 0; i < subjects.size(); ++i)
+            for (int ch = 0; ch < channels; ++ch)
+                buffers[i].copyFrom (ch, 0, signals[i], ch, pos, block);
+
+        const double before = threadCpuMicroseconds();
+        for (size_t i = 0; i < subjects.size(); ++i)
+            subjects[i]->process (buffers[i]);
+        times.blocks.push_back (threadCpuMicroseconds() - before);
+
+        const auto [from, to] = silences.front();
+        if (pos + block <= from)
+            times.parts.push_back (IdlePart::playing);
+        else if (pos < to)
+            times.parts.push_back (subjects.front()->isAsleep() ? IdlePart::asleep : IdlePart::tail);
+        else
+            times.parts.push_back (pos < to + samplesOf (idleWokenSeconds) ? IdlePart::woken : IdlePart::playing);
+
+        if ((pos + block) / dispatchInterval != pos / dispatchInterval)
+            messages.runDispatchLoopUntil (0);
+    }
+    return times;
+}
+
+/** One row's idle line at one setting: the median and worst block of each part (each block's
+    time the least of `repeats` renders, its part that of the first), beside `floor`. */
+void timeIdleRow (const WorstBlockCase& row, BlockSetting setting, int repeats, int instances, bool awake, double floor)
+{
+    int k = row.rowsInSeries.empty() ? instances : 1;
+    if (k == instancesAuto)
+        k = autoInstances (timeBlocks (chainOf (row, 1), setting, 10.0, repeats));
+    const auto chain = chainOf (row, k);
+    auto times = renderIdle (chain, setting, awake);
+    for (int r = 1; r < repeats; ++r)
+    {
+        const auto again = renderIdle (chain, setting, awake);
+        for (size_t i = 0; i < times.blocks.size(); ++i)
+            times.blocks[i] = juce::jmin (times.blocks[i], again.blocks[i]);
+    }
+
+    std::printf ("%-52s %5g kHz / %-4d %3d", row.name.c_str(), setting.rate / 1000.0, setting.block, k);
+    for (int part = 0; part < numIdleParts; ++part)
+    {
+        std::vector<double> own;
+        for (size_t i = 0; i < times.blocks.size(); ++i)
+            if ((int) times.parts[i] == part)
+                own.push_back (times.blocks[i]);
+        if (own.empty())
+        {
+            std::printf (" %8s %8s", "-", "-");
+            continue;
+        }
+        std::sort (own.begin(), own.end());
+        std::printf (" %8.1f %8.1f", own[own.size() / 2], own.back());
+    }
+    const double budget = 1.0e6 * setting.block / setting.rate;
+    const auto over = std::count_if (times.blocks.begin(), times.blocks.end(), [budget] (double t) { return t > budget; });
+    std::printf (" %8.1f %8.1f %6d\n", floor, budget, (int) over);
+    std::fflush (stdout);
+}
+
 bool matches (const std::string& name, const std::string& filter)
 {
     if (filter.empty())
@@ -364,6 +497,12 @@ bool matches (const std::string& name, const std::string& filter)
     if (filter.back() == '$')
         return name == filter.substr (0, filter.size() - 1);
     return name.find (filter) != std::string::npos;
+}
+
+/** Whether the name matches any of the filters (all names where none is given). */
+bool matches (const std::string& name, const std::vector<std::string>& filters)
+{
+    return filters.empty() || std::any_of (filters.begin(), filters.end(), [&name] (const auto& f) { return matches (name, f); });
 }
 }
 
@@ -419,8 +558,12 @@ std::unique_ptr<nimbral::bench::Subject> nimbral::bench::makeProcessorSubject (s
         parameter.setValueNotifyingHost (parameter.convertTo0to1 (plain));
     }
 
-    return makeSubject (
-        [processor] (double rate, int channels, int block)
+    struct ProcessorSubject final : Subject
+    {
+        explicit ProcessorSubject (std::shared_ptr<juce::AudioProcessor> p)
+            : processor (std::move (p)), family (dynamic_cast<NimbralLegacyUpdatedProcessor*> (processor.get())) {}
+
+        void prepare (double rate, int channels, int block) override
         {
             juce::AudioProcessor::BusesLayout layout;
             layout.inputBuses.add (juce::AudioChannelSet::canonicalChannelSet (channels));
@@ -428,12 +571,26 @@ std::unique_ptr<nimbral::bench::Subject> nimbral::bench::makeProcessorSubject (s
             processor->setBusesLayout (layout);
             processor->setRateAndBufferSizeDetails (rate, block);
             processor->prepareToPlay (rate, block);
-        },
-        [processor] (juce::AudioBuffer<float>& buffer)
+        }
+
+        void process (juce::AudioBuffer<float>& buffer) override
         {
             juce::MidiBuffer midi;
             processor->processBlock (buffer, midi);
-        });
+        }
+
+        bool isAsleep() const override { return family != nullptr && family->tailWatch.isAsleep(); }
+
+        void allowSleep (bool allowed) override
+        {
+            if (family != nullptr)
+                family->tailWatch.setSleepAllowed (allowed);
+        }
+
+        std::shared_ptr<juce::AudioProcessor> processor;
+        NimbralLegacyUpdatedProcessor* family;
+    };
+    return std::make_unique<ProcessorSubject> (std::move (processor));
 }
 
 int main (int argc, char** argv)
@@ -441,10 +598,10 @@ int main (int argc, char** argv)
     juce::ScopedJuceInitialiser_GUI juceInit;
     using namespace nimbral::bench;
 
-    std::string filter;
+    std::vector<std::string> filter;
     double seconds = 0.0;
     int block = 0, repeats = 1, instances = 1, worstBlocks = 0;
-    bool blocks = false, stereoOnly = false;
+    bool blocks = false, stereoOnly = false, idle = false, awake = false;
     for (int i = 1; i < argc; ++i)
     {
         const std::string arg = argv[i];
@@ -465,8 +622,12 @@ int main (int argc, char** argv)
             worstBlocks = juce::jmax (0, std::atoi (argv[++i]));
         else if (arg == "--stereo")
             stereoOnly = true;
+        else if (arg == "--idle")
+            idle = true;
+        else if (arg == "--awake")
+            awake = true;
         else
-            filter = arg;
+            filter.push_back (arg);
     }
 
     if (blocks)
@@ -476,6 +637,23 @@ int main (int argc, char** argv)
             settings = { { 48000.0, block } };
         if (repeats > 1)
             std::printf ("each block's time is the least of %d renders\n", repeats);
+        if (idle)
+        {
+            std::printf ("%-52s %-16s %3s %17s %17s %17s %17s %8s %8s %6s\n", awake ? "row (kept awake)" : "row", "setting", "K",
+                         "playing", "in the tail", "asleep", "first s awake", "floor", "budget", "over");
+            std::printf ("%-52s %-16s %3s%s %8s %8s %6s\n", "", "", "", "   median    worst   median    worst   median    worst"
+                         "   median    worst", "us", "us", "blocks");
+            const auto& rows = worstBlockRegistry();
+            const auto nothing = std::find_if (rows.begin(), rows.end(), [] (const auto& r) { return r.name.rfind ("Nothing", 0) == 0; });
+            for (const auto& setting : settings)
+            {
+                const double floor = timeBlocks (chainOf (*nothing, 1), setting, 10.0, repeats).median;
+                for (const auto& row : rows)
+                    if (matches (row.name, filter))
+                        timeIdleRow (row, setting, repeats, instances, awake, floor);
+            }
+            return 0;
+        }
         const bool autoK = instances == instancesAuto;
         std::printf ("%-52s %-16s %3s%s %8s %8s %8s %8s %6s %8s\n", "row (stereo pink noise, -20 dBFS RMS)", "setting", "K",
                      autoK ? "   1x med  1x 99.9 1x worst" : "", "median", "99.9th", "worst", "budget", "over", "out dB");

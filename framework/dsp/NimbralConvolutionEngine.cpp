@@ -510,7 +510,15 @@ PartitionedConvolutionEngine::PartitionedConvolutionEngine (const juce::AudioBuf
       placement (placementFor (responseLength, numChannels, maximumBlockSize, phase, fixedLatency, sampleRate)),
       latency (placement.latency),
       firstBlockSize (placement.firstBlockSize),
-      firstStageDelayed (latency > 0)
+      firstStageDelayed (latency > 0),
+      // Every stage holds its partitions' blocks, the block under way and (spread) one more,
+      // and computes its output from them.
+      historyLength ((std::int64_t) placement.layouts.back().offset
+                     + (std::int64_t) (placement.layouts.back().numPartitions + 3) * placement.layouts.back().blockSize
+                     + firstBlockSize),
+      silentInputSamples (historyLength),
+      sleptSeen (phase.sleptSoFar()),
+      quietTailsSeen (phase.quietTailsSoFar())
 {
     firstSpreadStage = placement.layouts.size();
     while (firstSpreadStage > 1 && placement.layouts[firstSpreadStage - 1].spread())
@@ -572,6 +580,11 @@ std::vector<int> PartitionedConvolutionEngine::getStageStartPositions (int chann
     return placement.startPositions[(size_t) juce::jlimit (0, numChannels - 1, channel)];
 }
 
+std::vector<int> PartitionedConvolutionEngine::getStagePositions (int channel) const
+{
+    return channels[(size_t) juce::jlimit (0, numChannels - 1, channel)].positions;
+}
+
 std::vector<int> PartitionedConvolutionEngine::getSpreadStageBlockSizes() const
 {
     std::vector<int> sizes;
@@ -596,12 +609,52 @@ bool PartitionedConvolutionEngine::hasLayoutFor (int maximumBlockSize, double sa
 
 void PartitionedConvolutionEngine::reset() noexcept
 {
+    silentInputSamples = historyLength;
     for (size_t c = 0; c < channels.size(); ++c)
     {
         channels[c].positions = placement.startPositions[c];
         for (size_t s = 0; s < channels[c].stages.size(); ++s)
             channels[c].stages[s].clear (*transforms[s], channels[c].positions[s]);
     }
+}
+
+void PartitionedConvolutionEngine::clearHistory() noexcept
+{
+    for (auto& channel : channels)
+        for (size_t s = 0; s < channel.stages.size(); ++s)
+            channel.stages[s].clear (*transforms[s], channel.positions[s]);
+    silentInputSamples = historyLength;
+}
+
+void PartitionedConvolutionEngine::skipSilence (std::int64_t numSamples) noexcept
+{
+    if (numSamples <= 0 || ! holdsSilence())
+        return;
+
+    // Every sum, window, spectrum and output holds zeros: only where the blocks stand moves.
+    // The older partitions' sums of the blocks under way are complete up to where they would
+    // be (sums of zeros), and a spread stage's work for its block under way is done (its
+    // outputs are zeros): it begins again with the next block.
+    for (auto& channel : channels)
+        for (size_t s = 0; s < channel.stages.size(); ++s)
+        {
+            auto& stage = channel.stages[s];
+            auto& position = channel.positions[s];
+            position = (int) ((position + numSamples % stage.blockSize) % stage.blockSize);
+
+            if (s < firstSpreadStage)
+                stage.summed = stage.sumDue (position);
+            else
+                stage.piece = (int) transforms[s]->costAfter.size();
+        }
+}
+
+void PartitionedConvolutionEngine::countInput (const juce::dsp::AudioBlock<float>& block, int used) noexcept
+{
+    if (holdsExactZeros (block, (size_t) used))
+        silentInputSamples = juce::jmin (historyLength, silentInputSamples + (std::int64_t) block.getNumSamples());
+    else
+        silentInputSamples = 0;
 }
 
 void PartitionedConvolutionEngine::processChunk (Channel& channel, float* samples, int count, bool completesBlock) noexcept
@@ -846,6 +899,25 @@ void PartitionedConvolutionEngine::process (const juce::dsp::AudioBlock<float>& 
 {
     const auto used = juce::jmin ((int) block.getNumChannels(), numChannels);
     const auto total = (int) block.getNumSamples();
+
+    // After a quiet tail what the history holds is below -120 dBFS at the instance's output
+    // and goes, where it is not silence already (a clear costs a pass over the history), and
+    // so does what came in after it where the instance then slept; the blocks it slept
+    // through pass as the silence they were.
+    const auto tails = phase.quietTailsSoFar();
+    const auto slept = phase.sleptSoFar();
+    if (tails != quietTailsSeen || slept != sleptSeen)
+    {
+        quietTailsSeen = tails;
+        if (! holdsSilence())
+            clearHistory();
+    }
+    if (slept != sleptSeen)
+    {
+        skipSilence (slept - sleptSeen);
+        sleptSeen = slept;
+    }
+    countInput (block, used);
 
     // Two channels of one response whose first stages stand at the same sample of the same
     // block go through the block together (the usual case: they only part when a block

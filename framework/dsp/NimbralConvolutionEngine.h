@@ -91,6 +91,22 @@ public:
     /** Clears all input history: the next output holds no trace of earlier input. */
     void reset() noexcept;
 
+    /** Whether all it holds comes from exact zeros: its input has been exact zeros since a
+        reset, or for as long as its history reaches back. */
+    bool holdsSilence() const noexcept   { return silentInputSamples >= historyLength; }
+
+    /** Where it holds silence (see holdsSilence), moves every stage on as that many samples
+        of exact zeros would (their positions in their blocks; the work of the blocks under
+        way is the silence it holds), in O(1), with the same output from then on;
+        otherwise does nothing: a history that is not silent plays on as it is. The samples
+        its instance slept through are skipped so at its next process (see WorkPhase). */
+    void skipSilence (std::int64_t numSamples) noexcept;
+
+    /** Clears what the history holds, as reset does, but every stage stays where it stands
+        in its block: the phase goes on. Done at its next process after each quiet tail of
+        its instance (see WorkPhase). */
+    void clearHistory() noexcept;
+
     /** The owner's mark for the response this engine was made from (0 unless set). */
     juce::uint64 responseTag = 0;
 
@@ -105,6 +121,8 @@ public:
         a stage completes its first block, and does the work of a completed block, that many
         samples short of its block size into the input. */
     std::vector<int> getStageStartPositions (int channel) const;
+    /** Where each stage of a channel stands in its block now (as getStageStartPositions). */
+    std::vector<int> getStagePositions (int channel) const;
     /** Block sizes of the stages that are spread (the last ones), first to last. */
     std::vector<int> getSpreadStageBlockSizes() const;
     /** How many pieces the work of a block of each spread stage runs in, first to last. */
@@ -172,6 +190,7 @@ private:
     void wrapUnspreadStages (Channel&) noexcept;
     void advanceSpreadStages (Channel&, int count) noexcept;
     void runPiece (Stage&, const Transform&, int piece) noexcept;
+    void countInput (const juce::dsp::AudioBlock<float>& block, int channels) noexcept;
 
     const int numChannels, responseLength, fixedLatency;
     const double sampleRate;
@@ -179,6 +198,10 @@ private:
     const Placement placement;
     const int latency, firstBlockSize;
     const bool firstStageDelayed;   // with a fixed latency stage 0 plays each block one block late
+    const std::int64_t historyLength;   // input samples that can still reach the output or the state
+    std::int64_t silentInputSamples;    // exact zeros in, since the last other sample or a reset
+    std::int64_t sleptSeen;             // the phase's slept samples when the engine last ran
+    std::uint32_t quietTailsSeen;       // and its quiet tails
     size_t firstSpreadStage = 0;   // the stages from here on are spread
     std::vector<std::unique_ptr<Transform>> transforms;   // one per stage, shared by the channels
     std::vector<Channel> channels;

@@ -9,11 +9,31 @@
 
 #include <array>
 #include <atomic>
+#include <cstdint>
+#include <cstring>
 
 /** Gain factor of a level in dB: 10^(dB x 0.05); -100 dB and below is silence (0). */
 inline float decibelsToGainOrSilence (float decibels) noexcept
 {
     return decibels > -100.0f ? std::pow (10.0f, decibels * 0.05f) : 0.0f;
+}
+
+/** Whether all of the block's first `numChannels` channels hold exact zeros (of either
+    sign; a NaN is not). */
+inline bool holdsExactZeros (const juce::dsp::AudioBlock<const float>& block, size_t numChannels) noexcept
+{
+    std::uint32_t any = 0;
+    for (size_t ch = 0; ch < juce::jmin (numChannels, block.getNumChannels()); ++ch)
+    {
+        const auto* x = block.getChannelPointer (ch);
+        for (size_t i = 0; i < block.getNumSamples(); ++i)
+        {
+            std::uint32_t bits;
+            std::memcpy (&bits, x + i, sizeof (bits));
+            any |= bits & 0x7fffffffu;
+        }
+    }
+    return any == 0;
 }
 
 //==============================================================================

@@ -137,7 +137,7 @@ WorkPhase WorkPhase::ofVoice (int voice, int voices) const noexcept
 {
     if (voices <= 1)
         return *this;
-    return { wrapped ((fraction + voice) / voices), stagger };
+    return { wrapped ((fraction + voice) / voices), stagger, slept };
 }
 
 WorkPhase WorkPhase::forSlot (int slot) noexcept
@@ -177,9 +177,9 @@ bool WorkPhaseSlots::isHeld (int slot, Keeper keeper) noexcept
 }
 
 //==============================================================================
-InstanceWorkPhase::InstanceWorkPhase() noexcept
+InstanceWorkPhase::InstanceWorkPhase (const SleptSamples* sleptSamples) noexcept
     : held (WorkPhaseSlots::take()),
-      phase (WorkPhase::forSlot (held.slot))
+      phase (WorkPhase::forSlot (held.slot).followingSleep (sleptSamples))
 {
 }
 

@@ -9,6 +9,33 @@
 // its engines start their periods there, so that the instances' periodic work falls in
 // different host blocks. The convolutions give the same output whatever their phase; a
 // vocoder's frames fall elsewhere in the input.
+//
+// An instance that sleeps through silence (see TailWatch) runs none of its engines, but its
+// periods go on: each engine finds in its phase the samples the instance has slept through
+// and moves its periods on by those it missed, so that the instances' work stays apart
+// however they sleep and wake.
+
+#include <atomic>
+#include <cstdint>
+
+/** What an instance's engines follow of its sleep (see TailWatch): the samples it has slept
+    through since it was made, and how many quiet tails it has had (its output stayed below
+    -120 dBFS for a whole tail, whether it then slept or was kept awake). Written by its tail
+    watch, read by its engines on the audio thread (relaxed atomics: engines made on a loader
+    thread read it once). */
+class SleptSamples
+{
+public:
+    std::int64_t get() const noexcept   { return count.load (std::memory_order_relaxed); }
+    void add (int numSamples) noexcept  { count.store (get() + numSamples, std::memory_order_relaxed); }
+
+    std::uint32_t quietTails() const noexcept { return tails.load (std::memory_order_relaxed); }
+    void addQuietTail() noexcept              { tails.store (quietTails() + 1, std::memory_order_relaxed); }
+
+private:
+    std::atomic<std::int64_t> count { 0 };
+    std::atomic<std::uint32_t> tails { 0 };
+};
 
 /** A phase: `fraction` of every period (0 to 1) at which an instance's engines do their
     periodic work, and `stagger`, which sets the engines of one instance a step apart from
@@ -19,8 +46,23 @@ struct WorkPhase
     double fraction = 0.0;
     int stagger = 0;
 
+    /** The samples the instance slept through (none: an instance that never sleeps). It
+        belongs to the instance rather than to the phase: comparisons leave it out. */
+    const SleptSamples* slept = nullptr;
+
     /** The same phase for another engine of the same instance. */
-    WorkPhase withStagger (int engineStagger) const noexcept { return { fraction, engineStagger }; }
+    WorkPhase withStagger (int engineStagger) const noexcept { return { fraction, engineStagger, slept }; }
+
+    /** The same phase following another count of slept samples. */
+    WorkPhase followingSleep (const SleptSamples* count) const noexcept { return { fraction, stagger, count }; }
+
+    /** The samples the instance has slept through so far (0 without a count). */
+    std::int64_t sleptSoFar() const noexcept { return slept != nullptr ? slept->get() : 0; }
+
+    /** The quiet tails the instance has had so far (0 without a count): at each, an engine
+        drops what its history still holds (below -120 dBFS at the output by then), so that
+        whether the instance slept or not, it goes on from the same silence. */
+    std::uint32_t quietTailsSoFar() const noexcept { return slept != nullptr ? slept->quietTails() : 0; }
 
     /** The step (0 .. steps - 1) of a period of `steps` steps at which this phase falls. */
     int stepOf (int steps) const noexcept;
@@ -101,7 +143,9 @@ public:
 class InstanceWorkPhase
 {
 public:
-    InstanceWorkPhase() noexcept;
+    /** The engines taking this phase follow `sleptSamples` where given (it must outlive
+        them). */
+    explicit InstanceWorkPhase (const SleptSamples* sleptSamples = nullptr) noexcept;
     ~InstanceWorkPhase();
 
     const WorkPhase& get() const noexcept   { return phase; }

@@ -101,6 +101,7 @@ void NimbralLegacyUpdatedProcessor::setStateInformation (const void* data, int s
 {
     if (stateAndPresetManager != nullptr)
         stateAndPresetManager->setState (data, sizeInBytes, true);
+    tailWatch.wake();
 }
 
 const juce::String NimbralLegacyUpdatedProcessor::getProgramName (int)

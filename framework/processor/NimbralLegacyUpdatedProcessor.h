@@ -79,9 +79,13 @@ struct NimbralProcessorForm
 
     The product processor derives from it, holds its DSP stages, and from its processBlock
     asks tailWatch for the block first, then calls handleMidiLearnMessages (or
-    handleMidiLearnMessage per message) and collectTunerSamples before any stage runs; its
-    prepareToPlay calls prepareFrameworkState before preparing its stages with processSpec.
-    Its constructor gives tailWatch its tail (see TailWatch); without one the tail is 0.
+    handleMidiLearnMessage per message) and collectTunerSamples before any stage runs (in a
+    block that sleeps too, which then runs no stage), and ends the block at tailWatch once
+    the output is written; its prepareToPlay calls prepareFrameworkState before preparing
+    its stages with processSpec, and tailWatch.prepare after. Its constructor gives
+    tailWatch its tail, its inaudible input level and what must keep counting while it
+    sleeps (see TailWatch); without them the tail is 0, only exact zeros are silent and
+    nothing counts.
 
     Editor hooks (message thread): onMidiLearned and onMonoAvailabilityChanged run only on
     the message thread; the learn flags and tuner flags are atomics; the store holds the
@@ -117,9 +121,14 @@ public:
     const juce::String getProgramName (int) override;
     void changeProgramName (int, const juce::String&) override {}
 
-    /** Forwarded to the store with the host flag set; nothing without a store. */
+    /** Forwarded to the store with the host flag set; nothing without a store. A state
+        load wakes a sleeping instance (see TailWatch). */
     void getStateInformation (juce::MemoryBlock& destination) override;
     void setStateInformation (const void* data, int sizeInBytes) override;
+
+    /** Wakes a sleeping instance (see TailWatch); a product that clears its stages here
+        calls this too. */
+    void reset() override                               { tailWatch.wake(); }
 
     /** At most two channels on the main input and on the main output. */
     bool isBusesLayoutSupported (const BusesLayout& layout) const override;
@@ -183,7 +192,8 @@ public:
 
     //==============================================================================
     juce::UndoManager undoManager;
-    /** The product's tail, and what each block is told before the stages run. */
+    /** The product's tail, what each block is told before the stages run, and whether it
+        sleeps. */
     TailWatch tailWatch { *this };
     juce::dsp::ProcessSpec processSpec { 44100.0, 128, 2 };
     /** Stereo work buffer of the product's block processing; the product sizes it. */
@@ -199,7 +209,7 @@ protected:
 
 private:
     const Form form;
-    const InstanceWorkPhase workPhase;
+    const InstanceWorkPhase workPhase { &tailWatch.getSleptSamples() };
     std::unique_ptr<juce::AudioProcessorValueTreeState> parameterTree;
     std::unique_ptr<StateAndPresetManager> stateAndPresetManager;
     juce::AudioProcessorParameter* bypassParameter = nullptr;

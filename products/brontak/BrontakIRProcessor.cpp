@@ -162,6 +162,7 @@ void TessaroIRProcessor::runPendingHandOver()
         submissionWanted = false;
         handedOver = std::move (copy);
         handedOverRate = rate;
+        onHandedOver();
     }
 
     submission = {}; // frees a buffer the audio thread gave back, here rather than there

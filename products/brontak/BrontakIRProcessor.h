@@ -79,6 +79,8 @@ public:
     std::array<juce::AudioBuffer<float>, numSlots> slotImpulseResponses;
 
     ConvolutionStage convolution { juce::dsp::Convolution::NonUniform { 0 } };
+    /** Called on the thread that hands the convolution a new response, once it has. */
+    std::function<void()> onHandedOver = [] {};
     const float outputGainDb;
     juce::WavAudioFormat wavFormat;
 

@@ -21,6 +21,9 @@ juce::dsp::AudioBlock<float> blockOf (juce::AudioBuffer<float>& buffer)
 constexpr double loudestAllowance = 12.0, slewInputAllowance = 24.0;
 /** The band maximizers' make-up in dB per step of their amount: the bass band's, the larger. */
 constexpr double bandMakeUpPerStep = 3.0;
+/** More than the chain can raise a small input by at any setting, in dB: the input gain,
+    the octaves, the preamps' slopes at rest, the band maximizers and the output level. */
+constexpr double loudestSmallSignalGain = 200.0;
 /** The Linkwitz-Riley sections in series at each crossover on the band splitter's longest
     path (its preamp bypass split adds as many at the low crossover). */
 constexpr int sectionsPerCrossover = 4;
@@ -63,6 +66,9 @@ BrontakProcessor::BrontakProcessor()
     bassPreampBypass = tree.getRawParameterValue (ParameterIDs::bassPreampBypass);
 
     tailWatch.setTailOfSettings ([this] (double rate) { return tailSeconds (rate); });
+    tailWatch.setInaudibleInputOfSettings ([] (double) { return TailWatch::inaudibleThrough (loudestSmallSignalGain); });
+    // A response the cabinet is handed is crossfaded in by blocks that run.
+    cabStage.onHandedOver = [this] { tailWatch.wake(); };
 }
 
 double BrontakProcessor::tailSeconds (double rate) const noexcept
@@ -266,10 +272,16 @@ void BrontakProcessor::copyBack (juce::AudioBuffer<float>& buffer, int numOutput
 
 void BrontakProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi)
 {
-    const auto watchedBlock = tailWatch.beginBlock();
-    juce::ScopedNoDenormals noDenormals;
-
     const int numInputs = getTotalNumInputChannels(), numOutputs = getTotalNumOutputChannels();
+    const auto watchedBlock = tailWatch.beginBlock (buffer, numInputs);
+    if (watchedBlock.sleeps())
+    {
+        handleMidiLearnMessages (midi);
+        collectTunerSamples (buffer);
+        return;
+    }
+
+    juce::ScopedNoDenormals noDenormals;
     if (numInputs == 0 || numOutputs == 0 || buffer.getNumChannels() == 0)
         return;
 
@@ -312,6 +324,7 @@ void BrontakProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::Mid
 
     copyBack (buffer, numOutputs);
     clearNonFiniteOutput (buffer, numOutputs);
+    watchedBlock.end (buffer, numOutputs);
 }
 
 juce::AudioProcessorEditor* BrontakProcessor::createEditor()

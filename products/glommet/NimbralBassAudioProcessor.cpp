@@ -22,6 +22,9 @@ const float toneMakeUpGain = std::pow (10.0f, 0.15f);
 /** For the tail: how far the output can stand above "outputLevel", with what the slam
     limiter lets through before its envelope has risen. */
 constexpr double loudestAboveOutputLevel = 24.0;
+/** More than the chain can raise a small input by at any setting, in dB: the input gain,
+    the drives' slopes at rest, the make-up and tone gains and the output level. */
+constexpr double loudestSmallSignalGain = 200.0;
 /** How far the treble path's input filters can raise the slew limiter's input above the
     input gain. */
 constexpr double slewInputAllowance = 4.0;
@@ -107,6 +110,17 @@ NimbralBassAudioProcessor::NimbralBassAudioProcessor()
     cabinetRetry.callback = [this] { retryCabinetSubmission(); };
     formatManager.registerFormat (new juce::WavAudioFormat(), true);
     tailWatch.setTailOfSettings ([this] (double rate) { return tailSeconds (rate); });
+    tailWatch.setInaudibleInputOfSettings ([] (double) { return TailWatch::inaudibleThrough (loudestSmallSignalGain); });
+    // After a quiet tail the filters and limiters hold leftovers far below -120 dBFS at the
+    // output, which the drive and the slew limiter would make more of than of silence.
+    tailWatch.setClearAfterQuietTail ([this]
+    {
+        for (auto& state : filterStates)
+            state.reset();
+        for (auto* limiter : { &bassLimiter, &trebleLimiter, &outputLimiter })
+            limiter->reset();
+        slewLimiter.reset();
+    });
 }
 
 double NimbralBassAudioProcessor::tailSeconds (double rate) const noexcept
@@ -196,7 +210,6 @@ void NimbralBassAudioProcessor::prepareToPlay (double newSampleRate, int maximum
     lastPreampDrive = valueOf (raw.trebleGain);
     preamp.prepareAt (preampSpec, lastPreampDrive);
     preampTailSeconds = preamp.tailSeconds (tail::fallFrom (loudestAboveOutputLevel));
-    tailWatch.prepare (newSampleRate);
 
     sampleRate = (float) newSampleRate;
 
@@ -274,6 +287,7 @@ void NimbralBassAudioProcessor::prepareToPlay (double newSampleRate, int maximum
     const int latency = isOn (raw.hQValue) ? (int) getOversamplerLatency() : 0;
     if (latency != getLatencySamples())
         setLatencySamples (latency);
+    tailWatch.prepare (newSampleRate);
 }
 
 float NimbralBassAudioProcessor::getOversamplerLatency() const noexcept
@@ -283,12 +297,18 @@ float NimbralBassAudioProcessor::getOversamplerLatency() const noexcept
 
 void NimbralBassAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer&)
 {
-    const auto watchedBlock = tailWatch.beginBlock();
-    juce::ScopedNoDenormals noDenormals;
-
     const int numInputs = juce::jmin (getTotalNumInputChannels(), buffer.getNumChannels());
     const int numOutputs = juce::jmin (getTotalNumOutputChannels(), buffer.getNumChannels());
     const int n = buffer.getNumSamples();
+
+    const auto watchedBlock = tailWatch.beginBlock (buffer, numInputs);
+    if (watchedBlock.sleeps())
+    {
+        collectTunerSamples (buffer);
+        return;
+    }
+
+    juce::ScopedNoDenormals noDenormals;
 
     if (numInputs == 0 || numOutputs == 0)
         return;
@@ -318,6 +338,7 @@ void NimbralBassAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, 
     }
 
     clearNonFiniteOutput (buffer, numOutputs);
+    watchedBlock.end (buffer, numOutputs);
 }
 
 void NimbralBassAudioProcessor::processChain (juce::AudioBuffer<float>& buffer, int numInputs, int numOutputs) noexcept
@@ -819,6 +840,8 @@ void NimbralBassAudioProcessor::submitCabinetResponse()
     if (convolution->submitImpulseResponse (copy, cabinetResponseRate))
     {
         cabinetSubmissionWaiting = false;
+        // Blocks that run crossfade it in.
+        tailWatch.wake();
         return;
     }
 
@@ -991,5 +1014,6 @@ void NimbralBassAudioProcessor::setStateInformation (const void* data, int sizeI
     }
 
     running.finished = true;
+    tailWatch.wake();
 }
 }

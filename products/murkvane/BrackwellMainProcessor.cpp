@@ -3,6 +3,7 @@
 #include "products/murkvane/MurkvaneParameters.h"
 
 #include "framework/dsp/NimbralTailTerms.h"
+#include "framework/processor/NimbralTailWatch.h"
 
 namespace murkvane
 {
@@ -32,6 +33,9 @@ constexpr double highCutCeiling = 0.499;
 
 /** For the tail: the main path's +9 dB and what the screamers and filters can add before it. */
 constexpr double loudestAboveOut = 21.0;
+/** For the inaudible input: what a response can raise one frequency by, and the screamers'
+    gain to a small input (their drive before the shaper), in dB. */
+constexpr double responsePeakAllowance = 30.0, screamerSmallSignalGain = 100.0;
 /** The loudest "Out" setting. */
 constexpr double loudestOut = 24.0;
 }
@@ -147,6 +151,22 @@ double BrackwellMainProcessor::tailSeconds (double rate) const noexcept
     const auto main = juce::jmin (value (id::decay), SulmereReverb::impulseResponseSeconds);
     return predelaySamplesFor ((float) value (id::predelay), rate) / rate + cuts + screamerTailSeconds.load()
          + juce::jmax (main, meatSeconds.load());
+}
+
+double BrackwellMainProcessor::inaudibleInputLevel() const noexcept
+{
+    namespace id = ParameterIDs;
+    const auto value = [this] (const juce::String& parameterID)
+    {
+        const auto* raw = parameters.getRawParameterValue (parameterID);
+        return raw != nullptr ? (double) raw->load (std::memory_order_relaxed) : 0.0;
+    };
+
+    // The screamers' slopes at rest, where their branch is mixed in, and the responses'
+    // boosts at their loudest frequencies, above what the tail allows for.
+    const bool screamers = value (id::murk) > 0.0 && value (id::level) > 0.0;
+    return TailWatch::inaudibleThrough (value (id::out) + loudestAboveOut + responsePeakAllowance
+                                        + (screamers ? screamerSmallSignalGain : 0.0));
 }
 
 void BrackwellMainProcessor::initialiseFromParameters()

@@ -49,6 +49,9 @@ public:
         (which the decay envelope ends at Decay) or the meat response, whichever is longer,
         and the screamers' and filters' ringing. */
     double tailSeconds (double rate) const noexcept;
+    /** Any thread: the input peak below which the output stays below -120 dBFS at the
+        current settings (see TailWatch). */
+    double inaudibleInputLevel() const noexcept;
 
     /** The chain, in place, on a buffer of one or two channels. */
     void process (juce::AudioBuffer<float>& buffer) noexcept;

@@ -22,6 +22,7 @@ BrackwellProcessor::BrackwellProcessor()
       bypass (getParameterTree().getRawParameterValue (ParameterIDs::bypass))
 {
     tailWatch.setTailOfSettings ([this] (double rate) { return mainProcessor.tailSeconds (rate); });
+    tailWatch.setInaudibleInputOfSettings ([this] (double) { return mainProcessor.inaudibleInputLevel(); });
 }
 
 BrackwellProcessor::~BrackwellProcessor()
@@ -44,6 +45,7 @@ void BrackwellProcessor::prepareToPlay (double sampleRate, int maximumBlockSize)
 void BrackwellProcessor::reset()
 {
     mainProcessor.reset();
+    NimbralLegacyUpdatedProcessor::reset();
 }
 
 BrackwellProcessor::Channels BrackwellProcessor::passInputThrough (juce::AudioBuffer<float>& buffer) noexcept
@@ -62,7 +64,10 @@ BrackwellProcessor::Channels BrackwellProcessor::passInputThrough (juce::AudioBu
 
 void BrackwellProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer&)
 {
-    const auto watchedBlock = tailWatch.beginBlock();
+    const auto watchedBlock = tailWatch.beginBlock (buffer, juce::jmin (getTotalNumInputChannels(), buffer.getNumChannels()));
+    if (watchedBlock.sleeps())
+        return;
+
     const juce::ScopedNoDenormals noDenormals;
 
     const auto [numInputs, numOutputs] = passInputThrough (buffer);
@@ -77,6 +82,7 @@ void BrackwellProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::M
         processPiece (buffer, start, juce::jmin (piece, n - start), numInputs, numOutputs);
 
     clearNonFiniteOutput (buffer, numOutputs);
+    watchedBlock.end (buffer, numOutputs);
 }
 
 void BrackwellProcessor::processBlockBypassed (juce::AudioBuffer<float>& buffer, juce::MidiBuffer&)

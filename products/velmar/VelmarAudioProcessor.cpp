@@ -3,6 +3,7 @@
 #include "products/velmar/VelmarAudioProcessorEditor.h"
 
 #include "framework/dsp/NimbralDspBlocks.h"
+#include "framework/processor/NimbralTailWatch.h"
 #include "framework/ui/state/StateBlob.h"
 
 namespace
@@ -20,6 +21,8 @@ constexpr float driveShelfDecibels (float drive) noexcept  { return -drive / 4.0
 /** How far above its output level the output can stand: the drive's rails raised by
     neighbouring bands at full boost and by the low shelves given back after the drive. */
 constexpr double loudestAboveOutputLevel = 30.0;
+/** For the inaudible input: more than the drive's shaper rises by at rest, in dB. */
+constexpr double shaperAllowance = 24.0;
 }
 
 VelmarAudioProcessor::VelmarAudioProcessor()
@@ -35,6 +38,18 @@ VelmarAudioProcessor::VelmarAudioProcessor()
         bandValues[band] = parameters.getRawParameterValue (velmar::bandParameterIDs[band]);
 
     tailWatch.setTailOfSettings ([this] (double rate) { return tailSeconds (rate); });
+    tailWatch.setInaudibleInputOfSettings ([this] (double) { return inaudibleInputLevel(); });
+}
+
+double VelmarAudioProcessor::inaudibleInputLevel() const noexcept
+{
+    // In standby the input passes unchanged. Switched on, the drive's slope at rest (drive
+    // + 1), and the shelves and bands as the tail counts them, with room for the shaper.
+    if (onValue->load() < 0.5f)
+        return TailWatch::inaudibleThrough (0.0);
+
+    return TailWatch::inaudibleThrough (outputLevelValue->load() + loudestAboveOutputLevel + shaperAllowance
+                                        + juce::Decibels::gainToDecibels (driveValue->load() + 1.0f));
 }
 
 double VelmarAudioProcessor::tailSeconds (double rate) const noexcept
@@ -77,7 +92,6 @@ void VelmarAudioProcessor::prepareToPlay (double sampleRate, int samplesPerBlock
     const juce::dsp::ProcessSpec spec { sampleRate, (juce::uint32) juce::jmax (1, samplesPerBlock),
                                         (juce::uint32) juce::jmax (1, channels) };
     currentSampleRate = sampleRate;
-    tailWatch.prepare (sampleRate);
 
     auto setShelf = [sampleRate] (auto& cascade, size_t section, int type, float frequency, float decibels)
     {
@@ -107,6 +121,7 @@ void VelmarAudioProcessor::prepareToPlay (double sampleRate, int samplesPerBlock
 
     // The audio thread then only ever shrinks the work buffer within this allocation.
     workBuffer.setSize ((int) spec.numChannels, (int) spec.maximumBlockSize, false, false, true);
+    tailWatch.prepare (sampleRate);
 }
 
 void VelmarAudioProcessor::raisePeak (std::atomic<float>& peak, std::atomic<bool>& newPeak, float magnitude) noexcept
@@ -135,12 +150,16 @@ void VelmarAudioProcessor::foldIntoMono (juce::AudioBuffer<float>& buffer, int n
 
 void VelmarAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer&)
 {
-    const auto watchedBlock = tailWatch.beginBlock();
-    juce::ScopedNoDenormals noDenormals;
-
     const int n = buffer.getNumSamples();
     const int ins = getTotalNumInputChannels();
     const int outs = getTotalNumOutputChannels();
+
+    // Asleep the meters' peaks stay where silence leaves them: not raised.
+    const auto watchedBlock = tailWatch.beginBlock (buffer, ins);
+    if (watchedBlock.sleeps())
+        return;
+
+    juce::ScopedNoDenormals noDenormals;
 
     if (ins < 1 || outs < 1)
     {
@@ -168,6 +187,7 @@ void VelmarAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce:
         raisePeak (inputPeak, inputNewPeak, m);
         raisePeak (outputPeak, outputNewPeak, m);
         foldIntoMono (buffer, n);
+        watchedBlock.end (buffer, outs);
         return;
     }
 
@@ -213,6 +233,7 @@ void VelmarAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce:
         buffer.addFrom (0, 0, workBuffer, 1, 0, n);
 
     clearNonFiniteOutput (buffer, outs);
+    watchedBlock.end (buffer, outs);
 }
 
 juce::AudioProcessorEditor* VelmarAudioProcessor::createEditor()
@@ -243,4 +264,5 @@ void VelmarAudioProcessor::setStateInformation (const void* data, int sizeInByte
 
     editorWidth = xml->getIntAttribute ("uiWidth", 700);
     parameters.replaceState (juce::ValueTree::fromXml (*xml));
+    tailWatch.wake();
 }

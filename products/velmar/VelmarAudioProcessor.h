@@ -44,6 +44,8 @@ public:
 private:
     /** The tail of the current settings at a rate (see TailWatch); any thread. */
     double tailSeconds (double sampleRate) const noexcept;
+    /** The input peak below which the output stays below -120 dBFS (see TailWatch); any thread. */
+    double inaudibleInputLevel() const noexcept;
     static void raisePeak (std::atomic<float>& peak, std::atomic<bool>& newPeak, float magnitude) noexcept;
     void setDriveShelf() noexcept;
     void foldIntoMono (juce::AudioBuffer<float>& buffer, int numSamples) const noexcept;

@@ -1,9 +1,11 @@
 #include "tests/support/RealTimeChecks.h"
 
 #include "framework/processor/MidiLearnDispatch.h"
+#include "framework/processor/NimbralLegacyUpdatedProcessor.h"
 #include "tests/support/AllocationCounter.h"
 #include "tests/support/ProcessorHarness.h"
 #include "tests/support/Signals.h"
+#include "tests/support/SleepChecks.h"
 
 #include <gtest/gtest.h>
 
@@ -219,6 +221,24 @@ public:
         }
     }
 
+    /** Silence, counted, until the processor sleeps (at most `limitSeconds`), a few asleep
+        blocks, then the sound again: the block that wakes it and a few after. Whether it
+        slept. */
+    bool sleepAndWake (double limitSeconds, double rate)
+    {
+        silent = true;
+        bool slept = false;
+        for (juce::int64 done = 0; done < (juce::int64) (limitSeconds * rate) && ! slept;)
+        {
+            done += processOneBlock (true, false);
+            slept = isAsleep (processor);
+        }
+        run (8, true);
+        silent = false;
+        run (8, true);
+        return slept;
+    }
+
     void setPlain (const juce::String& id, float plain)
     {
         for (auto* parameter : parameters)
@@ -313,7 +333,12 @@ private:
     {
         const int length = random.nextInt (4) == 0 ? options.maximumBlock : 1 + random.nextInt (options.maximumBlock);
         for (int ch = 0; ch < channels; ++ch)
-            work.copyFrom (ch, 0, source, ch, sourcePosition, length);
+        {
+            if (silent)
+                work.clear (ch, 0, length);
+            else
+                work.copyFrom (ch, 0, source, ch, sourcePosition, length);
+        }
         sourcePosition = (sourcePosition + length) % (source.getNumSamples() - options.maximumBlock);
         juce::AudioBuffer<float> block (work.getArrayOfWritePointers(), channels, length);
 
@@ -358,6 +383,7 @@ private:
     const int channels;
     juce::AudioBuffer<float> source, work;
     int sourcePosition = 0;
+    bool silent = false;
     juce::MidiBuffer midi;
     juce::String current;
 };
@@ -394,6 +420,7 @@ void expectProcessBlockIsRealTimeSafe (const std::function<std::unique_ptr<juce:
         ASSERT_TRUE (prepareWithLayout (*processor, rate, options.maximumBlock, options.inputChannels, options.outputChannels));
         CountedAudioThread audio (*processor, options, rate, listenerLocks, learned);
         changesFromProcessBlock.reset();
+        bool sleptAtDefaults = false;
 
         runOnAudioThread ([&]
         {
@@ -406,6 +433,9 @@ void expectProcessBlockIsRealTimeSafe (const std::function<std::unique_ptr<juce:
 
             audio.scenario ("defaults");
             audio.runWithPauses (4, 4);
+
+            audio.scenario ("falling asleep in silence at the defaults, asleep, and waking");
+            sleptAtDefaults = audio.sleepAndWake (30.0, rate);
 
             audio.scenario ("every section on");
             for (const auto& [id, plain] : options.everythingUp)
@@ -456,6 +486,8 @@ void expectProcessBlockIsRealTimeSafe (const std::function<std::unique_ptr<juce:
             audio.runBypassed (8);
         });
 
+        if (dynamic_cast<NimbralLegacyUpdatedProcessor*> (processor.get()) != nullptr)
+            EXPECT_TRUE (sleptAtDefaults) << "it did not fall asleep in 30 s of silence at the defaults";
         EXPECT_EQ (audio.failedBlocks, 0) << audio.failedBlocks << " blocks or changes called what the audio thread must not:\n"
                                           << audio.failures.joinIntoString ("\n");
 

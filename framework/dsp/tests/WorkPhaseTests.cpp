@@ -3,11 +3,13 @@
 #include "framework/dsp/NimbralConvolutionEngine.h"
 #include "framework/dsp/NimbralWorkPhase.h"
 #include "framework/dsp/utilities/OverlappingFFTProcessor.h"
+#include "tests/support/Signals.h"
 
 #include <atomic>
 #include <memory>
 #include <set>
 #include <thread>
+#include <type_traits>
 #include <vector>
 
 namespace
@@ -230,4 +232,93 @@ TEST (WorkPhase, SixteenInstancesCompleteTheLargestStageInThirtyTwoHostBlocks)
             completions.insert (completionBlocks (engine, channel, hostBlock).back());
     }
     EXPECT_EQ (completions.size(), 32u);
+}
+
+TEST (WorkPhase, InstancesThatSleepAndWakeAtOtherTimesKeepTheirPeriodicWorkInOtherHostBlocks)
+{
+    // Four instances play noise, fall silent, have their quiet tail and sleep for silences of
+    // their own, and wake at other times into noise again:
+    // every engine stands where the same engine that never slept stands, so the completions
+    // of each stage still fall in other host blocks, and so do the vocoder frames.
+    constexpr int numInstances = 4, hostBlock = 64, blocks = 2000;
+    const auto noise = nimbral::test::makeNoise (2, hostBlock, 0.5f, 7);
+    const juce::AudioBuffer<float> silence (2, hostBlock);
+
+    struct Instance
+    {
+        SleptSamples slept;
+        std::unique_ptr<InstanceWorkPhase> phase;
+        std::unique_ptr<PartitionedConvolutionEngine> engine, awakeEngine;
+        std::unique_ptr<FrameRecorder> frames;
+        std::set<int> frameBlocks;
+    };
+    std::vector<std::unique_ptr<Instance>> instances;
+    for (int i = 0; i < numInstances; ++i)
+    {
+        auto instance = std::make_unique<Instance>();
+        instance->phase = std::make_unique<InstanceWorkPhase> (&instance->slept);
+        const auto phase = instance->phase->get();
+        instance->engine = std::make_unique<PartitionedConvolutionEngine> (twoSeconds, 2, hostBlock, 1.0f, phase, 0, 48000.0);
+        instance->awakeEngine = std::make_unique<PartitionedConvolutionEngine> (twoSeconds, 2, hostBlock, 1.0f,
+                                                                                phase.followingSleep (nullptr), 0, 48000.0);
+        instance->frames = std::make_unique<FrameRecorder>();
+        instance->frames->setWorkPhase (phase);
+        instance->frames->prepare (hostBlock, 2, 2);
+        instances.push_back (std::move (instance));
+    }
+
+    juce::AudioBuffer<float> work (2, hostBlock);
+    const auto run = [&work] (auto& processor, const juce::AudioBuffer<float>& input)
+    {
+        work.makeCopyOf (input, true);
+        juce::dsp::AudioBlock<float> block (work);
+        if constexpr (std::is_same_v<std::decay_t<decltype (processor)>, PartitionedConvolutionEngine>)
+            processor.process (block);
+        else
+            processor.process (block, block);
+    };
+
+    const int blocksPerHop = instances.front()->frames->getHopSize() / hostBlock;
+    for (int b = 0; b < blocks; ++b)
+        for (int i = 0; i < numInstances; ++i)
+        {
+            auto& instance = *instances[(size_t) i];
+            const int silentFrom = 300 + 50 * i, asleepFrom = silentFrom + 100, awakeFrom = asleepFrom + 211 + 97 * i;
+            const bool sound = b < silentFrom || b >= awakeFrom;
+            if (b == asleepFrom)
+                instance.slept.addQuietTail();
+
+            run (*instance.awakeEngine, sound ? noise : silence);
+            if (b >= asleepFrom && b < awakeFrom)
+            {
+                instance.slept.add (hostBlock);
+                continue;
+            }
+            run (*instance.engine, sound ? noise : silence);
+            instance.frames->framesInBlock = false;
+            run (*instance.frames, sound ? noise : silence);
+            if (instance.frames->framesInBlock)
+                instance.frameBlocks.insert ((b >= awakeFrom ? 1000 : 0) + b % blocksPerHop);
+        }
+
+    const auto sizes = instances.front()->engine->getStageBlockSizes();
+    std::vector<std::set<int>> completions (sizes.size());
+    std::set<int> frameBlocksAfterWaking;
+    for (const auto& instance : instances)
+    {
+        for (int channel = 0; channel < 2; ++channel)
+        {
+            const auto positions = instance->engine->getStagePositions (channel);
+            EXPECT_EQ (positions, instance->awakeEngine->getStagePositions (channel));
+            for (size_t s = 0; s < sizes.size(); ++s)
+                completions[s].insert (((blocks * hostBlock + sizes[s] - positions[s] - 1) / hostBlock) % (sizes[s] / hostBlock));
+        }
+
+        // Its frames fall in the same block of the hop before and after its sleep.
+        ASSERT_EQ (instance->frameBlocks.size(), 2u);
+        EXPECT_EQ (*instance->frameBlocks.begin() + 1000, *instance->frameBlocks.rbegin());
+        frameBlocksAfterWaking.insert (*instance->frameBlocks.rbegin());
+    }
+    EXPECT_EQ ((int) completions.back().size(), 2 * numInstances);
+    EXPECT_EQ ((int) frameBlocksAfterWaking.size(), numInstances);
 }

@@ -1,6 +1,7 @@
 #include "framework/dsp/utilities/OverlappingFFTProcessor.h"
 
 #include "framework/dsp/NimbralConvolutionEngine.h"
+#include "framework/dsp/NimbralDspBlocks.h"
 
 #include <cmath>
 #include <cstring>
@@ -22,6 +23,10 @@ OverlappingFFTProcessor::OverlappingFFTProcessor (int fftOrder)
 }
 
 void OverlappingFFTProcessor::processFrame (int) noexcept {}
+
+void OverlappingFFTProcessor::skippedSilentFrames (std::int64_t) noexcept {}
+
+void OverlappingFFTProcessor::clearedAfterQuietTail() noexcept {}
 
 int OverlappingFFTProcessor::leadFor (WorkPhase phase, int hop, int maximumBlockSize) noexcept
 {
@@ -57,6 +62,33 @@ void OverlappingFFTProcessor::resetFrames() noexcept
     outputPosition = frameSize - 1 - lead;
     fifoCount = lead;
     accumulatorEnd = 0;
+    silentInputSamples = 2 * (std::int64_t) frameSize;
+    sleptSeen = workPhase.sleptSoFar();
+    quietTailsSeen = workPhase.quietTailsSoFar();
+}
+
+void OverlappingFFTProcessor::skipSilence (std::int64_t numSamples) noexcept
+{
+    if (numSamples <= 0 || ! holdsSilence())
+        return;
+
+    // The waiting input and the accumulated output are zeros: only where the next frame
+    // begins moves (it lands N - 1 samples after its first input sample, as always), and
+    // the input now waiting is zeros too.
+    const auto waiting = (std::int64_t) fifoCount + numSamples;
+    std::int64_t frames = 0;
+    if (waiting >= frameSize)
+        frames = (waiting - frameSize) / hopSize + 1;
+
+    const int waitedBefore = juce::jmax (0, fifoCount);
+    fifoCount = (int) (waiting - frames * hopSize);
+    outputPosition = frameSize - 1 - fifoCount;
+    for (int ch = 0; ch < numInputChannels && fifoCount > waitedBefore; ++ch)
+        juce::FloatVectorOperations::clear (inputFifo.getWritePointer (ch) + waitedBefore, fifoCount - waitedBefore);
+    accumulatorEnd = 0;
+
+    if (frames > 0)
+        skippedSilentFrames (frames);
 }
 
 void OverlappingFFTProcessor::process (const juce::dsp::AudioBlock<const float>& input,
@@ -71,6 +103,32 @@ void OverlappingFFTProcessor::process (const juce::dsp::AudioBlock<const float>&
         output.clear();
         return;
     }
+
+    // After a quiet tail the waiting input, the pending output and what the subclass holds,
+    // below -120 dBFS at the instance's output by then, go, and so does what came in after
+    // it where the instance then slept; the blocks it slept through pass as the silence they
+    // were, its frames falling where they would have.
+    const auto slept = workPhase.sleptSoFar();
+    const auto tails = workPhase.quietTailsSoFar();
+    if (tails != quietTailsSeen || (slept != sleptSeen && ! holdsSilence()))
+    {
+        inputFifo.clear();
+        outputBuffer.clear();
+        silentInputSamples = 2 * (std::int64_t) frameSize;
+        if (tails != quietTailsSeen)
+            clearedAfterQuietTail();
+        quietTailsSeen = tails;
+    }
+    if (slept != sleptSeen)
+    {
+        skipSilence (slept - sleptSeen);
+        sleptSeen = slept;
+    }
+
+    if (holdsExactZeros (input.getSubBlock (0, (size_t) numSamples), (size_t) numIn))
+        silentInputSamples = juce::jmin (2 * (std::int64_t) frameSize, silentInputSamples + numSamples);
+    else
+        silentInputSamples = 0;
 
     for (int start = 0; start < numSamples; start += maximumBlockSize)
     {

@@ -5,6 +5,7 @@
 
 #include <juce_dsp/juce_dsp.h>
 
+#include <cstdint>
 #include <vector>
 
 namespace nimbral
@@ -35,6 +36,16 @@ public:
     /** Forgets the waiting input and the pending output: as just after prepare. */
     void resetFrames() noexcept;
 
+    /** Whether all it holds comes from exact zeros: its input has been exact zeros since a
+        reset, or for two frames. */
+    bool holdsSilence() const noexcept   { return silentInputSamples >= 2 * (std::int64_t) frameSize; }
+
+    /** Where it holds silence (see holdsSilence), moves its frames on as that many samples
+        of exact zeros would, in O(1), with the same output from then on (the subclass is
+        told how many frames passed); otherwise does nothing. The samples its instance slept
+        through are skipped so at its next process (see WorkPhase). */
+    void skipSilence (std::int64_t numSamples) noexcept;
+
     /** Where the frames fall (see WorkPhase): from the next prepare or reset on, the first
         frame begins leadFor samples before the first sample (as if silence preceded it), so
         that instances with other phases run their frames in other host blocks, and an
@@ -55,6 +66,15 @@ protected:
     /** Transforms the first numChannels channels of frameBuffer in place; each holds the
         windowed frame in its N samples and has room for no more. Audio thread. */
     virtual void processFrame (int numChannels) noexcept;
+
+    /** That many frames of exact zeros passed without processFrame (see skipSilence).
+        Audio thread; it must cost no more than a frame does. */
+    virtual void skippedSilentFrames (std::int64_t numFrames) noexcept;
+
+    /** After a quiet tail of its instance (see WorkPhase), before the next frame: the state
+        the frames carry goes, so that the instance goes on from the same silence whether it
+        slept or not. Audio thread. */
+    virtual void clearedAfterQuietTail() noexcept;
 
     SplitRealFft fft;                  // unscaled both ways: forward then inverse gives N times the frame
     std::vector<float> binsRe, binsIm; // one channel's N / 2 + 1 bins for fft, reused channel after channel
@@ -78,5 +98,8 @@ private:
     int outputPosition = 0;    // accumulator index where the next frame starts
     int fifoCount = 0;         // samples waiting in inputFifo; negative: samples to skip
     int accumulatorEnd = 0;    // one past the last accumulated sample; zeros beyond
+    std::int64_t silentInputSamples = 0;   // exact zeros in, since the last other sample or a reset
+    std::int64_t sleptSeen = 0;            // the phase's slept samples when it last ran
+    std::uint32_t quietTailsSeen = 0;      // and its quiet tails
 };
 }

@@ -209,11 +209,19 @@ void PhaseVocoderPitchShifter::prepare (const juce::dsp::ProcessSpec& spec)
 
     expectedAdvance.resize ((size_t) numBins);
     shiftedExpectedAdvance.resize ((size_t) numBins);
+    silentTurn.resize ((size_t) numBins);
     for (int k = 0; k < numBins; ++k)
     {
         const double expected = expectedAdvancePerBin * (double) k;
         expectedAdvance[(size_t) k] = wrapPhase (expected);
         shiftedExpectedAdvance[(size_t) k] = wrapPhase (expected * pitchFactor);
+
+        // A frame of silence measures every phase as 0: the advance is minus the expected
+        // one, taken in double as shiftPhases takes it near +-pi and for the last bin.
+        const double advance = wrapPhase (-expectedAdvance[(size_t) k]);
+        const bool inDouble = k == frameSize / 2 || std::abs (advance) > pi - 1.0e-5;
+        silentTurn[(size_t) k] = inDouble ? (wrapPhase (-expected) + expected) * pitchFactor
+                                          : advance * pitchFactor + shiftedExpectedAdvance[(size_t) k];
     }
 
     const int stretchedLength = juce::jmax (frameSize, (int) ((double) frameSize / pitchFactor));
@@ -236,6 +244,7 @@ void PhaseVocoderPitchShifter::reset() noexcept
 
 void PhaseVocoderPitchShifter::resetState() noexcept
 {
+    skippedFrames = 0;
     for (int ch = 0; ch < stateChannels; ++ch)
         clearPhaseHistory (ch);
     workFrame.clear();
@@ -293,8 +302,30 @@ double PhaseVocoderPitchShifter::advanceInDouble (int channel, int k) noexcept
     return synthesisPhase[index] = wrapPhase (advance * pitchFactor + synthesisPhase[index]);
 }
 
+void PhaseVocoderPitchShifter::skippedSilentFrames (std::int64_t numFrames) noexcept
+{
+    skippedFrames += numFrames;
+}
+
+void PhaseVocoderPitchShifter::turnBySkippedFrames() noexcept
+{
+    for (int k = 0; k < numBins; ++k)
+    {
+        const double turn = wrapPhase ((double) skippedFrames * silentTurn[(size_t) k]);
+        for (int ch = 0; ch < stateChannels; ++ch)
+        {
+            auto& synthesis = synthesisPhase[(size_t) ch * (size_t) numBins + (size_t) k];
+            synthesis = wrapPhase (synthesis + turn);
+        }
+    }
+    skippedFrames = 0;
+}
+
 void PhaseVocoderPitchShifter::processFrame (int numChannels) noexcept
 {
+    if (skippedFrames != 0)
+        turnBySkippedFrames();
+
     const int channels = juce::jmin (numChannels, stateChannels, frameBuffer.getNumChannels());
     const int numStretched = juce::jmin (stretchedFrame.getNumSamples(), (int) ((double) frameSize / pitchFactor));
 

@@ -24,6 +24,10 @@ namespace nimbral
     constant input. For the exact octaves the resampler and fold are closed forms of the linear
     interpolator's output, to the bit.
 
+    Frames of exact silence skipped while the instance slept (see OverlappingFFTProcessor::
+    skipSilence) turn the synthesis phases as they would have: the first frame after them
+    turns each bin by its turn per frame of silence times their count.
+
     A frame that holds a non-finite sample, or one of 2^64 or more (where the transforms could
     overflow), plays as silence and clears its channel's phases, so the output stays finite
     and the first frame of finite input within range after it is shifted anew.
@@ -69,6 +73,10 @@ protected:
 
 private:
     void processFrame (int numChannels) noexcept override;
+    void skippedSilentFrames (std::int64_t numFrames) noexcept override;
+    void clearedAfterQuietTail() noexcept override { resetState(); }
+    /** The synthesis phases turned as the frames of silence skipped would have turned them. */
+    void turnBySkippedFrames() noexcept;
     void shiftPhases (int channel) noexcept;
     /** The channel's last frame and synthesis phases back to their state after prepare. */
     void clearPhaseHistory (int channel) noexcept;
@@ -85,6 +93,12 @@ private:
     // Per bin: the advance of a steady partial at the bin's centre, and that times pitchFactor,
     // each as a principal value.
     std::vector<double> expectedAdvance, shiftedExpectedAdvance;
+    // Per bin: how far a frame of silence turns the synthesis phase (its bins' phases measure
+    // 0 frame after frame, and the advance a partial at the bin's centre would have, halved
+    // or doubled, need not be a whole turn), and the frames of silence skipped since the
+    // last frame.
+    std::vector<double> silentTurn;
+    std::int64_t skippedFrames = 0;
     // One channel's work: the bins' phases, rotations and the bins to decide in double.
     std::vector<float> phase;
     std::vector<double> rotation;

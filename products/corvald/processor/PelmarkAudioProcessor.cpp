@@ -31,6 +31,9 @@ int wholeTempo (juce::AudioPlayHead& playHead)
 /** For the tail: how far the output can stand above "output-gain" before the delay's echoes
     add up (the master's boost that the power amp's compressor lets through). */
 constexpr double loudestAboveOutputGain = 24.0;
+/** More than the chain can raise a small input by at any setting, in dB: the input gain,
+    the overdrive's, preamps' and shaper's slopes at rest and the make-up gains after them. */
+constexpr double loudestSmallSignalGain = 200.0;
 /** The Linkwitz-Riley sections in series at each of the limiter's two crossovers. */
 constexpr int limiterSectionsPerCrossover = 4;
 }
@@ -113,6 +116,7 @@ PelmarkAudioProcessor::PelmarkAudioProcessor()
 
     getStore().onStateLoaded = [this] { updateCabinetsFromState(); };
     tailWatch.setTailOfSettings ([this] (double rate) { return tailSeconds (rate); });
+    tailWatch.setInaudibleInputOfSettings ([] (double) { return TailWatch::inaudibleThrough (loudestSmallSignalGain); });
 }
 
 double PelmarkAudioProcessor::tailSeconds (double rate) const noexcept
@@ -266,12 +270,12 @@ void PelmarkAudioProcessor::prepareToPlay (double sampleRate, int maximumBlockSi
     unifiedPreampTailSeconds = unifiedPreamp.distortion.tailSeconds (fall);
     channelPreampTailSeconds = juce::jmax (leadPreamp.tailSeconds (fall), cleanPreamp.tailSeconds (fall));
     midSwitchSeconds = tail::ofResponse (midSwitchConvolution.impulseResponse.getNumSamples(), midSwitchConvolution.irSampleRate);
-    tailWatch.prepare (sampleRate);
 
     if (tunerBuffer.getNumChannels() != 1 || tunerBuffer.getNumSamples() != tunerBlockSize)
         tunerBuffer.setSize (1, tunerBlockSize);
 
     workBuffer.setSize ((int) spec.numChannels, (int) spec.maximumBlockSize, false, true, false);
+    tailWatch.prepare (sampleRate);
 }
 
 void PelmarkAudioProcessor::loadMidSwitchImpulseResponse()
@@ -301,6 +305,8 @@ void PelmarkAudioProcessor::updateTempo() noexcept
     lastHostTempo = tempo;
     delay.setTempo (tempo);
     delay.applyTime();
+    // A synced delay's time is part of the tail.
+    tailWatch.wake();
 }
 
 void PelmarkAudioProcessor::foldOrCopyInput (const juce::AudioBuffer<float>& buffer, int numInputs, int n) noexcept
@@ -370,7 +376,9 @@ void PelmarkAudioProcessor::copyBack (juce::AudioBuffer<float>& buffer, int numI
 
 void PelmarkAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi)
 {
-    const auto watchedBlock = tailWatch.beginBlock();
+    const auto numInputs = juce::jmin (getTotalNumInputChannels(), buffer.getNumChannels());
+    const auto numOutputs = juce::jmin (getTotalNumOutputChannels(), buffer.getNumChannels());
+    const auto watchedBlock = tailWatch.beginBlock (buffer, numInputs);
     const juce::ScopedNoDenormals noDenormals;
 
     // A learn flag the editor left set when it closed would keep the MIDI map from acting
@@ -382,6 +390,17 @@ void PelmarkAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce
     }
 
     handleMidiLearnMessages (midi);
+
+    // Asleep the meters stay where silence leaves them, and a change of settings wakes the
+    // instance for the next block, which applies it.
+    if (watchedBlock.sleeps())
+    {
+        updateTempo();
+        if (editorOpen.load())
+            collectTunerSamples (buffer);
+        return;
+    }
+
     applyPendingParameterChanges();
 
     // Offline a grid asked of the message thread is loaded here, before the block, so that
@@ -392,8 +411,6 @@ void PelmarkAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce
             if (stockGridRequested[(size_t) slot].exchange (false))
                 loadStockGrid (slot);
 
-    const auto numInputs = juce::jmin (getTotalNumInputChannels(), buffer.getNumChannels());
-    const auto numOutputs = juce::jmin (getTotalNumOutputChannels(), buffer.getNumChannels());
     const auto n = buffer.getNumSamples();
 
     if (numInputs < 1 || numOutputs < 1)
@@ -457,6 +474,7 @@ void PelmarkAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce
     copyBack (buffer, numInputs, numOutputs, n);
     clearNonFiniteOutput (buffer, numOutputs);
     raiseMeter (outputLevel, buffer.getMagnitude (0, n));
+    watchedBlock.end (buffer, numOutputs);
 }
 
 //==============================================================================

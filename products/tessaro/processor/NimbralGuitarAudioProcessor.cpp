@@ -78,8 +78,23 @@ NimbralGuitarAudioProcessor::NimbralGuitarAudioProcessor()
     preamp5.setWorkPhase (convolutionQueue.takePhase());
     blockParameterPointers = std::make_unique<BlockParameterPointers> (parameters);
     tailWatch.setTailOfSettings ([this] (double rate) { return tailSeconds (rate); });
+    tailWatch.setInaudibleInputOfSettings ([] (double) { return TailWatch::inaudibleThrough (loudestSmallSignalGain); });
+    tailWatch.setCountWhileAsleep ([this] (int numSamples) { countWhileAsleep (numSamples); });
+    // The flanger's, chorus's and phaser's LFOs run on through silence, and JUCE's give no
+    // way to move them on but to run them; the octaver's phases turn frame by frame through
+    // silence in float, which a skip reproduces only to about -85 dB of what follows. With
+    // one of them on the instance stays awake.
+    tailWatch.setMaySleepOfSettings ([this]
+    {
+        BlockParameters p;
+        blockParameterPointers->read (p);
+        const bool modulation = p.modFXSectionOn != 0.0f && (p.flangerOn != 0.0f || p.chorusOn != 0.0f || p.phaserOn != 0.0f);
+        return ! modulation && ! (p.tessaro > 0.0f);
+    });
 
     const auto raw = [this] (const char* id) { return parameters.getRawParameterValue (id); };
+    inputSectionOnValue = raw ("inputSectionOn");
+    outputSectionOnValue = raw ("outputSectionOn");
     const auto watch = [&] (std::initializer_list<const char*> ids, juce::uint32 update)
     {
         for (auto* id : ids)
@@ -226,7 +241,6 @@ void NimbralGuitarAudioProcessor::prepareToPlay (double sampleRate, int maximumB
 
     preamp5.configure (spec);
     preamp5TailSeconds = preamp5.tailSeconds (tail::fallFrom (loudestOutputBeforeEchoes));
-    tailWatch.prepare (sampleRate);
     preamp5BrightCache = preamp5.isBright() ? 1.0f : 0.0f;
     preamp5GainCache = -1.0f;
 
@@ -322,6 +336,7 @@ void NimbralGuitarAudioProcessor::prepareToPlay (double sampleRate, int maximumB
     toneMatchTargetAnalyser.configure (fifo, sampleRate, 0.1f, -90.0f, -40.0f, true);
     preEqAnalyser.configure (fifo, sampleRate, 0.9f, -80.0f, 0.0f, false);
     postEqAnalyser.configure (fifo, sampleRate, 0.9f, -80.0f, 0.0f, false);
+    tailWatch.prepare (sampleRate);
 }
 
 void NimbralGuitarAudioProcessor::loadFixedResponse (ResponseConvolution& convolution, const void* data, int size,
@@ -542,7 +557,10 @@ void NimbralGuitarAudioProcessor::setParameterNotifyingHost (const juce::String&
 void NimbralGuitarAudioProcessor::requestUpdates (juce::uint32 updates) noexcept
 {
     if (currentSampleRate.load() > 0)
+    {
         requestedUpdates.fetch_or (updates);
+        tailWatch.wake();
+    }
 }
 
 void NimbralGuitarAudioProcessor::updateEqBand (int band)
@@ -786,6 +804,7 @@ void NimbralGuitarAudioProcessor::loadResponse (ResponseLoad&& load)
     // A full queue means the audio thread is not running; what is queued then is stale, and
     // the next prepare re-derives every response anyway.
     responseLoads.push (load);
+    tailWatch.wake();
 }
 
 void NimbralGuitarAudioProcessor::takeHandedOverResponses() noexcept

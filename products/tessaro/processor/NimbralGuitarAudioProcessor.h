@@ -119,12 +119,12 @@ public:
     void updatePowerAmpFilters()             { requestUpdates (powerAmpFiltersUpdate); }
     void updateTightCompressor()             { requestUpdates (tightCompressorUpdate); }
     void updateOutputLimiter()               { requestUpdates (outputLimiterUpdate); }
-    void updateEcho()                        { effects.requestUpdate (TimeAndModulationEffects::echoEffect); }
-    void updateDelay()                       { effects.requestUpdate (TimeAndModulationEffects::delayEffect); }
-    void updateAlgorithmicReverb()           { effects.requestUpdate (TimeAndModulationEffects::algorithmicReverbEffect); }
-    void updateFlanger()                     { effects.requestUpdate (TimeAndModulationEffects::flangerEffect); }
-    void updateChorus()                      { effects.requestUpdate (TimeAndModulationEffects::chorusEffect); }
-    void updatePhaser()                      { effects.requestUpdate (TimeAndModulationEffects::phaserEffect); }
+    void updateEcho()                        { requestEffectUpdate (TimeAndModulationEffects::echoEffect); }
+    void updateDelay()                       { requestEffectUpdate (TimeAndModulationEffects::delayEffect); }
+    void updateAlgorithmicReverb()           { requestEffectUpdate (TimeAndModulationEffects::algorithmicReverbEffect); }
+    void updateFlanger()                     { requestEffectUpdate (TimeAndModulationEffects::flangerEffect); }
+    void updateChorus()                      { requestEffectUpdate (TimeAndModulationEffects::chorusEffect); }
+    void updatePhaser()                      { requestEffectUpdate (TimeAndModulationEffects::phaserEffect); }
 
     /** Responses that follow parameters (message thread). */
     void updateFuzzBrightImpulseResponse();
@@ -301,6 +301,7 @@ private:
     void followResponses();
 
     void requestUpdates (juce::uint32 updates) noexcept;
+    void requestEffectUpdate (int effect) noexcept    { effects.requestUpdate (effect); tailWatch.wake(); }
     void applyUpdates (juce::uint32 updates) noexcept;
     void watchParameters() noexcept;
     void applyInputFilter() noexcept;
@@ -329,6 +330,9 @@ private:
         add up: "outputLevel" at its top (6 dB), the preamp's and the responses' make-up and
         the equaliser's boosts. */
     static constexpr double loudestOutputBeforeEchoes = 30.0;
+    /** More than the chain can raise a small input by at any setting, in dB: the drives'
+        slopes at rest, the push pedal's make-up, the equaliser's and the responses' boosts. */
+    static constexpr double loudestSmallSignalGain = 200.0;
 
     /** The fixed filters of the preamp models, brute's pre-filter, the input's smooth and hot
         filters (the chain's: the first chainFilterDesigns) and the three that shape the
@@ -393,6 +397,13 @@ private:
     void processEqSection (juce::AudioBuffer<float>& buffer, const BlockParameters& p) noexcept;
     void processOutputSection (juce::AudioBuffer<float>& buffer, const BlockParameters& p) noexcept;
     void collectWaveform (const juce::AudioBuffer<float>& buffer) noexcept;
+    /** An asleep block (see TailWatch): what the editor is shown of silence. */
+    void sleepThrough (juce::AudioBuffer<float>& buffer) noexcept;
+    /** What goes on through an asleep block of that many samples. */
+    void countWhileAsleep (int numSamples) noexcept;
+    double hostTempo() const noexcept;
+    /** The effects take the host's tempo; a tempo that moves them wakes the instance. */
+    void followHostTempo() noexcept;
     void takeHandedOverResponses() noexcept;
     void convolve (ResponseConvolution& convolution, juce::AudioBuffer<float>& buffer, bool fl) noexcept;
 
@@ -416,6 +427,9 @@ private:
     std::atomic<int> lastBlockLatency { 0 };
 
     std::unique_ptr<BlockParameterPointers> blockParameterPointers;
+    /** The sections whose meters an asleep block keeps going. */
+    std::atomic<float>* inputSectionOnValue = nullptr;
+    std::atomic<float>* outputSectionOnValue = nullptr;
 
     // Updates requested for the audio thread, and the values the watched ones were applied with.
     std::atomic<juce::uint32> requestedUpdates { 0 };

@@ -152,13 +152,35 @@ void model3ShapeInPlace (float* x, size_t n, float drive) noexcept
 }
 
 //==============================================================================
+double NimbralGuitarAudioProcessor::hostTempo() const noexcept
+{
+    if (auto* playHead = getPlayHead())
+        if (const auto position = playHead->getPosition())
+            if (const auto hostBpm = position->getBpm())
+                return *hostBpm;
+    return 120.0;
+}
+
+void NimbralGuitarAudioProcessor::followHostTempo() noexcept
+{
+    // The synced delay and echo times are part of the tail.
+    if (effects.setHostTempo (hostTempo()))
+        tailWatch.wake();
+}
+
 void NimbralGuitarAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer&)
 {
-    const auto watchedBlock = tailWatch.beginBlock();
     const int ins = getTotalNumInputChannels();
     const int outs = getTotalNumOutputChannels();
+    const auto watchedBlock = tailWatch.beginBlock (buffer, ins);
     if (currentSampleRate.load() <= 0 || ins < 1 || outs < 1)
         return;
+
+    if (watchedBlock.sleeps())
+    {
+        sleepThrough (buffer);
+        return;
+    }
 
     juce::ScopedNoDenormals noDenormals;
     const int n = buffer.getNumSamples();
@@ -171,12 +193,7 @@ void NimbralGuitarAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer
     if (editorOpen)
         collectTunerSamples (buffer);
 
-    double bpm = 120.0;
-    if (auto* playHead = getPlayHead())
-        if (const auto position = playHead->getPosition())
-            if (const auto hostBpm = position->getBpm())
-                bpm = *hostBpm;
-    effects.setHostTempo (bpm);
+    followHostTempo();
 
     if (watchedBlock.rendersOffline())
         followResponses();
@@ -212,6 +229,7 @@ void NimbralGuitarAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer
     }
 
     clearNonFiniteOutput (buffer, outs);
+    watchedBlock.end (buffer, outs);
 
     if (hostIsFlStudio)
     {
@@ -219,6 +237,51 @@ void NimbralGuitarAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer
         if (latency != getLatencySamples())
             latencyChanges.post (latency);
     }
+}
+
+void NimbralGuitarAudioProcessor::sleepThrough (juce::AudioBuffer<float>& buffer) noexcept
+{
+    // What a block of silence shows the editor: the tuner's feed, the meters' levels and
+    // the analysers' input; the waveform takes no silent block.
+    const bool editorShown = editorOpen.load();
+    if (editorShown)
+        collectTunerSamples (buffer);
+    followHostTempo();
+
+    const bool inputMeters = on (inputSectionOnValue->load()), outputMeters = on (outputSectionOnValue->load());
+    const int n = buffer.getNumSamples();
+    const int piece = juce::jmax (1, preparedBlockSize);
+    for (int start = 0; start < n; start += piece)
+    {
+        if (inputMeters)
+        {
+            shift (inputLevelHistory);
+            shift (gatedLevelHistory);
+            inputLevelHistory.back().store (-100.0f, std::memory_order_relaxed);
+            gatedLevelHistory.back().store (-100.0f, std::memory_order_relaxed);
+        }
+        if (outputMeters)
+        {
+            shift (outputLevelHistory);
+            shift (gainReductionHistory);
+            outputLevelHistory.back().store (-100.0f, std::memory_order_relaxed);
+            gainReductionHistory.back().store (0.0f, std::memory_order_relaxed);
+        }
+        if (editorShown)
+        {
+            const juce::AudioBuffer<float> part (buffer.getArrayOfWritePointers(), buffer.getNumChannels(), start,
+                                                 juce::jmin (piece, n - start));
+            preEqAnalyser.pushSamples (part, 0, juce::jmin (getTotalNumInputChannels(), part.getNumChannels()));
+            postEqAnalyser.pushSamples (part, 0, juce::jmin (getTotalNumOutputChannels(), part.getNumChannels()));
+        }
+    }
+    outputWasSilent = true;
+}
+
+void NimbralGuitarAudioProcessor::countWhileAsleep (int numSamples) noexcept
+{
+    // Glides end where they would have: the sections design their settings on waking.
+    forEachGlidingFilterGroup ([numSamples] (auto& filters) { filters.skip ((size_t) numSamples); });
 }
 
 void NimbralGuitarAudioProcessor::resizeWorkBuffers (int numChannels, int numSamples)

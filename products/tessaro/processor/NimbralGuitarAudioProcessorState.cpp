@@ -105,6 +105,7 @@ void NimbralGuitarAudioProcessor::setStateInformation (const void* data, int siz
     updateAllFromParameters();
     ignoreParameterChanges = false;
     stateRestored = true;
+    tailWatch.wake();
 }
 
 void NimbralGuitarAudioProcessor::writeSoundAttributes (juce::XmlElement& root)

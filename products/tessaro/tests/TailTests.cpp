@@ -9,7 +9,10 @@
 
 #include <limits>
 
-using namespace nimbral::test;
+// Declarations, not the namespace: a unity batch shares them with the look tests.
+using nimbral::test::expectOutputEndsWithinItsTail;
+using nimbral::test::tailAfter;
+using nimbral::test::TailCheckOptions;
 
 TEST (TessaroTail, OutputEndsWithinItsTailAtDefaultsAndEverySectionOn)
 {
