@@ -135,22 +135,27 @@ void pitchShiftRotateBins (float* __restrict re, float* __restrict im, float* __
     }
 }
 
-/** The octave down's resampling and fold. The linear interpolator at half speed from its reset
-    state stretches the N samples to s[2j] = in[j - 1] and s[2j + 1] = in[j] / 2 + in[j - 1] / 2
-    (in[-1] = 0), with the same roundings as here; the fold adds s[N + i] to s[i] (s[N] is left
-    out) under the window. */
+/** The exact octave down's resampling and fold, from the inverse transform of the even bins
+    alone. The linear interpolator at half speed from its reset state stretches the N samples
+    of the whole vocoder's (scaled) inverse transform to s[2j] = in[j - 1] and s[2j + 1] =
+    in[j] / 2 + in[j - 1] / 2 (in[-1] = 0); the fold adds s[N + i] to s[i] (s[N] is left out)
+    under the window, so every sample but the second takes only sums a[j] = in[j] +
+    in[N / 2 + j]: the unscaled inverse transform of the even bins over N / 2 points, t, times
+    2 / N. The second sample, s[1] + s[N + 1] = (a[0] + in[N / 2 - 1]) / 2, takes a[N / 2 - 1]
+    for in[N / 2 - 1]. `window`: the synthesis window times 2 / N at even samples and 1 / N at
+    odd ones; t: N / 2 samples. */
 NIMBRAL_VECTOR_KERNEL
-void pitchShiftOctaveDownFold (float* __restrict frame, const float* __restrict in, const float* __restrict window,
+void pitchShiftOctaveDownFold (float* __restrict frame, const float* __restrict t, const float* __restrict window,
                                int n) noexcept
 {
     const int half = n / 2;
     frame[0] = 0.0f * window[0];
-    frame[1] = ((in[0] * 0.5f + 0.0f) + (in[half] * 0.5f + in[half - 1] * 0.5f)) * window[1];
+    frame[1] = (t[0] + t[half - 1]) * window[1];
 
     for (int j = 1; j < half; ++j)
     {
-        frame[2 * j] = (in[j - 1] + in[half + j - 1]) * window[2 * j];
-        frame[2 * j + 1] = ((in[j] * 0.5f + in[j - 1] * 0.5f) + (in[half + j] * 0.5f + in[half + j - 1] * 0.5f)) * window[2 * j + 1];
+        frame[2 * j] = t[j - 1] * window[2 * j];
+        frame[2 * j + 1] = (t[j] + t[j - 1]) * window[2 * j + 1];
     }
 }
 
@@ -174,13 +179,41 @@ void pitchShiftOctaveUpFold (float* __restrict frame, const float* __restrict in
 }
 }
 
-PhaseVocoderPitchShifter::PhaseVocoderPitchShifter (int fftOrder, double factor, int synthesisWindowLength)
+PhaseVocoderPitchShifter::PhaseVocoderPitchShifter (int fftOrder, double factor, int synthesisWindowLength,
+                                                    bool evenBinsOnly)
     : OverlappingFFTProcessor (fftOrder),
       pitchFactor (factor),
       synthesisWindow (makeNormalisedHann (synthesisWindowLength)),
-      expectedAdvancePerBin (twoPi * (double) hopSize / (double) frameSize)
+      expectedAdvancePerBin (twoPi * (double) hopSize / (double) frameSize),
+      binStep (evenBinsOnly ? 2 : 1)
 {
     jassert (factor > 0.0);
+    jassert (! evenBinsOnly || (factor == 0.5 && (int) synthesisWindow.size() == frameSize));
+
+    if (evenBinsOnly)
+    {
+        evenBinsFft = std::make_unique<SplitRealFft> (frameSize / 2);
+        evenBinsWindow = synthesisWindow;
+        for (int i = 0; i < frameSize; ++i)
+            evenBinsWindow[(size_t) i] *= (i % 2 == 0 ? 2.0f : 1.0f) / (float) frameSize;   // exact
+    }
+}
+
+void PhaseVocoderPitchShifter::keepEvenBins() noexcept
+{
+    // In place: bin 2j moves down to j, never over a bin still to move.
+    auto* re = binsRe.data();
+    auto* im = binsIm.data();
+    for (int j = 1; j < numBins; ++j)
+    {
+        re[j] = re[2 * j];
+        im[j] = im[2 * j];
+    }
+}
+
+bool PhaseVocoderPitchShifter::resampleAndFold (float*, const float*) noexcept
+{
+    return false;
 }
 
 std::vector<float> PhaseVocoderPitchShifter::makeNormalisedHann (int length)
@@ -197,7 +230,7 @@ void PhaseVocoderPitchShifter::prepare (const juce::dsp::ProcessSpec& spec)
     OverlappingFFTProcessor::prepare ((int) spec.maximumBlockSize, channels, channels);
 
     stateChannels = juce::jmax (1, channels);
-    numBins = frameSize / 2 + 1;
+    numBins = frameSize / 2 / binStep + 1;
     const auto bins = (size_t) numBins * (size_t) stateChannels;
     lastPhase.assign (bins, 0.0f);
     lastRe.assign (bins, 0.0f);
@@ -211,7 +244,7 @@ void PhaseVocoderPitchShifter::prepare (const juce::dsp::ProcessSpec& spec)
     shiftedExpectedAdvance.resize ((size_t) numBins);
     for (int k = 0; k < numBins; ++k)
     {
-        const double expected = expectedAdvancePerBin * (double) k;
+        const double expected = expectedAdvancePerBin * (double) (binStep * k);
         expectedAdvance[(size_t) k] = wrapPhase (expected);
         shiftedExpectedAdvance[(size_t) k] = wrapPhase (expected * pitchFactor);
     }
@@ -253,8 +286,8 @@ void PhaseVocoderPitchShifter::clearPhaseHistory (int channel) noexcept
 void PhaseVocoderPitchShifter::shiftPhases (int channel) noexcept
 {
     // A real frame: bins 0 to N/2 carry everything; the inverse transform rebuilds the rest.
-    // The last bin, N/2, is worked out in double on its own.
-    const int half = frameSize / 2;
+    // The last bin, N/2 (N / 4 where only the even bins are kept), is worked out in double on its own.
+    const int half = numBins - 1;
     jassert (half % 8 == 0);
     const auto state = (size_t) channel * (size_t) numBins;
     auto* re = binsRe.data();
@@ -287,7 +320,7 @@ double PhaseVocoderPitchShifter::advanceInDouble (int channel, int k) noexcept
     const auto index = (size_t) channel * (size_t) numBins + (size_t) k;
     const double phaseNow = std::atan2 ((double) binsIm[(size_t) k], (double) binsRe[(size_t) k]);
     const double last = std::atan2 ((double) lastIm[index], (double) lastRe[index]);
-    const double expected = expectedAdvancePerBin * (double) k;
+    const double expected = expectedAdvancePerBin * (double) (binStep * k);
 
     const double advance = wrapPhase (phaseNow - last - expected) + expected;
     return synthesisPhase[index] = wrapPhase (advance * pitchFactor + synthesisPhase[index]);
@@ -316,6 +349,15 @@ void PhaseVocoderPitchShifter::processFrame (int numChannels) noexcept
 
         fft.forward (frame, binsRe.data(), binsIm.data());
 
+        if (evenBinsFft != nullptr)
+        {
+            keepEvenBins();
+            shiftPhases (ch);
+            evenBinsFft->inverse (binsRe.data(), binsIm.data(), work);
+            pitchShiftOctaveDownFold (frame, work, evenBinsWindow.data(), frameSize);
+            continue;
+        }
+
         shiftPhases (ch);
         fft.inverse (binsRe.data(), binsIm.data(), work);
         juce::FloatVectorOperations::multiply (work, 1.0f / (float) frameSize, frameSize);   // the inverse is unscaled
@@ -343,16 +385,6 @@ void PitchShiftProcessor1<FFTOrder>::foldStretchedFrame (float* frame, const flo
             frame[i < n ? i : i - n] += stretched[i];
 
     juce::FloatVectorOperations::multiply (frame, synthesisWindow.data(), juce::jmin (n, (int) synthesisWindow.size()));
-}
-
-template <int FFTOrder>
-bool PitchShiftProcessor1<FFTOrder>::resampleAndFold (float* frame, const float* work) noexcept
-{
-    if (pitchFactor != 0.5)
-        return false;
-
-    pitchShiftOctaveDownFold (frame, work, synthesisWindow.data(), frameSize);
-    return true;
 }
 
 template class PitchShiftProcessor1<11>;
