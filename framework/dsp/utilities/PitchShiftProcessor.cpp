@@ -161,7 +161,8 @@ void pitchShiftOctaveDownFold (float* __restrict frame, const float* __restrict 
 
 /** The octave up's resampling and fold. The linear interpolator at double speed from its reset
     state squeezes the N samples to s[0] = 0 and s[i] = in[2i - 1]; the fold lays s down twice
-    under the short window, then the frame's window. */
+    under the short window, then the frame's window. `in`: the unscaled inverse transform, the
+    short window taking its 1 / N. */
 NIMBRAL_VECTOR_KERNEL
 void pitchShiftOctaveUpFold (float* __restrict frame, const float* __restrict in, const float* __restrict shortWindow,
                              const float* __restrict window, int n) noexcept
@@ -360,10 +361,10 @@ void PhaseVocoderPitchShifter::processFrame (int numChannels) noexcept
 
         shiftPhases (ch);
         fft.inverse (binsRe.data(), binsIm.data(), work);
-        juce::FloatVectorOperations::multiply (work, 1.0f / (float) frameSize, frameSize);   // the inverse is unscaled
-
         if (resampleAndFold (frame, work))
             continue;
+
+        juce::FloatVectorOperations::multiply (work, 1.0f / (float) frameSize, frameSize);   // the inverse is unscaled
 
         auto* stretched = stretchedFrame.getWritePointer (ch);
         interpolator.reset();
@@ -392,8 +393,11 @@ template class PitchShiftProcessor1<12>;
 
 PitchShiftProcessor2::PitchShiftProcessor2 (double factor)
     : PhaseVocoderPitchShifter (9, factor, 512),
-      shortWindow (makeNormalisedHann ((int) (512.0 / factor)))
+      shortWindow (makeNormalisedHann ((int) (512.0 / factor))),
+      scaledShortWindow (shortWindow)
 {
+    // 1 / N is a power of two: the scale moves into the window without changing a bit.
+    juce::FloatVectorOperations::multiply (scaledShortWindow.data(), 1.0f / (float) frameSize, (int) scaledShortWindow.size());
 }
 
 void PitchShiftProcessor2::foldStretchedFrame (float* frame, const float* stretched, int numStretched) noexcept
@@ -413,7 +417,7 @@ bool PitchShiftProcessor2::resampleAndFold (float* frame, const float* work) noe
     if (pitchFactor != 2.0)
         return false;
 
-    pitchShiftOctaveUpFold (frame, work, shortWindow.data(), synthesisWindow.data(), frameSize);
+    pitchShiftOctaveUpFold (frame, work, scaledShortWindow.data(), synthesisWindow.data(), frameSize);
     return true;
 }
 }

@@ -71,8 +71,9 @@ protected:
     static std::vector<float> makeNormalisedHann (int length);
 
     /** For the subclass's exact octave up: writes the frame's N samples from the N samples of
-        the inverse transform as the linear interpolator and foldStretchedFrame would, without
-        the stretched copy. Returns false, doing nothing, for other factors. */
+        the unscaled inverse transform as the linear interpolator and foldStretchedFrame would
+        from the scaled one, without the stretched copy. Returns false, doing nothing, for other
+        factors. */
     virtual bool resampleAndFold (float* frame, const float* work) noexcept;
 
     const double pitchFactor;
@@ -136,6 +137,7 @@ private:
     bool resampleAndFold (float* frame, const float* work) noexcept override;
 
     const std::vector<float> shortWindow;
+    std::vector<float> scaledShortWindow;   // times 1 / N, for the unscaled inverse transform
 };
 
 extern template class PitchShiftProcessor1<11>;
