@@ -33,6 +33,20 @@ int OverlappingFFTProcessor::leadFor (WorkPhase phase, int hop, int maximumBlock
     return phase.frameLead (hop, PartitionedConvolutionEngine::firstBlockSizeFor (maximumBlockSize), maximumBlockSize);
 }
 
+namespace
+{
+/** Calls f (ringIndex, offset, length) for the one or two runs of a ring of ringSize samples
+    that `count` samples from ringIndex `first` on (first < ringSize, count <= ringSize) take. */
+template <typename Function>
+inline void forEachRun (int first, int count, int ringSize, Function&& f) noexcept
+{
+    const int head = juce::jmin (count, ringSize - first);
+    f (first, 0, head);
+    if (count > head)
+        f (0, head, count - head);
+}
+}
+
 void OverlappingFFTProcessor::prepare (int maximumBlock, int numIn, int numOut)
 {
     maximumBlockSize = juce::jmax (1, maximumBlock);
@@ -41,11 +55,10 @@ void OverlappingFFTProcessor::prepare (int maximumBlock, int numIn, int numOut)
 
     const int frameChannels = juce::jmax (numInputChannels, numOutputChannels);
     frameBuffer.setSize (frameChannels, frameSize);
-    inputFifo.setSize (numInputChannels, frameSize - 1);
+    inputRing.setSize (numInputChannels, frameSize);
 
-    // Room for one block plus every frame a block can start, each reaching N - 1 beyond.
-    const int framesPerBlock = (maximumBlockSize - 1) / hopSize + 1;
-    outputBuffer.setSize (numOutputChannels, maximumBlockSize + hopSize * (framesPerBlock - 1) + frameSize - 1);
+    // A frame that ends in a block begins its output within the block and reaches N - 1 beyond.
+    outputRing.setSize (numOutputChannels, maximumBlockSize + frameSize - 1);
 
     resetFrames();
 }
@@ -53,15 +66,15 @@ void OverlappingFFTProcessor::prepare (int maximumBlock, int numIn, int numOut)
 void OverlappingFFTProcessor::resetFrames() noexcept
 {
     frameBuffer.clear();
-    inputFifo.clear();
-    outputBuffer.clear();
+    inputRing.clear();
+    outputRing.clear();
 
-    // The first frame takes `lead` samples of silence from the cleared fifo; its output, like
-    // every frame's, lands N - 1 samples after its first input sample.
+    // The first frame takes `lead` samples of silence from the cleared input ring; its output,
+    // like every frame's, lands N - 1 samples after its first input sample.
     const int lead = leadFor (workPhase, hopSize, maximumBlockSize);
-    outputPosition = frameSize - 1 - lead;
-    fifoCount = lead;
-    accumulatorEnd = 0;
+    untilFrame = frameSize - lead;
+    inputWrite = 0;
+    outputRead = 0;
     silentInputSamples = 2 * (std::int64_t) frameSize;
     sleptSeen = workPhase.sleptSoFar();
     quietTailsSeen = workPhase.quietTailsSoFar();
@@ -72,23 +85,21 @@ void OverlappingFFTProcessor::skipSilence (std::int64_t numSamples) noexcept
     if (numSamples <= 0 || ! holdsSilence())
         return;
 
-    // The waiting input and the accumulated output are zeros: only where the next frame
-    // begins moves (it lands N - 1 samples after its first input sample, as always), and
-    // the input now waiting is zeros too.
-    const auto waiting = (std::int64_t) fifoCount + numSamples;
+    // The input ring holds zeros and stays so; only where the next frame ends moves (its
+    // output lands N - 1 samples after its first input sample, as always). The frames that
+    // passed would have written zeros over the output ring's pending samples and beyond,
+    // where an earlier turn of the ring left older output: cleared once, here.
     std::int64_t frames = 0;
-    if (waiting >= frameSize)
-        frames = (waiting - frameSize) / hopSize + 1;
-
-    const int waitedBefore = juce::jmax (0, fifoCount);
-    fifoCount = (int) (waiting - frames * hopSize);
-    outputPosition = frameSize - 1 - fifoCount;
-    for (int ch = 0; ch < numInputChannels && fifoCount > waitedBefore; ++ch)
-        juce::FloatVectorOperations::clear (inputFifo.getWritePointer (ch) + waitedBefore, fifoCount - waitedBefore);
-    accumulatorEnd = 0;
+    if (untilFrame <= numSamples)
+        frames = (numSamples - untilFrame) / hopSize + 1;
+    untilFrame = (int) (untilFrame + frames * hopSize - numSamples);
+    inputWrite = (int) ((inputWrite + numSamples) & (frameSize - 1));
 
     if (frames > 0)
+    {
+        outputRing.clear();
         skippedSilentFrames (frames);
+    }
 }
 
 void OverlappingFFTProcessor::process (const juce::dsp::AudioBlock<const float>& input,
@@ -112,8 +123,8 @@ void OverlappingFFTProcessor::process (const juce::dsp::AudioBlock<const float>&
     const auto tails = workPhase.quietTailsSoFar();
     if (tails != quietTailsSeen || (slept != sleptSeen && ! holdsSilence()))
     {
-        inputFifo.clear();
-        outputBuffer.clear();
+        inputRing.clear();
+        outputRing.clear();
         silentInputSamples = 2 * (std::int64_t) frameSize;
         if (tails != quietTailsSeen)
             clearedAfterQuietTail();
@@ -147,127 +158,109 @@ void OverlappingFFTProcessor::processPiece (const juce::dsp::AudioBlock<const fl
                                             int numIn, int numOut) noexcept
 {
     const int numSamples = (int) input.getNumSamples();
-    bool allInFifo = false;
 
-    if (fifoCount > 0)
+    // A frame that ends at sample end - 1 of the piece lands N - 1 later: from sample end - 1 of
+    // the piece's output on.
+    for (; untilFrame <= numSamples; untilFrame += hopSize)
     {
-        // Frames that begin in the waiting samples and end in this block.
-        int fifoOffset = 0;
-        while (fifoCount > 0 && numSamples + fifoCount >= frameSize)
-        {
-            loadFrameFromFifoAndBlock (input, numIn, fifoOffset);
-            transformAndAccumulate (numIn, numOut);
-            fifoCount -= hopSize;
-            fifoOffset += hopSize;
-        }
-
-        if (fifoCount > 0)
-        {
-            // Not enough for another frame: keep the rest and append the whole block.
-            for (int ch = 0; ch < numIn; ++ch)
-            {
-                auto* fifo = inputFifo.getWritePointer (ch);
-                std::memmove (fifo, fifo + fifoOffset, sizeof (float) * (size_t) fifoCount);
-                std::memcpy (fifo + fifoCount, input.getChannelPointer ((size_t) ch), sizeof (float) * (size_t) numSamples);
-            }
-            fifoCount += numSamples;
-            allInFifo = true;
-        }
+        loadFrame (input, numIn, untilFrame);
+        transformAndAccumulate (numIn, numOut, untilFrame - 1);
     }
+    untilFrame -= numSamples;
 
-    if (! allInFifo)
-    {
-        // Frames inside the block; a negative count skips the start of the block.
-        int offset = -fifoCount;
-        while (numSamples - offset >= frameSize)
-        {
-            loadFrameFromBlock (input, numIn, offset);
-            transformAndAccumulate (numIn, numOut);
-            offset += hopSize;
-        }
-
-        fifoCount = numSamples - offset;
-        for (int ch = 0; ch < numIn && fifoCount > 0; ++ch)
-            std::memcpy (inputFifo.getWritePointer (ch), input.getChannelPointer ((size_t) ch) + offset,
-                         sizeof (float) * (size_t) fifoCount);
-    }
-
+    // The output is written last: input and output may be the same memory.
+    keepInput (input, numIn, numSamples);
     emitOutput (output, numOut, numSamples);
 }
 
-void OverlappingFFTProcessor::loadFrameFromFifoAndBlock (const juce::dsp::AudioBlock<const float>& input,
-                                                         int numIn, int fifoOffset) noexcept
+void OverlappingFFTProcessor::loadFrame (const juce::dsp::AudioBlock<const float>& input, int numIn, int end) noexcept
 {
-    const int fromFifo = fifoCount;
+    const int fromRing = juce::jmax (0, frameSize - end);
+    const int ringMask = frameSize - 1;
+
     for (int ch = 0; ch < frameBuffer.getNumChannels(); ++ch)
     {
         auto* frame = frameBuffer.getWritePointer (ch);
-        if (ch < numIn)
-        {
-            std::memcpy (frame, inputFifo.getReadPointer (ch) + fifoOffset, sizeof (float) * (size_t) fromFifo);
-            std::memcpy (frame + fromFifo, input.getChannelPointer ((size_t) ch), sizeof (float) * (size_t) (frameSize - fromFifo));
-            juce::FloatVectorOperations::multiply (frame, window.data(), frameSize);
-        }
-        else
+        if (ch >= numIn)
         {
             juce::FloatVectorOperations::clear (frame, frameSize);
+            continue;
         }
+
+        const auto* ring = inputRing.getReadPointer (ch);
+        const auto* w = window.data();
+        forEachRun ((inputWrite - fromRing) & ringMask, fromRing, frameSize, [&] (int index, int offset, int length)
+        {
+            juce::FloatVectorOperations::multiply (frame + offset, ring + index, w + offset, length);
+        });
+
+        const auto* in = input.getChannelPointer ((size_t) ch) + (end - frameSize + fromRing);
+        juce::FloatVectorOperations::multiply (frame + fromRing, in, w + fromRing, frameSize - fromRing);
     }
 }
 
-void OverlappingFFTProcessor::loadFrameFromBlock (const juce::dsp::AudioBlock<const float>& input,
-                                                  int numIn, int blockOffset) noexcept
-{
-    for (int ch = 0; ch < frameBuffer.getNumChannels(); ++ch)
-    {
-        auto* frame = frameBuffer.getWritePointer (ch);
-        if (ch < numIn)
-            juce::FloatVectorOperations::multiply (frame, input.getChannelPointer ((size_t) ch) + blockOffset, window.data(), frameSize);
-        else
-            juce::FloatVectorOperations::clear (frame, frameSize);
-    }
-}
-
-void OverlappingFFTProcessor::transformAndAccumulate (int numIn, int numOut) noexcept
+void OverlappingFFTProcessor::transformAndAccumulate (int numIn, int numOut, int start) noexcept
 {
     processFrame (juce::jmax (numIn, numOut));
 
-    // The frame's last hop reaches past every earlier frame: copied, not added.
+    // The frame's last hop reaches past every earlier frame: copied, not added (so what an
+    // earlier turn of the ring left there needs no clearing).
     const int overlap = frameSize - hopSize;
+    const int ringSize = outputRing.getNumSamples();
+    int first = outputRead + start;
+    first -= first >= ringSize ? ringSize : 0;
+    int last = first + overlap;
+    last -= last >= ringSize ? ringSize : 0;
+
     for (int ch = 0; ch < numOut; ++ch)
     {
-        auto* acc = outputBuffer.getWritePointer (ch) + outputPosition;
+        auto* ring = outputRing.getWritePointer (ch);
         const auto* frame = frameBuffer.getReadPointer (ch);
-        juce::FloatVectorOperations::add (acc, frame, overlap);
-        std::memcpy (acc + overlap, frame + overlap, sizeof (float) * (size_t) hopSize);
+        forEachRun (first, overlap, ringSize, [&] (int index, int offset, int length)
+        {
+            juce::FloatVectorOperations::add (ring + index, frame + offset, length);
+        });
+        forEachRun (last, hopSize, ringSize, [&] (int index, int offset, int length)
+        {
+            std::memcpy (ring + index, frame + overlap + offset, sizeof (float) * (size_t) length);
+        });
+    }
+}
+
+void OverlappingFFTProcessor::keepInput (const juce::dsp::AudioBlock<const float>& input, int numIn, int numSamples) noexcept
+{
+    // Only the last N samples can reach a frame yet to come.
+    const int kept = juce::jmin (numSamples, frameSize);
+    const int first = (inputWrite + numSamples - kept) & (frameSize - 1);
+
+    for (int ch = 0; ch < numIn; ++ch)
+    {
+        auto* ring = inputRing.getWritePointer (ch);
+        const auto* in = input.getChannelPointer ((size_t) ch) + (numSamples - kept);
+        forEachRun (first, kept, frameSize, [&] (int index, int offset, int length)
+        {
+            std::memcpy (ring + index, in + offset, sizeof (float) * (size_t) length);
+        });
     }
 
-    accumulatorEnd = outputPosition + frameSize;
-    jassert (outputPosition >= 0 && accumulatorEnd <= outputBuffer.getNumSamples());
-    outputPosition += hopSize;
+    inputWrite = (inputWrite + numSamples) & (frameSize - 1);
 }
 
 void OverlappingFFTProcessor::emitOutput (const juce::dsp::AudioBlock<float>& output, int numOut, int numSamples) noexcept
 {
-    const int remaining = accumulatorEnd - numSamples;
+    const int ringSize = outputRing.getNumSamples();
 
     for (int ch = 0; ch < numOut; ++ch)
     {
-        auto* acc = outputBuffer.getWritePointer (ch);
-        std::memcpy (output.getChannelPointer ((size_t) ch), acc, sizeof (float) * (size_t) numSamples);
-
-        if (remaining > 0)
+        const auto* ring = outputRing.getReadPointer (ch);
+        auto* out = output.getChannelPointer ((size_t) ch);
+        forEachRun (outputRead, numSamples, ringSize, [&] (int index, int offset, int length)
         {
-            std::memmove (acc, acc + numSamples, sizeof (float) * (size_t) remaining);
-            juce::FloatVectorOperations::clear (acc + remaining, numSamples);
-        }
-        else
-        {
-            juce::FloatVectorOperations::clear (acc, juce::jmin (accumulatorEnd, numSamples));
-        }
+            std::memcpy (out + offset, ring + index, sizeof (float) * (size_t) length);
+        });
     }
 
-    accumulatorEnd = juce::jmax (0, remaining);
-    outputPosition -= numSamples;
+    outputRead += numSamples;
+    outputRead -= outputRead >= ringSize ? ringSize : 0;
 }
 }

@@ -87,17 +87,24 @@ protected:
 private:
     void processPiece (const juce::dsp::AudioBlock<const float>& input, const juce::dsp::AudioBlock<float>& output,
                        int numIn, int numOut) noexcept;
-    void loadFrameFromFifoAndBlock (const juce::dsp::AudioBlock<const float>& input, int numIn, int fifoOffset) noexcept;
-    void loadFrameFromBlock (const juce::dsp::AudioBlock<const float>& input, int numIn, int blockOffset) noexcept;
-    void transformAndAccumulate (int numIn, int numOut) noexcept;
+    /** Windows into frameBuffer the frame whose last sample is sample end - 1 of the piece
+        (1 <= end <= its length): what comes before the piece from the input ring. */
+    void loadFrame (const juce::dsp::AudioBlock<const float>& input, int numIn, int end) noexcept;
+    /** Runs processFrame and adds its output to the output ring, from `start` samples after the
+        next sample out on. */
+    void transformAndAccumulate (int numIn, int numOut, int start) noexcept;
+    void keepInput (const juce::dsp::AudioBlock<const float>& input, int numIn, int numSamples) noexcept;
     void emitOutput (const juce::dsp::AudioBlock<float>& output, int numOut, int numSamples) noexcept;
 
     WorkPhase workPhase;
-    juce::AudioBuffer<float> inputFifo, outputBuffer;
+    // Rings, so that a block moves only its own samples in and out. inputRing: the last N
+    // samples in, per channel (N a power of two); outputRing: the overlap-added output from the
+    // next sample out on, as far as a block's frames reach (a block plus N - 1).
+    juce::AudioBuffer<float> inputRing, outputRing;
     int maximumBlockSize = 0;
-    int outputPosition = 0;    // accumulator index where the next frame starts
-    int fifoCount = 0;         // samples waiting in inputFifo; negative: samples to skip
-    int accumulatorEnd = 0;    // one past the last accumulated sample; zeros beyond
+    int inputWrite = 0;    // inputRing index of the next sample in
+    int outputRead = 0;    // outputRing index of the next sample out
+    int untilFrame = 0;    // samples in up to and including the next frame's last, at least 1
     std::int64_t silentInputSamples = 0;   // exact zeros in, since the last other sample or a reset
     std::int64_t sleptSeen = 0;            // the phase's slept samples when it last ran
     std::uint32_t quietTailsSeen = 0;      // and its quiet tails

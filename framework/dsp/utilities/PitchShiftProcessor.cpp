@@ -135,28 +135,34 @@ void pitchShiftRotateBins (float* __restrict re, float* __restrict im, float* __
     }
 }
 
-/** The octave down's resampling and fold. The linear interpolator at half speed from its reset
-    state stretches the N samples to s[2j] = in[j - 1] and s[2j + 1] = in[j] / 2 + in[j - 1] / 2
-    (in[-1] = 0), with the same roundings as here; the fold adds s[N + i] to s[i] (s[N] is left
-    out) under the window. */
+/** The exact octave down's resampling and fold, from the inverse transform of the even bins
+    alone. The linear interpolator at half speed from its reset state stretches the N samples
+    of the whole vocoder's (scaled) inverse transform to s[2j] = in[j - 1] and s[2j + 1] =
+    in[j] / 2 + in[j - 1] / 2 (in[-1] = 0); the fold adds s[N + i] to s[i] (s[N] is left out)
+    under the window, so every sample but the second takes only sums a[j] = in[j] +
+    in[N / 2 + j]: the unscaled inverse transform of the even bins over N / 2 points, t, times
+    2 / N. The second sample, s[1] + s[N + 1] = (a[0] + in[N / 2 - 1]) / 2, takes a[N / 2 - 1]
+    for in[N / 2 - 1]. `window`: the synthesis window times 2 / N at even samples and 1 / N at
+    odd ones; t: N / 2 samples. */
 NIMBRAL_VECTOR_KERNEL
-void pitchShiftOctaveDownFold (float* __restrict frame, const float* __restrict in, const float* __restrict window,
+void pitchShiftOctaveDownFold (float* __restrict frame, const float* __restrict t, const float* __restrict window,
                                int n) noexcept
 {
     const int half = n / 2;
     frame[0] = 0.0f * window[0];
-    frame[1] = ((in[0] * 0.5f + 0.0f) + (in[half] * 0.5f + in[half - 1] * 0.5f)) * window[1];
+    frame[1] = (t[0] + t[half - 1]) * window[1];
 
     for (int j = 1; j < half; ++j)
     {
-        frame[2 * j] = (in[j - 1] + in[half + j - 1]) * window[2 * j];
-        frame[2 * j + 1] = ((in[j] * 0.5f + in[j - 1] * 0.5f) + (in[half + j] * 0.5f + in[half + j - 1] * 0.5f)) * window[2 * j + 1];
+        frame[2 * j] = t[j - 1] * window[2 * j];
+        frame[2 * j + 1] = (t[j] + t[j - 1]) * window[2 * j + 1];
     }
 }
 
 /** The octave up's resampling and fold. The linear interpolator at double speed from its reset
     state squeezes the N samples to s[0] = 0 and s[i] = in[2i - 1]; the fold lays s down twice
-    under the short window, then the frame's window. */
+    under the short window, then the frame's window. `in`: the unscaled inverse transform, the
+    short window taking its 1 / N. */
 NIMBRAL_VECTOR_KERNEL
 void pitchShiftOctaveUpFold (float* __restrict frame, const float* __restrict in, const float* __restrict shortWindow,
                              const float* __restrict window, int n) noexcept
@@ -174,13 +180,41 @@ void pitchShiftOctaveUpFold (float* __restrict frame, const float* __restrict in
 }
 }
 
-PhaseVocoderPitchShifter::PhaseVocoderPitchShifter (int fftOrder, double factor, int synthesisWindowLength)
+PhaseVocoderPitchShifter::PhaseVocoderPitchShifter (int fftOrder, double factor, int synthesisWindowLength,
+                                                    bool evenBinsOnly)
     : OverlappingFFTProcessor (fftOrder),
       pitchFactor (factor),
       synthesisWindow (makeNormalisedHann (synthesisWindowLength)),
-      expectedAdvancePerBin (twoPi * (double) hopSize / (double) frameSize)
+      expectedAdvancePerBin (twoPi * (double) hopSize / (double) frameSize),
+      binStep (evenBinsOnly ? 2 : 1)
 {
     jassert (factor > 0.0);
+    jassert (! evenBinsOnly || (factor == 0.5 && (int) synthesisWindow.size() == frameSize));
+
+    if (evenBinsOnly)
+    {
+        evenBinsFft = std::make_unique<SplitRealFft> (frameSize / 2);
+        evenBinsWindow = synthesisWindow;
+        for (int i = 0; i < frameSize; ++i)
+            evenBinsWindow[(size_t) i] *= (i % 2 == 0 ? 2.0f : 1.0f) / (float) frameSize;   // exact
+    }
+}
+
+void PhaseVocoderPitchShifter::keepEvenBins() noexcept
+{
+    // In place: bin 2j moves down to j, never over a bin still to move.
+    auto* re = binsRe.data();
+    auto* im = binsIm.data();
+    for (int j = 1; j < numBins; ++j)
+    {
+        re[j] = re[2 * j];
+        im[j] = im[2 * j];
+    }
+}
+
+bool PhaseVocoderPitchShifter::resampleAndFold (float*, const float*) noexcept
+{
+    return false;
 }
 
 std::vector<float> PhaseVocoderPitchShifter::makeNormalisedHann (int length)
@@ -197,7 +231,7 @@ void PhaseVocoderPitchShifter::prepare (const juce::dsp::ProcessSpec& spec)
     OverlappingFFTProcessor::prepare ((int) spec.maximumBlockSize, channels, channels);
 
     stateChannels = juce::jmax (1, channels);
-    numBins = frameSize / 2 + 1;
+    numBins = frameSize / 2 / binStep + 1;
     const auto bins = (size_t) numBins * (size_t) stateChannels;
     lastPhase.assign (bins, 0.0f);
     lastRe.assign (bins, 0.0f);
@@ -212,14 +246,14 @@ void PhaseVocoderPitchShifter::prepare (const juce::dsp::ProcessSpec& spec)
     silentTurn.resize ((size_t) numBins);
     for (int k = 0; k < numBins; ++k)
     {
-        const double expected = expectedAdvancePerBin * (double) k;
+        const double expected = expectedAdvancePerBin * (double) (binStep * k);
         expectedAdvance[(size_t) k] = wrapPhase (expected);
         shiftedExpectedAdvance[(size_t) k] = wrapPhase (expected * pitchFactor);
 
         // A frame of silence measures every phase as 0: the advance is minus the expected
         // one, taken in double as shiftPhases takes it near +-pi and for the last bin.
         const double advance = wrapPhase (-expectedAdvance[(size_t) k]);
-        const bool inDouble = k == frameSize / 2 || std::abs (advance) > pi - 1.0e-5;
+        const bool inDouble = k == numBins - 1 || std::abs (advance) > pi - 1.0e-5;
         silentTurn[(size_t) k] = inDouble ? (wrapPhase (-expected) + expected) * pitchFactor
                                           : advance * pitchFactor + shiftedExpectedAdvance[(size_t) k];
     }
@@ -262,8 +296,8 @@ void PhaseVocoderPitchShifter::clearPhaseHistory (int channel) noexcept
 void PhaseVocoderPitchShifter::shiftPhases (int channel) noexcept
 {
     // A real frame: bins 0 to N/2 carry everything; the inverse transform rebuilds the rest.
-    // The last bin, N/2, is worked out in double on its own.
-    const int half = frameSize / 2;
+    // The last bin, N/2 (N / 4 where only the even bins are kept), is worked out in double on its own.
+    const int half = numBins - 1;
     jassert (half % 8 == 0);
     const auto state = (size_t) channel * (size_t) numBins;
     auto* re = binsRe.data();
@@ -296,7 +330,7 @@ double PhaseVocoderPitchShifter::advanceInDouble (int channel, int k) noexcept
     const auto index = (size_t) channel * (size_t) numBins + (size_t) k;
     const double phaseNow = std::atan2 ((double) binsIm[(size_t) k], (double) binsRe[(size_t) k]);
     const double last = std::atan2 ((double) lastIm[index], (double) lastRe[index]);
-    const double expected = expectedAdvancePerBin * (double) k;
+    const double expected = expectedAdvancePerBin * (double) (binStep * k);
 
     const double advance = wrapPhase (phaseNow - last - expected) + expected;
     return synthesisPhase[index] = wrapPhase (advance * pitchFactor + synthesisPhase[index]);
@@ -347,12 +381,21 @@ void PhaseVocoderPitchShifter::processFrame (int numChannels) noexcept
 
         fft.forward (frame, binsRe.data(), binsIm.data());
 
+        if (evenBinsFft != nullptr)
+        {
+            keepEvenBins();
+            shiftPhases (ch);
+            evenBinsFft->inverse (binsRe.data(), binsIm.data(), work);
+            pitchShiftOctaveDownFold (frame, work, evenBinsWindow.data(), frameSize);
+            continue;
+        }
+
         shiftPhases (ch);
         fft.inverse (binsRe.data(), binsIm.data(), work);
-        juce::FloatVectorOperations::multiply (work, 1.0f / (float) frameSize, frameSize);   // the inverse is unscaled
-
         if (resampleAndFold (frame, work))
             continue;
+
+        juce::FloatVectorOperations::multiply (work, 1.0f / (float) frameSize, frameSize);   // the inverse is unscaled
 
         auto* stretched = stretchedFrame.getWritePointer (ch);
         interpolator.reset();
@@ -376,23 +419,16 @@ void PitchShiftProcessor1<FFTOrder>::foldStretchedFrame (float* frame, const flo
     juce::FloatVectorOperations::multiply (frame, synthesisWindow.data(), juce::jmin (n, (int) synthesisWindow.size()));
 }
 
-template <int FFTOrder>
-bool PitchShiftProcessor1<FFTOrder>::resampleAndFold (float* frame, const float* work) noexcept
-{
-    if (pitchFactor != 0.5)
-        return false;
-
-    pitchShiftOctaveDownFold (frame, work, synthesisWindow.data(), frameSize);
-    return true;
-}
-
 template class PitchShiftProcessor1<11>;
 template class PitchShiftProcessor1<12>;
 
 PitchShiftProcessor2::PitchShiftProcessor2 (double factor)
     : PhaseVocoderPitchShifter (9, factor, 512),
-      shortWindow (makeNormalisedHann ((int) (512.0 / factor)))
+      shortWindow (makeNormalisedHann ((int) (512.0 / factor))),
+      scaledShortWindow (shortWindow)
 {
+    // 1 / N is a power of two: the scale moves into the window without changing a bit.
+    juce::FloatVectorOperations::multiply (scaledShortWindow.data(), 1.0f / (float) frameSize, (int) scaledShortWindow.size());
 }
 
 void PitchShiftProcessor2::foldStretchedFrame (float* frame, const float* stretched, int numStretched) noexcept
@@ -412,7 +448,7 @@ bool PitchShiftProcessor2::resampleAndFold (float* frame, const float* work) noe
     if (pitchFactor != 2.0)
         return false;
 
-    pitchShiftOctaveUpFold (frame, work, shortWindow.data(), synthesisWindow.data(), frameSize);
+    pitchShiftOctaveUpFold (frame, work, scaledShortWindow.data(), synthesisWindow.data(), frameSize);
     return true;
 }
 }

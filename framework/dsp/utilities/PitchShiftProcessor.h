@@ -2,6 +2,7 @@
 
 #include "framework/dsp/utilities/OverlappingFFTProcessor.h"
 
+#include <memory>
 #include <vector>
 
 namespace nimbral
@@ -22,7 +23,16 @@ namespace nimbral
     the octave down's halving depends on the side it falls, has its advance decided in double
     from the bins: rare in music, but one bin in eight or four in digital silence or a
     constant input. For the exact octaves the resampler and fold are closed forms of the linear
-    interpolator's output, to the bit.
+    interpolator's output.
+
+    An exact octave down folds the stretched frame onto N samples, adding each sample to the one
+    half a frame on: that sum holds only the even bins. So only the even bins are shifted (each
+    bin's phases depend on that bin alone, so they are decided on the same bins as in the whole
+    vocoder) and transformed back by a transform of N / 2: about half the per-bin work and half
+    the inverse transform. The output differs from the whole vocoder's by rounding, and in one
+    sample beyond it: the fold's second sample takes the sample before the middle alone, here
+    with the frame's last sample added (under the synthesis window's second value, some 1e-6,
+    far below the rounding of the rest).
 
     Frames of exact silence skipped while the instance slept (see OverlappingFFTProcessor::
     skipSilence) turn the synthesis phases as they would have: the first frame after them
@@ -56,17 +66,19 @@ public:
     double getPitchFactor() const noexcept { return pitchFactor; }
 
 protected:
-    PhaseVocoderPitchShifter (int fftOrder, double pitchFactor, int synthesisWindowLength);
+    /** evenBinsOnly: the exact octave down's half-size transforms (see above). */
+    PhaseVocoderPitchShifter (int fftOrder, double pitchFactor, int synthesisWindowLength, bool evenBinsOnly = false);
 
     /** Writes the numStretched resampled samples back into the frame's first N samples. */
     virtual void foldStretchedFrame (float* frame, const float* stretched, int numStretched) noexcept = 0;
 
     static std::vector<float> makeNormalisedHann (int length);
 
-    /** For the subclass's exact octave (pitchFactor 0.5 or 2): writes the frame's N samples from
-        the N samples of the inverse transform as the linear interpolator and foldStretchedFrame
-        would, without the stretched copy. Returns false, doing nothing, for other factors. */
-    virtual bool resampleAndFold (float* frame, const float* work) noexcept = 0;
+    /** For the subclass's exact octave up: writes the frame's N samples from the N samples of
+        the unscaled inverse transform as the linear interpolator and foldStretchedFrame would
+        from the scaled one, without the stretched copy. Returns false, doing nothing, for other
+        factors. */
+    virtual bool resampleAndFold (float* frame, const float* work) noexcept;
 
     const double pitchFactor;
     const std::vector<float> synthesisWindow;
@@ -82,10 +94,16 @@ private:
     void clearPhaseHistory (int channel) noexcept;
     /** Moves the bin's synthesis phase on as the double-precision vocoder does; returns it. */
     double advanceInDouble (int channel, int bin) noexcept;
+    void keepEvenBins() noexcept;   // bins 0, 2, .. N / 2 to 0, 1, .. numBins - 1
 
     const double expectedAdvancePerBin;   // of a steady partial at a bin's centre, per bin, in rad
+    // The exact octave down's: the inverse transform of the even bins (N / 2 points), and the
+    // synthesis window times 2 / N at even samples and 1 / N at odd ones (the inverse is unscaled).
+    std::unique_ptr<SplitRealFft> evenBinsFft;
+    std::vector<float> evenBinsWindow;
+    const int binStep;                    // 2 where only the even bins are shifted, else 1
 
-    int stateChannels = 0, numBins = 0;
+    int stateChannels = 0, numBins = 0;   // numBins: the bins shifted, bin j being the frame's bin binStep * j
     // Per channel and bin: index = channel * numBins + bin. The last frame's bins (their phase,
     // and the bins themselves for the bins decided in double) and the synthesis phase.
     std::vector<float> lastPhase, lastRe, lastIm;
@@ -115,11 +133,10 @@ public:
     static_assert (FFTOrder == 11 || FFTOrder == 12, "octave-down frames are 2048 or 4096 samples");
 
     explicit PitchShiftProcessor1 (double factor = 0.5)
-        : PhaseVocoderPitchShifter (FFTOrder, factor, 1 << FFTOrder) {}
+        : PhaseVocoderPitchShifter (FFTOrder, factor, 1 << FFTOrder, factor == 0.5) {}
 
 private:
     void foldStretchedFrame (float* frame, const float* stretched, int numStretched) noexcept override;
-    bool resampleAndFold (float* frame, const float* work) noexcept override;
 };
 
 /** An octave up (pitchFactor 2): the frame squeezed to N / 2 samples is windowed and laid
@@ -134,6 +151,7 @@ private:
     bool resampleAndFold (float* frame, const float* work) noexcept override;
 
     const std::vector<float> shortWindow;
+    std::vector<float> scaledShortWindow;   // times 1 / N, for the unscaled inverse transform
 };
 
 extern template class PitchShiftProcessor1<11>;

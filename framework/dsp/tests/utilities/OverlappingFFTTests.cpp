@@ -11,6 +11,7 @@
 #include <cstring>
 #include <limits>
 #include <memory>
+#include <vector>
 
 using namespace nimbral;
 using namespace nimbral::test;
@@ -32,6 +33,19 @@ void renderEngine (OverlappingFFTProcessor& engine, juce::AudioBuffer<float>& si
         juce::dsp::AudioBlock<float> b (block);
         engine.process (b, b);
     });
+}
+
+/** In place, in blocks of the given lengths in turn, as a host that varies its blocks. */
+void renderEngine (OverlappingFFTProcessor& engine, juce::AudioBuffer<float>& signal, const std::vector<int>& lengths)
+{
+    juce::dsp::AudioBlock<float> whole (signal);
+    for (int start = 0, i = 0; start < signal.getNumSamples(); ++i)
+    {
+        const int n = juce::jmin (lengths[(size_t) i % lengths.size()], signal.getNumSamples() - start);
+        auto b = whole.getSubBlock ((size_t) start, (size_t) n);
+        engine.process (b, b);
+        start += n;
+    }
 }
 
 template <typename Shifter>
@@ -177,19 +191,23 @@ TEST (OverlappingFFTProcessor, EmptyFrameStepDelaysInputByFrameLessOneAtAnyBlock
     // the convolutions beside it past the end of one, where a first block of 128 spans several
     // host blocks, plus the phase's share of it in whole host blocks; otherwise the phase's
     // share of the hop), not the output's timing.
-    struct Case { int block; double phase; int lead; };
-    for (const auto [block, phase, lead] : { Case { 1, 0.0, 64 }, Case { 7, 0.0, 64 }, Case { 64, 0.0, 64 },
-                                             Case { 256, 0.0, 0 }, Case { 1024, 0.0, 0 }, Case { 2048, 0.0, 0 },
-                                             Case { 7, 0.3, 5 * 7 + 64 }, Case { 64, 0.5, 64 + 64 },
-                                             Case { 1024, 0.9, 230 } })
+    // Blocks may also vary in length up to the prepared maximum.
+    struct Case { int block; double phase; int lead; std::vector<int> lengths; };
+    for (const auto& [block, phase, lead, lengths] : { Case { 1, 0.0, 64, {} }, Case { 7, 0.0, 64, {} }, Case { 64, 0.0, 64, {} },
+                                                       Case { 256, 0.0, 0, {} }, Case { 1024, 0.0, 0, {} }, Case { 2048, 0.0, 0, {} },
+                                                       Case { 7, 0.3, 5 * 7 + 64, {} }, Case { 64, 0.5, 64 + 64, {} },
+                                                       Case { 1024, 0.9, 230, {} }, Case { 256, 0.0, 0, { 256, 1, 77, 255, 130 } } })
     {
         CountingFFTProcessor engine (order);
         engine.setWorkPhase ({ phase, 0 });
         engine.prepare (block, 2, 2);
         auto signal = input;
-        renderEngine (engine, signal, block);
+        if (lengths.empty())
+            renderEngine (engine, signal, block);
+        else
+            renderEngine (engine, signal, lengths);
 
-        SCOPED_TRACE (testing::Message() << "block " << block << ", phase " << phase);
+        SCOPED_TRACE (testing::Message() << "block " << block << ", phase " << phase << (lengths.empty() ? "" : ", varying"));
         EXPECT_EQ (engine.getLatencyInSamples(), n - 1);
         EXPECT_EQ (signal.getMagnitude (0, 0, n - 1), 0.0f) << "the first N - 1 samples are silent";
 
