@@ -21,10 +21,7 @@ float peakOf (const juce::AudioBuffer<float>& buffer, int numChannels, int numSa
 }
 }
 
-TailWatch::TailWatch (juce::AudioProcessor& owner) : processor (owner)
-{
-    startTimer (timerIntervalMs);
-}
+TailWatch::TailWatch (juce::AudioProcessor& owner) : processor (owner) {}
 
 TailWatch::~TailWatch()
 {
@@ -47,6 +44,13 @@ void TailWatch::prepare (double sampleRate)
         for (auto* parameter : processor.getParameters())
             parameter->addListener (this);
     }
+
+    // Started here rather than by the constructor: a host may construct the processor on a
+    // thread of its own while the plug-in's message thread runs (JUCE's LV2 client does),
+    // and the product sets the functions the timer calls after this watch is made. The
+    // timer's lock hands them over to the message thread.
+    if (! isTimerRunning())
+        startTimer (timerIntervalMs);
 
     // No block runs beside a prepare.
     asleep = false;
