@@ -4,6 +4,7 @@
 //        nimbral_bench --blocks [substring-filter...] [--seconds N] [--block N] [--repeat N] [--instances K|auto]
 //                      [--worst N]
 //        nimbral_bench --blocks --idle [substring-filter...] [--block N] [--repeat N] [--instances K] [--awake]
+//                      [--hiss dBFS]   (the silence is white noise of that peak rather than exact zeros)
 // (a filter ending in "$" names one case; a case matching any of several filters runs)
 
 #include "bench/Bench.h"
@@ -393,7 +394,7 @@ struct IdleTimes
     std::vector<IdlePart> parts;
 };
 
-IdleTimes renderIdle (const std::vector<SubjectFactory>& chain, BlockSetting setting, bool awake)
+IdleTimes renderIdle (const std::vector<SubjectFactory>& chain, BlockSetting setting, bool awake, float hissPeak)
 {
     constexpr int channels = 2;
     const int block = setting.block;
@@ -412,6 +413,10 @@ IdleTimes renderIdle (const std::vector<SubjectFactory>& chain, BlockSetting set
         silences.emplace_back (from, to);
         signals.push_back (noise);
         signals.back().clear (from, to - from);
+        juce::Random random (29 + (int) i);
+        for (int ch = 0; hissPeak > 0.0f && ch < channels; ++ch)
+            for (int n = from; n < to; ++n)
+                signals.back().setSample (ch, n, hissPeak * (random.nextFloat() * 2.0f - 1.0f));
     }
     std::vector<Subject*> playing;
     std::vector<const juce::AudioBuffer<float>*> inputs;
@@ -455,16 +460,17 @@ IdleTimes renderIdle (const std::vector<SubjectFactory>& chain, BlockSetting set
 
 /** One row's idle line at one setting: the median and worst block of each part (each block's
     time the least of `repeats` renders, its part that of the first), beside `floor`. */
-void timeIdleRow (const WorstBlockCase& row, BlockSetting setting, int repeats, int instances, bool awake, double floor)
+void timeIdleRow (const WorstBlockCase& row, BlockSetting setting, int repeats, int instances, bool awake, float hissPeak,
+                  double floor)
 {
     int k = row.rowsInSeries.empty() ? instances : 1;
     if (k == instancesAuto)
         k = autoInstances (timeBlocks (chainOf (row, 1), setting, 10.0, repeats));
     const auto chain = chainOf (row, k);
-    auto times = renderIdle (chain, setting, awake);
+    auto times = renderIdle (chain, setting, awake, hissPeak);
     for (int r = 1; r < repeats; ++r)
     {
-        const auto again = renderIdle (chain, setting, awake);
+        const auto again = renderIdle (chain, setting, awake, hissPeak);
         for (size_t i = 0; i < times.blocks.size(); ++i)
             times.blocks[i] = juce::jmin (times.blocks[i], again.blocks[i]);
     }
@@ -602,6 +608,7 @@ int main (int argc, char** argv)
     double seconds = 0.0;
     int block = 0, repeats = 1, instances = 1, worstBlocks = 0;
     bool blocks = false, stereoOnly = false, idle = false, awake = false;
+    float hissPeak = 0.0f;
     for (int i = 1; i < argc; ++i)
     {
         const std::string arg = argv[i];
@@ -626,6 +633,8 @@ int main (int argc, char** argv)
             idle = true;
         else if (arg == "--awake")
             awake = true;
+        else if (arg == "--hiss" && i + 1 < argc)
+            hissPeak = juce::Decibels::decibelsToGain ((float) std::atof (argv[++i]), -400.0f);
         else
             filter.push_back (arg);
     }
@@ -650,7 +659,7 @@ int main (int argc, char** argv)
                 const double floor = timeBlocks (chainOf (*nothing, 1), setting, 10.0, repeats).median;
                 for (const auto& row : rows)
                     if (matches (row.name, filter))
-                        timeIdleRow (row, setting, repeats, instances, awake, floor);
+                        timeIdleRow (row, setting, repeats, instances, awake, hissPeak, floor);
             }
             return 0;
         }

@@ -898,26 +898,52 @@ void PartitionedConvolutionEngine::wrapUnspreadStages (Channel& channel) noexcep
 void PartitionedConvolutionEngine::process (const juce::dsp::AudioBlock<float>& block) noexcept
 {
     const auto used = juce::jmin ((int) block.getNumChannels(), numChannels);
-    const auto total = (int) block.getNumSamples();
 
     // After a quiet tail what the history holds is below -120 dBFS at the instance's output
-    // and goes, where it is not silence already (a clear costs a pass over the history), and
-    // so does what came in after it where the instance then slept; the blocks it slept
-    // through pass as the silence they were.
+    // and goes, where it is not silence already (a clear costs a pass over the history); the
+    // blocks the instance then slept through pass as the silence they were. The block that
+    // completes the tail clears after it has run where its own input holds only leftovers
+    // (below -120 dBFS), so that the history is silence when the instance falls asleep and
+    // the block that wakes it pays for no clear; input of sound (an engine its instance did
+    // not run in that block) is kept, the clear coming before it.
     const auto tails = phase.quietTailsSoFar();
     const auto slept = phase.sleptSoFar();
-    if (tails != quietTailsSeen || slept != sleptSeen)
-    {
-        quietTailsSeen = tails;
-        if (! holdsSilence())
-            clearHistory();
-    }
+    const bool tailEnds = tails != quietTailsSeen;
+    quietTailsSeen = tails;
     if (slept != sleptSeen)
     {
+        if (! holdsSilence())
+            clearHistory();
         skipSilence (slept - sleptSeen);
         sleptSeen = slept;
     }
+
+    const bool clearsAfter = tailEnds && holdsOnlyLeftovers (block, used);
+    if (tailEnds && ! clearsAfter && ! holdsSilence())
+        clearHistory();
+
     countInput (block, used);
+    convolve (block, used);
+
+    if (clearsAfter && ! holdsSilence())
+        clearHistory();
+}
+
+bool PartitionedConvolutionEngine::holdsOnlyLeftovers (const juce::dsp::AudioBlock<float>& block, int used) noexcept
+{
+    constexpr float leftoverLevel = 1.0e-6f;   // -120 dBFS
+    for (int c = 0; c < used; ++c)
+    {
+        const auto range = juce::FloatVectorOperations::findMinAndMax (block.getChannelPointer ((size_t) c), (int) block.getNumSamples());
+        if (! (range.getStart() >= -leftoverLevel && range.getEnd() <= leftoverLevel))
+            return false;
+    }
+    return true;
+}
+
+void PartitionedConvolutionEngine::convolve (const juce::dsp::AudioBlock<float>& block, int used) noexcept
+{
+    const auto total = (int) block.getNumSamples();
 
     // Two channels of one response whose first stages stand at the same sample of the same
     // block go through the block together (the usual case: they only part when a block

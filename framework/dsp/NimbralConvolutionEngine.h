@@ -103,8 +103,10 @@ public:
     void skipSilence (std::int64_t numSamples) noexcept;
 
     /** Clears what the history holds, as reset does, but every stage stays where it stands
-        in its block: the phase goes on. Done at its next process after each quiet tail of
-        its instance (see WorkPhase). */
+        in its block: the phase goes on. Done in its next process after each quiet tail of
+        its instance (see WorkPhase): after it where that block's input is only leftovers
+        below -120 dBFS, so that the history is silence while the instance sleeps, before it
+        otherwise. */
     void clearHistory() noexcept;
 
     /** The owner's mark for the response this engine was made from (0 unless set). */
@@ -191,6 +193,9 @@ private:
     void advanceSpreadStages (Channel&, int count) noexcept;
     void runPiece (Stage&, const Transform&, int piece) noexcept;
     void countInput (const juce::dsp::AudioBlock<float>& block, int channels) noexcept;
+    void convolve (const juce::dsp::AudioBlock<float>& block, int channels) noexcept;
+    /** Whether the block's first `channels` channels lie within +-1e-6 (-120 dBFS). */
+    static bool holdsOnlyLeftovers (const juce::dsp::AudioBlock<float>& block, int channels) noexcept;
 
     const int numChannels, responseLength, fixedLatency;
     const double sampleRate;

@@ -172,7 +172,16 @@ TailWatch::Block TailWatch::beginBlock (juce::AudioBuffer<float>& buffer, int nu
     const int n = buffer.getNumSamples();
     const bool settled = currentSettled (offline);
     const auto level = settled ? current.inaudibleLevel : 0.0f;
-    const bool silentInput = peakOf (buffer, numInputs, n) <= level;
+    const auto peak = peakOf (buffer, numInputs, n);
+    const bool silentInput = peak <= level;
+
+    // Input below the inaudible level can reach no output above -120 dBFS, so it goes before
+    // the stages run, awake or not: the engines then hold exact zeros by the end of a quiet
+    // tail of hiss or dither as they do after digital silence, and need no clear of their
+    // whole history in the block that completes it.
+    if (silentInput && peak > 0.0f)
+        for (int ch = 0; ch < juce::jmin (numInputs, buffer.getNumChannels()); ++ch)
+            buffer.clear (ch, 0, n);
 
     if (asleep && silentInput && allowed)
     {

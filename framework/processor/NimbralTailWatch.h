@@ -34,7 +34,8 @@
     switches to non-real-time after prepare is followed from its next block.
 
     Sleep: once the input has been silent (exact zeros, or below the level the product says
-    cannot become audible through its gain) and the output below -120 dBFS for the whole
+    cannot become audible through its gain; a block of the latter is made exact zeros before
+    the stages run, awake or asleep) and the output below -120 dBFS for the whole
     tail (and at least settleSeconds, for the smoothers), the next silent block sleeps: the
     Block clears the buffer, runs what the product says must keep counting (LFO phases, the
     engines' periods) for the block's samples, and the product runs no stage but keeps what

@@ -311,6 +311,53 @@ TEST (ConvolutionEngine, ResetForgetsAllEarlierInput)
     EXPECT_LT (largestDifference (impulse, expected), 1.0e-5f);
 }
 
+TEST (ConvolutionEngine, TheBlockThatCompletesAQuietTailLeavesSilenceBehindItSoWakingClearsNothing)
+{
+    // Noise, then leftovers below -120 dBFS (what stages before an engine still let out of
+    // a quiet tail); the instance's quiet tail completes in one such block, and the history
+    // is silence after it, so that the block of sound that wakes the instance after its
+    // sleep needs no clear and plays exact zeros into the silence it slept through. A quiet
+    // tail whose block carries sound (an engine its instance did not run through the tail)
+    // keeps that sound.
+    const auto response = decayingNoise (40000, 5);
+    constexpr int block = 64;
+    const auto noise = nimbral::test::makeNoise (2, 20000, 0.5f, 4);
+    auto leftovers = nimbral::test::makeNoise (2, block, 0.9e-6f, 8);
+
+    for (const bool soundInTheTailsBlock : { false, true })
+    {
+        SleptSamples slept;
+        InstanceWorkPhase phase (&slept);
+        PartitionedConvolutionEngine engine (response, 2, block, 1.0f, phase.get(), 0, 48000.0);
+        auto played = noise;
+        processInRandomBlocks (engine, played, block);
+        for (int b = 0; b < 50; ++b)
+        {
+            auto tail = leftovers;
+            juce::dsp::AudioBlock<float> view (tail);
+            engine.process (view);
+        }
+
+        slept.addQuietTail();
+        auto last = soundInTheTailsBlock ? nimbral::test::makeNoise (2, block, 0.5f, 9) : leftovers;
+        juce::dsp::AudioBlock<float> view (last);
+        engine.process (view);
+        EXPECT_EQ (engine.holdsSilence(), ! soundInTheTailsBlock);
+
+        // Only a quiet block lets the instance sleep.
+        if (! soundInTheTailsBlock)
+            slept.add (10 * block);
+        juce::AudioBuffer<float> silence (2, block);
+        silence.clear();
+        juce::dsp::AudioBlock<float> silent (silence);
+        engine.process (silent);
+        if (soundInTheTailsBlock)
+            EXPECT_GT (silence.getMagnitude (0, block), 1.0e-3f) << "the sound of the tail's block plays on";
+        else
+            EXPECT_EQ (silence.getMagnitude (0, block), 0.0f);
+    }
+}
+
 TEST (ConvolutionEngine, ResetMidwayThroughASpreadStagesWorkLeavesNoTraceOfIt)
 {
     // With small host blocks the largest stage (of 32768, or of 16384 with the fixed latency)

@@ -50,6 +50,7 @@ struct SleepFixture
             sleptToZeros = sleptToZeros && buffer.getMagnitude (0, blockSize) == 0.0f;
             return true;
         }
+        stagesInput = juce::jmax (buffer.getMagnitude (0, 0, blockSize), buffer.getMagnitude (1, 0, blockSize));
         buffer.applyGain (gain);
         block.end (buffer, 2);
         return false;
@@ -81,6 +82,7 @@ struct SleepFixture
     bool maySleep = true;
     int counted = 0, clears = 0;
     bool sleptToZeros = true;
+    float stagesInput = -1.0f;   // the peak the stages were given in the last block that ran
 };
 }
 
@@ -284,13 +286,27 @@ TEST (TailWatch, InputBelowTheInaudibleLevelIsSilence)
     f.inaudible = 1.0e-3;
     f.watch.prepare (SleepFixture::rate);
 
-    // Below the level it counts as silence (the output is what the gain makes of it) and
-    // sleeps; at the level it wakes the instance and plays.
+    // Below the level it counts as silence and reaches the stages as exact zeros, so that
+    // what they hold after a quiet tail of it is silence; it sleeps. At the level it wakes
+    // the instance and plays as it came.
     for (int b = 0; b < 40; ++b)
+    {
         f.play (0.9e-3f, 1.0e-3f);
+        ASSERT_EQ (f.stagesInput, 0.0f) << "block " << b;
+    }
     EXPECT_TRUE (f.play (0.9e-3f));
     EXPECT_TRUE (f.sleptToZeros);
     EXPECT_FALSE (f.play (1.01e-3f));
+    EXPECT_EQ (f.stagesInput, 1.01e-3f);
+
+    // Kept awake it is the same, once the level of the settings is known again.
+    f.watch.setSleepAllowed (false);
+    juce::MessageManager::getInstance()->runDispatchLoopUntil (200);
+    for (int b = 0; b < 40; ++b)
+    {
+        EXPECT_FALSE (f.play (0.9e-3f, 1.0e-3f));
+        ASSERT_EQ (f.stagesInput, 0.0f) << "kept awake, block " << b;
+    }
 
 
     // Without a product's level, only exact zeros are.
