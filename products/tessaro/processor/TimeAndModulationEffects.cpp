@@ -349,8 +349,12 @@ void TimeAndModulationEffects::skipModulation (bool flanger, bool chorus, bool p
             ph->skip (numSamples);
 }
 
-void TimeAndModulationEffects::clearModulationHeldSound() noexcept
+void TimeAndModulationEffects::clearHeldSound() noexcept
 {
+    for (auto* line : { &delayLineLeft, &delayLineRight, &pingPongDelayLine, &echoDelayLine })
+        line->reset();
+    echoReverb.reset();
+    algorithmicReverb.reset();
     for (auto* c : { &flangerLeft, &flangerRight, &chorusLeft, &chorusRight })
         c->clearHeldSound();
     for (auto* ph : { &phaserLeft, &phaserRight })

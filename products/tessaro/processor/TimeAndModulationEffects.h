@@ -65,9 +65,9 @@ public:
     /** Audio thread: the flanger, chorus and phaser that are on move on by numSamples of
         silence (see NimbralChorus::skip). */
     void skipModulation (bool flanger, bool chorus, bool phaser, int numSamples) noexcept;
-    /** Audio thread: the flanger, chorus and phaser let go of what they hold of past sound;
-        their LFOs run on. */
-    void clearModulationHeldSound() noexcept;
+    /** Audio thread: every effect lets go of what it holds of past sound (after a quiet
+        tail: far below hearing); the LFOs run on. */
+    void clearHeldSound() noexcept;
 
     /** Any thread: asks the audio thread to run the updaters of the given effects. */
     void requestUpdate (int effects) noexcept   { requestedUpdates.fetch_or (effects); }

@@ -15,10 +15,9 @@ using nimbral::test::SleepCheckOptions;
 
 TEST (TessaroSleep, WakesSoundingAsIfItNeverSleptAtDefaultsEverySectionOnAndAfterChangesWhileAsleep)
 {
-    // With the octaver on it stays awake; the echoes fall off faster than at the heaviest
-    // settings, so that the render falls asleep soon.
+    // The echoes fall off faster than at the heaviest settings, so that the render falls
+    // asleep soon.
     auto everySectionOn = tessaro::test::everySectionOn;
-    everySectionOn.push_back ({ "tessaro", 0.0f });
     everySectionOn.push_back ({ "delayFeedback", 0.5f });
     SleepCheckOptions options;
     options.cases = nimbral::test::defaultsAndEverySectionOn (everySectionOn, { { "outputLevel", -6.0f }, { "delayFeedback", 0.3f } });
@@ -30,22 +29,27 @@ TEST (TessaroSleep, WakesSoundingAsIfItNeverSleptAtDefaultsEverySectionOnAndAfte
     nimbral::test::expectWakingSoundsAsIfItNeverSlept ([] { return std::make_unique<tessaro::NimbralGuitarAudioProcessor>(); }, options);
 }
 
-TEST (TessaroSleep, SleepsWithAnLfoOnButStaysAwakeWhileTheOctaverRuns)
+TEST (TessaroSleep, TheOctaverWakesFromALongSleepOnThePhasesItWouldHaveTurnedTo)
 {
-    // A skip matches the octaver's phases only roughly: with it on it never sleeps.
+    // Its phases turn frame by frame through silence: half a minute of frames, asleep or
+    // kept awake, must land on the same ones.
+    SleepCheckOptions options;
+    options.cases = { { "the octaver alone", { { "tessaro", 100.0f } }, {} } };
+    options.asleepSeconds = 30.0;
+    nimbral::test::expectWakingSoundsAsIfItNeverSlept ([] { return std::make_unique<tessaro::NimbralGuitarAudioProcessor>(); }, options);
+}
+
+TEST (TessaroSleep, SleepsWithEachLfoOrTheOctaverOnAlone)
+{
     for (const auto* id : { "flangerOn", "chorusOn", "phaserOn", "tessaro" })
     {
         SCOPED_TRACE (id);
-        const bool octaver = juce::String (id) == "tessaro";
         tessaro::NimbralGuitarAudioProcessor processor;
-        applyPlainSettings (processor, { { "modFXSectionOn", 1.0f }, { id, octaver ? 100.0f : 1.0f } });
+        applyPlainSettings (processor, { { "modFXSectionOn", 1.0f }, { id, juce::String (id) == "tessaro" ? 100.0f : 1.0f } });
         processor.setNonRealtime (true);
         ASSERT_TRUE (nimbral::test::prepareWithLayout (processor, 48000.0, 128, 2, 2));
         const auto limit = processor.tailWatch.getTailSeconds() + 2.0;
         ASSERT_TRUE (std::isfinite (limit));
-        EXPECT_EQ (nimbral::test::playSilenceUntilAsleep (processor, limit), ! octaver);
-
-        applyPlainSettings (processor, { { id, 0.0f } });
-        EXPECT_TRUE (nimbral::test::playSilenceUntilAsleep (processor, processor.tailWatch.getTailSeconds() + 2.0));
+        EXPECT_TRUE (nimbral::test::playSilenceUntilAsleep (processor, limit));
     }
 }
