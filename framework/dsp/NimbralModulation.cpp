@@ -98,16 +98,54 @@ float NimbralLfo::skipPhase (float phase, float increment, std::int64_t numSampl
 }
 
 //==============================================================================
-NimbralChorus::NimbralChorus()
+NimbralLfoEffect::NimbralLfoEffect (float initialDepth) noexcept : depth (initialDepth)
 {
     dryWet.setMixingRule (juce::dsp::DryWetMixingRule::linear);
 }
 
-void NimbralChorus::setRate (float newRateHz) noexcept         { rate = newRateHz; update(); }
-void NimbralChorus::setDepth (float newDepth) noexcept         { depth = newDepth; update(); }
-void NimbralChorus::setFeedback (float newFeedback) noexcept   { feedback = newFeedback; update(); }
-void NimbralChorus::setMix (float newMix) noexcept             { mix = newMix; update(); }
+void NimbralLfoEffect::prepareShared (const juce::dsp::ProcessSpec& spec, double lfoRate)
+{
+    sampleRate = spec.sampleRate;
+    dryWet.prepare (spec);
+    feedbackVolume.resize (spec.numChannels);
+    lastOutput.resize (spec.numChannels);
+    osc.prepare (lfoRate);
+}
 
+void NimbralLfoEffect::resetShared (double lfoRate) noexcept
+{
+    std::fill (lastOutput.begin(), lastOutput.end(), 0.0f);
+    osc.reset();
+    dryWet.reset();
+    oscVolume.reset (lfoRate, 0.05);
+    for (auto& volume : feedbackVolume)
+        volume.reset (sampleRate, 0.05);
+}
+
+void NimbralLfoEffect::update() noexcept
+{
+    osc.setFrequency (rate);
+    oscVolume.setTargetValue (depth * 0.5f);
+    dryWet.setWetMixProportion (mix);
+    for (auto& volume : feedbackVolume)
+        volume.setTargetValue (feedback);
+}
+
+bool NimbralLfoEffect::passedBypassed (const juce::dsp::ProcessContextReplacing<float>& context) noexcept
+{
+    if (! context.isBypassed)
+        return false;
+    context.getOutputBlock().copyFrom (context.getInputBlock());
+    return true;
+}
+
+void NimbralLfoEffect::skipFeedback (int numSamples) noexcept
+{
+    for (auto& volume : feedbackVolume)
+        volume.skip (numSamples);
+}
+
+//==============================================================================
 void NimbralChorus::setCentreDelay (float newDelayMs) noexcept
 {
     centreDelay = juce::jlimit (1.0f, maxCentreDelayMs, newDelayMs);
@@ -115,18 +153,13 @@ void NimbralChorus::setCentreDelay (float newDelayMs) noexcept
 
 void NimbralChorus::prepare (const juce::dsp::ProcessSpec& spec)
 {
-    sampleRate = spec.sampleRate;
+    prepareShared (spec, spec.sampleRate);
 
-    const auto maxPossibleDelay = std::ceil ((maximumDelayModulation * maxDepth * oscVolumeMultiplier + maxCentreDelayMs)
+    // The LFO's level is half the depth.
+    const auto maxPossibleDelay = std::ceil ((maximumDelayModulation * maxDepth * 0.5f + maxCentreDelayMs)
                                              * sampleRate / 1000.0);
     delay = juce::dsp::DelayLine<float, juce::dsp::DelayLineInterpolationTypes::Linear> { (int) maxPossibleDelay };
     delay.prepare (spec);
-
-    dryWet.prepare (spec);
-    feedbackVolume.resize (spec.numChannels);
-    lastOutput.resize (spec.numChannels);
-
-    osc.prepare (spec.sampleRate);
     bufferDelayTimes.setSize (1, (int) spec.maximumBlockSize, false, false, true);
 
     update();
@@ -135,37 +168,19 @@ void NimbralChorus::prepare (const juce::dsp::ProcessSpec& spec)
 
 void NimbralChorus::reset() noexcept
 {
-    std::fill (lastOutput.begin(), lastOutput.end(), 0.0f);
     delay.reset();
-    osc.reset();
-    dryWet.reset();
-    oscVolume.reset (sampleRate, 0.05);
-    for (auto& volume : feedbackVolume)
-        volume.reset (sampleRate, 0.05);
-}
-
-void NimbralChorus::update() noexcept
-{
-    osc.setFrequency (rate);
-    oscVolume.setTargetValue (depth * oscVolumeMultiplier);
-    dryWet.setWetMixProportion (mix);
-    for (auto& volume : feedbackVolume)
-        volume.setTargetValue (feedback);
+    resetShared (sampleRate);
 }
 
 void NimbralChorus::process (const juce::dsp::ProcessContextReplacing<float>& context) noexcept
 {
+    if (passedBypassed (context))
+        return;
     const auto& inputBlock = context.getInputBlock();
     auto& outputBlock = context.getOutputBlock();
     const auto numChannels = outputBlock.getNumChannels();
     const auto numSamples = outputBlock.getNumSamples();
     jassert (numChannels == lastOutput.size());
-
-    if (context.isBypassed)
-    {
-        outputBlock.copyFrom (inputBlock);
-        return;
-    }
 
     auto delayValuesBlock = juce::dsp::AudioBlock<float> (bufferDelayTimes).getSubBlock (0, numSamples);
     auto* delaySamples = bufferDelayTimes.getWritePointer (0);
@@ -212,22 +227,15 @@ void NimbralChorus::skip (int numSamples) noexcept
         return;
     osc.skip (numSamples);
     oscVolume.skip (numSamples);
-    for (auto& volume : feedbackVolume)
-        volume.skip (numSamples);
+    skipFeedback (numSamples);
 }
 
 //==============================================================================
-NimbralPhaser::NimbralPhaser()
+NimbralPhaser::NimbralPhaser() noexcept : NimbralLfoEffect (0.5f)
 {
     for (auto& filter : filters)
         filter.setType (juce::dsp::FirstOrderTPTFilterType::allpass);
-    dryWet.setMixingRule (juce::dsp::DryWetMixingRule::linear);
 }
-
-void NimbralPhaser::setRate (float newRateHz) noexcept         { rate = newRateHz; update(); }
-void NimbralPhaser::setDepth (float newDepth) noexcept         { depth = newDepth; update(); }
-void NimbralPhaser::setFeedback (float newFeedback) noexcept   { feedback = newFeedback; update(); }
-void NimbralPhaser::setMix (float newMix) noexcept             { mix = newMix; update(); }
 
 void NimbralPhaser::setCentreFrequency (float newCentreHz) noexcept
 {
@@ -237,15 +245,9 @@ void NimbralPhaser::setCentreFrequency (float newCentreHz) noexcept
 
 void NimbralPhaser::prepare (const juce::dsp::ProcessSpec& spec)
 {
-    sampleRate = spec.sampleRate;
+    prepareShared (spec, spec.sampleRate / (double) maxUpdateCounter);
     for (auto& filter : filters)
         filter.prepare (spec);
-
-    dryWet.prepare (spec);
-    feedbackVolume.resize (spec.numChannels);
-    lastOutput.resize (spec.numChannels);
-
-    osc.prepare (spec.sampleRate / (double) maxUpdateCounter);
     bufferFrequency.setSize (1, (int) (spec.maximumBlockSize / (juce::uint32) maxUpdateCounter + 1), false, false, true);
 
     update();
@@ -254,39 +256,21 @@ void NimbralPhaser::prepare (const juce::dsp::ProcessSpec& spec)
 
 void NimbralPhaser::reset() noexcept
 {
-    std::fill (lastOutput.begin(), lastOutput.end(), 0.0f);
     for (auto& filter : filters)
         filter.reset();
-    osc.reset();
-    dryWet.reset();
-    oscVolume.reset (sampleRate / (double) maxUpdateCounter, 0.05);
-    for (auto& volume : feedbackVolume)
-        volume.reset (sampleRate, 0.05);
+    resetShared (sampleRate / (double) maxUpdateCounter);
     updateCounter = 0;
-}
-
-void NimbralPhaser::update() noexcept
-{
-    osc.setFrequency (rate);
-    oscVolume.setTargetValue (depth * 0.5f);
-    dryWet.setWetMixProportion (mix);
-    for (auto& volume : feedbackVolume)
-        volume.setTargetValue (feedback);
 }
 
 void NimbralPhaser::process (const juce::dsp::ProcessContextReplacing<float>& context) noexcept
 {
+    if (passedBypassed (context))
+        return;
     const auto& inputBlock = context.getInputBlock();
     auto& outputBlock = context.getOutputBlock();
     const auto numChannels = outputBlock.getNumChannels();
     const auto numSamples = outputBlock.getNumSamples();
     jassert (numChannels == lastOutput.size());
-
-    if (context.isBypassed)
-    {
-        outputBlock.copyFrom (inputBlock);
-        return;
-    }
 
     // The corners move once every maxUpdateCounter samples, counted across blocks.
     const int numSamplesDown = stepsOfCorners ((int) numSamples);
@@ -365,7 +349,6 @@ void NimbralPhaser::skip (int numSamples) noexcept
         for (auto& filter : filters)
             filter.setCutoffFrequency (corner);
     }
-    for (auto& volume : feedbackVolume)
-        volume.skip (numSamples);
+    skipFeedback (numSamples);
     updateCounter = (updateCounter + numSamples) % maxUpdateCounter;
 }

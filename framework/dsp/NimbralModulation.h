@@ -46,18 +46,46 @@ private:
     float sampleRate = 48000.0f;
 };
 
-/** juce::dsp::Chorus<float>: a linearly interpolated delay swept by the LFO around a centre
-    delay, with feedback and a linear dry/wet mix. */
-class NimbralChorus
+/** What JUCE's chorus and phaser share: the LFO and its depth's glide, feedback with its
+    glide per channel, the linear dry/wet mix and the settings. Used only as their base. */
+class NimbralLfoEffect
 {
 public:
-    NimbralChorus();
+    void setRate (float newRateHz) noexcept        { rate = newRateHz; update(); }
+    void setDepth (float newDepth) noexcept        { depth = newDepth; update(); }
+    void setFeedback (float newFeedback) noexcept  { feedback = newFeedback; update(); }
+    void setMix (float newMix) noexcept            { mix = newMix; update(); }
 
-    void setRate (float newRateHz) noexcept;
-    void setDepth (float newDepth) noexcept;
+protected:
+    explicit NimbralLfoEffect (float initialDepth) noexcept;
+
+    /** The mix, the channels and the LFO at lfoRate, for the spec. */
+    void prepareShared (const juce::dsp::ProcessSpec& spec, double lfoRate);
+    /** The LFO and every glide start at their settings; the feedback goes. */
+    void resetShared (double lfoRate) noexcept;
+    void update() noexcept;
+    /** Bypassed, the block passes as it is: returns whether it was. */
+    static bool passedBypassed (const juce::dsp::ProcessContextReplacing<float>& context) noexcept;
+    /** The feedback glides move on by numSamples. */
+    void skipFeedback (int numSamples) noexcept;
+
+    NimbralLfo osc;
+    juce::SmoothedValue<float> oscVolume;
+    std::vector<juce::SmoothedValue<float>> feedbackVolume { 2 };
+    juce::dsp::DryWetMixer<float> dryWet;
+    std::vector<float> lastOutput { 2 };
+    double sampleRate = 44100.0;
+    float rate = 1.0f, depth, feedback = 0.0f, mix = 0.5f;
+};
+
+/** juce::dsp::Chorus<float>: a linearly interpolated delay swept by the LFO around a centre
+    delay, with feedback and a linear dry/wet mix. */
+class NimbralChorus : public NimbralLfoEffect
+{
+public:
+    NimbralChorus() noexcept : NimbralLfoEffect (0.25f) {}
+
     void setCentreDelay (float newDelayMs) noexcept;
-    void setFeedback (float newFeedback) noexcept;
-    void setMix (float newMix) noexcept;
 
     void prepare (const juce::dsp::ProcessSpec& spec);
     /** Clears what it holds; the LFO and the glides start at their settings. */
@@ -72,35 +100,22 @@ public:
     void skip (int numSamples) noexcept;
 
 private:
-    void update() noexcept;
-
-    NimbralLfo osc;
     juce::dsp::DelayLine<float, juce::dsp::DelayLineInterpolationTypes::Linear> delay;
-    juce::SmoothedValue<float> oscVolume;
-    std::vector<juce::SmoothedValue<float>> feedbackVolume { 2 };
-    juce::dsp::DryWetMixer<float> dryWet;
-    std::vector<float> lastOutput { 2 };
     juce::AudioBuffer<float> bufferDelayTimes;
+    float centreDelay = 7.0f;
 
-    double sampleRate = 44100.0;
-    float rate = 1.0f, depth = 0.25f, feedback = 0.0f, mix = 0.5f, centreDelay = 7.0f;
-
-    static constexpr float maxDepth = 1.0f, maxCentreDelayMs = 100.0f, oscVolumeMultiplier = 0.5f,
+    static constexpr float maxDepth = 1.0f, maxCentreDelayMs = 100.0f,
                            maximumDelayModulation = 20.0f;
 };
 
 /** juce::dsp::Phaser<float>: six first-order all-passes whose corner the LFO sweeps (once
     every four samples) around a centre frequency, with feedback and a linear dry/wet mix. */
-class NimbralPhaser
+class NimbralPhaser : public NimbralLfoEffect
 {
 public:
-    NimbralPhaser();
+    NimbralPhaser() noexcept;
 
-    void setRate (float newRateHz) noexcept;
-    void setDepth (float newDepth) noexcept;
     void setCentreFrequency (float newCentreHz) noexcept;
-    void setFeedback (float newFeedback) noexcept;
-    void setMix (float newMix) noexcept;
 
     void prepare (const juce::dsp::ProcessSpec& spec);
     /** Clears what it holds; the LFO and the glides start at their settings. */
@@ -114,7 +129,6 @@ public:
     void skip (int numSamples) noexcept;
 
 private:
-    void update() noexcept;
     /** How many of the next numSamples move the corners (the first one when the count is 0). */
     int stepsOfCorners (int numSamples) const noexcept;
     float upperFrequency() const noexcept { return (float) juce::jmin (20000.0, 0.49 * sampleRate); }
@@ -122,16 +136,9 @@ private:
     static constexpr int numStages = 6;
     static constexpr int maxUpdateCounter = 4;
 
-    NimbralLfo osc;
     std::array<juce::dsp::FirstOrderTPTFilter<float>, numStages> filters;
-    juce::SmoothedValue<float> oscVolume;
-    std::vector<juce::SmoothedValue<float>> feedbackVolume { 2 };
-    juce::dsp::DryWetMixer<float> dryWet;
-    std::vector<float> lastOutput { 2 };
     juce::AudioBuffer<float> bufferFrequency;
     float normCentreFrequency = 0.5f;
-    double sampleRate = 44100.0;
     int updateCounter = 0;
-
-    float rate = 1.0f, depth = 0.5f, feedback = 0.0f, mix = 0.5f, centreFrequency = 1300.0f;
+    float centreFrequency = 1300.0f;
 };
