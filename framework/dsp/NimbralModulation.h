@@ -61,7 +61,8 @@ protected:
 
     /** The mix, the channels and the LFO at lfoRate, for the spec. */
     void prepareShared (const juce::dsp::ProcessSpec& spec, double lfoRate);
-    /** The LFO and every glide start at their settings; the feedback goes. */
+    /** The LFO and every glide start at their settings (the LFO level's glide steps at
+        lfoRate); the feedback goes. */
     void resetShared (double lfoRate) noexcept;
     void update() noexcept;
     /** Bypassed, the block passes as it is: returns whether it was. */
