@@ -21,10 +21,7 @@ float peakOf (const juce::AudioBuffer<float>& buffer, int numChannels, int numSa
 }
 }
 
-TailWatch::TailWatch (juce::AudioProcessor& owner) : processor (owner)
-{
-    startTimer (timerIntervalMs);
-}
+TailWatch::TailWatch (juce::AudioProcessor& owner) : processor (owner) {}
 
 TailWatch::~TailWatch()
 {
@@ -41,11 +38,14 @@ void TailWatch::prepare (double sampleRate)
 
     // Parameters all exist by the first prepare, whichever of the processor's members owns
     // their tree.
+    // The timer starts here, not at construction: the owner sets the watch's functions in its
+    // constructor, which the message thread's timer must not read while they are being set.
     if (! listening)
     {
         listening = true;
         for (auto* parameter : processor.getParameters())
             parameter->addListener (this);
+        startTimer (timerIntervalMs);
     }
 
     // No block runs beside a prepare.
