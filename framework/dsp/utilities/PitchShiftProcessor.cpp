@@ -2,6 +2,7 @@
 #include "framework/dsp/NimbralVectorKernel.h"
 #include "framework/dsp/NimbralVectorPolar.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 
@@ -279,6 +280,7 @@ void PhaseVocoderPitchShifter::reset() noexcept
 void PhaseVocoderPitchShifter::resetState() noexcept
 {
     skippedFrames = 0;
+    silentSinceQuietTail = false;
     for (int ch = 0; ch < stateChannels; ++ch)
         clearPhaseHistory (ch);
     workFrame.clear();
@@ -336,6 +338,12 @@ double PhaseVocoderPitchShifter::advanceInDouble (int channel, int k) noexcept
     return synthesisPhase[index] = wrapPhase (advance * pitchFactor + synthesisPhase[index]);
 }
 
+void PhaseVocoderPitchShifter::clearedAfterQuietTail() noexcept
+{
+    resetState();
+    silentSinceQuietTail = true;
+}
+
 void PhaseVocoderPitchShifter::skippedSilentFrames (std::int64_t numFrames) noexcept
 {
     skippedFrames += numFrames;
@@ -357,10 +365,30 @@ void PhaseVocoderPitchShifter::turnBySkippedFrames() noexcept
 
 void PhaseVocoderPitchShifter::processFrame (int numChannels) noexcept
 {
+    const int channels = juce::jmin (numChannels, stateChannels, frameBuffer.getNumChannels());
+
+    // A frame of exact zeros after a quiet tail's clear shifts to zeros and would turn each
+    // bin by its silent turn (in the kernel's rounding): counted as skipped instead, it turns
+    // them as a sleep through it does.
+    if (silentSinceQuietTail)
+    {
+        bool silent = true;
+        for (int ch = 0; ch < channels && silent; ++ch)
+        {
+            const auto* frame = frameBuffer.getReadPointer (ch);
+            silent = std::all_of (frame, frame + frameSize, [] (float x) { return x == 0.0f; });
+        }
+        if (silent)
+        {
+            ++skippedFrames;
+            return;
+        }
+        silentSinceQuietTail = false;
+    }
+
     if (skippedFrames != 0)
         turnBySkippedFrames();
 
-    const int channels = juce::jmin (numChannels, stateChannels, frameBuffer.getNumChannels());
     const int numStretched = juce::jmin (stretchedFrame.getNumSamples(), (int) ((double) frameSize / pitchFactor));
 
     for (int ch = 0; ch < channels; ++ch)

@@ -36,7 +36,9 @@ namespace nimbral
 
     Frames of exact silence skipped while the instance slept (see OverlappingFFTProcessor::
     skipSilence) turn the synthesis phases as they would have: the first frame after them
-    turns each bin by its turn per frame of silence times their count.
+    turns each bin by its turn per frame of silence times their count. From a quiet tail's
+    clear on, frames of exact silence that run are counted the same way, so that an instance
+    kept awake through a silence lands on the same phases as one that slept through it.
 
     A frame that holds a non-finite sample, or one of 2^64 or more (where the transforms could
     overflow), plays as silence and clears its channel's phases, so the output stays finite
@@ -86,7 +88,7 @@ protected:
 private:
     void processFrame (int numChannels) noexcept override;
     void skippedSilentFrames (std::int64_t numFrames) noexcept override;
-    void clearedAfterQuietTail() noexcept override { resetState(); }
+    void clearedAfterQuietTail() noexcept override;
     /** The synthesis phases turned as the frames of silence skipped would have turned them. */
     void turnBySkippedFrames() noexcept;
     void shiftPhases (int channel) noexcept;
@@ -117,6 +119,8 @@ private:
     // last frame.
     std::vector<double> silentTurn;
     std::int64_t skippedFrames = 0;
+    // Only frames of exact silence have come since a quiet tail's clear: they count as skipped.
+    bool silentSinceQuietTail = false;
     // One channel's work: the bins' phases, rotations and the bins to decide in double.
     std::vector<float> phase;
     std::vector<double> rotation;

@@ -80,17 +80,9 @@ NimbralGuitarAudioProcessor::NimbralGuitarAudioProcessor()
     tailWatch.setTailOfSettings ([this] (double rate) { return tailSeconds (rate); });
     tailWatch.setInaudibleInputOfSettings ([] (double) { return TailWatch::inaudibleThrough (loudestSmallSignalGain); });
     tailWatch.setCountWhileAsleep ([this] (int numSamples) { countWhileAsleep (numSamples); });
-    // The flanger's, chorus's and phaser's LFOs run on through silence, and JUCE's give no
-    // way to move them on but to run them; the octaver's phases turn frame by frame through
-    // silence in float, which a skip reproduces only to about -85 dB of what follows. With
-    // one of them on the instance stays awake.
-    tailWatch.setMaySleepOfSettings ([this]
-    {
-        BlockParameters p;
-        blockParameterPointers->read (p);
-        const bool modulation = p.modFXSectionOn != 0.0f && (p.flangerOn != 0.0f || p.chorusOn != 0.0f || p.phaserOn != 0.0f);
-        return ! modulation && ! (p.tessaro > 0.0f);
-    });
+    // The effects' delays, rooms and filters hold only what is far below hearing by then;
+    // cleared, they take the silence the same way asleep and awake.
+    tailWatch.setClearAfterQuietTail ([this] { effects.clearHeldSound(); });
 
     const auto raw = [this] (const char* id) { return parameters.getRawParameterValue (id); };
     inputSectionOnValue = raw ("inputSectionOn");

@@ -282,6 +282,12 @@ void NimbralGuitarAudioProcessor::countWhileAsleep (int numSamples) noexcept
 {
     // Glides end where they would have: the sections design their settings on waking.
     forEachGlidingFilterGroup ([numSamples] (auto& filters) { filters.skip ((size_t) numSamples); });
+
+    // The LFOs of the effects that run go on as if the silence had run through them.
+    BlockParameters p;
+    blockParameterPointers->read (p);
+    if (on (p.modFXSectionOn))
+        effects.skipModulation (on (p.flangerOn), on (p.chorusOn), on (p.phaserOn), numSamples);
 }
 
 void NimbralGuitarAudioProcessor::resizeWorkBuffers (int numChannels, int numSamples)
@@ -618,8 +624,8 @@ void NimbralGuitarAudioProcessor::processModulationSection (juce::AudioBuffer<fl
     const int outs = getTotalNumOutputChannels();
     const int n = buffer.getNumSamples();
 
-    const auto run = [&] (juce::AudioBuffer<float>& channel, int source, juce::dsp::Chorus<float>& flanger,
-                          juce::dsp::Chorus<float>& chorus, juce::dsp::Phaser<float>& phaser)
+    const auto run = [&] (juce::AudioBuffer<float>& channel, int source, NimbralChorus& flanger, NimbralChorus& chorus,
+                          NimbralPhaser& phaser)
     {
         channel.copyFrom (0, 0, buffer, source, 0, n);
         Block block (channel);

@@ -16,10 +16,10 @@ constexpr double lfoBeats[] = { 1920.0, 960.0, 480.0, 240.0, 120.0, 90.0, 60.0, 
 bool isOn (const std::atomic<float>* p) noexcept  { return p->load() != 0.0f; }
 float get (const std::atomic<float>* p) noexcept  { return p->load(); }
 
-/** JUCE's chorus (the flanger too) delays by up to its centre delay plus half its 20 ms of
+/** The chorus (the flanger too) delays by up to its centre delay plus half its 20 ms of
     modulation at full depth. */
 constexpr double chorusModulationSeconds = 0.01;
-/** JUCE's phaser: six first-order all-passes whose corners the sweep keeps at 20 Hz or
+/** The phaser: six first-order all-passes whose corners the sweep keeps at 20 Hz or
     above (the most any one delays by is 1 / (pi x 20 Hz)), and a sample in its loop. */
 constexpr int phaserStages = 6;
 constexpr double phaserLowestCorner = 20.0;
@@ -234,7 +234,7 @@ void TimeAndModulationEffects::updatePhaser() noexcept
     }
 }
 
-void TimeAndModulationEffects::setModulation (juce::dsp::Chorus<float>& left, juce::dsp::Chorus<float>& right,
+void TimeAndModulationEffects::setModulation (NimbralChorus& left, NimbralChorus& right,
                                               float centreDelayMs, float depth, float rate, float feedback,
                                               float mix) noexcept
 {
@@ -334,6 +334,31 @@ void TimeAndModulationEffects::startModulationAtSettings() noexcept
         c->reset();
     for (auto* ph : { &phaserLeft, &phaserRight })
         ph->reset();
+}
+
+void TimeAndModulationEffects::skipModulation (bool flanger, bool chorus, bool phaser, int numSamples) noexcept
+{
+    if (flanger)
+        for (auto* c : { &flangerLeft, &flangerRight })
+            c->skip (numSamples);
+    if (chorus)
+        for (auto* c : { &chorusLeft, &chorusRight })
+            c->skip (numSamples);
+    if (phaser)
+        for (auto* ph : { &phaserLeft, &phaserRight })
+            ph->skip (numSamples);
+}
+
+void TimeAndModulationEffects::clearHeldSound() noexcept
+{
+    for (auto* line : { &delayLineLeft, &delayLineRight, &pingPongDelayLine, &echoDelayLine })
+        line->reset();
+    echoReverb.reset();
+    algorithmicReverb.reset();
+    for (auto* c : { &flangerLeft, &flangerRight, &chorusLeft, &chorusRight })
+        c->clearHeldSound();
+    for (auto* ph : { &phaserLeft, &phaserRight })
+        ph->clearHeldSound();
 }
 
 void TimeAndModulationEffects::applyRequestedUpdates() noexcept

@@ -9,6 +9,7 @@
 // threads (the editor) never touch the DSP objects: they call requestUpdate, which the audio
 // thread serves at the start of its next block. Nothing here allocates after prepare.
 
+#include "framework/dsp/NimbralModulation.h"
 #include "framework/dsp/NimbralReverb.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
@@ -61,6 +62,13 @@ public:
         settings instead of gliding there from JUCE's defaults over the first blocks. */
     void startModulationAtSettings() noexcept;
 
+    /** Audio thread: the flanger, chorus and phaser that are on move on by numSamples of
+        silence (see NimbralChorus::skip). */
+    void skipModulation (bool flanger, bool chorus, bool phaser, int numSamples) noexcept;
+    /** Audio thread: every effect lets go of what it holds of past sound (after a quiet
+        tail: far below hearing); the LFOs run on. */
+    void clearHeldSound() noexcept;
+
     /** Any thread: asks the audio thread to run the updaters of the given effects. */
     void requestUpdate (int effects) noexcept   { requestedUpdates.fetch_or (effects); }
     /** Audio thread, at the start of a block. */
@@ -91,8 +99,8 @@ public:
     juce::dsp::DelayLine<float> delayLineLeft, delayLineRight, pingPongDelayLine, echoDelayLine;
     float delayFeedback = 0.0f, echoFeedback = 0.0f;
     NimbralReverb echoReverb, algorithmicReverb;
-    juce::dsp::Chorus<float> flangerLeft, flangerRight, chorusLeft, chorusRight;
-    juce::dsp::Phaser<float> phaserLeft, phaserRight;
+    NimbralChorus flangerLeft, flangerRight, chorusLeft, chorusRight;
+    NimbralPhaser phaserLeft, phaserRight;
 
 private:
     struct Parameters
@@ -118,7 +126,7 @@ private:
         divides by zero. */
     double tableTempo() const noexcept { return (double) juce::jmax (1, cachedTempo); }
     double syncedOrFreeSeconds (std::atomic<float>* mode, std::atomic<float>* note, std::atomic<float>* timeMs) const noexcept;
-    void setModulation (juce::dsp::Chorus<float>& left, juce::dsp::Chorus<float>& right, float centreDelayMs,
+    void setModulation (NimbralChorus& left, NimbralChorus& right, float centreDelayMs,
                         float depth, float rate, float feedback, float mix) noexcept;
 
     Parameters p;

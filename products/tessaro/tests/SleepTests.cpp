@@ -15,21 +15,32 @@ using nimbral::test::SleepCheckOptions;
 
 TEST (TessaroSleep, WakesSoundingAsIfItNeverSleptAtDefaultsEverySectionOnAndAfterChangesWhileAsleep)
 {
-    // With the flanger, chorus, phaser or octaver on it stays awake; the echoes fall off
-    // faster than at the heaviest settings, so that the render falls asleep soon.
+    // The echoes fall off faster than at the heaviest settings, so that the render falls
+    // asleep soon.
     auto everySectionOn = tessaro::test::everySectionOn;
-    everySectionOn.push_back ({ "modFXSectionOn", 0.0f });
-    everySectionOn.push_back ({ "tessaro", 0.0f });
     everySectionOn.push_back ({ "delayFeedback", 0.5f });
     SleepCheckOptions options;
     options.cases = nimbral::test::defaultsAndEverySectionOn (everySectionOn, { { "outputLevel", -6.0f }, { "delayFeedback", 0.3f } });
+    // An LFO that is off stands still awake, so it must stand still asleep too: it is heard
+    // once it comes on.
+    options.cases.push_back ({ "the chorus alone, the flanger and the phaser on while asleep",
+                               { { "modFXSectionOn", 1.0f }, { "chorusOn", 1.0f } },
+                               [] (juce::AudioProcessor& p) { applyPlainSettings (p, { { "flangerOn", 1.0f }, { "phaserOn", 1.0f } }); } });
     nimbral::test::expectWakingSoundsAsIfItNeverSlept ([] { return std::make_unique<tessaro::NimbralGuitarAudioProcessor>(); }, options);
 }
 
-TEST (TessaroSleep, StaysAwakeWhileAnLfoOrTheOctaverRunsAndSleepsOnceTheyStop)
+TEST (TessaroSleep, TheOctaverWakesFromALongSleepOnThePhasesItWouldHaveTurnedTo)
 {
-    // JUCE's flanger, chorus and phaser LFOs cannot be moved on without running them, and a
-    // skip matches the octaver's phases only roughly: with one of them on it never sleeps.
+    // Its phases turn frame by frame through silence: half a minute of frames, asleep or
+    // kept awake, must land on the same ones.
+    SleepCheckOptions options;
+    options.cases = { { "the octaver alone", { { "tessaro", 100.0f } }, {} } };
+    options.asleepSeconds = 30.0;
+    nimbral::test::expectWakingSoundsAsIfItNeverSlept ([] { return std::make_unique<tessaro::NimbralGuitarAudioProcessor>(); }, options);
+}
+
+TEST (TessaroSleep, SleepsWithEachLfoOrTheOctaverOnAlone)
+{
     for (const auto* id : { "flangerOn", "chorusOn", "phaserOn", "tessaro" })
     {
         SCOPED_TRACE (id);
@@ -39,9 +50,6 @@ TEST (TessaroSleep, StaysAwakeWhileAnLfoOrTheOctaverRunsAndSleepsOnceTheyStop)
         ASSERT_TRUE (nimbral::test::prepareWithLayout (processor, 48000.0, 128, 2, 2));
         const auto limit = processor.tailWatch.getTailSeconds() + 2.0;
         ASSERT_TRUE (std::isfinite (limit));
-        EXPECT_FALSE (nimbral::test::playSilenceUntilAsleep (processor, limit));
-
-        applyPlainSettings (processor, { { id, 0.0f } });
-        EXPECT_TRUE (nimbral::test::playSilenceUntilAsleep (processor, processor.tailWatch.getTailSeconds() + 2.0));
+        EXPECT_TRUE (nimbral::test::playSilenceUntilAsleep (processor, limit));
     }
 }
