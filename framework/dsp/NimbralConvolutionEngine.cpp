@@ -20,8 +20,9 @@ namespace
     bin still adds its products in partition order, so the sums are those of one pass per
     partition and channel, whatever range of bins a call takes. No multiply and add are
     fused, so every clone of the callers below (the loader picks one for the widest vector
-    unit the processor has) gives the same bits. */
-template <bool twoChannels>
+    unit the processor has) gives the same bits. With `overwrite` the sums start from
+    zero instead of from what acc holds: the bits of clearing acc first, without the pass. */
+template <bool twoChannels, bool overwrite>
 inline __attribute__ ((always_inline)) void engineMultiplyAdd (float* __restrict accRe0, float* __restrict accIm0,
                                                               float* __restrict accRe1, float* __restrict accIm1,
                                                               const float* __restrict delayRe0, const float* __restrict delayIm0,
@@ -41,17 +42,18 @@ inline __attribute__ ((always_inline)) void engineMultiplyAdd (float* __restrict
 
     for (; k0 + width <= n; k0 += width)
     {
-        float re0[width], im0[width], re1[width], im1[width];
-        for (int j = 0; j < width; ++j)
-        {
-            re0[j] = accRe0[k0 + j];
-            im0[j] = accIm0[k0 + j];
-            if constexpr (twoChannels)
+        float re0[width] {}, im0[width] {}, re1[width] {}, im1[width] {};
+        if constexpr (! overwrite)
+            for (int j = 0; j < width; ++j)
             {
-                re1[j] = accRe1[k0 + j];
-                im1[j] = accIm1[k0 + j];
+                re0[j] = accRe0[k0 + j];
+                im0[j] = accIm0[k0 + j];
+                if constexpr (twoChannels)
+                {
+                    re1[j] = accRe1[k0 + j];
+                    im1[j] = accIm1[k0 + j];
+                }
             }
-        }
 
         for (int p = first, slot = firstSlot; p < last; ++p, slot = previous (slot))
         {
@@ -90,6 +92,14 @@ inline __attribute__ ((always_inline)) void engineMultiplyAdd (float* __restrict
         }
     }
 
+    if (overwrite && first < last)
+        for (int k = k0; k < n; ++k)
+        {
+            accRe0[k] = accIm0[k] = 0.0f;
+            if constexpr (twoChannels)
+                accRe1[k] = accIm1[k] = 0.0f;
+        }
+
     for (int p = first, slot = firstSlot; p < last && k0 < n; ++p, slot = previous (slot))
         for (int k = k0; k < n; ++k)
         {
@@ -107,10 +117,15 @@ inline __attribute__ ((always_inline)) void engineMultiplyAdd (float* __restrict
 NIMBRAL_VECTOR_KERNEL
 void multiplyAddPartitions (float* accRe, float* accIm, const float* delayRe, const float* delayIm,
                             const float* responseRe, const float* responseIm,
-                            int n, int stride, int numPartitions, int newest, int first, int last) noexcept
+                            int n, int stride, int numPartitions, int newest, int first, int last,
+                            bool overwrite) noexcept
 {
-    engineMultiplyAdd<false> (accRe, accIm, nullptr, nullptr, delayRe, delayIm, nullptr, nullptr, responseRe, responseIm,
-                              n, stride, numPartitions, newest, first, last);
+    if (overwrite)
+        engineMultiplyAdd<false, true> (accRe, accIm, nullptr, nullptr, delayRe, delayIm, nullptr, nullptr, responseRe,
+                                        responseIm, n, stride, numPartitions, newest, first, last);
+    else
+        engineMultiplyAdd<false, false> (accRe, accIm, nullptr, nullptr, delayRe, delayIm, nullptr, nullptr, responseRe,
+                                         responseIm, n, stride, numPartitions, newest, first, last);
 }
 
 /** Two channels that share the response: the response is read once for both. */
@@ -119,10 +134,14 @@ void multiplyAddPartitionsTwice (float* accRe0, float* accIm0, float* accRe1, fl
                                  const float* delayRe0, const float* delayIm0,
                                  const float* delayRe1, const float* delayIm1,
                                  const float* responseRe, const float* responseIm,
-                                 int n, int numPartitions, int newest, int first, int last) noexcept
+                                 int n, int numPartitions, int newest, int first, int last, bool overwrite) noexcept
 {
-    engineMultiplyAdd<true> (accRe0, accIm0, accRe1, accIm1, delayRe0, delayIm0, delayRe1, delayIm1, responseRe, responseIm,
-                             n, n, numPartitions, newest, first, last);
+    if (overwrite)
+        engineMultiplyAdd<true, true> (accRe0, accIm0, accRe1, accIm1, delayRe0, delayIm0, delayRe1, delayIm1, responseRe,
+                                       responseIm, n, n, numPartitions, newest, first, last);
+    else
+        engineMultiplyAdd<true, false> (accRe0, accIm0, accRe1, accIm1, delayRe0, delayIm0, delayRe1, delayIm1, responseRe,
+                                        responseIm, n, n, numPartitions, newest, first, last);
 }
 
 /** y = s + x * h over n bins; y may be x. */
@@ -332,13 +351,18 @@ struct PartitionedConvolutionEngine::Stage
         the first stage on time. */
     int buildingNewest() const noexcept               { return sumsIntoNext() ? nextSlot() : newest; }
 
+    /** Whether the sum being built holds nothing yet: the next partitions summed into it
+        write it (what it holds is the sum of a block done with, or zeros after a clear). */
+    bool sumStartsAnew() const noexcept               { return summed == firstSummedAhead; }
+
     /** The sum being built += the products of partitions [summed, sumDue (position)). */
     void sumAhead (int position) noexcept
     {
         const int due = sumDue (position);
         if (summed < due)
             multiplyAddPartitions (buildingRe(), buildingIm(), delayRe.data(), delayIm.data(), responseRe.data(),
-                                   responseIm.data(), bins, bins, numPartitions, buildingNewest(), summed, due);
+                                   responseIm.data(), bins, bins, numPartitions, buildingNewest(), summed, due,
+                                   sumStartsAnew());
         summed = juce::jmax (summed, due);
     }
 
@@ -348,17 +372,16 @@ struct PartitionedConvolutionEngine::Stage
     {
         if (numPartitions > 1)
             multiplyAddPartitions (nextSumRe.data(), nextSumIm.data(), delayRe.data(), delayIm.data(), responseRe.data(),
-                                   responseIm.data(), bins, bins, numPartitions, newest, 1, 2);
+                                   responseIm.data(), bins, bins, numPartitions, newest, 1, 2, sumStartsAnew());
         startNextSum();
     }
 
-    /** The sum built becomes the one played with, and the next starts from nothing. */
+    /** The sum built becomes the one played with; the next starts anew (see sumStartsAnew).
+        With one partition neither is ever written: both stay the zeros of the last clear. */
     void startNextSum() noexcept
     {
         std::swap (sumRe, nextSumRe);
         std::swap (sumIm, nextSumIm);
-        std::fill (nextSumRe.begin(), nextSumRe.end(), 0.0f);
-        std::fill (nextSumIm.begin(), nextSumIm.end(), 0.0f);
         summed = firstSummedAhead;
     }
 
@@ -385,6 +408,7 @@ struct PartitionedConvolutionEngine::Stage
     std::unique_ptr<SplitRealFft::Work> work;    // spread stages: the transform in progress
     int newest = 0;
     int summed = 0;        // stages not spread: the sum being built holds partitions [firstSummedAhead, summed)
+                           // (none: it holds a finished block's sum, or zeros, see sumStartsAnew)
     int newestInput = 0;   // spread stages: the input slot of the latest complete block
     int playing = 0;       // spread stages: which half of `output` is played (from `lead` on, the newest)
     int piece = 0;         // spread stages: the next piece of the period's work
@@ -738,7 +762,7 @@ void PartitionedConvolutionEngine::sumAheadOfBoth() noexcept
         multiplyAddPartitionsTwice (a.nextSumRe.data(), a.nextSumIm.data(), b.nextSumRe.data(), b.nextSumIm.data(),
                                     a.delayRe.data(), a.delayIm.data(), b.delayRe.data(), b.delayIm.data(),
                                     a.responseRe.data(), a.responseIm.data(), a.bins, a.numPartitions, a.nextSlot(),
-                                    a.summed, due);
+                                    a.summed, due, a.sumStartsAnew());
     a.summed = b.summed = juce::jmax (a.summed, due);
 
     for (auto& channel : channels)
@@ -768,7 +792,8 @@ void PartitionedConvolutionEngine::finishStepOfBoth() noexcept
     if (a.numPartitions > 1)
         multiplyAddPartitionsTwice (a.nextSumRe.data(), a.nextSumIm.data(), b.nextSumRe.data(), b.nextSumIm.data(),
                                     a.delayRe.data(), a.delayIm.data(), b.delayRe.data(), b.delayIm.data(),
-                                    a.responseRe.data(), a.responseIm.data(), a.bins, a.numPartitions, a.newest, 1, 2);
+                                    a.responseRe.data(), a.responseIm.data(), a.bins, a.numPartitions, a.newest, 1, 2,
+                                    a.sumStartsAnew());
     a.startNextSum();
     b.startNextSum();
 
@@ -800,8 +825,6 @@ void PartitionedConvolutionEngine::finishLateStages (Channel& channel) noexcept
 
         const float* due = t.time.data() + stage.blockSize;
         std::copy (due, due + stage.blockSize, stage.output.begin());
-        std::fill (stage.sumRe.begin(), stage.sumRe.end(), 0.0f);
-        std::fill (stage.sumIm.begin(), stage.sumIm.end(), 0.0f);
         stage.summed = stage.firstSummedAhead;
         std::copy (stage.window.begin() + stage.blockSize, stage.window.end(), stage.window.begin());
     }
@@ -863,17 +886,12 @@ void PartitionedConvolutionEngine::runPiece (Stage& stage, const Transform& t, i
     if (piece < t.multiplyAddPieces)
     {
         // Partition p meets the spectrum p blocks older than the newest (the kernel counts
-        // from the block after the one it is given); the first starts the sums.
+        // from the block after the one it is given); the first writes the sums.
         const auto [p0, p1, k0, n] = t.multiplyAddPiece (piece, stage.numPartitions);
-        if (p0 == 0)
-        {
-            std::fill (stage.sumRe.begin() + k0, stage.sumRe.begin() + k0 + n, 0.0f);
-            std::fill (stage.sumIm.begin() + k0, stage.sumIm.begin() + k0 + n, 0.0f);
-        }
         multiplyAddPartitions (stage.sumRe.data() + k0, stage.sumIm.data() + k0, stage.delayRe.data() + k0,
                                stage.delayIm.data() + k0, stage.responseRe.data() + k0, stage.responseIm.data() + k0,
                                n, stage.bins, stage.numPartitions, (stage.newest + stage.numPartitions - 1) % stage.numPartitions,
-                               p0, p1);
+                               p0, p1, p0 == 0);
         return;
     }
 
