@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <numeric>
 
 namespace
@@ -142,6 +143,57 @@ void multiplyAddPartitionsTwice (float* accRe0, float* accIm0, float* accRe1, fl
     else
         engineMultiplyAdd<true, false> (accRe0, accIm0, accRe1, accIm1, delayRe0, delayIm0, delayRe1, delayIm1, responseRe,
                                         responseIm, n, n, numPartitions, newest, first, last);
+}
+
+/** y[i] = s[i] + the sum over k in [0, taps) of h[k] x[i - k], for i in [0, n): x reaches
+    back taps - 1 samples before y's first. Each output adds its taps in order, then s, none
+    of them fused, so every clone gives the same bits. y may be s, not x. */
+NIMBRAL_VECTOR_KERNEL
+void convolveDirect (float* y, const float* s, const float* x, const float* __restrict h, int taps, int n) noexcept
+{
+    // Eight outputs to a vector, four vectors at a time so that their sums' additions overlap.
+    // The vectors move through memcpy only (unaligned, and no vector crosses a call).
+    using Eight = float __attribute__ ((vector_size (32)));
+    constexpr int lanes = 8, group = 4;
+
+    int i0 = 0;
+    for (; i0 + lanes * group <= n; i0 += lanes * group)
+    {
+        Eight acc[group] {}, v;
+        for (int k = 0; k < taps; ++k)
+            for (int g = 0; g < group; ++g)
+            {
+                std::memcpy (&v, x + i0 + g * lanes - k, sizeof (v));
+                acc[g] += h[k] * v;
+            }
+        for (int g = 0; g < group; ++g)
+        {
+            std::memcpy (&v, s + i0 + g * lanes, sizeof (v));
+            v += acc[g];
+            std::memcpy (y + i0 + g * lanes, &v, sizeof (v));
+        }
+    }
+
+    for (; i0 + lanes <= n; i0 += lanes)
+    {
+        Eight acc {}, v;
+        for (int k = 0; k < taps; ++k)
+        {
+            std::memcpy (&v, x + i0 - k, sizeof (v));
+            acc += h[k] * v;
+        }
+        std::memcpy (&v, s + i0, sizeof (v));
+        v += acc;
+        std::memcpy (y + i0, &v, sizeof (v));
+    }
+
+    for (int i = i0; i < n; ++i)
+    {
+        float acc = 0.0f;
+        for (int k = 0; k < taps; ++k)
+            acc += h[k] * x[i - k];
+        y[i] = s[i] + acc;
+    }
 }
 
 /** y = s + x * h over n bins; y may be x. */
@@ -404,7 +456,11 @@ struct PartitionedConvolutionEngine::Stage
     std::vector<float> sumRe, sumIm;             // the older partitions' products, or all of them
     std::vector<float> nextSumRe, nextSumIm;     // the first stage on time: the sum for the next block
     std::vector<float> output;                   // stages after the first: the block being played
-                                                 // (spread stages: and the next)
+                                                 // (spread stages: and the next); stage 0 with its
+                                                 // first partition direct: the older partitions'
+                                                 // part of the block being received
+    std::vector<float> firstTaps;                // stage 0 with its first partition direct: its
+                                                 // response samples, scaled
     std::unique_ptr<SplitRealFft::Work> work;    // spread stages: the transform in progress
     int newest = 0;
     int summed = 0;        // stages not spread: the sum being built holds partitions [firstSummedAhead, summed)
@@ -496,6 +552,10 @@ PartitionedConvolutionEngine::Placement PartitionedConvolutionEngine::placementF
     if (latency > 0)
         layouts.front().numPartitions = juce::jmax (1, layouts.front().numPartitions - 1);
 
+    // Four or more calls a first block would each pay a pair of transforms of 2 B0: the
+    // first partition's B0 taps per sample cost less then.
+    placement.directFirstPartition = latency == 0 && 4 * juce::jmax (1, maximumBlockSize) <= firstBlockSize;
+
     for (const auto& l : layouts)
         placement.pieceValues.push_back (l.spread() ? Transform::pieceValuesFor (l, maximumBlockSize) : 0);
 
@@ -535,6 +595,7 @@ PartitionedConvolutionEngine::PartitionedConvolutionEngine (const juce::AudioBuf
       latency (placement.latency),
       firstBlockSize (placement.firstBlockSize),
       firstStageDelayed (latency > 0),
+      directFirstPartition (placement.directFirstPartition),
       // Every stage holds its partitions' blocks, the block under way and (spread) one more,
       // and computes its output from them.
       historyLength ((std::int64_t) placement.layouts.back().offset
@@ -574,6 +635,13 @@ PartitionedConvolutionEngine::PartitionedConvolutionEngine (const juce::AudioBuf
                 const int start = placement.layouts[s].offset + p * b - (s == 0 ? 0 : latency);   // in the response
                 for (int i = juce::jmax (0, -start); samples != nullptr && i < b && start + i < response.getNumSamples(); ++i)
                     t.time[(size_t) i] = samples[start + i] * scale;
+
+                if (s == 0 && p == 0 && directFirstPartition)
+                {
+                    stage.firstTaps.assign ((size_t) b, 0.0f);
+                    for (int i = 0; samples != nullptr && i < b && i < response.getNumSamples(); ++i)
+                        stage.firstTaps[(size_t) i] = samples[i] * gain;
+                }
 
                 t.forward();
                 std::copy (t.re.data(), t.re.data() + stage.bins, stage.responseRe.begin() + p * stage.bins);
@@ -716,6 +784,17 @@ void PartitionedConvolutionEngine::processChunk (Channel& channel, float* sample
         spectrumIm = first.spectrumIm (slot);
     }
 
+    if (directFirstPartition)
+    {
+        // The block's spectrum is only needed once it is complete, for the delay line.
+        if (completesBlock)
+            t.forward (first.window.data(), spectrumRe, spectrumIm);
+        convolveDirect (samples, first.output.data() + positions.front(), first.window.data() + b0 + positions.front(),
+                        first.firstTaps.data(), b0, count);
+        addLateStages (channel, samples, count);
+        return;
+    }
+
     t.forward (first.window.data(), spectrumRe, spectrumIm);
     multiplyAddInto (t.re.data(), t.im.data(), first.sumRe.data(), first.sumIm.data(), spectrumRe, spectrumIm,
                      first.partitionRe (0), first.partitionIm (0), first.bins);
@@ -741,7 +820,25 @@ void PartitionedConvolutionEngine::beginFirstStageBlock (Channel& channel) noexc
     const int b0 = first.blockSize;
     first.newest = first.nextSlot();
     std::copy (first.window.begin() + b0, first.window.end(), first.window.begin());
-    std::fill (first.window.begin() + b0, first.window.end(), 0.0f);
+
+    // The transform of each partial block reads zeros where its samples are still to come;
+    // the direct first partition reads only those come, and transforms the block once whole.
+    if (! directFirstPartition)
+        std::fill (first.window.begin() + b0, first.window.end(), 0.0f);
+}
+
+/** Stage 0 with its first partition direct, its sum for the next block complete: the older
+    partitions' part of that block, the second half of the sum's inverse. One partition has no
+    older ones: its part stays the zeros of the last clear. */
+void PartitionedConvolutionEngine::computeOlderFirstStageOutput (Channel& channel) noexcept
+{
+    auto& first = channel.stages.front();
+    if (! directFirstPartition || first.numPartitions <= 1)
+        return;
+
+    auto& t = *transforms.front();
+    t.fft.inverse (first.sumRe.data(), first.sumIm.data(), t.time.data());
+    std::copy (t.time.begin() + first.blockSize, t.time.end(), first.output.begin());
 }
 
 void PartitionedConvolutionEngine::sumAhead (Channel& channel) noexcept
@@ -776,6 +873,7 @@ void PartitionedConvolutionEngine::finishStep (Channel& channel) noexcept
     {
         beginFirstStageBlock (channel);
         channel.stages.front().takeNextSum();
+        computeOlderFirstStageOutput (channel);
     }
 
     finishLateStages (channel);
@@ -796,6 +894,8 @@ void PartitionedConvolutionEngine::finishStepOfBoth() noexcept
                                     a.sumStartsAnew());
     a.startNextSum();
     b.startNextSum();
+    computeOlderFirstStageOutput (channels[0]);
+    computeOlderFirstStageOutput (channels[1]);
 
     finishLateStages (channels[0]);
     finishLateStages (channels[1]);
