@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <numeric>
 
 namespace
@@ -20,8 +21,9 @@ namespace
     bin still adds its products in partition order, so the sums are those of one pass per
     partition and channel, whatever range of bins a call takes. No multiply and add are
     fused, so every clone of the callers below (the loader picks one for the widest vector
-    unit the processor has) gives the same bits. */
-template <bool twoChannels>
+    unit the processor has) gives the same bits. With `overwrite` the sums start from
+    zero instead of from what acc holds: the bits of clearing acc first, without the pass. */
+template <bool twoChannels, bool overwrite>
 inline __attribute__ ((always_inline)) void engineMultiplyAdd (float* __restrict accRe0, float* __restrict accIm0,
                                                               float* __restrict accRe1, float* __restrict accIm1,
                                                               const float* __restrict delayRe0, const float* __restrict delayIm0,
@@ -41,17 +43,18 @@ inline __attribute__ ((always_inline)) void engineMultiplyAdd (float* __restrict
 
     for (; k0 + width <= n; k0 += width)
     {
-        float re0[width], im0[width], re1[width], im1[width];
-        for (int j = 0; j < width; ++j)
-        {
-            re0[j] = accRe0[k0 + j];
-            im0[j] = accIm0[k0 + j];
-            if constexpr (twoChannels)
+        float re0[width] {}, im0[width] {}, re1[width] {}, im1[width] {};
+        if constexpr (! overwrite)
+            for (int j = 0; j < width; ++j)
             {
-                re1[j] = accRe1[k0 + j];
-                im1[j] = accIm1[k0 + j];
+                re0[j] = accRe0[k0 + j];
+                im0[j] = accIm0[k0 + j];
+                if constexpr (twoChannels)
+                {
+                    re1[j] = accRe1[k0 + j];
+                    im1[j] = accIm1[k0 + j];
+                }
             }
-        }
 
         for (int p = first, slot = firstSlot; p < last; ++p, slot = previous (slot))
         {
@@ -90,6 +93,14 @@ inline __attribute__ ((always_inline)) void engineMultiplyAdd (float* __restrict
         }
     }
 
+    if (overwrite && first < last)
+        for (int k = k0; k < n; ++k)
+        {
+            accRe0[k] = accIm0[k] = 0.0f;
+            if constexpr (twoChannels)
+                accRe1[k] = accIm1[k] = 0.0f;
+        }
+
     for (int p = first, slot = firstSlot; p < last && k0 < n; ++p, slot = previous (slot))
         for (int k = k0; k < n; ++k)
         {
@@ -107,10 +118,15 @@ inline __attribute__ ((always_inline)) void engineMultiplyAdd (float* __restrict
 NIMBRAL_VECTOR_KERNEL
 void multiplyAddPartitions (float* accRe, float* accIm, const float* delayRe, const float* delayIm,
                             const float* responseRe, const float* responseIm,
-                            int n, int stride, int numPartitions, int newest, int first, int last) noexcept
+                            int n, int stride, int numPartitions, int newest, int first, int last,
+                            bool overwrite) noexcept
 {
-    engineMultiplyAdd<false> (accRe, accIm, nullptr, nullptr, delayRe, delayIm, nullptr, nullptr, responseRe, responseIm,
-                              n, stride, numPartitions, newest, first, last);
+    if (overwrite)
+        engineMultiplyAdd<false, true> (accRe, accIm, nullptr, nullptr, delayRe, delayIm, nullptr, nullptr, responseRe,
+                                        responseIm, n, stride, numPartitions, newest, first, last);
+    else
+        engineMultiplyAdd<false, false> (accRe, accIm, nullptr, nullptr, delayRe, delayIm, nullptr, nullptr, responseRe,
+                                         responseIm, n, stride, numPartitions, newest, first, last);
 }
 
 /** Two channels that share the response: the response is read once for both. */
@@ -119,10 +135,65 @@ void multiplyAddPartitionsTwice (float* accRe0, float* accIm0, float* accRe1, fl
                                  const float* delayRe0, const float* delayIm0,
                                  const float* delayRe1, const float* delayIm1,
                                  const float* responseRe, const float* responseIm,
-                                 int n, int numPartitions, int newest, int first, int last) noexcept
+                                 int n, int numPartitions, int newest, int first, int last, bool overwrite) noexcept
 {
-    engineMultiplyAdd<true> (accRe0, accIm0, accRe1, accIm1, delayRe0, delayIm0, delayRe1, delayIm1, responseRe, responseIm,
-                             n, n, numPartitions, newest, first, last);
+    if (overwrite)
+        engineMultiplyAdd<true, true> (accRe0, accIm0, accRe1, accIm1, delayRe0, delayIm0, delayRe1, delayIm1, responseRe,
+                                       responseIm, n, n, numPartitions, newest, first, last);
+    else
+        engineMultiplyAdd<true, false> (accRe0, accIm0, accRe1, accIm1, delayRe0, delayIm0, delayRe1, delayIm1, responseRe,
+                                        responseIm, n, n, numPartitions, newest, first, last);
+}
+
+/** y[i] = s[i] + the sum over k in [0, taps) of h[k] x[i - k], for i in [0, n): x reaches
+    back taps - 1 samples before y's first. Each output adds its taps in order, then s, none
+    of them fused, so every clone gives the same bits. y may be s, not x. */
+NIMBRAL_VECTOR_KERNEL
+void convolveDirect (float* y, const float* s, const float* x, const float* __restrict h, int taps, int n) noexcept
+{
+    // Eight outputs to a vector, four vectors at a time so that their sums' additions overlap.
+    // The vectors move through memcpy only (unaligned, and no vector crosses a call).
+    using Eight = float __attribute__ ((vector_size (32)));
+    constexpr int lanes = 8, group = 4;
+
+    int i0 = 0;
+    for (; i0 + lanes * group <= n; i0 += lanes * group)
+    {
+        Eight acc[group] {}, v;
+        for (int k = 0; k < taps; ++k)
+            for (int g = 0; g < group; ++g)
+            {
+                std::memcpy (&v, x + i0 + g * lanes - k, sizeof (v));
+                acc[g] += h[k] * v;
+            }
+        for (int g = 0; g < group; ++g)
+        {
+            std::memcpy (&v, s + i0 + g * lanes, sizeof (v));
+            v += acc[g];
+            std::memcpy (y + i0 + g * lanes, &v, sizeof (v));
+        }
+    }
+
+    for (; i0 + lanes <= n; i0 += lanes)
+    {
+        Eight acc {}, v;
+        for (int k = 0; k < taps; ++k)
+        {
+            std::memcpy (&v, x + i0 - k, sizeof (v));
+            acc += h[k] * v;
+        }
+        std::memcpy (&v, s + i0, sizeof (v));
+        v += acc;
+        std::memcpy (y + i0, &v, sizeof (v));
+    }
+
+    for (int i = i0; i < n; ++i)
+    {
+        float acc = 0.0f;
+        for (int k = 0; k < taps; ++k)
+            acc += h[k] * x[i - k];
+        y[i] = s[i] + acc;
+    }
 }
 
 /** y = s + x * h over n bins; y may be x. */
@@ -332,13 +403,18 @@ struct PartitionedConvolutionEngine::Stage
         the first stage on time. */
     int buildingNewest() const noexcept               { return sumsIntoNext() ? nextSlot() : newest; }
 
+    /** Whether the sum being built holds nothing yet: the next partitions summed into it
+        write it (what it holds is the sum of a block done with, or zeros after a clear). */
+    bool sumStartsAnew() const noexcept               { return summed == firstSummedAhead; }
+
     /** The sum being built += the products of partitions [summed, sumDue (position)). */
     void sumAhead (int position) noexcept
     {
         const int due = sumDue (position);
         if (summed < due)
             multiplyAddPartitions (buildingRe(), buildingIm(), delayRe.data(), delayIm.data(), responseRe.data(),
-                                   responseIm.data(), bins, bins, numPartitions, buildingNewest(), summed, due);
+                                   responseIm.data(), bins, bins, numPartitions, buildingNewest(), summed, due,
+                                   sumStartsAnew());
         summed = juce::jmax (summed, due);
     }
 
@@ -348,17 +424,16 @@ struct PartitionedConvolutionEngine::Stage
     {
         if (numPartitions > 1)
             multiplyAddPartitions (nextSumRe.data(), nextSumIm.data(), delayRe.data(), delayIm.data(), responseRe.data(),
-                                   responseIm.data(), bins, bins, numPartitions, newest, 1, 2);
+                                   responseIm.data(), bins, bins, numPartitions, newest, 1, 2, sumStartsAnew());
         startNextSum();
     }
 
-    /** The sum built becomes the one played with, and the next starts from nothing. */
+    /** The sum built becomes the one played with; the next starts anew (see sumStartsAnew).
+        With one partition neither is ever written: both stay the zeros of the last clear. */
     void startNextSum() noexcept
     {
         std::swap (sumRe, nextSumRe);
         std::swap (sumIm, nextSumIm);
-        std::fill (nextSumRe.begin(), nextSumRe.end(), 0.0f);
-        std::fill (nextSumIm.begin(), nextSumIm.end(), 0.0f);
         summed = firstSummedAhead;
     }
 
@@ -381,10 +456,15 @@ struct PartitionedConvolutionEngine::Stage
     std::vector<float> sumRe, sumIm;             // the older partitions' products, or all of them
     std::vector<float> nextSumRe, nextSumIm;     // the first stage on time: the sum for the next block
     std::vector<float> output;                   // stages after the first: the block being played
-                                                 // (spread stages: and the next)
+                                                 // (spread stages: and the next); stage 0 with its
+                                                 // first partition direct: the older partitions'
+                                                 // part of the block being received
+    std::vector<float> firstTaps;                // stage 0 with its first partition direct: its
+                                                 // response samples, scaled
     std::unique_ptr<SplitRealFft::Work> work;    // spread stages: the transform in progress
     int newest = 0;
     int summed = 0;        // stages not spread: the sum being built holds partitions [firstSummedAhead, summed)
+                           // (none: it holds a finished block's sum, or zeros, see sumStartsAnew)
     int newestInput = 0;   // spread stages: the input slot of the latest complete block
     int playing = 0;       // spread stages: which half of `output` is played (from `lead` on, the newest)
     int piece = 0;         // spread stages: the next piece of the period's work
@@ -472,6 +552,10 @@ PartitionedConvolutionEngine::Placement PartitionedConvolutionEngine::placementF
     if (latency > 0)
         layouts.front().numPartitions = juce::jmax (1, layouts.front().numPartitions - 1);
 
+    // Four or more calls a first block would each pay a pair of transforms of 2 B0: the
+    // first partition's B0 taps per sample cost less then.
+    placement.directFirstPartition = latency == 0 && 4 * juce::jmax (1, maximumBlockSize) <= firstBlockSize;
+
     for (const auto& l : layouts)
         placement.pieceValues.push_back (l.spread() ? Transform::pieceValuesFor (l, maximumBlockSize) : 0);
 
@@ -511,6 +595,7 @@ PartitionedConvolutionEngine::PartitionedConvolutionEngine (const juce::AudioBuf
       latency (placement.latency),
       firstBlockSize (placement.firstBlockSize),
       firstStageDelayed (latency > 0),
+      directFirstPartition (placement.directFirstPartition),
       // Every stage holds its partitions' blocks, the block under way and (spread) one more,
       // and computes its output from them.
       historyLength ((std::int64_t) placement.layouts.back().offset
@@ -550,6 +635,13 @@ PartitionedConvolutionEngine::PartitionedConvolutionEngine (const juce::AudioBuf
                 const int start = placement.layouts[s].offset + p * b - (s == 0 ? 0 : latency);   // in the response
                 for (int i = juce::jmax (0, -start); samples != nullptr && i < b && start + i < response.getNumSamples(); ++i)
                     t.time[(size_t) i] = samples[start + i] * scale;
+
+                if (s == 0 && p == 0 && directFirstPartition)
+                {
+                    stage.firstTaps.assign ((size_t) b, 0.0f);
+                    for (int i = 0; samples != nullptr && i < b && i < response.getNumSamples(); ++i)
+                        stage.firstTaps[(size_t) i] = samples[i] * gain;
+                }
 
                 t.forward();
                 std::copy (t.re.data(), t.re.data() + stage.bins, stage.responseRe.begin() + p * stage.bins);
@@ -692,6 +784,17 @@ void PartitionedConvolutionEngine::processChunk (Channel& channel, float* sample
         spectrumIm = first.spectrumIm (slot);
     }
 
+    if (directFirstPartition)
+    {
+        // The block's spectrum is only needed once it is complete, for the delay line.
+        if (completesBlock)
+            t.forward (first.window.data(), spectrumRe, spectrumIm);
+        convolveDirect (samples, first.output.data() + positions.front(), first.window.data() + b0 + positions.front(),
+                        first.firstTaps.data(), b0, count);
+        addLateStages (channel, samples, count);
+        return;
+    }
+
     t.forward (first.window.data(), spectrumRe, spectrumIm);
     multiplyAddInto (t.re.data(), t.im.data(), first.sumRe.data(), first.sumIm.data(), spectrumRe, spectrumIm,
                      first.partitionRe (0), first.partitionIm (0), first.bins);
@@ -717,7 +820,25 @@ void PartitionedConvolutionEngine::beginFirstStageBlock (Channel& channel) noexc
     const int b0 = first.blockSize;
     first.newest = first.nextSlot();
     std::copy (first.window.begin() + b0, first.window.end(), first.window.begin());
-    std::fill (first.window.begin() + b0, first.window.end(), 0.0f);
+
+    // The transform of each partial block reads zeros where its samples are still to come;
+    // the direct first partition reads only those come, and transforms the block once whole.
+    if (! directFirstPartition)
+        std::fill (first.window.begin() + b0, first.window.end(), 0.0f);
+}
+
+/** Stage 0 with its first partition direct, its sum for the next block complete: the older
+    partitions' part of that block, the second half of the sum's inverse. One partition has no
+    older ones: its part stays the zeros of the last clear. */
+void PartitionedConvolutionEngine::computeOlderFirstStageOutput (Channel& channel) noexcept
+{
+    auto& first = channel.stages.front();
+    if (! directFirstPartition || first.numPartitions <= 1)
+        return;
+
+    auto& t = *transforms.front();
+    t.fft.inverse (first.sumRe.data(), first.sumIm.data(), t.time.data());
+    std::copy (t.time.begin() + first.blockSize, t.time.end(), first.output.begin());
 }
 
 void PartitionedConvolutionEngine::sumAhead (Channel& channel) noexcept
@@ -738,7 +859,7 @@ void PartitionedConvolutionEngine::sumAheadOfBoth() noexcept
         multiplyAddPartitionsTwice (a.nextSumRe.data(), a.nextSumIm.data(), b.nextSumRe.data(), b.nextSumIm.data(),
                                     a.delayRe.data(), a.delayIm.data(), b.delayRe.data(), b.delayIm.data(),
                                     a.responseRe.data(), a.responseIm.data(), a.bins, a.numPartitions, a.nextSlot(),
-                                    a.summed, due);
+                                    a.summed, due, a.sumStartsAnew());
     a.summed = b.summed = juce::jmax (a.summed, due);
 
     for (auto& channel : channels)
@@ -752,6 +873,7 @@ void PartitionedConvolutionEngine::finishStep (Channel& channel) noexcept
     {
         beginFirstStageBlock (channel);
         channel.stages.front().takeNextSum();
+        computeOlderFirstStageOutput (channel);
     }
 
     finishLateStages (channel);
@@ -768,9 +890,12 @@ void PartitionedConvolutionEngine::finishStepOfBoth() noexcept
     if (a.numPartitions > 1)
         multiplyAddPartitionsTwice (a.nextSumRe.data(), a.nextSumIm.data(), b.nextSumRe.data(), b.nextSumIm.data(),
                                     a.delayRe.data(), a.delayIm.data(), b.delayRe.data(), b.delayIm.data(),
-                                    a.responseRe.data(), a.responseIm.data(), a.bins, a.numPartitions, a.newest, 1, 2);
+                                    a.responseRe.data(), a.responseIm.data(), a.bins, a.numPartitions, a.newest, 1, 2,
+                                    a.sumStartsAnew());
     a.startNextSum();
     b.startNextSum();
+    computeOlderFirstStageOutput (channels[0]);
+    computeOlderFirstStageOutput (channels[1]);
 
     finishLateStages (channels[0]);
     finishLateStages (channels[1]);
@@ -800,8 +925,6 @@ void PartitionedConvolutionEngine::finishLateStages (Channel& channel) noexcept
 
         const float* due = t.time.data() + stage.blockSize;
         std::copy (due, due + stage.blockSize, stage.output.begin());
-        std::fill (stage.sumRe.begin(), stage.sumRe.end(), 0.0f);
-        std::fill (stage.sumIm.begin(), stage.sumIm.end(), 0.0f);
         stage.summed = stage.firstSummedAhead;
         std::copy (stage.window.begin() + stage.blockSize, stage.window.end(), stage.window.begin());
     }
@@ -863,17 +986,12 @@ void PartitionedConvolutionEngine::runPiece (Stage& stage, const Transform& t, i
     if (piece < t.multiplyAddPieces)
     {
         // Partition p meets the spectrum p blocks older than the newest (the kernel counts
-        // from the block after the one it is given); the first starts the sums.
+        // from the block after the one it is given); the first writes the sums.
         const auto [p0, p1, k0, n] = t.multiplyAddPiece (piece, stage.numPartitions);
-        if (p0 == 0)
-        {
-            std::fill (stage.sumRe.begin() + k0, stage.sumRe.begin() + k0 + n, 0.0f);
-            std::fill (stage.sumIm.begin() + k0, stage.sumIm.begin() + k0 + n, 0.0f);
-        }
         multiplyAddPartitions (stage.sumRe.data() + k0, stage.sumIm.data() + k0, stage.delayRe.data() + k0,
                                stage.delayIm.data() + k0, stage.responseRe.data() + k0, stage.responseIm.data() + k0,
                                n, stage.bins, stage.numPartitions, (stage.newest + stage.numPartitions - 1) % stage.numPartitions,
-                               p0, p1);
+                               p0, p1, p0 == 0);
         return;
     }
 

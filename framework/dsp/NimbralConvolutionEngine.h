@@ -13,7 +13,11 @@
 //    than the transforms of larger stages) in blocks of B0 with no delay: every call
 //    transforms the partial block; the older partitions are summed over the block before,
 //    in shares as its samples come in, but for the one that meets the block just complete,
-//    so that no host block among those of a first block does more of that work than another;
+//    so that no host block among those of a first block does more of that work than another.
+//    Where the host's blocks are a quarter of B0 or shorter (four or more pairs of transforms
+//    a first block), the first partition is convolved directly instead, its B0 taps a
+//    sample, and the older partitions' part of a block is one inverse transform of their sum
+//    once the block before is complete, which also transforms that block whole;
 //  - stage k (block Bk = 4^k x B0) convolves the samples from Bk on (from Bk plus its lead
 //    when it is spread, below) up to where the next begins, the last one to the end, in
 //    blocks of Bk. A stage that is not spread begins at Bk: its output is due the moment the
@@ -166,13 +170,15 @@ private:
     struct Placement
     {
         int latency = 0, firstBlockSize = 0;
+        bool directFirstPartition = false;   // stage 0 on time convolves its first partition directly
         std::vector<Layout> layouts;
         std::vector<int> pieceValues;
         std::vector<std::vector<int>> startPositions;
 
         bool operator== (const Placement& o) const noexcept
         {
-            return latency == o.latency && firstBlockSize == o.firstBlockSize && layouts == o.layouts
+            return latency == o.latency && firstBlockSize == o.firstBlockSize
+                && directFirstPartition == o.directFirstPartition && layouts == o.layouts
                 && pieceValues == o.pieceValues && startPositions == o.startPositions;
         }
     };
@@ -184,6 +190,7 @@ private:
     void addLateStages (Channel&, float* samples, int count) noexcept;
     void finishStep (Channel&) noexcept;
     void beginFirstStageBlock (Channel&) noexcept;
+    void computeOlderFirstStageOutput (Channel&) noexcept;
     void finishLateStages (Channel&) noexcept;
     void finishStepOfBoth() noexcept;
     void sumAhead (Channel&) noexcept;
@@ -203,6 +210,7 @@ private:
     const Placement placement;
     const int latency, firstBlockSize;
     const bool firstStageDelayed;   // with a fixed latency stage 0 plays each block one block late
+    const bool directFirstPartition;   // see Placement
     const std::int64_t historyLength;   // input samples that can still reach the output or the state
     std::int64_t silentInputSamples;    // exact zeros in, since the last other sample or a reset
     std::int64_t sleptSeen;             // the phase's slept samples when the engine last ran
