@@ -6,6 +6,9 @@
 
 #include <gtest/gtest.h>
 #include <juce_gui_extra/juce_gui_extra.h>
+#include <pluginterfaces/vst/ivstaudioprocessor.h>
+#include <pluginterfaces/vst/ivstcomponent.h>
+#include <pluginterfaces/vst/ivstparameterchanges.h>
 
 #include <memory>
 
@@ -16,6 +19,7 @@
 #include <functional>
 #include <limits>
 #include <thread>
+#include <tuple>
 #include <vector>
 
 namespace nimbral::test
@@ -460,6 +464,142 @@ void expectInstancesComeAndGoWhileTheirTimersRun (PluginFormat format, const juc
     }
 }
 
+namespace
+{
+/** One process call's parameter changes, in or out, as a VST3 host keeps them: a queue of
+    points for each parameter. It lives on the caller's stack: no reference counting. */
+class DirectParameterChanges final : public Steinberg::Vst::IParameterChanges
+{
+public:
+    struct Queue final : Steinberg::Vst::IParamValueQueue
+    {
+        explicit Queue (Steinberg::Vst::ParamID parameter) : id (parameter) {}
+
+        Steinberg::Vst::ParamID PLUGIN_API getParameterId() override { return id; }
+        Steinberg::int32 PLUGIN_API getPointCount() override        { return (Steinberg::int32) points.size(); }
+
+        Steinberg::tresult PLUGIN_API getPoint (Steinberg::int32 index, Steinberg::int32& offset,
+                                                Steinberg::Vst::ParamValue& value) override
+        {
+            if (! juce::isPositiveAndBelow (index, points.size()))
+                return Steinberg::kInvalidArgument;
+            std::tie (offset, value) = points[(size_t) index];
+            return Steinberg::kResultTrue;
+        }
+
+        Steinberg::tresult PLUGIN_API addPoint (Steinberg::int32 offset, Steinberg::Vst::ParamValue value,
+                                                Steinberg::int32& index) override
+        {
+            index = (Steinberg::int32) points.size();
+            points.emplace_back (offset, value);
+            return Steinberg::kResultTrue;
+        }
+
+        Steinberg::tresult PLUGIN_API queryInterface (const Steinberg::TUID, void** object) override
+        {
+            *object = nullptr;
+            return Steinberg::kNoInterface;
+        }
+        Steinberg::uint32 PLUGIN_API addRef() override  { return 1; }
+        Steinberg::uint32 PLUGIN_API release() override { return 1; }
+
+        Steinberg::Vst::ParamID id;
+        std::vector<std::pair<Steinberg::int32, Steinberg::Vst::ParamValue>> points;
+    };
+
+    Steinberg::int32 PLUGIN_API getParameterCount() override { return (Steinberg::int32) queues.size(); }
+
+    Steinberg::Vst::IParamValueQueue* PLUGIN_API getParameterData (Steinberg::int32 index) override
+    {
+        return juce::isPositiveAndBelow (index, queues.size()) ? queues[(size_t) index].get() : nullptr;
+    }
+
+    Steinberg::Vst::IParamValueQueue* PLUGIN_API addParameterData (const Steinberg::Vst::ParamID& id,
+                                                                   Steinberg::int32& index) override
+    {
+        for (index = 0; index < (Steinberg::int32) queues.size(); ++index)
+            if (queues[(size_t) index]->id == id)
+                return queues[(size_t) index].get();
+        queues.push_back (std::make_unique<Queue> (id));
+        return queues.back().get();
+    }
+
+    Steinberg::tresult PLUGIN_API queryInterface (const Steinberg::TUID, void** object) override
+    {
+        *object = nullptr;
+        return Steinberg::kNoInterface;
+    }
+    Steinberg::uint32 PLUGIN_API addRef() override  { return 1; }
+    Steinberg::uint32 PLUGIN_API release() override { return 1; }
+
+    std::vector<std::unique_ptr<Queue>> queues;
+};
+
+/** One block of stereo silence through the prepared VST3 plug-in's own process call with the
+    given parameter changes, on a thread of its own (as a player's: the wrapper reports the
+    changes made off the message thread in the call's output changes). */
+void processDirectly (HostedPlugin& host, DirectParameterChanges& in, DirectParameterChanges& out)
+{
+    Steinberg::Vst::IAudioProcessor* processor = nullptr;
+    auto* component = host.vst3Component();
+    ASSERT_NE (component, nullptr);
+    ASSERT_EQ (component->queryInterface (Steinberg::Vst::IAudioProcessor::iid, reinterpret_cast<void**> (&processor)),
+               Steinberg::kResultOk);
+
+    constexpr int samples = 256;
+    juce::AudioBuffer<float> audio (2, samples);
+    audio.clear();
+    Steinberg::Vst::AudioBusBuffers input {}, output {};
+    input.numChannels = output.numChannels = 2;
+    float* channels[] { audio.getWritePointer (0), audio.getWritePointer (1) };
+    input.channelBuffers32 = output.channelBuffers32 = channels;
+
+    Steinberg::Vst::ProcessData data;
+    data.processMode = Steinberg::Vst::kRealtime;
+    data.symbolicSampleSize = Steinberg::Vst::kSample32;
+    data.numSamples = samples;
+    data.numInputs = data.numOutputs = 1;
+    data.inputs = &input;
+    data.outputs = &output;
+    data.inputParameterChanges = &in;
+    data.outputParameterChanges = &out;
+
+    Steinberg::tresult result = Steinberg::kResultFalse;
+    std::thread ([&] { result = processor->process (data); }).join();
+    processor->release();
+    EXPECT_EQ (result, Steinberg::kResultTrue);
+}
+
+/** What a VST3 host is told of the controller's moves of `own` (through the controller
+    parameters JUCE's wrapper adds for MIDI channel 1): each process call in which one moves it
+    reports the value it was set to (value / 127, before any snapping to its steps) once, at
+    the block's start; a call in which nothing moves reports nothing. */
+void expectControllerMovesAreReportedToTheHost (HostedPlugin& host, const juce::RangedAudioParameter& own, int controller)
+{
+    constexpr Steinberg::Vst::ParamID firstControllerParameter = 0x6d636d00;
+    const auto controllerParameter = firstControllerParameter + (Steinberg::Vst::ParamID) controller;
+    const auto ownId = (Steinberg::Vst::ParamID) vst3ParamIdFor (own.paramID);
+
+    for (const int value : { 127, 0, 90 })
+    {
+        SCOPED_TRACE ("controller " + juce::String (controller) + " at " + juce::String (value));
+        DirectParameterChanges moves, reported, nothing, reportedAfter;
+        Steinberg::int32 index = 0, point = 0;
+        moves.addParameterData (controllerParameter, index)->addPoint (3, (double) value / 127.0, point);
+        processDirectly (host, moves, reported);
+
+        ASSERT_EQ (reported.queues.size(), (size_t) 1);
+        EXPECT_EQ (reported.queues[0]->id, ownId);
+        ASSERT_EQ (reported.queues[0]->points.size(), (size_t) 1);
+        EXPECT_EQ (reported.queues[0]->points[0].first, 0);
+        EXPECT_NEAR (reported.queues[0]->points[0].second, value / 127.0, 1.0e-6);
+
+        processDirectly (host, nothing, reportedAfter);
+        EXPECT_TRUE (reportedAfter.queues.empty()) << "reported again in a block with no move";
+    }
+}
+}
+
 void expectMidiMapMovesParameters (PluginFormat format, const juce::String& path, juce::AudioProcessor& product,
                                    const juce::String& productFolder, const std::vector<MidiMapping>& mappings)
 {
@@ -546,6 +686,15 @@ void expectMidiMapMovesParameters (PluginFormat format, const juce::String& path
     play (juce::MidiMessage::controllerEvent (1, unmappedController, 120));
     play (juce::MidiMessage::programChange (1, unmappedProgram));
     EXPECT_EQ (kept(), before);
+
+    // JUCE's VST3 host passes what the plug-in reports on to the edit controller alone: the
+    // plug-in's own process calls show it.
+    if (host.format() == PluginFormat::vst3)
+        for (const auto& m : mappings)
+            for (auto* p : product.getParameters())
+                if (auto* ranged = dynamic_cast<const juce::RangedAudioParameter*> (p);
+                    m.key == MidiMapping::Key::controller && ranged != nullptr && ranged->paramID == m.parameterId)
+                    expectControllerMovesAreReportedToTheHost (host, *ranged, m.number);
 }
 
 void applySettings (HostedPlugin& host, const ParameterSettings& settings)

@@ -80,7 +80,8 @@ struct MidiMapping
     made: no instance of the bundle may be alive) with `mappings`, then plays a fresh instance
     with MIDI messages in its input. Each mapped controller's values must move its parameter
     to value / 127 of the product's normalised range, and each mapped program change toggle its
-    switch, as the host sees them; messages of keys the map lacks move nothing. `product` (an
+    switch, as the host sees them, and to a VST3 host each controller's move is reported once,
+    in the process call that made it; messages of keys the map lacks move nothing. `product` (an
     instance of the product's own processor) gives the ranges. The file is removed afterwards. */
 void expectMidiMapMovesParameters (PluginFormat format, const juce::String& path, juce::AudioProcessor& product,
                                    const juce::String& productFolder, const std::vector<MidiMapping>& mappings);

@@ -272,15 +272,8 @@ juce::StringArray HostedPlugin::programNames() const
         return names;
     }
 
-    struct ComponentFinder : juce::ExtensionsVisitor
-    {
-        void visitVST3Client (const VST3Client& client) override { component = client.getIComponentPtr(); }
-        Steinberg::FUnknown* component = nullptr;
-    } finder;
-    instance->getExtensions (finder);
-
     juce::StringArray names;
-    auto* component = finder.component;
+    auto* component = vst3Component();
     Steinberg::Vst::IUnitInfo* units = nullptr;
 
     if (component == nullptr
@@ -304,6 +297,20 @@ juce::StringArray HostedPlugin::programNames() const
 
     units->release();
     return names;
+}
+
+Steinberg::Vst::IComponent* HostedPlugin::vst3Component() const
+{
+    struct ComponentFinder : juce::ExtensionsVisitor
+    {
+        void visitVST3Client (const VST3Client& client) override { component = client.getIComponentPtr(); }
+        Steinberg::Vst::IComponent* component = nullptr;
+    } finder;
+
+    if (pluginFormat == PluginFormat::vst3)
+        instance->getExtensions (finder);
+
+    return finder.component;
 }
 
 juce::MemoryBlock HostedPlugin::saveState()

@@ -120,6 +120,10 @@ public:
     /** A process call of no samples: what a host sends to exchange parameter changes only. */
     void processNothing();
 
+    /** VST3: the plug-in's component as the host holds it (null for LV2), for the calls a host
+        makes that JUCE's host offers no way to make. */
+    Steinberg::Vst::IComponent* vst3Component() const;
+
     /** JUCE's LV2 host embeds the plug-in's X11 window in its editor, which needs a display
         server (prepareForDesktopWindows()); JUCE's VST3 host makes its editor without one. */
     bool editorNeedsDisplay() const noexcept          { return pluginFormat == PluginFormat::lv2; }
