@@ -240,9 +240,16 @@ nimbral_mended_juce_copy(
 nimbral_use_mended_wrapper(juce_audio_plugin_client_LV2 juce_audio_plugin_client_LV2.cpp
     "${nimbral_wrappers_dir}/juce_LV2_Client.cpp")
 
-# VST3: every process call maps the host's input buses through a copy of each bus's channel
-# mapping, whose vector of channel indices is allocated and freed again; the mended header reads
-# the mapping in place. The wrapper's copy includes the module's own files by their module path.
+# VST3 (each mend in the order of the pairs below):
+# - Every process call maps the host's input buses through a copy of each bus's channel mapping,
+#   whose vector of channel indices is allocated and freed again; the mended header reads the
+#   mapping in place.
+# - Every process call reads the flag word of each of the processor's parameters, one bit each,
+#   to report to the host those that changed off the message thread (a MIDI map moving one from
+#   the audio thread); nearly every block none has. A flag raised after each change lets the
+#   call skip the scan until one comes: what the host is told, and in which block, stays the
+#   same (a change made while a scan runs is reported in that block or the next, as before).
+# The wrapper's copy includes the module's own files by their module path.
 nimbral_mended_juce_copy(
     "${nimbral_processors_path}/juce_audio_processors/format_types/juce_VST3Common.h"
     "${nimbral_wrappers_dir}/juce_VST3Common.h"
@@ -262,6 +269,28 @@ nimbral_mended_juce_copy(
     "#include \"../utility/juce_WindowsHooks.h\""
     "#include <juce_audio_plugin_client/utility/juce_WindowsHooks.h>"
     "#include \"../utility/juce_LinuxMessageThread.h\""
-    "#include <juce_audio_plugin_client/utility/juce_LinuxMessageThread.h>")
+    "#include <juce_audio_plugin_client/utility/juce_LinuxMessageThread.h>"
+    [=[
+        cachedParamValues.set (paramIndex, value);
+    }
+]=]
+    [=[
+        cachedParamValues.set (paramIndex, value);
+        anyParameterSet.store (true, std::memory_order_release);
+    }
+]=]
+    [=[
+    void forAllChangedParameters (Callback&& callback)
+    {
+]=]
+    [=[
+    void forAllChangedParameters (Callback&& callback)
+    {
+        if (! anyParameterSet.exchange (false, std::memory_order_acquire))
+            return;
+
+]=]
+    "    CachedParamValues cachedParamValues;\n"
+    "    CachedParamValues cachedParamValues;\n    std::atomic<bool> anyParameterSet { false };\n")
 nimbral_use_mended_wrapper(juce_audio_plugin_client_VST3 juce_audio_plugin_client_VST3.cpp
     "${nimbral_wrappers_dir}/juce_VST3_Wrapper.cpp")
