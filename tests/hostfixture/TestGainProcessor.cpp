@@ -1,11 +1,12 @@
 #include "TestGainProcessor.h"
 
-TestGainProcessor::TestGainProcessor()
+TestGainProcessor::TestGainProcessor (bool takesMidi)
     : AudioProcessor (BusesProperties().withInput ("Input", juce::AudioChannelSet::stereo())
                                        .withOutput ("Output", juce::AudioChannelSet::stereo())),
       parameters (*this, nullptr, "PARAMETERS",
                   { std::make_unique<juce::AudioParameterFloat> (juce::ParameterID { "gain", 1 }, "Gain",
-                                                                 juce::NormalisableRange<float> (0.0f, 2.0f), 1.0f) })
+                                                                 juce::NormalisableRange<float> (0.0f, 2.0f), 1.0f) }),
+      midiInput (takesMidi)
 {
 }
 

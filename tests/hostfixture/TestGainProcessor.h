@@ -5,11 +5,12 @@
 #include <atomic>
 
 /** A stereo gain with one parameter and its value in the state: the smallest plug-in that
-    exercises the host helper. */
+    exercises the host helper. Built with a MIDI input too (the bundle's own flag), which it
+    takes and ignores: what a wrapper costs a product that takes MIDI, beside one that does not. */
 class TestGainProcessor final : public juce::AudioProcessor
 {
 public:
-    TestGainProcessor();
+    explicit TestGainProcessor (bool takesMidi = false);
 
     void prepareToPlay (double, int) override {}
     void releaseResources() override {}
@@ -19,7 +20,7 @@ public:
     juce::AudioProcessorEditor* createEditor() override { return new juce::GenericAudioProcessorEditor (*this); }
     bool hasEditor() const override                     { return true; }
     const juce::String getName() const override         { return "Nimbral Test Gain"; }
-    bool acceptsMidi() const override                   { return false; }
+    bool acceptsMidi() const override                   { return midiInput; }
     bool producesMidi() const override                  { return false; }
     double getTailLengthSeconds() const override        { return 0.0; }
     int getNumPrograms() override                       { return 1; }
@@ -33,6 +34,7 @@ public:
     juce::AudioProcessorValueTreeState parameters;
 
 private:
+    const bool midiInput;
     /** Set by a restored state whose root has allocatesInProcessBlock="1": processBlock then
         allocates and frees a buffer, so that a test can show the calls made inside a loaded
         bundle are counted. Any other state clears it. */

@@ -1,0 +1,6 @@
+#include "tests/hostfixture/TestGainProcessor.h"
+
+juce::AudioProcessor* JUCE_CALLTYPE createPluginFilter()
+{
+    return new TestGainProcessor (true);
+}
