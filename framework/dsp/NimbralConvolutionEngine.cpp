@@ -348,12 +348,22 @@ struct PartitionedConvolutionEngine::Transform
     that block begins); for the first stage on time, whose output for a block begins the
     moment the block before it is complete, all but partition 1, which waits for that block's
     spectrum (partitions 2 on, then 1, into the sum the next block plays with). */
+/** A stage's response: the spectra of its partitions, numPartitions x bins. */
+struct PartitionedConvolutionEngine::Partitions
+{
+    explicit Partitions (size_t size) : re (size), im (size) {}
+    std::vector<float> re, im;
+};
+
 struct PartitionedConvolutionEngine::Stage
 {
-    Stage (const Layout& l, const Transform& t, bool firstOnTime)
+    /** `partitions`: the response's, the stage's own or those of the other channel's stage of
+        the same layout (see `response`). */
+    Stage (const Layout& l, const Transform& t, bool firstOnTime, std::shared_ptr<const Partitions> partitions)
         : blockSize (l.blockSize), numPartitions (l.numPartitions), bins (l.blockSize + 1), lead (l.lead),
           firstSummedAhead (firstOnTime ? 2 : 1),
-          responseRe ((size_t) (numPartitions * bins)), responseIm ((size_t) (numPartitions * bins)),
+          response (std::move (partitions)),
+          responseRe (response->re.data()), responseIm (response->im.data()),
           delayRe ((size_t) (numPartitions * bins)), delayIm ((size_t) (numPartitions * bins)),
           window (l.spread() ? 0 : (size_t) (2 * blockSize)), input (l.spread() ? (size_t) (3 * blockSize) : 0),
           sumRe ((size_t) bins), sumIm ((size_t) bins),
@@ -381,8 +391,8 @@ struct PartitionedConvolutionEngine::Stage
 
     float* spectrumRe (int slot) noexcept           { return delayRe.data() + slot * bins; }
     float* spectrumIm (int slot) noexcept           { return delayIm.data() + slot * bins; }
-    const float* partitionRe (int p) const noexcept { return responseRe.data() + p * bins; }
-    const float* partitionIm (int p) const noexcept { return responseIm.data() + p * bins; }
+    const float* partitionRe (int p) const noexcept { return responseRe + p * bins; }
+    const float* partitionIm (int p) const noexcept { return responseIm + p * bins; }
 
     /** The slot of the spectrum that partition p multiplies in the block after `newest`. */
     int slotFor (int p) const noexcept              { return (newest - (p - 1) + numPartitions) % numPartitions; }
@@ -412,8 +422,8 @@ struct PartitionedConvolutionEngine::Stage
     {
         const int due = sumDue (position);
         if (summed < due)
-            multiplyAddPartitions (buildingRe(), buildingIm(), delayRe.data(), delayIm.data(), responseRe.data(),
-                                   responseIm.data(), bins, bins, numPartitions, buildingNewest(), summed, due,
+            multiplyAddPartitions (buildingRe(), buildingIm(), delayRe.data(), delayIm.data(), responseRe,
+                                   responseIm, bins, bins, numPartitions, buildingNewest(), summed, due,
                                    sumStartsAnew());
         summed = juce::jmax (summed, due);
     }
@@ -423,8 +433,8 @@ struct PartitionedConvolutionEngine::Stage
     void takeNextSum() noexcept
     {
         if (numPartitions > 1)
-            multiplyAddPartitions (nextSumRe.data(), nextSumIm.data(), delayRe.data(), delayIm.data(), responseRe.data(),
-                                   responseIm.data(), bins, bins, numPartitions, newest, 1, 2, sumStartsAnew());
+            multiplyAddPartitions (nextSumRe.data(), nextSumIm.data(), delayRe.data(), delayIm.data(), responseRe,
+                                   responseIm, bins, bins, numPartitions, newest, 1, 2, sumStartsAnew());
         startNextSum();
     }
 
@@ -449,7 +459,11 @@ struct PartitionedConvolutionEngine::Stage
     const int blockSize, numPartitions, bins;
     const int lead;               // spread stages: see Layout; 0 for the others
     const int firstSummedAhead;   // stages not spread: the first partition summed over the block before
-    std::vector<float> responseRe, responseIm;   // numPartitions x bins, fixed after construction
+    // numPartitions x bins, fixed once the engine is made. Two channels convolved with one
+    // response channel share them, so that every stage reads one copy for both.
+    std::shared_ptr<const Partitions> response;
+    const float* const responseRe;
+    const float* const responseIm;
     std::vector<float> delayRe, delayIm;         // numPartitions x bins, circular
     std::vector<float> window;                   // stages not spread: previous block | current block
     std::vector<float> input;                    // spread stages: three blocks, circular
@@ -613,6 +627,7 @@ PartitionedConvolutionEngine::PartitionedConvolutionEngine (const juce::AudioBuf
         transforms.push_back (std::make_unique<Transform> (placement.layouts[s], placement.pieceValues[s]));
 
     const bool silent = response.getNumChannels() == 0 || response.getNumSamples() == 0 || response.hasBeenCleared();
+    sharedResponse = numChannels == 2 && (silent || response.getNumChannels() < 2);
 
     channels.resize ((size_t) numChannels);
     for (int c = 0; c < numChannels; ++c)
@@ -623,16 +638,26 @@ PartitionedConvolutionEngine::PartitionedConvolutionEngine (const juce::AudioBuf
         for (size_t s = 0; s < placement.layouts.size(); ++s)
         {
             auto& t = *transforms[s];
-            auto& stage = channel.stages.emplace_back (placement.layouts[s], t, s == 0 && ! firstStageDelayed);
-            const int b = stage.blockSize;
+            const auto& layout = placement.layouts[s];
+            const bool firstOnTime = s == 0 && ! firstStageDelayed;
+            if (c == 1 && sharedResponse)
+            {
+                const auto& twin = channels[0].stages[s];
+                channel.stages.emplace_back (layout, t, firstOnTime, twin.response).firstTaps = twin.firstTaps;
+                continue;
+            }
+
+            const int b = layout.blockSize, bins = b + 1;
+            auto partitions = std::make_shared<Partitions> ((size_t) (layout.numPartitions * bins));
+            auto& stage = channel.stages.emplace_back (layout, t, firstOnTime, partitions);
 
             // The transforms are unscaled: 1 / (2B) goes into the partitions.
             const float scale = gain / (float) t.size;
 
-            for (int p = 0; p < stage.numPartitions; ++p)
+            for (int p = 0; p < layout.numPartitions; ++p)
             {
                 std::fill (t.time.data(), t.time.data() + t.size, 0.0f);
-                const int start = placement.layouts[s].offset + p * b - (s == 0 ? 0 : latency);   // in the response
+                const int start = layout.offset + p * b - (s == 0 ? 0 : latency);   // in the response
                 for (int i = juce::jmax (0, -start); samples != nullptr && i < b && start + i < response.getNumSamples(); ++i)
                     t.time[(size_t) i] = samples[start + i] * scale;
 
@@ -644,8 +669,8 @@ PartitionedConvolutionEngine::PartitionedConvolutionEngine (const juce::AudioBuf
                 }
 
                 t.forward();
-                std::copy (t.re.data(), t.re.data() + stage.bins, stage.responseRe.begin() + p * stage.bins);
-                std::copy (t.im.data(), t.im.data() + stage.bins, stage.responseIm.begin() + p * stage.bins);
+                std::copy (t.re.data(), t.re.data() + bins, partitions->re.begin() + p * bins);
+                std::copy (t.im.data(), t.im.data() + bins, partitions->im.begin() + p * bins);
             }
         }
 
@@ -653,8 +678,6 @@ PartitionedConvolutionEngine::PartitionedConvolutionEngine (const juce::AudioBuf
         for (size_t s = 0; s < channel.stages.size(); ++s)
             channel.stages[s].clear (*transforms[s], channel.positions[s]);
     }
-
-    sharedResponse = numChannels == 2 && (silent || response.getNumChannels() < 2);
 }
 
 PartitionedConvolutionEngine::~PartitionedConvolutionEngine() = default;
@@ -858,7 +881,7 @@ void PartitionedConvolutionEngine::sumAheadOfBoth() noexcept
     if (a.summed < due)
         multiplyAddPartitionsTwice (a.nextSumRe.data(), a.nextSumIm.data(), b.nextSumRe.data(), b.nextSumIm.data(),
                                     a.delayRe.data(), a.delayIm.data(), b.delayRe.data(), b.delayIm.data(),
-                                    a.responseRe.data(), a.responseIm.data(), a.bins, a.numPartitions, a.nextSlot(),
+                                    a.responseRe, a.responseIm, a.bins, a.numPartitions, a.nextSlot(),
                                     a.summed, due, a.sumStartsAnew());
     a.summed = b.summed = juce::jmax (a.summed, due);
 
@@ -890,7 +913,7 @@ void PartitionedConvolutionEngine::finishStepOfBoth() noexcept
     if (a.numPartitions > 1)
         multiplyAddPartitionsTwice (a.nextSumRe.data(), a.nextSumIm.data(), b.nextSumRe.data(), b.nextSumIm.data(),
                                     a.delayRe.data(), a.delayIm.data(), b.delayRe.data(), b.delayIm.data(),
-                                    a.responseRe.data(), a.responseIm.data(), a.bins, a.numPartitions, a.newest, 1, 2,
+                                    a.responseRe, a.responseIm, a.bins, a.numPartitions, a.newest, 1, 2,
                                     a.sumStartsAnew());
     a.startNextSum();
     b.startNextSum();
@@ -989,7 +1012,7 @@ void PartitionedConvolutionEngine::runPiece (Stage& stage, const Transform& t, i
         // from the block after the one it is given); the first writes the sums.
         const auto [p0, p1, k0, n] = t.multiplyAddPiece (piece, stage.numPartitions);
         multiplyAddPartitions (stage.sumRe.data() + k0, stage.sumIm.data() + k0, stage.delayRe.data() + k0,
-                               stage.delayIm.data() + k0, stage.responseRe.data() + k0, stage.responseIm.data() + k0,
+                               stage.delayIm.data() + k0, stage.responseRe + k0, stage.responseIm + k0,
                                n, stage.bins, stage.numPartitions, (stage.newest + stage.numPartitions - 1) % stage.numPartitions,
                                p0, p1, p0 == 0);
         return;

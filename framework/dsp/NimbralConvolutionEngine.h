@@ -143,6 +143,7 @@ public:
 
 private:
     struct Transform;
+    struct Partitions;
     struct Stage;
     struct Channel;
 
