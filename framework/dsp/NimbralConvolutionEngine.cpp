@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <mutex>
 #include <numeric>
 
 namespace
@@ -338,6 +339,104 @@ struct PartitionedConvolutionEngine::Transform
     JUCE_DECLARE_NON_COPYABLE (Transform)
 };
 
+/** A stage's response: the spectra of its partitions, numPartitions x bins. */
+struct PartitionedConvolutionEngine::Partitions
+{
+    explicit Partitions (size_t size) : re (size), im (size) {}
+
+    /** FNV-1a over the bits: a quick sieve before the exact comparison. */
+    std::uint64_t hash() const noexcept
+    {
+        std::uint64_t h = 14695981039346656037ull;
+        for (const auto* v : { &re, &im })
+            for (const float x : *v)
+            {
+                std::uint32_t bits = 0;
+                std::memcpy (&bits, &x, sizeof (bits));
+                h = (h ^ bits) * 1099511628211ull;
+            }
+        return h;
+    }
+
+    bool operator== (const Partitions& o) const noexcept
+    {
+        return re.size() == o.re.size() && std::memcmp (re.data(), o.re.data(), re.size() * sizeof (float)) == 0
+            && std::memcmp (im.data(), o.im.data(), im.size() * sizeof (float)) == 0;
+    }
+
+    std::vector<float> re, im;
+};
+
+namespace
+{
+/** The partitions alive in the process, so that engines of the same response (the instances
+    of a product) read one copy: K instances' convolutions then bring K times less response
+    through the cache, and hold K times less of it. Engines are made and freed on loader and
+    preparing threads only: the lock is never taken on the audio thread. An entry leaves as
+    the last engine that reads it frees its partitions. */
+class SharedPartitions
+{
+public:
+    using Partitions = PartitionedConvolutionEngine::Partitions;
+
+    static SharedPartitions& get()
+    {
+        static auto* registry = new SharedPartitions();   // outlives every engine, static ones too
+        return *registry;
+    }
+
+    /** Partitions of the same bits alive in the process, or these, which others take from
+        now on. */
+    std::shared_ptr<const Partitions> share (std::unique_ptr<Partitions> made)
+    {
+        // The comparisons run outside the lock, which so is held for no pass over a response.
+        const auto hash = made->hash();
+        std::vector<std::shared_ptr<const Partitions>> candidates;
+        {
+            const std::lock_guard<std::mutex> held (lock);
+            for (const auto& entry : entries)
+                if (entry.hash == hash)
+                    if (auto alive = entry.weak.lock())
+                        candidates.push_back (std::move (alive));
+        }
+        for (auto& candidate : candidates)
+            if (*candidate == *made)
+                return std::move (candidate);
+
+        std::shared_ptr<const Partitions> shared (made.release(), [this] (const Partitions* p)
+        {
+            {
+                const std::lock_guard<std::mutex> released (lock);
+                const auto found = std::find_if (entries.begin(), entries.end(), [p] (const auto& e) { return e.partitions == p; });
+                if (found != entries.end())
+                    entries.erase (found);
+            }
+            delete p;
+        });
+        const std::lock_guard<std::mutex> held (lock);
+        entries.push_back ({ shared.get(), hash, shared });
+        return shared;
+    }
+
+    size_t size()
+    {
+        const std::lock_guard<std::mutex> held (lock);
+        return entries.size();
+    }
+
+private:
+    struct Entry
+    {
+        const Partitions* partitions;
+        std::uint64_t hash;
+        std::weak_ptr<const Partitions> weak;
+    };
+
+    std::mutex lock;
+    std::vector<Entry> entries;
+};
+}
+
 /** One channel's share of one stage. Partition p of the stage holds response samples
     [offset + p B, offset + (p + 1) B); the delay line holds the spectra of the last
     numPartitions input blocks, `newest` being the latest complete one.
@@ -348,13 +447,6 @@ struct PartitionedConvolutionEngine::Transform
     that block begins); for the first stage on time, whose output for a block begins the
     moment the block before it is complete, all but partition 1, which waits for that block's
     spectrum (partitions 2 on, then 1, into the sum the next block plays with). */
-/** A stage's response: the spectra of its partitions, numPartitions x bins. */
-struct PartitionedConvolutionEngine::Partitions
-{
-    explicit Partitions (size_t size) : re (size), im (size) {}
-    std::vector<float> re, im;
-};
-
 struct PartitionedConvolutionEngine::Stage
 {
     /** `partitions`: the response's, the stage's own or those of the other channel's stage of
@@ -648,12 +740,10 @@ PartitionedConvolutionEngine::PartitionedConvolutionEngine (const juce::AudioBuf
             }
 
             const int b = layout.blockSize, bins = b + 1;
-            auto partitions = std::make_shared<Partitions> ((size_t) (layout.numPartitions * bins));
-            auto& stage = channel.stages.emplace_back (layout, t, firstOnTime, partitions);
+            auto made = std::make_unique<Partitions> ((size_t) (layout.numPartitions * bins));
 
             // The transforms are unscaled: 1 / (2B) goes into the partitions.
             const float scale = gain / (float) t.size;
-
             for (int p = 0; p < layout.numPartitions; ++p)
             {
                 std::fill (t.time.data(), t.time.data() + t.size, 0.0f);
@@ -661,16 +751,18 @@ PartitionedConvolutionEngine::PartitionedConvolutionEngine (const juce::AudioBuf
                 for (int i = juce::jmax (0, -start); samples != nullptr && i < b && start + i < response.getNumSamples(); ++i)
                     t.time[(size_t) i] = samples[start + i] * scale;
 
-                if (s == 0 && p == 0 && directFirstPartition)
-                {
-                    stage.firstTaps.assign ((size_t) b, 0.0f);
-                    for (int i = 0; samples != nullptr && i < b && i < response.getNumSamples(); ++i)
-                        stage.firstTaps[(size_t) i] = samples[i] * gain;
-                }
-
                 t.forward();
-                std::copy (t.re.data(), t.re.data() + bins, partitions->re.begin() + p * bins);
-                std::copy (t.im.data(), t.im.data() + bins, partitions->im.begin() + p * bins);
+                std::copy (t.re.data(), t.re.data() + bins, made->re.begin() + p * bins);
+                std::copy (t.im.data(), t.im.data() + bins, made->im.begin() + p * bins);
+            }
+            auto partitions = SharedPartitions::get().share (std::move (made));
+
+            auto& stage = channel.stages.emplace_back (layout, t, firstOnTime, std::move (partitions));
+            if (s == 0 && directFirstPartition)
+            {
+                stage.firstTaps.assign ((size_t) b, 0.0f);
+                for (int i = 0; samples != nullptr && i < b && i < response.getNumSamples(); ++i)
+                    stage.firstTaps[(size_t) i] = samples[i] * gain;
             }
         }
 
@@ -681,6 +773,22 @@ PartitionedConvolutionEngine::PartitionedConvolutionEngine (const juce::AudioBuf
 }
 
 PartitionedConvolutionEngine::~PartitionedConvolutionEngine() = default;
+
+bool PartitionedConvolutionEngine::sharesPartitionsWith (const PartitionedConvolutionEngine& other) const noexcept
+{
+    if (other.numChannels != numChannels || other.placement.layouts.size() != placement.layouts.size())
+        return false;
+    for (size_t c = 0; c < channels.size(); ++c)
+        for (size_t s = 0; s < placement.layouts.size(); ++s)
+            if (channels[c].stages[s].response != other.channels[c].stages[s].response)
+                return false;
+    return true;
+}
+
+size_t PartitionedConvolutionEngine::numSharedPartitions()
+{
+    return SharedPartitions::get().size();
+}
 
 std::vector<int> PartitionedConvolutionEngine::getStageBlockSizes() const
 {
