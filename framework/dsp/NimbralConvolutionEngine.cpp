@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <mutex>
 #include <numeric>
 
 namespace
@@ -338,6 +339,104 @@ struct PartitionedConvolutionEngine::Transform
     JUCE_DECLARE_NON_COPYABLE (Transform)
 };
 
+/** A stage's response: the spectra of its partitions, numPartitions x bins. */
+struct PartitionedConvolutionEngine::Partitions
+{
+    explicit Partitions (size_t size) : re (size), im (size) {}
+
+    /** FNV-1a over the bits: a quick sieve before the exact comparison. */
+    std::uint64_t hash() const noexcept
+    {
+        std::uint64_t h = 14695981039346656037ull;
+        for (const auto* v : { &re, &im })
+            for (const float x : *v)
+            {
+                std::uint32_t bits = 0;
+                std::memcpy (&bits, &x, sizeof (bits));
+                h = (h ^ bits) * 1099511628211ull;
+            }
+        return h;
+    }
+
+    bool operator== (const Partitions& o) const noexcept
+    {
+        return re.size() == o.re.size() && std::memcmp (re.data(), o.re.data(), re.size() * sizeof (float)) == 0
+            && std::memcmp (im.data(), o.im.data(), im.size() * sizeof (float)) == 0;
+    }
+
+    std::vector<float> re, im;
+};
+
+namespace
+{
+/** The partitions alive in the process, so that engines of the same response (the instances
+    of a product) read one copy: K instances' convolutions then bring K times less response
+    through the cache, and hold K times less of it. Engines are made and freed on loader and
+    preparing threads only: the lock is never taken on the audio thread. An entry leaves as
+    the last engine that reads it frees its partitions. */
+class SharedPartitions
+{
+public:
+    using Partitions = PartitionedConvolutionEngine::Partitions;
+
+    static SharedPartitions& get()
+    {
+        static auto* registry = new SharedPartitions();   // outlives every engine, static ones too
+        return *registry;
+    }
+
+    /** Partitions of the same bits alive in the process, or these, which others take from
+        now on. */
+    std::shared_ptr<const Partitions> share (std::unique_ptr<Partitions> made)
+    {
+        // The comparisons run outside the lock, which so is held for no pass over a response.
+        const auto hash = made->hash();
+        std::vector<std::shared_ptr<const Partitions>> candidates;
+        {
+            const std::lock_guard<std::mutex> held (lock);
+            for (const auto& entry : entries)
+                if (entry.hash == hash)
+                    if (auto alive = entry.weak.lock())
+                        candidates.push_back (std::move (alive));
+        }
+        for (auto& candidate : candidates)
+            if (*candidate == *made)
+                return std::move (candidate);
+
+        std::shared_ptr<const Partitions> shared (made.release(), [this] (const Partitions* p)
+        {
+            {
+                const std::lock_guard<std::mutex> released (lock);
+                const auto found = std::find_if (entries.begin(), entries.end(), [p] (const auto& e) { return e.partitions == p; });
+                if (found != entries.end())
+                    entries.erase (found);
+            }
+            delete p;
+        });
+        const std::lock_guard<std::mutex> held (lock);
+        entries.push_back ({ shared.get(), hash, shared });
+        return shared;
+    }
+
+    size_t size()
+    {
+        const std::lock_guard<std::mutex> held (lock);
+        return entries.size();
+    }
+
+private:
+    struct Entry
+    {
+        const Partitions* partitions;
+        std::uint64_t hash;
+        std::weak_ptr<const Partitions> weak;
+    };
+
+    std::mutex lock;
+    std::vector<Entry> entries;
+};
+}
+
 /** One channel's share of one stage. Partition p of the stage holds response samples
     [offset + p B, offset + (p + 1) B); the delay line holds the spectra of the last
     numPartitions input blocks, `newest` being the latest complete one.
@@ -350,10 +449,13 @@ struct PartitionedConvolutionEngine::Transform
     spectrum (partitions 2 on, then 1, into the sum the next block plays with). */
 struct PartitionedConvolutionEngine::Stage
 {
-    Stage (const Layout& l, const Transform& t, bool firstOnTime)
+    /** `partitions`: the response's, the stage's own or those of the other channel's stage of
+        the same layout (see `response`). */
+    Stage (const Layout& l, const Transform& t, bool firstOnTime, std::shared_ptr<const Partitions> partitions)
         : blockSize (l.blockSize), numPartitions (l.numPartitions), bins (l.blockSize + 1), lead (l.lead),
           firstSummedAhead (firstOnTime ? 2 : 1),
-          responseRe ((size_t) (numPartitions * bins)), responseIm ((size_t) (numPartitions * bins)),
+          response (std::move (partitions)),
+          responseRe (response->re.data()), responseIm (response->im.data()),
           delayRe ((size_t) (numPartitions * bins)), delayIm ((size_t) (numPartitions * bins)),
           window (l.spread() ? 0 : (size_t) (2 * blockSize)), input (l.spread() ? (size_t) (3 * blockSize) : 0),
           sumRe ((size_t) bins), sumIm ((size_t) bins),
@@ -381,8 +483,8 @@ struct PartitionedConvolutionEngine::Stage
 
     float* spectrumRe (int slot) noexcept           { return delayRe.data() + slot * bins; }
     float* spectrumIm (int slot) noexcept           { return delayIm.data() + slot * bins; }
-    const float* partitionRe (int p) const noexcept { return responseRe.data() + p * bins; }
-    const float* partitionIm (int p) const noexcept { return responseIm.data() + p * bins; }
+    const float* partitionRe (int p) const noexcept { return responseRe + p * bins; }
+    const float* partitionIm (int p) const noexcept { return responseIm + p * bins; }
 
     /** The slot of the spectrum that partition p multiplies in the block after `newest`. */
     int slotFor (int p) const noexcept              { return (newest - (p - 1) + numPartitions) % numPartitions; }
@@ -412,8 +514,8 @@ struct PartitionedConvolutionEngine::Stage
     {
         const int due = sumDue (position);
         if (summed < due)
-            multiplyAddPartitions (buildingRe(), buildingIm(), delayRe.data(), delayIm.data(), responseRe.data(),
-                                   responseIm.data(), bins, bins, numPartitions, buildingNewest(), summed, due,
+            multiplyAddPartitions (buildingRe(), buildingIm(), delayRe.data(), delayIm.data(), responseRe,
+                                   responseIm, bins, bins, numPartitions, buildingNewest(), summed, due,
                                    sumStartsAnew());
         summed = juce::jmax (summed, due);
     }
@@ -423,8 +525,8 @@ struct PartitionedConvolutionEngine::Stage
     void takeNextSum() noexcept
     {
         if (numPartitions > 1)
-            multiplyAddPartitions (nextSumRe.data(), nextSumIm.data(), delayRe.data(), delayIm.data(), responseRe.data(),
-                                   responseIm.data(), bins, bins, numPartitions, newest, 1, 2, sumStartsAnew());
+            multiplyAddPartitions (nextSumRe.data(), nextSumIm.data(), delayRe.data(), delayIm.data(), responseRe,
+                                   responseIm, bins, bins, numPartitions, newest, 1, 2, sumStartsAnew());
         startNextSum();
     }
 
@@ -449,7 +551,11 @@ struct PartitionedConvolutionEngine::Stage
     const int blockSize, numPartitions, bins;
     const int lead;               // spread stages: see Layout; 0 for the others
     const int firstSummedAhead;   // stages not spread: the first partition summed over the block before
-    std::vector<float> responseRe, responseIm;   // numPartitions x bins, fixed after construction
+    // numPartitions x bins, fixed once the engine is made. Two channels convolved with one
+    // response channel share them, so that every stage reads one copy for both.
+    std::shared_ptr<const Partitions> response;
+    const float* const responseRe;
+    const float* const responseIm;
     std::vector<float> delayRe, delayIm;         // numPartitions x bins, circular
     std::vector<float> window;                   // stages not spread: previous block | current block
     std::vector<float> input;                    // spread stages: three blocks, circular
@@ -613,6 +719,7 @@ PartitionedConvolutionEngine::PartitionedConvolutionEngine (const juce::AudioBuf
         transforms.push_back (std::make_unique<Transform> (placement.layouts[s], placement.pieceValues[s]));
 
     const bool silent = response.getNumChannels() == 0 || response.getNumSamples() == 0 || response.hasBeenCleared();
+    sharedResponse = numChannels == 2 && (silent || response.getNumChannels() < 2);
 
     channels.resize ((size_t) numChannels);
     for (int c = 0; c < numChannels; ++c)
@@ -623,29 +730,39 @@ PartitionedConvolutionEngine::PartitionedConvolutionEngine (const juce::AudioBuf
         for (size_t s = 0; s < placement.layouts.size(); ++s)
         {
             auto& t = *transforms[s];
-            auto& stage = channel.stages.emplace_back (placement.layouts[s], t, s == 0 && ! firstStageDelayed);
-            const int b = stage.blockSize;
+            const auto& layout = placement.layouts[s];
+            const bool firstOnTime = s == 0 && ! firstStageDelayed;
+            if (c == 1 && sharedResponse)
+            {
+                const auto& twin = channels[0].stages[s];
+                channel.stages.emplace_back (layout, t, firstOnTime, twin.response).firstTaps = twin.firstTaps;
+                continue;
+            }
+
+            const int b = layout.blockSize, bins = b + 1;
+            auto made = std::make_unique<Partitions> ((size_t) (layout.numPartitions * bins));
 
             // The transforms are unscaled: 1 / (2B) goes into the partitions.
             const float scale = gain / (float) t.size;
-
-            for (int p = 0; p < stage.numPartitions; ++p)
+            for (int p = 0; p < layout.numPartitions; ++p)
             {
                 std::fill (t.time.data(), t.time.data() + t.size, 0.0f);
-                const int start = placement.layouts[s].offset + p * b - (s == 0 ? 0 : latency);   // in the response
+                const int start = layout.offset + p * b - (s == 0 ? 0 : latency);   // in the response
                 for (int i = juce::jmax (0, -start); samples != nullptr && i < b && start + i < response.getNumSamples(); ++i)
                     t.time[(size_t) i] = samples[start + i] * scale;
 
-                if (s == 0 && p == 0 && directFirstPartition)
-                {
-                    stage.firstTaps.assign ((size_t) b, 0.0f);
-                    for (int i = 0; samples != nullptr && i < b && i < response.getNumSamples(); ++i)
-                        stage.firstTaps[(size_t) i] = samples[i] * gain;
-                }
-
                 t.forward();
-                std::copy (t.re.data(), t.re.data() + stage.bins, stage.responseRe.begin() + p * stage.bins);
-                std::copy (t.im.data(), t.im.data() + stage.bins, stage.responseIm.begin() + p * stage.bins);
+                std::copy (t.re.data(), t.re.data() + bins, made->re.begin() + p * bins);
+                std::copy (t.im.data(), t.im.data() + bins, made->im.begin() + p * bins);
+            }
+            auto partitions = SharedPartitions::get().share (std::move (made));
+
+            auto& stage = channel.stages.emplace_back (layout, t, firstOnTime, std::move (partitions));
+            if (s == 0 && directFirstPartition)
+            {
+                stage.firstTaps.assign ((size_t) b, 0.0f);
+                for (int i = 0; samples != nullptr && i < b && i < response.getNumSamples(); ++i)
+                    stage.firstTaps[(size_t) i] = samples[i] * gain;
             }
         }
 
@@ -653,11 +770,25 @@ PartitionedConvolutionEngine::PartitionedConvolutionEngine (const juce::AudioBuf
         for (size_t s = 0; s < channel.stages.size(); ++s)
             channel.stages[s].clear (*transforms[s], channel.positions[s]);
     }
-
-    sharedResponse = numChannels == 2 && (silent || response.getNumChannels() < 2);
 }
 
 PartitionedConvolutionEngine::~PartitionedConvolutionEngine() = default;
+
+bool PartitionedConvolutionEngine::sharesPartitionsWith (const PartitionedConvolutionEngine& other) const noexcept
+{
+    if (other.numChannels != numChannels || other.placement.layouts.size() != placement.layouts.size())
+        return false;
+    for (size_t c = 0; c < channels.size(); ++c)
+        for (size_t s = 0; s < placement.layouts.size(); ++s)
+            if (channels[c].stages[s].response != other.channels[c].stages[s].response)
+                return false;
+    return true;
+}
+
+size_t PartitionedConvolutionEngine::numSharedPartitions()
+{
+    return SharedPartitions::get().size();
+}
 
 std::vector<int> PartitionedConvolutionEngine::getStageBlockSizes() const
 {
@@ -858,7 +989,7 @@ void PartitionedConvolutionEngine::sumAheadOfBoth() noexcept
     if (a.summed < due)
         multiplyAddPartitionsTwice (a.nextSumRe.data(), a.nextSumIm.data(), b.nextSumRe.data(), b.nextSumIm.data(),
                                     a.delayRe.data(), a.delayIm.data(), b.delayRe.data(), b.delayIm.data(),
-                                    a.responseRe.data(), a.responseIm.data(), a.bins, a.numPartitions, a.nextSlot(),
+                                    a.responseRe, a.responseIm, a.bins, a.numPartitions, a.nextSlot(),
                                     a.summed, due, a.sumStartsAnew());
     a.summed = b.summed = juce::jmax (a.summed, due);
 
@@ -890,7 +1021,7 @@ void PartitionedConvolutionEngine::finishStepOfBoth() noexcept
     if (a.numPartitions > 1)
         multiplyAddPartitionsTwice (a.nextSumRe.data(), a.nextSumIm.data(), b.nextSumRe.data(), b.nextSumIm.data(),
                                     a.delayRe.data(), a.delayIm.data(), b.delayRe.data(), b.delayIm.data(),
-                                    a.responseRe.data(), a.responseIm.data(), a.bins, a.numPartitions, a.newest, 1, 2,
+                                    a.responseRe, a.responseIm, a.bins, a.numPartitions, a.newest, 1, 2,
                                     a.sumStartsAnew());
     a.startNextSum();
     b.startNextSum();
@@ -989,7 +1120,7 @@ void PartitionedConvolutionEngine::runPiece (Stage& stage, const Transform& t, i
         // from the block after the one it is given); the first writes the sums.
         const auto [p0, p1, k0, n] = t.multiplyAddPiece (piece, stage.numPartitions);
         multiplyAddPartitions (stage.sumRe.data() + k0, stage.sumIm.data() + k0, stage.delayRe.data() + k0,
-                               stage.delayIm.data() + k0, stage.responseRe.data() + k0, stage.responseIm.data() + k0,
+                               stage.delayIm.data() + k0, stage.responseRe + k0, stage.responseIm + k0,
                                n, stage.bins, stage.numPartitions, (stage.newest + stage.numPartitions - 1) % stage.numPartitions,
                                p0, p1, p0 == 0);
         return;

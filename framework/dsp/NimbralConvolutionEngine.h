@@ -113,6 +113,9 @@ public:
         otherwise. */
     void clearHistory() noexcept;
 
+    /** A stage's partitions (see the engine's source). */
+    struct Partitions;
+
     /** The owner's mark for the response this engine was made from (0 unless set). */
     juce::uint64 responseTag = 0;
 
@@ -137,6 +140,12 @@ public:
         the same stages, spread the same way and in the same pieces, their blocks starting
         where this one's do, so that it can stand in for a new one. Allocates. */
     bool hasLayoutFor (int maximumBlockSize, double sampleRate) const;
+    /** Whether every stage of every channel reads the same partitions as the other engine's:
+        engines made from the same response (samples, gain and stages) share them, in the
+        process, as long as one of them lives. */
+    bool sharesPartitionsWith (const PartitionedConvolutionEngine& other) const noexcept;
+    /** How many stages' partitions the engines alive in the process hold. Locks. */
+    static size_t numSharedPartitions();
     const WorkPhase& getWorkPhase() const noexcept   { return phase; }
     /** The rate the engine was made for (0: unknown). */
     double getSampleRate() const noexcept            { return sampleRate; }

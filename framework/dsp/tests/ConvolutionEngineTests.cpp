@@ -7,6 +7,8 @@
 #include "tests/support/Signals.h"
 
 #include <array>
+#include <atomic>
+#include <thread>
 
 
 namespace
@@ -291,6 +293,59 @@ TEST (ConvolutionEngine, TwoChannelsOfOneResponseGiveTheBitsOfEachChannelAlone)
                 ASSERT_EQ (signal.getSample (1, i), r.getSample (0, i)) << i;
         }
     }
+}
+
+TEST (ConvolutionEngine, EnginesOfOneResponseShareItsPartitionsAndEachConvolvesAsAlone)
+{
+    // Instances of a product make engines of the same responses: they read one copy of the
+    // partitions, whatever their phase, and only of exactly the same samples and gain. Each
+    // still convolves its own input with its own response; once the last engine of a
+    // response goes, nothing of it is left.
+    const size_t before = PartitionedConvolutionEngine::numSharedPartitions();
+    {
+        const auto response = decayingNoise (9000, 5);
+        auto otherSample = response;
+        otherSample.setSample (1, 8000, otherSample.getSample (1, 8000) * 0.5f);
+
+        PartitionedConvolutionEngine first (response, 2, 64, 0.5f, { 0.3, 0 }, 0, 48000.0);
+        PartitionedConvolutionEngine second (response, 2, 64, 0.5f, { 0.8, 2 }, 0, 48000.0);
+        PartitionedConvolutionEngine changed (otherSample, 2, 64, 0.5f, { 0.3, 0 }, 0, 48000.0);
+        PartitionedConvolutionEngine louder (response, 2, 64, 0.6f, { 0.3, 0 }, 0, 48000.0);
+        EXPECT_TRUE (second.sharesPartitionsWith (first));
+        EXPECT_FALSE (changed.sharesPartitionsWith (first));
+        EXPECT_FALSE (louder.sharesPartitionsWith (first));
+
+        const auto input = sparseInput (20000);
+        struct Case { PartitionedConvolutionEngine& engine; const juce::AudioBuffer<float>& response; float gain; };
+        for (const auto& c : { Case { first, response, 0.5f }, Case { second, response, 0.5f },
+                               Case { changed, otherSample, 0.5f }, Case { louder, response, 0.6f } })
+        {
+            const auto expected = directConvolution (input, c.response, c.gain);
+            auto out = input;
+            processInRandomBlocks (c.engine, out, 64);
+            EXPECT_LT (largestDifference (out, expected), 2.0e-5f * nimbral::test::peak (expected));
+        }
+    }
+    EXPECT_EQ (PartitionedConvolutionEngine::numSharedPartitions(), before);
+
+    // Made and freed on several loader threads at once, each engine finds the one copy.
+    {
+        const auto response = decayingNoise (3000, 6);
+        const PartitionedConvolutionEngine reference (response, 2, 32, 1.0f);
+        std::atomic<int> unshared { 0 };
+        std::vector<std::thread> loaders;
+        for (int t = 0; t < 6; ++t)
+            loaders.emplace_back ([&response, &reference, &unshared]
+            {
+                for (int i = 0; i < 20; ++i)
+                    if (! PartitionedConvolutionEngine (response, 2, 32, 1.0f).sharesPartitionsWith (reference))
+                        ++unshared;
+            });
+        for (auto& loader : loaders)
+            loader.join();
+        EXPECT_EQ (unshared.load(), 0);
+    }
+    EXPECT_EQ (PartitionedConvolutionEngine::numSharedPartitions(), before);
 }
 
 TEST (ConvolutionEngine, ResetForgetsAllEarlierInput)
