@@ -6,6 +6,7 @@
 //        nimbral_bench --blocks --idle [substring-filter...] [--block N] [--repeat N] [--instances K] [--awake]
 //                      [--hiss dBFS]   (the silence is white noise of that peak rather than exact zeros)
 //                      [--evict MB]    (that much memory is run through before sound returns)
+//                      [--silence S]   (S seconds of silence rather than 22, for tails longer than that)
 //                      [--worst N]     (the N worst blocks and the waking block, each subject's time in them)
 // (a filter ending in "$" names one case; a case matching any of several filters runs)
 
@@ -384,7 +385,7 @@ void timeRow (const WorstBlockCase& row, BlockSetting setting, double seconds, i
 
 //==============================================================================
 // The idle measure: a track that falls silent for longer than any tail and plays again.
-constexpr double idleSoundSeconds = 3.0, idleSilenceSeconds = 22.0, idleWokenSeconds = 1.0, idleInstanceStagger = 0.37;
+constexpr double idleSoundSeconds = 3.0, defaultIdleSilenceSeconds = 22.0, idleWokenSeconds = 1.0, idleInstanceStagger = 0.37;
 
 enum class IdlePart { playing, tail, asleep, woken };
 constexpr int numIdleParts = 4;
@@ -418,7 +419,7 @@ void evictCaches (int megabytes)
 }
 
 IdleTimes renderIdle (const std::vector<SubjectFactory>& chain, BlockSetting setting, bool awake, float hissPeak,
-                      bool eachSubject, int evictMegabytes)
+                      bool eachSubject, int evictMegabytes, double idleSilenceSeconds)
 {
     constexpr int channels = 2;
     const int block = setting.block;
@@ -505,6 +506,7 @@ struct IdleOptions
     float hissPeak = 0.0f;     // the silence is white noise of this peak (0: exact zeros)
     int worstBlocks = 0;       // the worst blocks and the waking block printed, each subject's time in them
     int evictMegabytes = 0;    // memory run through before the block in which sound returns
+    double silenceSeconds = defaultIdleSilenceSeconds;
 };
 
 /** One row's idle line at one setting: the median and worst block of each part and the block
@@ -518,7 +520,8 @@ void timeIdleRow (const WorstBlockCase& row, BlockSetting setting, int repeats, 
         k = autoInstances (timeBlocks (chainOf (row, 1), setting, 10.0, repeats));
     const auto chain = chainOf (row, k);
     const bool eachSubject = options.worstBlocks > 0;
-    const auto render = [&] { return renderIdle (chain, setting, options.awake, options.hissPeak, eachSubject, options.evictMegabytes); };
+    const auto render = [&] { return renderIdle (chain, setting, options.awake, options.hissPeak, eachSubject, options.evictMegabytes,
+                                                   options.silenceSeconds); };
     auto times = render();
     for (int r = 1; r < repeats; ++r)
     {
@@ -676,6 +679,7 @@ int main (int argc, char** argv)
     int block = 0, repeats = 1, instances = 1, worstBlocks = 0, evictMegabytes = 0;
     bool blocks = false, stereoOnly = false, idle = false, awake = false;
     float hissPeak = 0.0f;
+    double silenceSeconds = 0.0;
     for (int i = 1; i < argc; ++i)
     {
         const std::string arg = argv[i];
@@ -700,6 +704,8 @@ int main (int argc, char** argv)
             idle = true;
         else if (arg == "--awake")
             awake = true;
+        else if (arg == "--silence" && i + 1 < argc)
+            silenceSeconds = std::atof (argv[++i]);
         else if (arg == "--evict" && i + 1 < argc)
             evictMegabytes = juce::jmax (0, std::atoi (argv[++i]));
         else if (arg == "--hiss" && i + 1 < argc)
@@ -721,6 +727,8 @@ int main (int argc, char** argv)
                          "playing", "in the tail", "asleep", "first s awake", "waking", "floor", "budget", "over");
             std::printf ("%-52s %-16s %3s%s %8s %8s %8s %6s\n", "", "", "", "   median    worst   median    worst   median    worst"
                          "   median    worst", "block us", "us", "us", "blocks");
+            const IdleOptions options { awake, hissPeak, worstBlocks, evictMegabytes,
+                                        silenceSeconds > 0.0 ? silenceSeconds : defaultIdleSilenceSeconds };
             const auto& rows = worstBlockRegistry();
             const auto nothing = std::find_if (rows.begin(), rows.end(), [] (const auto& r) { return r.name.rfind ("Nothing", 0) == 0; });
             for (const auto& setting : settings)
@@ -728,7 +736,7 @@ int main (int argc, char** argv)
                 const double floor = timeBlocks (chainOf (*nothing, 1), setting, 10.0, repeats).median;
                 for (const auto& row : rows)
                     if (matches (row.name, filter))
-                        timeIdleRow (row, setting, repeats, instances, { awake, hissPeak, worstBlocks, evictMegabytes }, floor);
+                        timeIdleRow (row, setting, repeats, instances, options, floor);
             }
             return 0;
         }
