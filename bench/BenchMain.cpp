@@ -5,6 +5,9 @@
 //                      [--worst N]
 //        nimbral_bench --blocks --idle [substring-filter...] [--block N] [--repeat N] [--instances K] [--awake]
 //                      [--hiss dBFS]   (the silence is white noise of that peak rather than exact zeros)
+//                      [--evict MB]    (that much memory is run through before sound returns)
+//                      [--silence S]   (S seconds of silence rather than 22, for tails longer than that)
+//                      [--worst N]     (the N worst blocks and the waking block, each subject's time in them)
 // (a filter ending in "$" names one case; a case matching any of several filters runs)
 
 #include "bench/Bench.h"
@@ -18,6 +21,7 @@
 #include <chrono>
 #include <cmath>
 #include <cstdio>
+#include <cstdint>
 #include <ctime>
 #include <map>
 #include <numeric>
@@ -381,20 +385,41 @@ void timeRow (const WorstBlockCase& row, BlockSetting setting, double seconds, i
 
 //==============================================================================
 // The idle measure: a track that falls silent for longer than any tail and plays again.
-constexpr double idleSoundSeconds = 3.0, idleSilenceSeconds = 22.0, idleWokenSeconds = 1.0, idleInstanceStagger = 0.37;
+constexpr double idleSoundSeconds = 3.0, defaultIdleSilenceSeconds = 22.0, idleWokenSeconds = 1.0, idleInstanceStagger = 0.37;
 
 enum class IdlePart { playing, tail, asleep, woken };
 constexpr int numIdleParts = 4;
 
 /** The thread CPU time of each host block of one idle render and what its first subject
-    played in it. */
+    played in it, the block in which the first subject's sound returns and, where asked for,
+    each subject's own time in each block. */
 struct IdleTimes
 {
     std::vector<double> blocks;
     std::vector<IdlePart> parts;
+    size_t waking = 0;
+    std::vector<std::vector<double>> subjects;   // [block][subject]
 };
 
-IdleTimes renderIdle (const std::vector<SubjectFactory>& chain, BlockSetting setting, bool awake, float hissPeak)
+/** Writes and reads `megabytes` of memory of its own, which leaves little of anything else in
+    the caches and the translation buffers: what a host's other work does to them over a long
+    silence. */
+void evictCaches (int megabytes)
+{
+    static std::vector<std::uint64_t> junk;
+    junk.resize ((size_t) megabytes << 17);
+    std::uint64_t sum = 0;
+    for (size_t i = 0; i < junk.size(); i += 8)
+    {
+        junk[i] += i;
+        sum += junk[i];
+    }
+    static volatile std::uint64_t sink;
+    sink = sum;
+}
+
+IdleTimes renderIdle (const std::vector<SubjectFactory>& chain, BlockSetting setting, bool awake, float hissPeak,
+                      bool eachSubject, int evictMegabytes, double idleSilenceSeconds)
 {
     constexpr int channels = 2;
     const int block = setting.block;
@@ -433,18 +458,34 @@ IdleTimes renderIdle (const std::vector<SubjectFactory>& chain, BlockSetting set
     const int dispatchInterval = (int) (setting.rate / 100.0);
     std::vector<juce::AudioBuffer<float>> buffers (subjects.size(), juce::AudioBuffer<float> (channels, block));
     IdleTimes times;
+    std::vector<double> subjectTimes (eachSubject ? subjects.size() : 0);
     for (int pos = (untimed / block) * block; pos + block <= total; pos += block)
     {
+        const auto [from, to] = silences.front();
+        const bool waking = pos <= to && to < pos + block;   // the block holding the first sample of sound
+        if (waking)
+        {
+            times.waking = times.blocks.size();
+            if (evictMegabytes > 0)
+                evictCaches (evictMegabytes);
+        }
+
         for (size_t i = 0; i < subjects.size(); ++i)
             for (int ch = 0; ch < channels; ++ch)
                 buffers[i].copyFrom (ch, 0, signals[i], ch, pos, block);
 
         const double before = threadCpuMicroseconds();
         for (size_t i = 0; i < subjects.size(); ++i)
+        {
+            const double subjectBefore = eachSubject ? threadCpuMicroseconds() : 0.0;
             subjects[i]->process (buffers[i]);
+            if (eachSubject)
+                subjectTimes[i] = threadCpuMicroseconds() - subjectBefore;
+        }
         times.blocks.push_back (threadCpuMicroseconds() - before);
+        if (eachSubject)
+            times.subjects.push_back (subjectTimes);
 
-        const auto [from, to] = silences.front();
         if (pos + block <= from)
             times.parts.push_back (IdlePart::playing);
         else if (pos < to)
@@ -458,21 +499,50 @@ IdleTimes renderIdle (const std::vector<SubjectFactory>& chain, BlockSetting set
     return times;
 }
 
-/** One row's idle line at one setting: the median and worst block of each part (each block's
-    time the least of `repeats` renders, its part that of the first), beside `floor`. */
-void timeIdleRow (const WorstBlockCase& row, BlockSetting setting, int repeats, int instances, bool awake, float hissPeak,
+/** What the idle measure is asked for besides the row and setting. */
+struct IdleOptions
+{
+    bool awake = false;        // sleep disallowed
+    float hissPeak = 0.0f;     // the silence is white noise of this peak (0: exact zeros)
+    int worstBlocks = 0;       // the worst blocks and the waking block printed, each subject's time in them
+    int evictMegabytes = 0;    // memory run through before the block in which sound returns
+    double silenceSeconds = defaultIdleSilenceSeconds;
+};
+
+/** One row's idle line at one setting: the median and worst block of each part and the block
+    in which sound returns (each block's time the least of `repeats` renders, its part that of
+    the first), beside `floor`. */
+void timeIdleRow (const WorstBlockCase& row, BlockSetting setting, int repeats, int instances, const IdleOptions& options,
                   double floor)
 {
     int k = row.rowsInSeries.empty() ? instances : 1;
     if (k == instancesAuto)
         k = autoInstances (timeBlocks (chainOf (row, 1), setting, 10.0, repeats));
     const auto chain = chainOf (row, k);
-    auto times = renderIdle (chain, setting, awake, hissPeak);
+    const bool eachSubject = options.worstBlocks > 0;
+    const auto render = [&] { return renderIdle (chain, setting, options.awake, options.hissPeak, eachSubject, options.evictMegabytes,
+                                                   options.silenceSeconds); };
+    auto times = render();
     for (int r = 1; r < repeats; ++r)
     {
-        const auto again = renderIdle (chain, setting, awake, hissPeak);
+        const auto again = render();
         for (size_t i = 0; i < times.blocks.size(); ++i)
-            times.blocks[i] = juce::jmin (times.blocks[i], again.blocks[i]);
+            if (again.blocks[i] < times.blocks[i])
+            {
+                times.blocks[i] = again.blocks[i];
+                if (eachSubject)
+                    times.subjects[i] = again.subjects[i];
+            }
+    }
+
+    if (eachSubject)
+    {
+        std::printf ("  %s, %g kHz / %d:\n", row.name.c_str(), setting.rate / 1000.0, setting.block);
+        printWorstBlocks ({ times.blocks, times.subjects }, options.worstBlocks);
+        std::printf ("    waking %6zu %8.1f us:", times.waking, times.blocks[times.waking]);
+        for (const double t : times.subjects[times.waking])
+            std::printf (" %6.1f", t);
+        std::printf ("\n");
     }
 
     std::printf ("%-52s %5g kHz / %-4d %3d", row.name.c_str(), setting.rate / 1000.0, setting.block, k);
@@ -492,7 +562,7 @@ void timeIdleRow (const WorstBlockCase& row, BlockSetting setting, int repeats, 
     }
     const double budget = 1.0e6 * setting.block / setting.rate;
     const auto over = std::count_if (times.blocks.begin(), times.blocks.end(), [budget] (double t) { return t > budget; });
-    std::printf (" %8.1f %8.1f %6d\n", floor, budget, (int) over);
+    std::printf (" %8.1f %8.1f %8.1f %6d\n", times.blocks[times.waking], floor, budget, (int) over);
     std::fflush (stdout);
 }
 
@@ -606,9 +676,10 @@ int main (int argc, char** argv)
 
     std::vector<std::string> filter;
     double seconds = 0.0;
-    int block = 0, repeats = 1, instances = 1, worstBlocks = 0;
+    int block = 0, repeats = 1, instances = 1, worstBlocks = 0, evictMegabytes = 0;
     bool blocks = false, stereoOnly = false, idle = false, awake = false;
     float hissPeak = 0.0f;
+    double silenceSeconds = 0.0;
     for (int i = 1; i < argc; ++i)
     {
         const std::string arg = argv[i];
@@ -633,6 +704,10 @@ int main (int argc, char** argv)
             idle = true;
         else if (arg == "--awake")
             awake = true;
+        else if (arg == "--silence" && i + 1 < argc)
+            silenceSeconds = std::atof (argv[++i]);
+        else if (arg == "--evict" && i + 1 < argc)
+            evictMegabytes = juce::jmax (0, std::atoi (argv[++i]));
         else if (arg == "--hiss" && i + 1 < argc)
             hissPeak = juce::Decibels::decibelsToGain ((float) std::atof (argv[++i]), -400.0f);
         else
@@ -648,10 +723,12 @@ int main (int argc, char** argv)
             std::printf ("each block's time is the least of %d renders\n", repeats);
         if (idle)
         {
-            std::printf ("%-52s %-16s %3s %17s %17s %17s %17s %8s %8s %6s\n", awake ? "row (kept awake)" : "row", "setting", "K",
-                         "playing", "in the tail", "asleep", "first s awake", "floor", "budget", "over");
-            std::printf ("%-52s %-16s %3s%s %8s %8s %6s\n", "", "", "", "   median    worst   median    worst   median    worst"
-                         "   median    worst", "us", "us", "blocks");
+            std::printf ("%-52s %-16s %3s %17s %17s %17s %17s %8s %8s %8s %6s\n", awake ? "row (kept awake)" : "row", "setting", "K",
+                         "playing", "in the tail", "asleep", "first s awake", "waking", "floor", "budget", "over");
+            std::printf ("%-52s %-16s %3s%s %8s %8s %8s %6s\n", "", "", "", "   median    worst   median    worst   median    worst"
+                         "   median    worst", "block us", "us", "us", "blocks");
+            const IdleOptions options { awake, hissPeak, worstBlocks, evictMegabytes,
+                                        silenceSeconds > 0.0 ? silenceSeconds : defaultIdleSilenceSeconds };
             const auto& rows = worstBlockRegistry();
             const auto nothing = std::find_if (rows.begin(), rows.end(), [] (const auto& r) { return r.name.rfind ("Nothing", 0) == 0; });
             for (const auto& setting : settings)
@@ -659,7 +736,7 @@ int main (int argc, char** argv)
                 const double floor = timeBlocks (chainOf (*nothing, 1), setting, 10.0, repeats).median;
                 for (const auto& row : rows)
                     if (matches (row.name, filter))
-                        timeIdleRow (row, setting, repeats, instances, awake, hissPeak, floor);
+                        timeIdleRow (row, setting, repeats, instances, options, floor);
             }
             return 0;
         }

@@ -1150,11 +1150,13 @@ void PartitionedConvolutionEngine::process (const juce::dsp::AudioBlock<float>& 
 
     // After a quiet tail what the history holds is below -120 dBFS at the instance's output
     // and goes, where it is not silence already (a clear costs a pass over the history); the
-    // blocks the instance then slept through pass as the silence they were. The block that
-    // completes the tail clears after it has run where its own input holds only leftovers
-    // (below -120 dBFS), so that the history is silence when the instance falls asleep and
-    // the block that wakes it pays for no clear; input of sound (an engine its instance did
-    // not run in that block) is kept, the clear coming before it.
+    // blocks the instance then slept through pass as the silence they were. In the block that
+    // completes the tail its input is only what is left of the tail (leftovers that may lie
+    // above -120 dBFS here, before the stages that bring them down): the clear comes after
+    // each call, so that the history is silence when the instance falls asleep and the block
+    // that wakes it pays for no clear. An engine that first runs after the tail (its instance
+    // did not run it then) keeps the input of that call, which may be sound: the clear comes
+    // before it.
     const auto tails = phase.quietTailsSoFar();
     const auto slept = phase.sleptSoFar();
     const bool tailEnds = tails != quietTailsSeen;
@@ -1167,7 +1169,7 @@ void PartitionedConvolutionEngine::process (const juce::dsp::AudioBlock<float>& 
         sleptSeen = slept;
     }
 
-    const bool clearsAfter = tailEnds && holdsOnlyLeftovers (block, used);
+    const bool clearsAfter = phase.inBlockCompletingQuietTail();
     if (tailEnds && ! clearsAfter && ! holdsSilence())
         clearHistory();
 
@@ -1176,18 +1178,6 @@ void PartitionedConvolutionEngine::process (const juce::dsp::AudioBlock<float>& 
 
     if (clearsAfter && ! holdsSilence())
         clearHistory();
-}
-
-bool PartitionedConvolutionEngine::holdsOnlyLeftovers (const juce::dsp::AudioBlock<float>& block, int used) noexcept
-{
-    constexpr float leftoverLevel = 1.0e-6f;   // -120 dBFS
-    for (int c = 0; c < used; ++c)
-    {
-        const auto range = juce::FloatVectorOperations::findMinAndMax (block.getChannelPointer ((size_t) c), (int) block.getNumSamples());
-        if (! (range.getStart() >= -leftoverLevel && range.getEnd() <= leftoverLevel))
-            return false;
-    }
-    return true;
 }
 
 void PartitionedConvolutionEngine::convolve (const juce::dsp::AudioBlock<float>& block, int used) noexcept

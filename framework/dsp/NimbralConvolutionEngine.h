@@ -108,8 +108,8 @@ public:
 
     /** Clears what the history holds, as reset does, but every stage stays where it stands
         in its block: the phase goes on. Done in its next process after each quiet tail of
-        its instance (see WorkPhase): after it where that block's input is only leftovers
-        below -120 dBFS, so that the history is silence while the instance sleeps, before it
+        its instance (see WorkPhase): after each call in the block that completes the tail,
+        so that the history is silence while the instance sleeps, before the first call
         otherwise. */
     void clearHistory() noexcept;
 
@@ -210,8 +210,6 @@ private:
     void runPiece (Stage&, const Transform&, int piece) noexcept;
     void countInput (const juce::dsp::AudioBlock<float>& block, int channels) noexcept;
     void convolve (const juce::dsp::AudioBlock<float>& block, int channels) noexcept;
-    /** Whether the block's first `channels` channels lie within +-1e-6 (-120 dBFS). */
-    static bool holdsOnlyLeftovers (const juce::dsp::AudioBlock<float>& block, int channels) noexcept;
 
     const int numChannels, responseLength, fixedLatency;
     const double sampleRate;

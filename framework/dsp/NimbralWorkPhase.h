@@ -32,9 +32,18 @@ public:
     std::uint32_t quietTails() const noexcept { return tails.load (std::memory_order_relaxed); }
     void addQuietTail() noexcept              { tails.store (quietTails() + 1, std::memory_order_relaxed); }
 
+    /** Whether the block under way completes a quiet tail: its input is silent, so all an
+        engine run in it takes in is what is left of the tail, which it drops once it has run
+        (in each of its calls in the block), and the block of sound that wakes the instance
+        finds its history silent. An engine that first sees a quiet tail in a later block (its
+        instance did not run it through that one) may take sound, and clears before it. */
+    bool completesQuietTail() const noexcept  { return completing.load (std::memory_order_relaxed); }
+    void setCompletesQuietTail (bool completes) noexcept { completing.store (completes, std::memory_order_relaxed); }
+
 private:
     std::atomic<std::int64_t> count { 0 };
     std::atomic<std::uint32_t> tails { 0 };
+    std::atomic<bool> completing { false };
 };
 
 /** A phase: `fraction` of every period (0 to 1) at which an instance's engines do their
@@ -63,6 +72,10 @@ struct WorkPhase
         drops what its history still holds (below -120 dBFS at the output by then), so that
         whether the instance slept or not, it goes on from the same silence. */
     std::uint32_t quietTailsSoFar() const noexcept { return slept != nullptr ? slept->quietTails() : 0; }
+
+    /** Whether the instance's block under way completes a quiet tail (false without a
+        count; see SleptSamples::completesQuietTail). */
+    bool inBlockCompletingQuietTail() const noexcept { return slept != nullptr && slept->completesQuietTail(); }
 
     /** The step (0 .. steps - 1) of a period of `steps` steps at which this phase falls. */
     int stepOf (int steps) const noexcept;

@@ -53,6 +53,7 @@ void TailWatch::prepare (double sampleRate)
         startTimer (timerIntervalMs);
 
     // No block runs beside a prepare.
+    slept.setCompletesQuietTail (false);
     asleep = false;
     asleepNow = false;
     quietSamples = 0;
@@ -185,6 +186,7 @@ TailWatch::Block TailWatch::beginBlock (juce::AudioBuffer<float>& buffer, int nu
 
     if (asleep && silentInput && allowed)
     {
+        slept.setCompletesQuietTail (false);
         buffer.clear();
         slept.add (n);
         if (countWhileAsleep)
@@ -204,6 +206,7 @@ TailWatch::Block TailWatch::beginBlock (juce::AudioBuffer<float>& buffer, int nu
     // for the engines' clears rather than the block of sound that wakes the instance.
     completesQuietTail = ! asleep && silentInput && settled && std::isfinite (current.tail)
                          && quietSamples + n >= (juce::int64) std::ceil (juce::jmax (current.tail, settleSeconds) * getSampleRate());
+    slept.setCompletesQuietTail (completesQuietTail);
     if (completesQuietTail)
     {
         slept.addQuietTail();

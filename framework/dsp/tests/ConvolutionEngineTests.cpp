@@ -368,19 +368,26 @@ TEST (ConvolutionEngine, ResetForgetsAllEarlierInput)
 
 TEST (ConvolutionEngine, TheBlockThatCompletesAQuietTailLeavesSilenceBehindItSoWakingClearsNothing)
 {
-    // Noise, then leftovers below -120 dBFS (what stages before an engine still let out of
-    // a quiet tail); the instance's quiet tail completes in one such block, and the history
-    // is silence after it, so that the block of sound that wakes the instance after its
-    // sleep needs no clear and plays exact zeros into the silence it slept through. A quiet
-    // tail whose block carries sound (an engine its instance did not run through the tail)
-    // keeps that sound.
+    // Noise, then leftovers (what stages before an engine still let out of a quiet tail: at
+    // the engine they may lie above -120 dBFS, stages after it bringing them down); the
+    // instance's quiet tail completes in one such block, which a host block bigger than the
+    // prepared one plays in two calls, and the history is silence after it, so that the
+    // block of sound that wakes the instance after its sleep needs no clear and plays exact
+    // zeros into the silence it slept through. An engine that first runs after the quiet
+    // tail (its instance did not run it through the tail) keeps the sound it then takes.
     const auto response = decayingNoise (40000, 5);
     constexpr int block = 64;
     const auto noise = nimbral::test::makeNoise (2, 20000, 0.5f, 4);
-    auto leftovers = nimbral::test::makeNoise (2, block, 0.9e-6f, 8);
 
-    for (const bool soundInTheTailsBlock : { false, true })
+    struct Case
     {
+        float leftoverPeak;
+        bool soundAfterTheTail;
+    };
+    for (const auto c : { Case { 0.9e-6f, false }, Case { 3.0e-5f, false }, Case { 0.9e-6f, true } })
+    {
+        SCOPED_TRACE (testing::Message() << "leftovers " << c.leftoverPeak << (c.soundAfterTheTail ? ", sound after the tail" : ""));
+        const auto leftovers = nimbral::test::makeNoise (2, block, c.leftoverPeak, 8);
         SleptSamples slept;
         InstanceWorkPhase phase (&slept);
         PartitionedConvolutionEngine engine (response, 2, block, 1.0f, phase.get(), 0, 48000.0);
@@ -394,20 +401,33 @@ TEST (ConvolutionEngine, TheBlockThatCompletesAQuietTailLeavesSilenceBehindItSoW
         }
 
         slept.addQuietTail();
-        auto last = soundInTheTailsBlock ? nimbral::test::makeNoise (2, block, 0.5f, 9) : leftovers;
-        juce::dsp::AudioBlock<float> view (last);
-        engine.process (view);
-        EXPECT_EQ (engine.holdsSilence(), ! soundInTheTailsBlock);
+        if (c.soundAfterTheTail)
+        {
+            auto sound = nimbral::test::makeNoise (2, block, 0.5f, 9);
+            juce::dsp::AudioBlock<float> view (sound);
+            engine.process (view);
+            EXPECT_FALSE (engine.holdsSilence());
+        }
+        else
+        {
+            slept.setCompletesQuietTail (true);
+            auto last = leftovers;
+            juce::dsp::AudioBlock<float> view (last);
+            engine.process (view.getSubBlock (0, block / 2));
+            engine.process (view.getSubBlock (block / 2));
+            slept.setCompletesQuietTail (false);
+            EXPECT_TRUE (engine.holdsSilence());
 
-        // Only a quiet block lets the instance sleep.
-        if (! soundInTheTailsBlock)
+            // Only a quiet block lets the instance sleep.
             slept.add (10 * block);
+        }
+
         juce::AudioBuffer<float> silence (2, block);
         silence.clear();
         juce::dsp::AudioBlock<float> silent (silence);
         engine.process (silent);
-        if (soundInTheTailsBlock)
-            EXPECT_GT (silence.getMagnitude (0, block), 1.0e-3f) << "the sound of the tail's block plays on";
+        if (c.soundAfterTheTail)
+            EXPECT_GT (silence.getMagnitude (0, block), 1.0e-3f) << "the sound after the tail plays on";
         else
             EXPECT_EQ (silence.getMagnitude (0, block), 0.0f);
     }

@@ -86,9 +86,12 @@ void OverlappingFFTProcessor::skipSilence (std::int64_t numSamples) noexcept
         return;
 
     // The input ring holds zeros and stays so; only where the next frame ends moves (its
-    // output lands N - 1 samples after its first input sample, as always). The frames that
-    // passed would have written zeros over the output ring's pending samples and beyond,
-    // where an earlier turn of the ring left older output: cleared once, here.
+    // output lands N - 1 samples after its first input sample, as always). Nothing else
+    // needs touching: the output ring's pending samples (the next N - 1 out) come from
+    // frames of the last 2N - 1 samples in, zeros, as the frames that passed would have
+    // left them; the next frame adds only to those (it starts within a hop) and copies its
+    // last hop beyond them, over whatever an earlier turn of the ring left there, and so on
+    // frame after frame.
     std::int64_t frames = 0;
     if (untilFrame <= numSamples)
         frames = (numSamples - untilFrame) / hopSize + 1;
@@ -96,10 +99,16 @@ void OverlappingFFTProcessor::skipSilence (std::int64_t numSamples) noexcept
     inputWrite = (int) ((inputWrite + numSamples) & (frameSize - 1));
 
     if (frames > 0)
-    {
-        outputRing.clear();
         skippedSilentFrames (frames);
-    }
+}
+
+void OverlappingFFTProcessor::clearAfterQuietTail (bool tellSubclass) noexcept
+{
+    inputRing.clear();
+    outputRing.clear();
+    silentInputSamples = 2 * (std::int64_t) frameSize;
+    if (tellSubclass)
+        clearedAfterQuietTail();
 }
 
 void OverlappingFFTProcessor::process (const juce::dsp::AudioBlock<const float>& input,
@@ -118,18 +127,18 @@ void OverlappingFFTProcessor::process (const juce::dsp::AudioBlock<const float>&
     // After a quiet tail the waiting input, the pending output and what the subclass holds,
     // below -120 dBFS at the instance's output by then, go, and so does what came in after
     // it where the instance then slept; the blocks it slept through pass as the silence they
-    // were, its frames falling where they would have.
+    // were, its frames falling where they would have. In the block that completes the tail
+    // all that comes in is what is left of it, and they go after each call, so that the
+    // rings hold zeros while the instance sleeps and the block that wakes it clears nothing;
+    // an engine that first runs after the tail (its instance did not run it then) may take
+    // sound, and they go before it.
     const auto slept = workPhase.sleptSoFar();
     const auto tails = workPhase.quietTailsSoFar();
-    if (tails != quietTailsSeen || (slept != sleptSeen && ! holdsSilence()))
-    {
-        inputRing.clear();
-        outputRing.clear();
-        silentInputSamples = 2 * (std::int64_t) frameSize;
-        if (tails != quietTailsSeen)
-            clearedAfterQuietTail();
-        quietTailsSeen = tails;
-    }
+    const bool tailEnds = tails != quietTailsSeen;
+    const bool clearsAfter = workPhase.inBlockCompletingQuietTail();
+    quietTailsSeen = tails;
+    if ((tailEnds && ! clearsAfter) || (slept != sleptSeen && ! holdsSilence()))
+        clearAfterQuietTail (tailEnds);
     if (slept != sleptSeen)
     {
         skipSilence (slept - sleptSeen);
@@ -146,6 +155,9 @@ void OverlappingFFTProcessor::process (const juce::dsp::AudioBlock<const float>&
         const auto n = (size_t) juce::jmin (maximumBlockSize, numSamples - start);
         processPiece (input.getSubBlock ((size_t) start, n), output.getSubBlock ((size_t) start, n), numIn, numOut);
     }
+
+    if (clearsAfter)
+        clearAfterQuietTail (true);
 
     for (auto ch = (size_t) numOut; ch < output.getNumChannels(); ++ch)
         output.getSingleChannelBlock (ch).clear();

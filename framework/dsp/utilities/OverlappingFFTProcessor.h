@@ -95,6 +95,8 @@ private:
     void transformAndAccumulate (int numIn, int numOut, int start) noexcept;
     void keepInput (const juce::dsp::AudioBlock<const float>& input, int numIn, int numSamples) noexcept;
     void emitOutput (const juce::dsp::AudioBlock<float>& output, int numOut, int numSamples) noexcept;
+    /** Drops the waiting input and the pending output, and tells the subclass where asked. */
+    void clearAfterQuietTail (bool tellSubclass) noexcept;
 
     WorkPhase workPhase;
     // Rings, so that a block moves only its own samples in and out. inputRing: the last N

@@ -269,6 +269,81 @@ TEST (OverlappingFFTProcessor, LimitsChannelsAndIsSilentUnprepared)
     EXPECT_EQ (stereo.getMagnitude (1, 0, 2048), 0.0f) << "an output channel it was not prepared for is cleared";
 }
 
+TEST (OverlappingFFTProcessor, WakesFromASleepAsIfItHadRunThroughTheSilence)
+{
+    // An instance plays noise, falls silent and sleeps, and plays again; a twin kept awake
+    // runs the same silence. The silence is a quiet tail of leftovers, completed in a block
+    // the host plays in two calls, or exact zeros with no quiet tail at all (the rings then
+    // hold older output where frames of silence would have written zeros over it). Either
+    // way the sleeper plays the twin's output to the bit once the sound returns. Prepared
+    // for blocks longer than a frame, its output ring is longer than the silence before the
+    // sleep turns it, and the sound before turns it more than once.
+    constexpr int order = 9, block = 32, preparedBlock = 4096, sleptBlocks = 75;
+    const auto noise = makeNoise (2, 200 * block, 0.5f, 3);
+    const auto leftovers = makeNoise (2, block, 3.0e-5f, 5);
+    juce::AudioBuffer<float> zeros (2, block);
+    zeros.clear();
+
+    for (const bool quietTail : { true, false })
+    {
+        SCOPED_TRACE (quietTail ? "a quiet tail of leftovers" : "exact zeros, no quiet tail");
+        SleptSamples sleeperCount, twinCount;
+        CountingFFTProcessor sleeper (order), twin (order);
+        sleeper.setWorkPhase (WorkPhase {}.followingSleep (&sleeperCount));
+        twin.setWorkPhase (WorkPhase {}.followingSleep (&twinCount));
+        for (auto* engine : { &sleeper, &twin })
+            engine->prepare (preparedBlock, 2, 2);
+
+        const auto both = [&] (const juce::AudioBuffer<float>& input, bool split = false)
+        {
+            std::array<juce::AudioBuffer<float>, 2> out { input, input };
+            for (size_t e = 0; e < 2; ++e)
+            {
+                auto& engine = e == 0 ? sleeper : twin;
+                juce::dsp::AudioBlock<float> b (out[e]);
+                if (split)
+                {
+                    engine.process (b.getSubBlock (0, block / 2), b.getSubBlock (0, block / 2));
+                    engine.process (b.getSubBlock (block / 2), b.getSubBlock (block / 2));
+                }
+                else
+                {
+                    renderEngine (engine, out[e], block);
+                }
+            }
+            return out;
+        };
+
+        both (noise);
+        for (int b = 0; b < 40; ++b)
+            both (quietTail ? leftovers : zeros);
+        if (quietTail)
+        {
+            for (auto* count : { &sleeperCount, &twinCount })
+            {
+                count->addQuietTail();
+                count->setCompletesQuietTail (true);
+            }
+            both (leftovers, true);
+            for (auto* count : { &sleeperCount, &twinCount })
+                count->setCompletesQuietTail (false);
+        }
+
+        sleeperCount.add (sleptBlocks * block);
+        for (int b = 0; b < sleptBlocks; ++b)
+        {
+            auto silence = zeros;
+            renderEngine (twin, silence, block);
+        }
+
+        const auto out = both (noise);
+        for (int ch = 0; ch < 2; ++ch)
+            for (int i = 0; i < noise.getNumSamples(); ++i)
+                ASSERT_EQ (out[0].getSample (ch, i), out[1].getSample (ch, i)) << "channel " << ch << ", sample " << i;
+        EXPECT_GT (out[0].getMagnitude (0, noise.getNumSamples()), 0.1f);
+    }
+}
+
 TEST (PitchShifters, ShiftSteadyTonesByAnOctave)
 {
     struct Case { const AnyShifter& shifter; double rate; double frequency; double expectedFactor; };
