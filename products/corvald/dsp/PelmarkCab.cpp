@@ -3,6 +3,8 @@
 #include "framework/dsp/NimbralRenderMode.h"
 #include "framework/dsp/NimbralTailTerms.h"
 
+#include <cstring>
+
 namespace pelmark
 {
 namespace
@@ -170,12 +172,36 @@ void PelmarkCab::buildMix()
     mixedSeconds.store (tail::ofResponse (mixed.getNumSamples(), responseRate), std::memory_order_relaxed);
 }
 
+bool PelmarkCab::isMixGiven() const noexcept
+{
+    if (mixed.getNumChannels() != given.getNumChannels() || mixed.getNumSamples() != given.getNumSamples())
+        return false;
+
+    for (int ch = 0; ch < mixed.getNumChannels(); ++ch)
+        if (std::memcmp (mixed.getReadPointer (ch), given.getReadPointer (ch), (size_t) mixed.getNumSamples() * sizeof (float)) != 0)
+            return false;
+
+    return true;
+}
+
 void PelmarkCab::submitMix()
 {
+    // The same mix again (a grid reloaded with the same values, a setting moved and back
+    // within a tick) would only have the loader build the engine anew and crossfade to it,
+    // at a block that depends on when this thread ran: it is not handed over.
+    if (isMixGiven())
+    {
+        submissionPending = false;
+        return;
+    }
+
     // The convolution keeps the buffer it is given, so it gets its own copy.
     juce::AudioBuffer<float> handed;
     handed.makeCopyOf (mixed);
     submissionPending = ! mixingStage.submitImpulseResponse (handed, responseRate);
+
+    if (! submissionPending)
+        given.makeCopyOf (mixed);
 }
 
 bool PelmarkCab::reloadStock (int index)
@@ -280,6 +306,7 @@ void PelmarkCab::prepareCabinet (const juce::dsp::ProcessSpec& spec)
 
     buildMix();
     mixingStage.impulseResponse.makeCopyOf (mixed);
+    given.makeCopyOf (mixed);
     mixingStage.irSampleRate = responseRate;
     mixingStage.prepareAndLoad (spec);
 

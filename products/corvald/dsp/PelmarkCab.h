@@ -160,6 +160,9 @@ private:
     const juce::AudioBuffer<float>& currentResponse (const Slot& slot) const noexcept;
     bool hasCurrentResponse (const Slot& slot) const noexcept;
     void buildMix();
+    /** Under messageSideLock: whether `mixed` holds the samples last given to the
+        convolution. */
+    bool isMixGiven() const noexcept;
     void submitMix();
     /** Under messageSideLock: slots that have a response for the first time are marked
         loaded; returns the notifications to send (each: both loaded now). */
@@ -177,6 +180,9 @@ private:
 
     mutable juce::CriticalSection messageSideLock;
     juce::AudioBuffer<float> mixed;
+    // Under messageSideLock: the mix the convolution was last given (at the prepare, or
+    // the last submission it took in).
+    juce::AudioBuffer<float> given;
     bool submissionPending = false;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (PelmarkCab)
