@@ -1,9 +1,8 @@
 #include "products/corvald/dsp/PelmarkCab.h"
 
+#include "framework/dsp/NimbralDspBlocks.h"
 #include "framework/dsp/NimbralRenderMode.h"
 #include "framework/dsp/NimbralTailTerms.h"
-
-#include <cstring>
 
 namespace pelmark
 {
@@ -172,24 +171,12 @@ void PelmarkCab::buildMix()
     mixedSeconds.store (tail::ofResponse (mixed.getNumSamples(), responseRate), std::memory_order_relaxed);
 }
 
-bool PelmarkCab::isMixGiven() const noexcept
-{
-    if (mixed.getNumChannels() != given.getNumChannels() || mixed.getNumSamples() != given.getNumSamples())
-        return false;
-
-    for (int ch = 0; ch < mixed.getNumChannels(); ++ch)
-        if (std::memcmp (mixed.getReadPointer (ch), given.getReadPointer (ch), (size_t) mixed.getNumSamples() * sizeof (float)) != 0)
-            return false;
-
-    return true;
-}
-
 void PelmarkCab::submitMix()
 {
     // The same mix again (a grid reloaded with the same values, a setting moved and back
     // within a tick) would only have the loader build the engine anew and crossfade to it,
     // at a block that depends on when this thread ran: it is not handed over.
-    if (isMixGiven())
+    if (sameSamples (mixed, given))
     {
         submissionPending = false;
         return;

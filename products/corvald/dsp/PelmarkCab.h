@@ -37,7 +37,8 @@ struct CabinetSources
     hands the finished mixed response to the convolution without blocking it
     (ConvolutionStage::submitImpulseResponse; JUCE's loader thread then builds the engine
     and crossfades to it). So a knob that moves position, distance or the mix produces at
-    most one new response per 200 ms, and the last value wins. Prepare does the same work
+    most one new response per 200 ms, and the last value wins; a mix the same to the bit as
+    the one the convolution has is not handed over again. Prepare does the same work
     at once, so the first block after it already plays the cabinet; so does each block of an
     offline render (see NimbralRenderMode.h), on the audio thread, so that the render hears
     a change from the same block every time.
@@ -160,9 +161,6 @@ private:
     const juce::AudioBuffer<float>& currentResponse (const Slot& slot) const noexcept;
     bool hasCurrentResponse (const Slot& slot) const noexcept;
     void buildMix();
-    /** Under messageSideLock: whether `mixed` holds the samples last given to the
-        convolution. */
-    bool isMixGiven() const noexcept;
     void submitMix();
     /** Under messageSideLock: slots that have a response for the first time are marked
         loaded; returns the notifications to send (each: both loaded now). */
