@@ -1,5 +1,6 @@
 #include "framework/dsp/NimbralDspBlocks.h"
 
+#include <cstring>
 #include <immintrin.h>
 
 void ConnectedParameter::connect (const juce::String& id, std::atomic<float>* rawValue)
@@ -97,6 +98,18 @@ void resizeAndClearBuffer (juce::AudioBuffer<float>& buffer, int numChannels, in
         buffer.setSize (numChannels, numSamples, false, false, true);
 
     buffer.clear();
+}
+
+bool sameSamples (const juce::AudioBuffer<float>& a, const juce::AudioBuffer<float>& b) noexcept
+{
+    if (a.getNumChannels() != b.getNumChannels() || a.getNumSamples() != b.getNumSamples())
+        return false;
+
+    for (int ch = 0; ch < a.getNumChannels(); ++ch)
+        if (std::memcmp (a.getReadPointer (ch), b.getReadPointer (ch), (size_t) a.getNumSamples() * sizeof (float)) != 0)
+            return false;
+
+    return true;
 }
 
 void copyFirstTwoChannels (juce::AudioBuffer<float>& destination, const juce::AudioBuffer<float>& source) noexcept

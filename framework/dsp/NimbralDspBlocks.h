@@ -101,6 +101,10 @@ void applyBlockGainDecibels (const juce::dsp::AudioBlock<float>& block, float ga
     grown, never shrunk, so once the largest size has been seen nothing is allocated. */
 void resizeAndClearBuffer (juce::AudioBuffer<float>& buffer, int numChannels, int numSamples);
 
+/** Whether the two buffers have the same channels and length and the same bits in every
+    sample (whatever either's clear mark says). */
+bool sameSamples (const juce::AudioBuffer<float>& a, const juce::AudioBuffer<float>& b) noexcept;
+
 /** Copies source channel 0, and channel 1 when the destination has two or more channels,
     over the destination's length. A source buffer marked clear clears the destination
     channels instead; a channel or samples the source lacks are cleared. */

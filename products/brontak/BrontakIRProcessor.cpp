@@ -1,13 +1,13 @@
 #include "products/brontak/BrontakIRProcessor.h"
 
 #include "products/brontak/BrontakParameters.h"
+#include "framework/dsp/NimbralDspBlocks.h"
 #include "framework/dsp/NimbralRenderMode.h"
 #include "framework/dsp/NimbralTailTerms.h"
 
 #include <BrontakCabinetResponses.h>
 
 #include <cmath>
-#include <cstring>
 
 namespace brontak
 {
@@ -23,17 +23,6 @@ float valueOf (const std::atomic<float>* raw, float fallback) noexcept
     return raw != nullptr ? raw->load (std::memory_order_relaxed) : fallback;
 }
 
-bool sameSamples (const juce::AudioBuffer<float>& a, const juce::AudioBuffer<float>& b) noexcept
-{
-    if (a.getNumChannels() != b.getNumChannels() || a.getNumSamples() != b.getNumSamples())
-        return false;
-
-    for (int ch = 0; ch < a.getNumChannels(); ++ch)
-        if (std::memcmp (a.getReadPointer (ch), b.getReadPointer (ch), (size_t) a.getNumSamples() * sizeof (float)) != 0)
-            return false;
-
-    return true;
-}
 }
 
 //==============================================================================

@@ -1,5 +1,6 @@
 #include "products/corvald/dsp/PelmarkCab.h"
 
+#include "framework/dsp/NimbralDspBlocks.h"
 #include "framework/dsp/NimbralRenderMode.h"
 #include "framework/dsp/NimbralTailTerms.h"
 
@@ -172,10 +173,22 @@ void PelmarkCab::buildMix()
 
 void PelmarkCab::submitMix()
 {
+    // The same mix again (a grid reloaded with the same values, a setting moved and back
+    // within a tick) would only have the loader build the engine anew and crossfade to it,
+    // at a block that depends on when this thread ran: it is not handed over.
+    if (sameSamples (mixed, given))
+    {
+        submissionPending = false;
+        return;
+    }
+
     // The convolution keeps the buffer it is given, so it gets its own copy.
     juce::AudioBuffer<float> handed;
     handed.makeCopyOf (mixed);
     submissionPending = ! mixingStage.submitImpulseResponse (handed, responseRate);
+
+    if (! submissionPending)
+        given.makeCopyOf (mixed);
 }
 
 bool PelmarkCab::reloadStock (int index)
@@ -280,6 +293,7 @@ void PelmarkCab::prepareCabinet (const juce::dsp::ProcessSpec& spec)
 
     buildMix();
     mixingStage.impulseResponse.makeCopyOf (mixed);
+    given.makeCopyOf (mixed);
     mixingStage.irSampleRate = responseRate;
     mixingStage.prepareAndLoad (spec);
 

@@ -37,7 +37,8 @@ struct CabinetSources
     hands the finished mixed response to the convolution without blocking it
     (ConvolutionStage::submitImpulseResponse; JUCE's loader thread then builds the engine
     and crossfades to it). So a knob that moves position, distance or the mix produces at
-    most one new response per 200 ms, and the last value wins. Prepare does the same work
+    most one new response per 200 ms, and the last value wins; a mix the same to the bit as
+    the one the convolution has is not handed over again. Prepare does the same work
     at once, so the first block after it already plays the cabinet; so does each block of an
     offline render (see NimbralRenderMode.h), on the audio thread, so that the render hears
     a change from the same block every time.
@@ -177,6 +178,9 @@ private:
 
     mutable juce::CriticalSection messageSideLock;
     juce::AudioBuffer<float> mixed;
+    // Under messageSideLock: the mix the convolution was last given (at the prepare, or
+    // the last submission it took in).
+    juce::AudioBuffer<float> given;
     bool submissionPending = false;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (PelmarkCab)

@@ -252,10 +252,12 @@ void PelmarkAudioProcessor::prepareToPlay (double sampleRate, int maximumBlockSi
         prepareIIRFilter (f, spec);
     designAirFilters();
 
-    // A processor built off the message thread asked that thread for its grids, which may
-    // not have arrived yet; the cabinet plays from the first block, so they are read here.
+    // A processor built off the message thread (or whose grid settings moved there) asked
+    // that thread for its grids, which may not have arrived yet; the cabinet plays from the
+    // first block, so they are read here, and the request is taken so that the message
+    // thread does not read them again.
     for (int slot = 0; slot < 2; ++slot)
-        if (! cab.isGridReady (slot))
+        if (stockGridRequested[(size_t) slot].exchange (false) || ! cab.isGridReady (slot))
             loadStockGrid (slot);
     cab.prepareCabinet (spec);
 
