@@ -116,6 +116,13 @@ public:
         one longer than longestFiniteTailSeconds). */
     double getTailSeconds() const noexcept;
 
+    /** Any thread: whether the message thread has worked out the tail of the settings as they
+        are now, which a real-time block needs before its instance may sleep. */
+    bool knowsTheTailOfTheSettings() const noexcept
+    {
+        return publishedChanges.load (std::memory_order_acquire) == changeCount.load (std::memory_order_acquire);
+    }
+
     /** Longer finite tails are reported as infinite: hosts count tails in 32-bit samples (an
         hour at 192 kHz is a tenth of that range), and no render waits that long for one to
         end. A feedback a hair below 1 gives such tails. */

@@ -66,6 +66,18 @@ struct SleepFixture
         block.end (buffer, 1);
     }
 
+    /** Runs the message loop until the watch's timer has worked out the tail of the settings
+        as they are now (a machine under load may take its time). */
+    void waitForTheTail()
+    {
+        auto& messages = *juce::MessageManager::getInstance();
+        messages.runDispatchLoopUntil (timerTicks);
+        for (int waited = 0; ! watch.knowsTheTailOfTheSettings() && waited < 20000; waited += timerTicks)
+            messages.runDispatchLoopUntil (timerTicks);
+    }
+
+    static constexpr int timerTicks = 200;
+
     /** Blocks of silence until one sleeps (at most `limit`): the blocks that ran first. */
     int blocksUntilAsleep (int limit = 1000)
     {
@@ -219,7 +231,7 @@ TEST (TailWatch, ChangesPreparesAndLoadsWakeIt)
         EXPECT_FALSE (f.watch.isAsleep());
 
         // The message thread works the tail of the new settings out; until then it stays awake.
-        juce::MessageManager::getInstance()->runDispatchLoopUntil (200);
+        f.waitForTheTail();
         const auto blocks = f.blocksUntilAsleep();
         if (std::string (name) == "sleep forbidden")
             EXPECT_EQ (blocks, -1);
@@ -235,7 +247,7 @@ TEST (TailWatch, AQuietTailClearsOnceWhetherItThenSleepsOrIsKeptAwake)
         SCOPED_TRACE (allowed ? "sleeps" : "kept awake");
         SleepFixture f;
         f.watch.setSleepAllowed (allowed);
-        juce::MessageManager::getInstance()->runDispatchLoopUntil (200);
+        f.waitForTheTail();
         const auto& count = f.watch.getSleptSamples();
 
         for (int round = 1; round <= 2; ++round)
@@ -275,7 +287,7 @@ TEST (TailWatch, UntilTheTailOfNewSettingsIsKnownItStaysAwakeInRealTimeAndWorksI
         }
 
         EXPECT_EQ (f.blocksUntilAsleep (200), -1);
-        juce::MessageManager::getInstance()->runDispatchLoopUntil (200);
+        f.waitForTheTail();
         EXPECT_EQ (f.blocksUntilAsleep(), 1) << "the quiet counted before the tail was known counts";
     }
 }
@@ -301,7 +313,7 @@ TEST (TailWatch, InputBelowTheInaudibleLevelIsSilence)
 
     // Kept awake it is the same, once the level of the settings is known again.
     f.watch.setSleepAllowed (false);
-    juce::MessageManager::getInstance()->runDispatchLoopUntil (200);
+    f.waitForTheTail();
     for (int b = 0; b < 40; ++b)
     {
         EXPECT_FALSE (f.play (0.9e-3f, 1.0e-3f));
