@@ -16,8 +16,21 @@ target_link_libraries(nimbral_juce
     PUBLIC
         PkgConfig::NIMBRAL_CODECS
         PkgConfig::NIMBRAL_FFTW
-        juce::pkgconfig_JUCE_IMG_LINUX_DEPS
-        juce::juce_recommended_config_flags)
+        juce::pkgconfig_JUCE_IMG_LINUX_DEPS)
+
+# JUCE's recommended flags give every consumer -O3, after the consumer's own options. A sanitizer
+# tree keeps that level for JUCE, the framework, the products and their bundles (the suite's
+# renders run in them), but a test executable (NIMBRAL_TEST_EXECUTABLE, set by nimbral_add_test)
+# is compiled at -O0: its own code is mostly GoogleTest's and JUCE's templates, three times as
+# slow to compile instrumented at -O3, and the work it calls runs in the optimised libraries,
+# but for the inline functions it shares with them, of which the linker keeps the test's copy
+# (a render-bound test can take twice as long; the bundles a test loads keep their own).
+if(NIMBRAL_SANITIZE)
+    target_compile_options(nimbral_juce PUBLIC
+        $<IF:$<BOOL:$<TARGET_PROPERTY:NIMBRAL_TEST_EXECUTABLE>>,-O0,-O3>)
+else()
+    target_link_libraries(nimbral_juce PUBLIC juce::juce_recommended_config_flags)
+endif()
 
 target_compile_definitions(nimbral_juce
     PUBLIC

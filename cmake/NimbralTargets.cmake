@@ -59,11 +59,10 @@ function(nimbral_add_test name)
     if(NIMBRAL_SANITIZE)
         # Under the sanitizers a process costs a second or more to start and to check for
         # leaks at exit, so each executable runs its tests in one process. Its own code is
-        # left unoptimised: it is mostly the JUCE and GoogleTest templates, slow to compile
-        # instrumented, while the instrumented libraries it calls keep their optimisation.
-        # Two shards per executable, the executables with the most test files started first,
-        # keep both cores of a small machine busy to the end.
-        target_compile_options(${name} PRIVATE -O0)
+        # left unoptimised (see NimbralJuce.cmake). Two shards per executable, the
+        # executables with the most test files started first, keep both cores of a small
+        # machine busy to the end.
+        set_target_properties(${name} PROPERTIES NIMBRAL_TEST_EXECUTABLE ON)
         list(LENGTH srcs files)
         foreach(shard 0 1)
             add_test(NAME ${name}_${shard} COMMAND ${name})

@@ -48,7 +48,8 @@ else
 fi
 
 if [ ! -f "$tree/build.ninja" ]; then
-    # -O1 keeps the instrumented tests quick; line tables give reports their lines.
+    # -O1 for the programs that link no JUCE (the canaries' faults stay as written); JUCE's
+    # consumers take their level from nimbral_juce. Line tables give reports their lines.
     CC="clang-$clang_release" CXX="clang++-$clang_release" cmake -S . -B "$tree" -G Ninja -DCMAKE_BUILD_TYPE=Release \
         -DCMAKE_C_FLAGS_RELEASE="-O1 -gline-tables-only -DNDEBUG" \
         -DCMAKE_CXX_FLAGS_RELEASE="-O1 -gline-tables-only -DNDEBUG" \
