@@ -9,6 +9,7 @@
 #include <cmath>
 #include <cstring>
 #include <mutex>
+#include <new>
 #include <numeric>
 
 namespace
@@ -381,7 +382,11 @@ public:
 
     static SharedPartitions& get()
     {
-        static auto* registry = new SharedPartitions();   // outlives every engine, static ones too
+        // Made in static storage and never destroyed, so that it outlives every engine, static
+        // ones too; it holds nothing on the heap while no engine lives, so that a bundle
+        // unloaded after its last engine leaves nothing behind.
+        alignas (SharedPartitions) static unsigned char storage[sizeof (SharedPartitions)];
+        static auto* registry = new (storage) SharedPartitions();
         return *registry;
     }
 
@@ -410,6 +415,8 @@ public:
                 const auto found = std::find_if (entries.begin(), entries.end(), [p] (const auto& e) { return e.partitions == p; });
                 if (found != entries.end())
                     entries.erase (found);
+                if (entries.empty())
+                    std::vector<Entry>().swap (entries);
             }
             delete p;
         });

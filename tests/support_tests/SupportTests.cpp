@@ -224,17 +224,22 @@ TEST (TestSupport, CallCounterSeesEveryAllocatorAndBlockingCallOnItsOwnThread)
         { "sched_yield", RealTimeCall::yield, []
           {
               // A juce::SpinLock held by another thread: entering it spins, then yields.
+              // The holder lets go only well after this thread has set out to enter, so that
+              // a machine under load that preempts this thread still finds the lock held.
               juce::SpinLock spinLock;
-              std::atomic<bool> held { false };
+              std::atomic<bool> held { false }, entering { false };
               std::thread holder ([&]
               {
                   const juce::SpinLock::ScopedLockType lock (spinLock);
                   held = true;
-                  std::this_thread::sleep_for (std::chrono::milliseconds (2));
+                  while (! entering)
+                      continue;
+                  std::this_thread::sleep_for (std::chrono::milliseconds (20));
               });
               while (! held)
                   continue;
               {
+                  entering = true;
                   const juce::SpinLock::ScopedLockType lock (spinLock);
               }
               holder.join();
