@@ -12,7 +12,9 @@ class SpareBufferPool::Refiller : private juce::Thread
 {
 public:
     Refiller() : juce::Thread ("Nimbral spare buffers") { startThread(); }
-    ~Refiller() override { stopThread (2000); }
+    // Waits for the pass under way to end, however long a loaded machine makes it, rather than
+    // killing the thread in the middle of it.
+    ~Refiller() override { stopThread (-1); }
 
     static std::shared_ptr<Refiller> getShared()
     {

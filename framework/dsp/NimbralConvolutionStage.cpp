@@ -134,7 +134,9 @@ class ConvolutionStage::Loader : private juce::Thread
 {
 public:
     Loader() : juce::Thread ("Nimbral convolution loader") { startThread(); }
-    ~Loader() override { stopThread (4000); }
+    // Waits for the pass under way to end, however long a loaded machine makes it: a thread
+    // killed in the middle of building an engine would take the process with it.
+    ~Loader() override { stopThread (-1); }
 
     static std::shared_ptr<Loader> getShared()
     {
