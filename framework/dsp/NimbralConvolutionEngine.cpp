@@ -674,9 +674,11 @@ PartitionedConvolutionEngine::Placement PartitionedConvolutionEngine::placementF
 
     // Where each stage's blocks start does not change the result, only when its work is
     // done. Every stage's blocks begin `lag` samples into the first block: the phase's share
-    // of B0 in whole host blocks (so that a host block of the maximum size still meets at
-    // most one end of a first block, whose transforms every part of a block costs), the same
-    // for both channels, which so stay in step through stage 0. Stage s of channel c
+    // of B0 moved on by the engine's stagger, in whole host blocks (so that a host block of
+    // the maximum size still meets at most one end of a first block, whose transforms every
+    // part of a block costs, and the engines of one instance end theirs in other host
+    // blocks), the same for both channels, which so stay in step through stage 0. The lag
+    // stays within B0, inside the first block's slack: it adds no latency. Stage s of channel c
     // completes its first block at step (its channel's phase of its steps + s + stagger):
     // the stages of one engine, the two channels, the engines of one instance and those of
     // other instances so complete their blocks in other host blocks.

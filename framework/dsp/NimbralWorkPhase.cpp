@@ -117,7 +117,19 @@ int WorkPhase::stepOf (int steps) const noexcept
 int WorkPhase::firstBlockLag (int firstBlockSize, int maximumBlockSize) const noexcept
 {
     const int hostBlock = std::clamp (maximumBlockSize, 1, std::max (1, firstBlockSize));
-    return stepOf (firstBlockSize / hostBlock) * hostBlock;
+    const int hostBlocks = firstBlockSize / hostBlock;
+
+    // The staggers take the host blocks of a first block after the phase's own in turn,
+    // passing over the one half a first block on, where the instance's frames fall (see
+    // frameLead); with fewer than four host blocks a first block, that leaves the phase's own.
+    int offset = 0;
+    if (hostBlocks >= 4)
+    {
+        offset = std::max (0, stagger) % (hostBlocks - 1);
+        if (offset >= hostBlocks / 2)
+            ++offset;
+    }
+    return (stepOf (hostBlocks) + offset) % hostBlocks * hostBlock;
 }
 
 int WorkPhase::frameLead (int hop, int firstBlockSize, int maximumBlockSize) const noexcept
@@ -130,7 +142,7 @@ int WorkPhase::frameLead (int hop, int firstBlockSize, int maximumBlockSize) con
     const double scaled = fraction * hostBlocksPerFirstBlock;
     const int firstBlocksPerHop = hop / firstBlockSize;
     const int firstBlock = std::clamp ((int) ((scaled - std::floor (scaled)) * firstBlocksPerHop), 0, firstBlocksPerHop - 1);
-    return (firstBlock * firstBlockSize + firstBlockLag (firstBlockSize, maximumBlockSize) + firstBlockSize / 2) % hop;
+    return (firstBlock * firstBlockSize + withStagger (0).firstBlockLag (firstBlockSize, maximumBlockSize) + firstBlockSize / 2) % hop;
 }
 
 WorkPhase WorkPhase::ofVoice (int voice, int voices) const noexcept

@@ -80,16 +80,20 @@ struct WorkPhase
     /** The step (0 .. steps - 1) of a period of `steps` steps at which this phase falls. */
     int stepOf (int steps) const noexcept;
 
-    /** Where the convolution engines of this phase end their first blocks of
-        `firstBlockSize` samples, played in host blocks of at most `maximumBlockSize`: that
-        many samples into each first block, the phase's share of it in whole host blocks. */
+    /** Where a convolution engine of this phase ends its first blocks of `firstBlockSize`
+        samples, played in host blocks of at most `maximumBlockSize`: that many samples into
+        each first block, in whole host blocks, the phase's share of it moved on by the
+        engine's stagger, so that the engines of one instance end their first blocks in
+        other host blocks (as many as there are, less the one its frames take: see
+        frameLead). */
     int firstBlockLag (int firstBlockSize, int maximumBlockSize) const noexcept;
 
     /** How many samples of silence a frame engine with frames every `hop` samples puts
         before its first frame, for engines beside it whose first blocks are of
         `firstBlockSize` samples. Where a first block spans several host blocks, its frames
-        complete half a first block away from where this phase's convolutions end their
-        first blocks (which is where their stages complete theirs), so that one instance's
+        complete half a first block away from where the phase's unstaggered convolutions
+        end their first blocks, where no engine of the instance ends its own (and where its
+        stages complete theirs), so that one instance's
         frames and stage completions fall in different host blocks; which first block of the
         hop takes them is the rest of the phase, so that phases still spread over the hop.
         Otherwise it is the phase's share of the hop. */

@@ -124,7 +124,8 @@ TEST (ConvolutionEngine, EngineIsTheExactConvolutionWithNoDelayOrTheFixedLatency
                                Case { 128, 0, 0, 8000.0 },
                                Case { 32, 0, 0, 48000.0, { 0.3, 0 } }, Case { 100, 0, 0, 0.0, { 0.77, 3 } },
                                Case { 33, 32, 64, 0.0, { 0.6, 1 } }, Case { 256, 32, 256, 0.0, { 0.1, 2 } },
-                               Case { 64, 0, 0, 48000.0, { 1.0 / 6.0, 2 } }, Case { 256, 0, 0, 48000.0, { 1.0 / 6.0, 0 } } })
+                               Case { 64, 0, 0, 48000.0, { 1.0 / 6.0, 2 } }, Case { 256, 0, 0, 48000.0, { 1.0 / 6.0, 0 } },
+                               Case { 32, 0, 0, 48000.0, { 0.3, 2 } }, Case { 32, 300, 512, 48000.0, { 0.6, 5 } } })
         {
             SCOPED_TRACE (testing::Message() << length << ": " << c.maximumBlock << " / " << c.fixedLatency << " / " << c.rate
                                              << " / " << c.phase.fraction);

@@ -217,6 +217,41 @@ TEST (WorkPhase, AnInstancesFramesFallInOtherHostBlocksThanItsStageCompletions)
         }
 }
 
+TEST (WorkPhase, EnginesOfOneInstanceEndTheirFirstBlocksInOtherHostBlocksThanEachOtherAndItsFrames)
+{
+    // Where a first block spans four host blocks or more, an instance's engines with
+    // staggers 0, 1, 2 ... end their first blocks (and so complete every stage) in as many
+    // host blocks of it as there are, but the one its frames take; the latency stays.
+    for (const int hostBlock : { 16, 32 })
+        for (int slot = 0; slot < 4; ++slot)
+        {
+            SCOPED_TRACE (testing::Message() << "blocks of " << hostBlock << ", slot " << slot);
+            const auto phase = WorkPhase::forSlot (slot);
+            const int blocksPerFirstBlock = PartitionedConvolutionEngine::firstBlockSizeFor (hostBlock) / hostBlock;
+            ASSERT_GE (blocksPerFirstBlock, 4);
+
+            FrameRecorder frames;
+            frames.setWorkPhase (phase);
+            const auto found = frames.blocksWithFrames (hostBlock, 8 * 2048 / hostBlock);
+            ASSERT_EQ (found.size(), 1u);
+
+            std::set<int> firstBlockEnds;
+            for (int stagger = 0; stagger < blocksPerFirstBlock - 1; ++stagger)
+            {
+                const PartitionedConvolutionEngine engine (twoSeconds, 2, hostBlock, 1.0f, phase.withStagger (stagger), 0, 48000.0);
+                EXPECT_EQ (engine.getLatency(), 0);
+                std::set<int> engineEnds;
+                for (int channel = 0; channel < 2; ++channel)
+                    for (int block : completionBlocks (engine, channel, hostBlock))
+                        engineEnds.insert (block % blocksPerFirstBlock);
+                ASSERT_EQ (engineEnds.size(), 1u) << "stagger " << stagger;
+                firstBlockEnds.insert (*engineEnds.begin());
+            }
+            EXPECT_EQ ((int) firstBlockEnds.size(), blocksPerFirstBlock - 1);
+            EXPECT_EQ (firstBlockEnds.count (*found.begin() % blocksPerFirstBlock), 0u);
+        }
+}
+
 TEST (WorkPhase, SixteenInstancesCompleteTheLargestStageInThirtyTwoHostBlocks)
 {
     // Sixteen instances prepared together, two channels each: no two completions of the
