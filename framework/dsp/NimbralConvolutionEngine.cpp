@@ -2,6 +2,7 @@
 
 #include "framework/dsp/NimbralConvolutionStage.h"
 #include "framework/dsp/NimbralDspBlocks.h"
+#include "framework/dsp/NimbralSharedCopies.h"
 #include "framework/dsp/NimbralSplitFft.h"
 #include "framework/dsp/NimbralVectorKernel.h"
 
@@ -371,77 +372,9 @@ struct PartitionedConvolutionEngine::Partitions
 namespace
 {
 /** The partitions alive in the process, so that engines of the same response (the instances
-    of a product) read one copy: K instances' convolutions then bring K times less response
-    through the cache, and hold K times less of it. Engines are made and freed on loader and
-    preparing threads only: the lock is never taken on the audio thread. An entry leaves as
-    the last engine that reads it frees its partitions. */
-class SharedPartitions
-{
-public:
-    using Partitions = PartitionedConvolutionEngine::Partitions;
-
-    static SharedPartitions& get()
-    {
-        // Made in static storage and never destroyed, so that it outlives every engine, static
-        // ones too; it holds nothing on the heap while no engine lives, so that a bundle
-        // unloaded after its last engine leaves nothing behind.
-        alignas (SharedPartitions) static unsigned char storage[sizeof (SharedPartitions)];
-        static auto* registry = new (storage) SharedPartitions();
-        return *registry;
-    }
-
-    /** Partitions of the same bits alive in the process, or these, which others take from
-        now on. */
-    std::shared_ptr<const Partitions> share (std::unique_ptr<Partitions> made)
-    {
-        // The comparisons run outside the lock, which so is held for no pass over a response.
-        const auto hash = made->hash();
-        std::vector<std::shared_ptr<const Partitions>> candidates;
-        {
-            const std::lock_guard<std::mutex> held (lock);
-            for (const auto& entry : entries)
-                if (entry.hash == hash)
-                    if (auto alive = entry.weak.lock())
-                        candidates.push_back (std::move (alive));
-        }
-        for (auto& candidate : candidates)
-            if (*candidate == *made)
-                return std::move (candidate);
-
-        std::shared_ptr<const Partitions> shared (made.release(), [this] (const Partitions* p)
-        {
-            {
-                const std::lock_guard<std::mutex> released (lock);
-                const auto found = std::find_if (entries.begin(), entries.end(), [p] (const auto& e) { return e.partitions == p; });
-                if (found != entries.end())
-                    entries.erase (found);
-                if (entries.empty())
-                    std::vector<Entry>().swap (entries);
-            }
-            delete p;
-        });
-        const std::lock_guard<std::mutex> held (lock);
-        entries.push_back ({ shared.get(), hash, shared });
-        return shared;
-    }
-
-    size_t size()
-    {
-        const std::lock_guard<std::mutex> held (lock);
-        return entries.size();
-    }
-
-private:
-    struct Entry
-    {
-        const Partitions* partitions;
-        std::uint64_t hash;
-        std::weak_ptr<const Partitions> weak;
-    };
-
-    std::mutex lock;
-    std::vector<Entry> entries;
-};
+    of a product) read one copy. Engines are made and freed on loader and preparing threads
+    only: the lock is never taken on the audio thread. */
+using SharedPartitions = SharedCopies<PartitionedConvolutionEngine::Partitions>;
 }
 
 /** One channel's share of one stage. Partition p of the stage holds response samples
@@ -764,7 +697,8 @@ PartitionedConvolutionEngine::PartitionedConvolutionEngine (const juce::AudioBuf
                 std::copy (t.re.data(), t.re.data() + bins, made->re.begin() + p * bins);
                 std::copy (t.im.data(), t.im.data() + bins, made->im.begin() + p * bins);
             }
-            auto partitions = SharedPartitions::get().share (std::move (made));
+            const auto hash = made->hash();
+            auto partitions = SharedPartitions::get().share (hash, std::move (made));
 
             auto& stage = channel.stages.emplace_back (layout, t, firstOnTime, std::move (partitions));
             if (s == 0 && directFirstPartition)

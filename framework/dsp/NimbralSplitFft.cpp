@@ -1,4 +1,5 @@
 #include "framework/dsp/NimbralSplitFft.h"
+#include "framework/dsp/NimbralSharedCopies.h"
 #include "framework/dsp/NimbralVectorKernel.h"
 
 #include <algorithm>
@@ -322,13 +323,14 @@ SplitRealFft::SplitRealFft (int n, int valuesPerPiece)
     // The twiddles are worked out in double and rounded once, so they are the same everywhere.
     // Each radix-4 pass of length L = 4m has w^p, w^2p, w^3p (w = e^(-2 pi i / L)), p < m, as
     // six rows of m (real and imaginary parts), for each direction.
+    auto made = std::make_unique<Tables>();
     for (int length = half; length >= 4; length /= 4)
     {
         const int m = length / 4;
         ++radix4Passes;
         for (int direction = 0; direction < 2; ++direction)
         {
-            auto& table = direction == 0 ? twiddles : inverseTwiddles;
+            auto& table = direction == 0 ? made->twiddles : made->inverseTwiddles;
             for (int k = 1; k <= 3; ++k)
                 for (int part = 0; part < 2; ++part)
                     for (int p = 0; p < m; ++p)
@@ -346,9 +348,26 @@ SplitRealFft::SplitRealFft (int n, int valuesPerPiece)
     for (int k = 0; k <= half / 2; ++k)
     {
         const double angle = -2.0 * M_PI * (double) k / (double) size;
-        rotationRe.push_back ((float) std::cos (angle));
-        rotationIm.push_back ((float) std::sin (angle));
+        made->rotationRe.push_back ((float) std::cos (angle));
+        made->rotationIm.push_back ((float) std::sin (angle));
     }
+
+    tables = SharedCopies<Tables>::get().share ((std::uint64_t) size, std::move (made));
+    twiddles = tables->twiddles.data();
+    inverseTwiddles = tables->inverseTwiddles.data();
+    rotationRe = tables->rotationRe.data();
+    rotationIm = tables->rotationIm.data();
+}
+
+size_t SplitRealFft::numSharedTables()
+{
+    return SharedCopies<Tables>::get().size();
+}
+
+bool SplitRealFft::Tables::operator== (const Tables& o) const noexcept
+{
+    return twiddles == o.twiddles && inverseTwiddles == o.inverseTwiddles && rotationRe == o.rotationRe
+        && rotationIm == o.rotationIm;
 }
 
 int SplitRealFft::getNumPieces() const noexcept
@@ -372,7 +391,7 @@ void SplitRealFft::pass (int index, int slice, bool inverse, Work& w) const noex
     }
 
     // Pass i has length M / 4^i; its twiddles follow those of the passes before it.
-    const float* table = inverse ? inverseTwiddles.data() : twiddles.data();
+    const float* table = inverse ? inverseTwiddles : twiddles;
     int length = half, s = 1;
     for (int i = 0; i < index; ++i, length /= 4, s *= 4)
         table += 6 * (length / 4);
@@ -404,7 +423,7 @@ std::pair<float*, float*> SplitRealFft::transformHalf (bool inverse) noexcept
     float* xi = work.aIm.data();
     float* yr = work.bRe.data();
     float* yi = work.bIm.data();
-    const float* w = inverse ? inverseTwiddles.data() : twiddles.data();
+    const float* w = inverse ? inverseTwiddles : twiddles;
 
     int length = half, s = 1;
     for (; length >= 4; length /= 4, s *= 4)
@@ -430,12 +449,12 @@ void SplitRealFft::forward (const float* time, float* re, float* im) noexcept
 {
     splitFftDeinterleave (time, work.aRe.data(), work.aIm.data(), half);
     const auto [zr, zi] = transformHalf (false);
-    splitFftSeparate (zr, zi, rotationRe.data(), rotationIm.data(), re, im, half, 0, half / 2 + 1);
+    splitFftSeparate (zr, zi, rotationRe, rotationIm, re, im, half, 0, half / 2 + 1);
 }
 
 void SplitRealFft::inverse (const float* re, const float* im, float* time) noexcept
 {
-    splitFftCombine (re, im, rotationRe.data(), rotationIm.data(), work.aRe.data(), work.aIm.data(), half, 0, half / 2 + 1);
+    splitFftCombine (re, im, rotationRe, rotationIm, work.aRe.data(), work.aIm.data(), half, 0, half / 2 + 1);
     const auto [zr, zi] = transformHalf (true);
     splitFftInterleave (zr, zi, time, half);
 }
@@ -476,7 +495,7 @@ void SplitRealFft::forwardPart (int step, int slice, const float* older, const f
     {
         const auto [zr, zi] = passesResult (w);
         const int quarter = half / 2;
-        splitFftSeparate (zr, zi, rotationRe.data(), rotationIm.data(), re, im, half, slice * quarter / slices,
+        splitFftSeparate (zr, zi, rotationRe, rotationIm, re, im, half, slice * quarter / slices,
                           slice + 1 == slices ? quarter + 1 : (slice + 1) * quarter / slices);
     }
 }
@@ -487,7 +506,7 @@ void SplitRealFft::inversePart (int step, int slice, const float* re, const floa
     if (step == 0)
     {
         const int quarter = half / 2;
-        splitFftCombine (re, im, rotationRe.data(), rotationIm.data(), w.aRe.data(), w.aIm.data(), half,
+        splitFftCombine (re, im, rotationRe, rotationIm, w.aRe.data(), w.aIm.data(), half,
                          slice * quarter / slices, slice + 1 == slices ? quarter + 1 : (slice + 1) * quarter / slices);
     }
     else if (step <= numPasses())

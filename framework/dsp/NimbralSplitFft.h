@@ -2,6 +2,7 @@
 
 // The real transform under the framework's convolution engine.
 
+#include <memory>
 #include <utility>
 #include <vector>
 
@@ -31,6 +32,14 @@ public:
     explicit SplitRealFft (int size, int valuesPerPiece = 4096);
 
     int getSize() const noexcept { return size; }
+
+    /** Whether this and `other` read one copy of the twiddle and rotation tables: transforms
+        of one size in the process do, so that K instances' transforms bring one copy through
+        the cache. */
+    bool sharesTablesWith (const SplitRealFft& other) const noexcept { return tables == other.tables; }
+
+    /** The copies of tables alive in the process: one for each size in use. */
+    static size_t numSharedTables();
 
     /** time: N samples; re, im: M + 1 bins each. None of them may overlap. */
     void forward (const float* time, float* re, float* im) noexcept;
@@ -86,7 +95,18 @@ private:
     int size, half, slices, stepsPerPiece;
     int radix4Passes = 0;
     bool closingRadix2 = false;
-    std::vector<float> twiddles, inverseTwiddles;                // per radix-4 pass, see the constructor
-    std::vector<float> rotationRe, rotationIm;                   // e^(-2 pi i k / N), k <= M / 2
+    // The tables of a size, read only once made: one copy for every transform of that size
+    // in the process (see SharedCopies).
+    struct Tables
+    {
+        std::vector<float> twiddles, inverseTwiddles;            // per radix-4 pass, see the constructor
+        std::vector<float> rotationRe, rotationIm;               // e^(-2 pi i k / N), k <= M / 2
+        bool operator== (const Tables&) const noexcept;
+    };
+    std::shared_ptr<const Tables> tables;
+    const float* twiddles = nullptr;
+    const float* inverseTwiddles = nullptr;
+    const float* rotationRe = nullptr;
+    const float* rotationIm = nullptr;
     Work work { *this };                                         // the whole transforms'
 };

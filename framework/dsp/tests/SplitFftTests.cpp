@@ -108,6 +108,30 @@ TEST (SplitRealFft, TransformsInPiecesGiveTheBitsOfTheWholeTransforms)
         }
 }
 
+TEST (SplitRealFft, TransformsOfOneSizeReadOneCopyOfTheirTablesWhichGoesWithTheLastOfThem)
+{
+    // The engines of K instances make transforms of the same sizes: they read one copy of the
+    // tables, and a transform made once all others are gone computes the same bits.
+    const auto x = noise (256, 5u);
+    std::vector<float> sharedRe (129), sharedIm (129), aloneRe (129), aloneIm (129);
+    const size_t before = SplitRealFft::numSharedTables();
+    {
+        SplitRealFft a (256), b (256), other (512);
+        const SplitRealFft copy (a);
+        EXPECT_TRUE (b.sharesTablesWith (a));
+        EXPECT_TRUE (copy.sharesTablesWith (a));
+        EXPECT_FALSE (other.sharesTablesWith (a));
+        EXPECT_LE (SplitRealFft::numSharedTables(), before + 2);
+        b.forward (x.data(), sharedRe.data(), sharedIm.data());
+    }
+    EXPECT_EQ (SplitRealFft::numSharedTables(), before);
+
+    SplitRealFft alone (256);
+    alone.forward (x.data(), aloneRe.data(), aloneIm.data());
+    EXPECT_EQ (sharedRe, aloneRe);
+    EXPECT_EQ (sharedIm, aloneIm);
+}
+
 TEST (SplitRealFft, RefusesSizesItCannotTransform)
 {
     for (int n : { 0, 8, 48, 131072 })
