@@ -633,13 +633,14 @@ PartitionedConvolutionEngine::Placement PartitionedConvolutionEngine::placementF
 
 PartitionedConvolutionEngine::PartitionedConvolutionEngine (const juce::AudioBuffer<float>& response, int channelCount,
                                                             int maximumBlockSize, float gain, WorkPhase workPhase,
-                                                            int fixedLatencyAsked, double rate)
+                                                            int fixedLatencyAsked, double rate, int heard)
     : numChannels (juce::jlimit (1, 2, channelCount)),
       responseLength (juce::jmax (1, response.getNumSamples())),
+      heardLength (heard > 0 ? juce::jmin (heard, responseLength) : responseLength),
       fixedLatency (fixedLatencyAsked),
       sampleRate (rate),
       phase (workPhase),
-      placement (placementFor (responseLength, numChannels, maximumBlockSize, phase, fixedLatency, sampleRate)),
+      placement (placementFor (heardLength, numChannels, maximumBlockSize, phase, fixedLatency, sampleRate)),
       latency (placement.latency),
       firstBlockSize (placement.firstBlockSize),
       firstStageDelayed (latency > 0),
@@ -770,7 +771,7 @@ std::vector<int> PartitionedConvolutionEngine::getSpreadStagePieces() const
 
 bool PartitionedConvolutionEngine::hasLayoutFor (int maximumBlockSize, double sampleRate) const
 {
-    return placementFor (responseLength, numChannels, maximumBlockSize, phase, fixedLatency, sampleRate) == placement;
+    return placementFor (heardLength, numChannels, maximumBlockSize, phase, fixedLatency, sampleRate) == placement;
 }
 
 void PartitionedConvolutionEngine::reset() noexcept

@@ -66,10 +66,13 @@ public:
         blocks (the result is the same); the two channels take halves of the period.
         fixedLatency 0 gives no delay; more gives the fixed-latency timing (see above).
         sampleRate, where known, tells how long a host block lasts, and so which stages are
-        spread (see spreadsStage); unknown (0), the large ones are. */
+        spread (see spreadsStage); unknown (0), the large ones are. heardLength, where more
+        than 0 and less than the response's length, leaves the samples after it out of the
+        partitions: callers pass it where those are exact zeros, which would add nothing to
+        the output but their reads in every block. The response's length stays the one given. */
     PartitionedConvolutionEngine (const juce::AudioBuffer<float>& response, int numChannels,
                                   int maximumBlockSize, float gain, WorkPhase phase = {}, int fixedLatency = 0,
-                                  double sampleRate = 0.0);
+                                  double sampleRate = 0.0, int heardLength = 0);
     ~PartitionedConvolutionEngine();
 
     /** The first block size for a host's maximum block: nextPowerOfTwo, limited to 128..1024. */
@@ -121,6 +124,7 @@ public:
 
     int getNumChannels() const noexcept         { return numChannels; }
     int getResponseLength() const noexcept      { return responseLength; }
+    int getHeardLength() const noexcept         { return heardLength; }
     int getFirstBlockSize() const noexcept      { return firstBlockSize; }
     /** Samples by which the output follows the input (0 or the first block size). */
     int getLatency() const noexcept             { return latency; }
@@ -211,7 +215,9 @@ private:
     void countInput (const juce::dsp::AudioBlock<float>& block, int channels) noexcept;
     void convolve (const juce::dsp::AudioBlock<float>& block, int channels) noexcept;
 
-    const int numChannels, responseLength, fixedLatency;
+    const int numChannels, responseLength;
+    const int heardLength;   // what the partitions cover: responseLength, or fewer (see the constructor)
+    const int fixedLatency;
     const double sampleRate;
     const WorkPhase phase;
     const Placement placement;

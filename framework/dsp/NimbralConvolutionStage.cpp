@@ -32,6 +32,23 @@ juce::AudioBuffer<float> usedChannels (const juce::AudioBuffer<float>& buffer, b
     return result;
 }
 
+/** Samples up to the last that is not zero in any channel (at least one). */
+int heardLength (const juce::AudioBuffer<float>& response) noexcept
+{
+    int length = juce::jmin (1, response.getNumSamples());
+    for (int ch = 0; ch < response.getNumChannels(); ++ch)
+    {
+        const float* x = response.getReadPointer (ch);
+        for (int i = response.getNumSamples(); i > length; --i)
+            if (x[i - 1] != 0.0f)
+            {
+                length = i;
+                break;
+            }
+    }
+    return length;
+}
+
 }
 
 //==============================================================================
@@ -49,9 +66,12 @@ struct ConvolutionStage::Core
         else
             response.applyGain ((float) (last.sampleRate / spec.sampleRate));
 
+        // Responses often sit in buffers longer than their sound (a fixed length, a shorter
+        // file): the exact zeros after it would add nothing to the output, only partitions
+        // that every block reads.
         return std::make_unique<PartitionedConvolutionEngine> (response, (int) spec.numChannels,
                                                                (int) spec.maximumBlockSize, 1.0f, phase, 0,
-                                                               spec.sampleRate);
+                                                               spec.sampleRate, heardLength (response));
     }
 
     /** Under `lock`: the newest request becomes the last response; true when there was one.
@@ -260,6 +280,12 @@ int ConvolutionStage::getCurrentIRSize() const noexcept
 {
     const auto* engine = core->convolution.getCurrentEngine();
     return engine != nullptr ? engine->getResponseLength() : 0;
+}
+
+int ConvolutionStage::getCurrentHeardIRSize() const noexcept
+{
+    const auto* engine = core->convolution.getCurrentEngine();
+    return engine != nullptr ? engine->getHeardLength() : 0;
 }
 
 bool ConvolutionStage::isHandedOverAlready() const noexcept

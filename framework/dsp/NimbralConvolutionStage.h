@@ -88,6 +88,9 @@ public:
     /** Length in samples (at the processing rate) of the response in use; 0 before prepare. */
     int getCurrentIRSize() const noexcept;
 
+    /** Of those, the samples that its engine convolves: up to the last that is not zero. */
+    int getCurrentHeardIRSize() const noexcept;
+
     /** Level correction in dB for a rate: 0.5 x max(-100, 20 log10 (44100 / rate)). */
     static float rateCompensationFor (double sampleRate) noexcept;
 

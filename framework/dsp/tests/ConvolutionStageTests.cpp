@@ -9,6 +9,7 @@
 
 #include <array>
 #include <chrono>
+#include <cstring>
 #include <thread>
 
 using nimbral::test::ScopedAllocationCounter;
@@ -174,6 +175,40 @@ TEST (ConvolutionStage, ConvolvesMonoAndStereoAndLongBlocks)
         for (int ch = 0; ch < channels; ++ch)
             for (int i = 5; i < 3000; ++i)
                 ASSERT_NEAR (signal.getSample (ch, i), 0.125f * dry.getSample (ch, i - 5), 1.0e-4f) << ch << " " << i;
+    }
+}
+
+TEST (ConvolutionStage, TheZerosAfterAResponsesSoundTakeNoPartitionsAndChangeNoSample)
+{
+    // A drive stage's response of 365 samples in a buffer of 2400 (the rest exact zeros)
+    // plays as the 365 alone, to the bit, and its engine holds only those: the zeros would be
+    // read in every block for nothing. Stereo, the longer channel counts.
+    for (int channels : { 1, 2 })
+    {
+        SCOPED_TRACE (channels);
+        auto sound = nimbral::test::makeNoise (channels, 365, 0.5f, 9);
+        if (channels == 2)
+            sound.clear (0, 300, 65);
+        juce::AudioBuffer<float> padded (channels, 2400);
+        padded.clear();
+        for (int ch = 0; ch < channels; ++ch)
+            padded.copyFrom (ch, 0, sound, ch, 0, 365);
+
+        ConvolutionStage withZeros (juce::dsp::Convolution::NonUniform { 64 }), without (juce::dsp::Convolution::NonUniform { 64 });
+        withZeros.impulseResponse = padded;
+        without.impulseResponse = sound;
+        for (auto* stage : { &withZeros, &without })
+        {
+            stage->stereo = channels == 2;
+            stage->prepareAndLoad (dsptest::spec (44100.0, 64, 2));
+        }
+        EXPECT_EQ (withZeros.getCurrentIRSize(), 2400);
+        EXPECT_EQ (withZeros.getCurrentHeardIRSize(), 365);
+        EXPECT_EQ (without.getCurrentHeardIRSize(), 365);
+
+        const auto a = renderNoise (withZeros, 4096, 64), b = renderNoise (without, 4096, 64);
+        for (int ch = 0; ch < 2; ++ch)
+            EXPECT_EQ (std::memcmp (a.getReadPointer (ch), b.getReadPointer (ch), 4096 * sizeof (float)), 0) << ch;
     }
 }
 
