@@ -6,6 +6,7 @@
 #include "tests/support/ProcessorHarness.h"
 #include "tests/support/Signals.h"
 #include "tests/support/SleepChecks.h"
+#include "tests/support/TestHome.h"
 
 #include <gtest/gtest.h>
 
@@ -223,13 +224,20 @@ public:
 
     /** Silence, counted, until the processor sleeps (at most `limitSeconds`), a few asleep
         blocks, then the sound again: the block that wakes it and a few after. Whether it
-        slept. */
+        slept. A real-time block sleeps only once the message thread has worked out the tail
+        of the settings, and a loaded machine may hold that thread back for longer than the
+        silence takes to play: while the tail is not known the next block waits for it, for
+        at most one deadline over the whole silence. */
     bool sleepAndWake (double limitSeconds, double rate)
     {
         silent = true;
         bool slept = false;
+        const auto deadline = juce::Time::getMillisecondCounterHiRes() + eventDeadlineMs;
+        const auto tailKnown = [this] { return knowsTheTailOfItsSettings (processor); };
         for (juce::int64 done = 0; done < (juce::int64) (limitSeconds * rate) && ! slept;)
         {
+            if (! tailKnown() && ! waitUntil (tailKnown, (int) (deadline - juce::Time::getMillisecondCounterHiRes())))
+                break;
             done += processOneBlock (true, false);
             slept = isAsleep (processor);
         }

@@ -130,6 +130,12 @@ bool isAsleep (const juce::AudioProcessor& processor)
     return family != nullptr && family->tailWatch.isAsleep();
 }
 
+bool knowsTheTailOfItsSettings (const juce::AudioProcessor& processor)
+{
+    auto* family = dynamic_cast<const NimbralLegacyUpdatedProcessor*> (&processor);
+    return family == nullptr || family->tailWatch.knowsTheTailOfTheSettings();
+}
+
 bool playSilenceUntilAsleep (juce::AudioProcessor& processor, double limitSeconds, int blockSize)
 {
     juce::AudioBuffer<float> block (2, blockSize);

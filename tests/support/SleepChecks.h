@@ -65,4 +65,9 @@ bool playSilenceUntilAsleep (juce::AudioProcessor& processor, double limitSecond
 /** Whether the processor's last block slept (see TailWatch); false for a processor that is
     not one of the family's. */
 bool isAsleep (const juce::AudioProcessor& processor);
+
+/** Whether the message thread has worked out the tail of the processor's current settings,
+    which a real-time block needs before its instance may sleep (see TailWatch); true for a
+    processor that is not one of the family's. Any thread. */
+bool knowsTheTailOfItsSettings (const juce::AudioProcessor& processor);
 }

@@ -9,6 +9,8 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+
 namespace corvaldtest
 {
 struct CorvaldRig
@@ -57,11 +59,17 @@ struct CorvaldRig
         return juce::jmax (processor.getTotalNumInputChannels(), processor.getTotalNumOutputChannels());
     }
 
-    /** Lets the cabinet's timer interpolate and mix both slots, then lets the convolution's
-        loader swap the mixed response in. */
-    void waitForCabinet()
+    /** Waits until the cabinet's timer has loaded both slots and, when `mixIsDone` is given,
+        built the mix it asks for (the timer takes changes every 200 ms on the message thread,
+        which a loaded machine may hold back for long), then lets the convolution's loader
+        swap the mixed response in. */
+    void waitForCabinet (const std::function<bool (const juce::AudioBuffer<float>& mix)>& mixIsDone = {})
     {
-        ASSERT_TRUE (nimbral::test::pumpMessagesUntil ([this] { return processor.cab.areBothLoaded(); }));
+        ASSERT_TRUE (nimbral::test::pumpMessagesUntil ([&]
+        {
+            return processor.cab.areBothLoaded() && (mixIsDone == nullptr || mixIsDone (processor.cab.getMixedImpulseResponse()));
+        })) << "the cabinet had not " << (mixIsDone == nullptr ? "loaded both slots" : "built the mix asked for")
+            << " within " << nimbral::test::eventDeadlineMs / 1000 << " s";
         settle();
     }
 

@@ -195,16 +195,20 @@ TEST (CorvaldFactoryPresets, LoadsByExactNameWithItsOwnCabinetResponse)
     }
 
     // Slot 2 is off in this preset: the cabinet plays the preset's response alone.
-    rig.waitForCabinet();
     juce::AudioBuffer<float> user;
     {
         const juce::ScopedLock sl (store.userImpulseResponseLock);
         user.makeCopyOf (p.getUserImpulseResponse (0).buffer);
     }
-    const auto mixed = p.cab.getMixedImpulseResponse();
-    ASSERT_GE (mixed.getNumSamples(), user.getNumSamples());
-    for (int i = 0; i < user.getNumSamples(); i += 97)
-        EXPECT_EQ (mixed.getSample (0, i), user.getSample (0, i));
+    rig.waitForCabinet ([&user] (const juce::AudioBuffer<float>& mix)
+    {
+        if (mix.getNumSamples() < user.getNumSamples())
+            return false;
+        for (int i = 0; i < user.getNumSamples(); i += 97)
+            if (mix.getSample (0, i) != user.getSample (0, i))
+                return false;
+        return true;
+    });
 
     // A preset's editor width is not used; a name that matches none loads nothing.
     store.loadPreset ("Ambient Clean");

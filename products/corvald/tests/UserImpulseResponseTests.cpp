@@ -146,8 +146,7 @@ TEST (CorvaldUserImpulseResponses, LoadingNamesTheSlotSwitchesItOnAndCabinetPlay
 
     // Slot 2 alone: the cabinet's mix is the user's response.
     rig.set (ids::cab1On, 0.0f);
-    rig.waitForCabinet();
-    EXPECT_TRUE (playsAlone (p.cab.getMixedImpulseResponse(), response));
+    rig.waitForCabinet ([&] (const juce::AudioBuffer<float>& mix) { return playsAlone (mix, response); });
 
     // "a.wav" names the slot "a".
     ASSERT_TRUE (writeWav (folder.file ("a.wav"), response, 44100.0));
@@ -223,8 +222,7 @@ TEST (CorvaldUserImpulseResponses, TheStateCarriesTheResponseToTheNextInstance)
     EXPECT_TRUE (sameAudio (slotAudio (p, 0), firstChannel, 1.0f / 16384.0f));
 
     rig.set (ids::cab2On, 0.0f);
-    rig.waitForCabinet();
-    EXPECT_TRUE (playsAlone (p.cab.getMixedImpulseResponse(), slotAudio (p, 0)));
+    rig.waitForCabinet ([&] (const juce::AudioBuffer<float>& mix) { return playsAlone (mix, slotAudio (p, 0)); });
 }
 
 //==============================================================================

@@ -60,11 +60,16 @@ struct EditorRig
         settle();
     }
 
-    /** Lets the message loop deliver what the editor and the processor posted. */
+    /** Lets the message loop deliver what the editor and the processor posted, and waits for
+        the cabinet to follow "iRValue": the processor reloads it from a timer of its own on
+        the message thread, which a loaded machine may hold back for long. */
     void settle()
     {
         nimbral::test::pumpMessages (30);
         processor.deliverPendingEditorEvents();
+        EXPECT_TRUE (nimbral::test::pumpMessagesUntil ([this] { return processor.chosenIR.load() == (int) get ("iRValue"); }))
+            << "the cabinet did not follow iRValue = " << get ("iRValue") << " within "
+            << nimbral::test::eventDeadlineMs / 1000 << " s (chosenIR is " << processor.chosenIR.load() << ")";
         nimbral::test::pumpMessages (10);
     }
 

@@ -334,8 +334,9 @@ TEST (GlommetPresets, ChangesAfterALoadMarkThePresetOnceFromAnyThread)
     // Host automation on another thread: the marker follows on the message thread.
     std::thread automation ([&rig] { setParameter (rig.processor, "blend", 20.0f); });
     automation.join();
+    EXPECT_TRUE (nimbral::test::pumpMessagesUntil ([&rig] { return rig.box().getText() == "Lemur*"; }))
+        << "no marker within " << nimbral::test::eventDeadlineMs / 1000 << " s: " << rig.box().getText();
     rig.settle();
-    EXPECT_EQ (rig.box().getText(), "Lemur*");
     EXPECT_TRUE (rig.processor.isPresetChanged.load());
     // The marker's own notification loads nothing.
     EXPECT_EQ (rig.get ("blend"), 20.0f);
