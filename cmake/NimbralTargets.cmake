@@ -281,6 +281,10 @@ function(nimbral_use_framework_standalone target)
             ENVIRONMENT "NIMBRAL_STANDALONE_PROGRAM=$<TARGET_FILE:${target}_Standalone>"
             TIMEOUT 120
             LABELS ${target}_tests)
+        # Two JACK servers of one user started side by side (they share JACK's registry in
+        # shared memory) now and then leave a program off its own server: one JACK test runs
+        # at a time.
+        set_tests_properties(${target}_standalone_jack PROPERTIES RESOURCE_LOCK nimbral_jack_server)
     endif()
 endfunction()
 
